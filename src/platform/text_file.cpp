@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvor {
 
@@ -141,6 +147,14 @@ QString TextReader::readLine()
     return decodeGbk(line);
 }
 
+QString TextReader::lineAt(qsizetype position) const
+{
+    qsizetype i = position;
+    while (i < data_.size() && data_[i] != '\r' && data_[i] != '\n')
+        ++i;
+    return decodeGbk(data_.mid(position, i - position));
+}
+
 QString TextReader::readRest()
 {
     const QString s = decodeGbk(data_.mid(pos_));
@@ -171,6 +185,163 @@ bool textFileExists(const QString& path)
     return fi.exists() && fi.isFile();
 }
 
+namespace {
+
+std::atomic<WriteFault> writeFault{nullptr};
+
+// The errno a step fails with: the injected one, else 0.
+int injected(WriteStep step)
+{
+    const WriteFault f = writeFault.load();
+    return f ? f(step) : 0;
+}
+
+constexpr qsizetype kSpillAt = 1 << 20;
+constexpr int kLeftoverAge = 60; // seconds
+
+int errorNumberFor(int e)
+{
+    return (e == ENOSPC || e == EDQUOT || e == EFBIG) ? err::DiskFull : err::PathFileAccess;
+}
+
+// Leftovers of earlier writes of this target that a killed process left.
+void removeOldLeftovers(const QString& folder, const QString& name)
+{
+    const QString prefix = AtomicFile::temporaryPrefix(name);
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
+        if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix)
+            && it.fileInfo().lastModified().toUTC() < limit)
+            QFile::remove(it.filePath());
+    }
+}
+
+QString randomSuffix()
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))]);
+    return s;
+}
+
+} // namespace
+
+void setWriteFault(WriteFault fault)
+{
+    writeFault.store(fault);
+}
+
+QString AtomicFile::temporaryPrefix(const QString& targetName)
+{
+    return QStringLiteral(".kelvor-tmp-") + targetName + QLatin1Char('-');
+}
+
+AtomicFile::AtomicFile(const QString& nativePath)
+{
+    QFileInfo fi(nativePath);
+    // A link is followed: the file it names is the one replaced.
+    if (fi.isSymLink() && fi.exists())
+        fi = QFileInfo(fi.canonicalFilePath());
+    target_ = fi.absoluteFilePath();
+    if (nativePath.isEmpty() || fi.isDir())
+        raise(err::PathFileAccess);
+    const QString folder = fi.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        raise(err::PathNotFound);
+    removeOldLeftovers(folder, fi.fileName());
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        temp_ = folder + QLatin1Char('/') + temporaryPrefix(fi.fileName()) + randomSuffix();
+        fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
+            const int e = errno;
+            temp_.clear();
+            raise(errorNumberFor(e));
+        }
+    }
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat st;
+    if (::stat(QFile::encodeName(target_).constData(), &st) == 0)
+        ::fchmod(fd_, st.st_mode & 07777);
+}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
+
+void AtomicFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+}
+
+void AtomicFile::fail(int errnoValue)
+{
+    discard();
+    raise(errorNumberFor(errnoValue));
+}
+
+void AtomicFile::write(const char* data, qsizetype size)
+{
+    if (fd_ < 0)
+        raise(err::PathFileAccess);
+    buffer_.append(data, size);
+    if (buffer_.size() >= kSpillAt)
+        flushBuffer(WriteStep::Write);
+}
+
+void AtomicFile::flushBuffer(WriteStep step)
+{
+    if (const int e = injected(step))
+        fail(e);
+    const char* p = buffer_.constData();
+    qsizetype left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= n;
+    }
+    buffer_.resize(0);
+}
+
+void AtomicFile::commit()
+{
+    if (fd_ < 0)
+        raise(err::PathFileAccess);
+    flushBuffer(WriteStep::Flush);
+    // The data must be on the disk before the name points at it, or a crash
+    // right after the rename could leave an empty file.
+    if (const int e = injected(WriteStep::Sync))
+        fail(e);
+    if (::fsync(fd_) != 0)
+        fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+        fail(errno);
+    temp_.clear();
+    // Make the rename itself durable; a failure here loses nothing written.
+    const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 TextWriter::TextWriter(const QString& path, Mode mode)
     : path_(paths::resolve(path))
 {
@@ -188,27 +359,44 @@ TextWriter::TextWriter(const QString& path, Mode mode)
 
 TextWriter::~TextWriter() = default;
 
+void TextWriter::spillIfLarge()
+{
+    if (buffer_.size() < kSpillAt)
+        return;
+    if (!file_)
+        file_ = std::make_unique<AtomicFile>(path_);
+    file_->write(buffer_);
+    buffer_.resize(0);
+}
+
 void TextWriter::write(const QString& text)
 {
     buffer_.append(encodeGbk(text));
+    spillIfLarge();
 }
 
 void TextWriter::writeLine(const QString& line)
 {
     buffer_.append(encodeGbk(line));
     buffer_.append("\r\n", 2);
+    spillIfLarge();
 }
 
 void TextWriter::writeRaw(const QByteArray& bytes)
 {
     buffer_.append(bytes);
+    spillIfLarge();
 }
 
 void TextWriter::commit()
 {
     if (committed_)
         return;
-    writeFileBytes(path_, buffer_);
+    if (!file_)
+        file_ = std::make_unique<AtomicFile>(path_);
+    file_->write(buffer_);
+    buffer_.clear();
+    file_->commit();
     committed_ = true;
 }
 
@@ -222,22 +410,9 @@ void writeTextLines(const QString& path, const QStringList& lines)
 
 void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
-    const QString real = paths::resolve(path);
-    QFileInfo fi(real);
-    if (fi.isDir())
-        raise(err::PathFileAccess);
-    if (!fi.absoluteDir().exists())
-        raise(err::PathNotFound);
-    QSaveFile f(real);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        raise(err::PathFileAccess);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        raise(err::DiskFull);
-    }
-    if (!f.commit())
-        raise(err::PathFileAccess);
+    AtomicFile f(paths::resolve(path));
+    f.write(bytes);
+    f.commit();
 }
 
 } // namespace kelvor
