@@ -1,7 +1,7 @@
 // Commands writing into a full disk (a 64 KiB tmpfs, filled up) or a
 // read-only one: each keeps every old file byte for byte, leaves no
 // temporary file and says what it could not write. Mounting needs root (CI
-// runs as root); elsewhere the test says it was skipped.
+// runs as root); elsewhere the test is skipped.
 #include "app/scenario.h"
 #include "app/ui/scenario_windows.h"
 #include "app/ui/windows.h"
@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -81,6 +80,19 @@ private:
     bool mounted_ = false;
     bool ready_ = false;
 };
+
+// Whether this process may mount a tmpfs (root, and a system that lets it).
+bool canMount()
+{
+    if (::geteuid() != 0)
+        return false;
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") != 0)
+        return false;
+    ::umount2(at.constData(), MNT_DETACH);
+    return true;
+}
 
 // Every file below the folder with its bytes, hidden ones included.
 QMap<QString, QByteArray> contentOf(const QString& folder)
@@ -157,6 +169,8 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
          QStringLiteral(R"j("drawing": "c:\\w\\cass_tools.dxf", "run": ["tumiankongzidiancg"])j"),
          {u("无法写入:<home>/windir\\watch.txt")}, {}},
     };
+    if (!canMount())
+        GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
     installPlotDevices();
     WindowRegistry windows;
     app::registerAllWindows(windows);
@@ -179,10 +193,7 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
                 QFile::copy(drawings + drawing, native(QStringLiteral("c:\\w\\") + drawing));
             paths::reset();
             const SmallDisk small(folder, old, disk);
-            if (!small.ready()) {
-                std::printf("note: case \"%s\" left out: a tmpfs can be mounted only as root\n", name.c_str());
-                continue;
-            }
+            ASSERT_TRUE(small.ready()) << name << ": the small disk could not be set up";
             const QMap<QString, QByteArray> before = contentOf(folder);
             const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405"}, %2})j")
                                      .arg(jsonPath(home), c.scenario);

@@ -17,9 +17,9 @@ namespace {
 const Projection Kr54WithFalseEasting{Series::Krasovsky, Series::Krasovsky, true};
 
 // The result lines after the two heading lines, or the failing line (1-based)
-// with no output. Some values are odd (a northing far beyond the ellipsoid)
-// but they are today's and stay so; a southern northing is the mirror of its
-// northern one (point 3 of point 7).
+// with no output. Some values are odd (a northing of 1E300) but they are
+// today's and stay so; a southern northing is the mirror of its northern one
+// (point 3 of point 7).
 TEST(ZoneChangeOutput, PointListLinesAsBefore)
 {
     const struct {
@@ -59,8 +59,9 @@ TEST(ZoneChangeOutput, PointListLinesAsBefore)
          " 8            ,             -.500690916133979           ,              165882.391806178 \r\n"},
         {"9,1e-3,499999.999\r\n",
          " 9            ,              .0010014923419175          ,              165882.140459392 \r\n"},
-        {"10,4500000.1234567890123,20519256.7890123456\r\n",
-         " 10           ,             -6.65076769701312E+16       ,             -2.08975962647467E+15 \r\n"},
+        // digits past a double's precision read as the short form (point 7)
+        {"10,3381234.56700000000001,519256.78900000000001\r\n",
+         " 10           ,              3384554.89504856           ,              231352.466879015 \r\n"},
         {"11,3381234.567,519256.789\r\n\r\n", nullptr, 2},
         {"12,3381234.567,519256.789,\r\n", nullptr, 1},
         {"13,\x09""3381234.567,519256.789\r\n", nullptr, 1},
@@ -112,7 +113,7 @@ TEST(ZoneChangeOutput, DxfValueLinesAsBefore)
         {"166000", "0", "-169042.312480215", "1.11189260394525E-07"},
         {"519256.789", "-3381234.567", "231352.466879015", "-3384554.89504856"},
         {"-519256.789", "3381234.567", "-811563.035549596", "3412557.93420644"},
-        {"20519256.7890123456", "4500000.1234567890123", "-2.08975962647467E+15", "-6.65076769701312E+16"},
+        {"519256.78900000000001", "3381234.56700000000001", "231352.466879015", "3384554.89504856"},
         {"519256.789", "1E300", "678632.151707146", "1E+300"},
         {"499999.999", "1e-3", "165882.140459392", "0.0010014923419175"},
         {"519256", "3381234", "231351.662349906", "3384554.34877442"},

@@ -4,6 +4,7 @@
 #include "landuse/boundary_lines.h"
 #include "landuse/boundary_table.h"
 #include "platform/paths.h"
+#include "runaway_limits.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -313,6 +314,7 @@ TEST(BoundaryPrintScript, CommandWritesJzdScr)
 // old script stays.
 TEST(BoundaryPrintScript, RunawayPageCountsWriteNothing)
 {
+    const test::RunawayLimits limits;
     const struct {
         const char* name;
         Pt2 p1, pn;

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace kelvor;
 
@@ -213,6 +215,70 @@ TEST(AtomicWrite, AFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile)
         EXPECT_EQ(filesBeside(target), before) << c.name;
         writeFileBytes(target, "new");
         EXPECT_EQ(test::readBytes(target), QByteArray("new")) << c.name << " (afterwards)";
+    }
+}
+
+namespace {
+
+// The system's own refusal rather than an injected one: past a file-size
+// limit ::write writes part of the bytes, then fails with EFBIG, as it does
+// on a disk that fills up, and no root is needed to set one.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = old_;
+        l.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool set() const { return set_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
+} // namespace
+
+TEST(AtomicWrite, ARealWriteFailureKeepsTheOldFile)
+{
+    const struct {
+        const char* name;
+        rlim_t limit;
+        qsizetype size;
+    } cases[] = {
+        {"nothing fits", 0, 100},
+        {"part of a small file fits", 64, 100},
+        {"part of a spilled buffer fits", 1 << 19, 3 << 20},
+        {"the first spill fits, a later one does not", 3 << 19, 3 << 20},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path("d:\report.CG");
+        writeFileBytes(target, "old\r\n");
+        const QStringList before = filesBeside(target);
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.set()) << c.name;
+            EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, QByteArray(c.size, 'x')); }), 61) << c.name;
+            EXPECT_EQ(test::errorOf([&] {
+                          TextWriter w(target);
+                          w.writeRaw(QByteArray(c.size, 'y'));
+                          w.commit();
+                      }),
+                      61)
+                << c.name << " (text writer)";
+        }
+        EXPECT_EQ(test::readBytes(target), QByteArray("old\r\n")) << c.name;
+        EXPECT_EQ(filesBeside(target), before) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "sheets/plotting.h"
 #include "sheets/sheet_marks.h"
 #include "sheet_drawings.h"
+#include "runaway_limits.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,7 @@ TEST(Plotting, PrintFrameQuestions)
 // person is told them, and nothing is drawn. A sound window tiles as before.
 TEST(Plotting, RunawayFrameCountsDrawNothing)
 {
+    const test::RunawayLimits limits;
     const struct {
         const char* what;
         std::vector<std::pair<const char*, const char*>> answers; // kind, text
