@@ -3,6 +3,7 @@
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "file_failure.h"
+#include "point_scripts.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -80,12 +81,21 @@ void zhuobiaozhuanhuan_Click(Context& ctx)
         return;
     QStringList out;
     try {
-        for (const QString& line : readTextLines(input)) {
+        QStringList lines;
+        for (const QString& line : readDataLines(input)) {
             if (TrimBlanks(line).isEmpty())
-                break;
-            out << southLine(line);
+                break; // the list ends at its first blank line
+            lines << line;
         }
-    } catch (const RunError&) {
+        if (!holdsFiniteFields(lines))
+            raise(err::BadFileFormat);
+        for (const QString& line : lines)
+            out << southLine(line);
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            return;
+        }
         // an unreadable list gives an empty result, shown all the same
     }
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));

@@ -94,7 +94,7 @@ std::optional<CassPlotPoint> cassPlotPoint(const QString& line, const QString& s
 
 void PlotCassSinglePoints(cad::Document& doc, const QString& path, const QString& skipped)
 {
-    const QStringList lines = readTextLines(path);
+    const QStringList lines = readDataLines(path);
     if (lines.isEmpty())
         raise(err::InputPastEnd);
     if (!doc.Layers().contains(PointLayer))

@@ -30,7 +30,8 @@ std::optional<CassPlotPoint> cassPlotPoint(const QString& line, const QString& s
 // Plots the selected points of a CASS data file into model space: a POINT
 // at (Y, X, 0) and the TEXT of the code letter there (height 0.3), both on
 // layer "ZDH" (added when missing) with colour 7. Stops at the first
-// failure (62 for an empty file), keeping what was plotted.
+// failure (62 for an empty file, 321 for one that is not text), keeping
+// what was plotted.
 void PlotCassSinglePoints(cad::Document& doc, const QString& path, const QString& skipped);
 
 // 1.1 外业数据->CASS.

@@ -157,9 +157,31 @@ QString cassPathFor(const QString& e500Path)
     return path.left(cut) + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".DAT");
 }
 
+namespace {
+
+// A value too large for a double ("1e400") is junk, not a coordinate to copy.
+bool holdsFiniteValues(const E500DataFile& data)
+{
+    QStringList values;
+    for (const E500Detail& d : data.details)
+        values << d.x << d.y;
+    for (const E500Height& h : data.heights)
+        values << h.x << h.y << h.h;
+    for (const E500Control& c : data.controls)
+        values << c.x << c.y << c.h;
+    for (const QString& v : values)
+        if (!FiniteLeadingNumber(v))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString ConvertE500ToCass(const QString& path)
 {
     const E500DataFile data = readE500(readDataLines(TrimBlanks(path)));
+    if (!holdsFiniteValues(data))
+        raise(err::BadFileFormat);
     const QStringList lines = cassLines(data);
     const qsizetype details = qsizetype(data.details.size());
     const qsizetype heights = qsizetype(data.heights.size());

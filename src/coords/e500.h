@@ -63,8 +63,9 @@ QString cassPathFor(const QString& e500Path);
 // files "C:\gc.TMP" and "C:\kzd.TMP", the whole result into the CASS data
 // file beside the E500 file, whose path is returned. Everything is worked
 // out before the first file is written. Shows nothing; raises RunError
-// (53 missing file, 62 empty or cut short, 5 empty identifier, 75 a file
-// that cannot be written).
+// (53 missing file, 62 empty or cut short, 5 empty identifier, 321 not
+// text or a value too large for a number, 75 a file that cannot be
+// written).
 QString ConvertE500ToCass(const QString& path);
 
 } // namespace kelvor::coords

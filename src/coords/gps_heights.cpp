@@ -130,16 +130,20 @@ void dwar_gpsjx_gc_Click(Context& ctx)
         return;
 
     QString misses;
+    QString reading = input;
     try {
-        const QStringList lines = readTextLines(input);
-        const QStringList report = readTextLines(heights);
+        const QStringList lines = readDataLines(input);
+        reading = heights;
+        const QStringList report = readDataLines(heights);
         if (lines.isEmpty()) {
             ui.message(QStringLiteral("文件结构不正确！"), QStringLiteral("错误"), Icon::Critical);
             return;
         }
         const int decimals = qMax(0, int(LeadingNumber(ctx.setting(QStringLiteral("QW_GC=")))));
         writeTextLines(watch, mergeGpsHeights(lines, report, decimals, &misses));
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat)
+            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
         return; // a file that cannot be read or written: watch.txt stays as it was
     }
     if (!TrimBlanks(misses).isEmpty())
@@ -167,7 +171,14 @@ void dwar_gpsjx_nh_Click(Context& ctx)
         texts = set.entities();
     });
     QStringList names;
-    cad::attempt([&] { names = residualTableNames(readTextLines(input)); });
+    try {
+        names = residualTableNames(readDataLines(input));
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            return; // nothing is marked from junk
+        }
+    }
     ctx.ui().processEvents();
     cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("计算机正在处理数据,请稍候......")); });
 

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kelvor::coords {
 
@@ -27,6 +29,35 @@ bool mayHoldLoneCr(const char* p, size_t n)
         lone |= (p[i] == '\r') & (p[i + 1] != '\n');
     return lone != 0;
 }
+
+// Bytes no text file holds (tab and line ends aside), found in one pass
+// without branches.
+bool holdsControlBytes(const char* p, size_t n)
+{
+    static const auto control = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[size_t(c)] = c != '\t' && c != '\r' && c != '\n';
+        t[0x7F] = 1;
+        return t;
+    }();
+    unsigned char found = 0;
+    for (size_t i = 0; i < n; ++i)
+        found |= control[static_cast<unsigned char>(p[i])];
+    return found != 0;
+}
+
+// A half of a surrogate pair alone.
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 LineInput::LineInput(const QString& nativePath)
@@ -37,7 +68,19 @@ LineInput::LineInput(const QString& nativePath)
         raise(err::FileNotFound);
     if (fi.isDir() || !file_.open(QIODevice::ReadOnly))
         raise(err::PathFileAccess);
+    const QByteArray mark = file_.peek(3);
+    if (mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF")) {
+        utf16_ = std::make_unique<QStringDecoder>(mark.startsWith("\xFF") ? QStringDecoder::Utf16LE
+                                                                          : QStringDecoder::Utf16BE);
+        file_.skip(2);
+        utf8_ = true;
+    } else if (mark == "\xEF\xBB\xBF") {
+        file_.skip(3);
+        utf8_ = true;
+    }
 }
+
+LineInput::~LineInput() = default;
 
 void LineInput::fill(qint64 bytes)
 {
@@ -52,21 +95,57 @@ void LineInput::fill(qint64 bytes)
     }
     // A small file needs no room beyond its size.
     bytes = std::min(bytes, std::max<qint64>(file_.size() - file_.pos(), 0) + 4096);
-    if (capacity_ - size_ < bytes) {
-        const qsizetype capacity = std::max(size_ + qsizetype(bytes + bytes / 8), capacity_ * 2);
-        std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-        if (size_ > 0)
-            std::memcpy(grown.get(), buf_.get(), size_t(size_));
-        buf_ = std::move(grown);
-        capacity_ = capacity;
+    const qsizetype from = size_;
+    if (utf16_) {
+        size_ += qsizetype(readUtf16(bytes));
+    } else {
+        room(bytes);
+        const qint64 got = file_.read(buf_.get() + size_, bytes);
+        if (got < 0)
+            raise(err::PathFileAccess);
+        size_ += qsizetype(got);
+        eof_ = got == 0;
     }
-    const qint64 got = file_.read(buf_.get() + size_, bytes);
+    if (holdsControlBytes(buf_.get() + from, size_t(size_ - from)))
+        raise(err::BadFileFormat);
+    loneCr_ = mayHoldLoneCr(buf_.get(), size_t(size_));
+}
+
+void LineInput::room(qint64 bytes)
+{
+    if (capacity_ - size_ >= bytes)
+        return;
+    const qsizetype capacity = std::max(size_ + qsizetype(bytes + bytes / 8), capacity_ * 2);
+    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+    if (size_ > 0)
+        std::memcpy(grown.get(), buf_.get(), size_t(size_));
+    buf_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+// Reads about `bytes` of a UTF-16 file and appends them as UTF-8; returns
+// the bytes appended. A pair split by the read waits for its second half.
+qint64 LineInput::readUtf16(qint64 bytes)
+{
+    QByteArray raw(qsizetype(bytes), Qt::Uninitialized);
+    const qint64 got = file_.read(raw.data(), bytes);
     if (got < 0)
         raise(err::PathFileAccess);
-    size_ += qsizetype(got);
-    if (got == 0)
-        eof_ = true;
-    loneCr_ = mayHoldLoneCr(buf_.get(), size_t(size_));
+    utf16Bytes_ += got;
+    QString text = (*utf16_)(QByteArrayView(raw.constData(), qsizetype(got)));
+    if (!heldHigh_.isNull())
+        text.prepend(std::exchange(heldHigh_, QChar()));
+    eof_ = got == 0;
+    if (!eof_ && !text.isEmpty() && text.back().isHighSurrogate()) {
+        heldHigh_ = text.back();
+        text.chop(1);
+    }
+    if (utf16_->hasError() || (eof_ && utf16Bytes_ % 2 != 0) || hasLoneSurrogate(text))
+        raise(err::BadFileFormat);
+    const QByteArray utf8 = text.toUtf8();
+    room(utf8.size());
+    std::memcpy(buf_.get() + size_, utf8.constData(), size_t(utf8.size()));
+    return utf8.size();
 }
 
 bool LineInput::more(qint64 bytes)
@@ -175,9 +254,10 @@ std::optional<double> numberIn(std::string_view text)
     return ParseNumber(lineText(text));
 }
 
-QString lineText(std::string_view bytes)
+QString lineText(std::string_view bytes, bool utf8)
 {
-    return decodeGbk(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    const QByteArray b(bytes.data(), qsizetype(bytes.size()));
+    return utf8 ? QString::fromUtf8(b) : decodeText(b);
 }
 
 bool sameFile(const QString& a, const QString& b)

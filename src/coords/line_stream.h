@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringDecoder>
 #include <cstring>
 #include <QString>
 #include <memory>
@@ -11,13 +12,21 @@
 
 // Streaming line input and output for files far larger than memory should
 // hold (DXF drawings): lines are handed out as bytes with their own line
-// end, so unchanged lines are copied byte for byte.
+// end, so unchanged lines are copied byte for byte. The input keeps the
+// reading rule of every text file a person gives: a UTF-8 mark is dropped,
+// a UTF-16 file is handed out as UTF-8, and control bytes or broken UTF-16
+// anywhere raise error 321, so junk never passes as lines.
 namespace kelvor::coords {
 
 class LineInput {
 public:
     // Opens a native path; error 53 when missing, 75 when unreadable.
     explicit LineInput(const QString& nativePath);
+    ~LineInput();
+
+    // True when the lines are UTF-8 for sure (a UTF-8 or UTF-16 mark); else
+    // each line reads by the rule on its own bytes.
+    bool utf8() const { return utf8_; }
 
     // The next line without its end in `line` and the end itself ("\r\n",
     // "\r", "\n" or "" at the end of the file) in `end`. Both stay valid
@@ -52,7 +61,13 @@ public:
 
 private:
     void fill(qint64 bytes);
+    void room(qint64 bytes);
+    qint64 readUtf16(qint64 bytes);
     QFile file_;
+    std::unique_ptr<QStringDecoder> utf16_; // set for a UTF-16 file
+    QChar heldHigh_;                        // a pair's first half, last of a read
+    qint64 utf16Bytes_ = 0;
+    bool utf8_ = false;
     // Kept from read to read: a buffer grown anew each time costs more in
     // fresh pages than the read itself.
     std::unique_ptr<char[]> buf_;
@@ -112,8 +127,9 @@ char* putNumberText(char* out, double value);
 // for a text that is no finite number.
 std::optional<double> numberIn(std::string_view text);
 
-// A line's bytes (GBK) as text, for messages and numbers.
-QString lineText(std::string_view bytes);
+// A line's bytes as text, for messages and numbers: UTF-8 when the input
+// says so (LineInput::utf8), else by the reading rule on the line alone.
+QString lineText(std::string_view bytes, bool utf8 = false);
 
 // Whether two native paths name one file, also when either does not exist yet.
 bool sameFile(const QString& a, const QString& b);

@@ -74,6 +74,15 @@ bool prefixSelects(const QString& name, const QString& answer)
     return name.left(prefix.size()).toUpper() == prefix;
 }
 
+bool holdsFiniteFields(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        for (int n = 2; n <= 4; ++n)
+            if (!FiniteLeadingNumber(field(line, n)))
+                return false;
+    return true;
+}
+
 QString zdScrPath()
 {
     return paths::programDir() + QStringLiteral("/zd.scr");
@@ -103,7 +112,7 @@ void outfilezb_Click(Context& ctx)
         return;
     try {
         const QStringList lines = readDataLines(input);
-        if (lines.isEmpty()) {
+        if (lines.isEmpty() || !holdsFiniteFields(lines)) {
             emptyFile(ctx);
             return;
         }
@@ -141,7 +150,11 @@ void djdaoxiao_Click(Context& ctx, int index)
     if (TrimBlanks(input).isEmpty())
         return;
     try {
-        const QStringList lines = readTextLines(input);
+        const QStringList lines = readDataLines(input);
+        if (!lines.isEmpty() && !holdsFiniteFields(lines)) {
+            emptyFile(ctx);
+            return;
+        }
         const QString answer =
             ctx.ui().input(QStringLiteral("请输入要绘制的符号标识"), QStringLiteral("符号标识"), QStringLiteral("所有"));
         if (lines.isEmpty()) {
@@ -155,7 +168,10 @@ void djdaoxiao_Click(Context& ctx, int index)
         }
         writeTextLines(zdScrPath(), script);
     } catch (const RunError& e) {
-        showErrNumber(ctx, e.number());
+        if (e.number() == err::BadFileFormat)
+            emptyFile(ctx);
+        else
+            showErrNumber(ctx, e.number());
         return;
     }
     ctx.ui().message(QStringLiteral("已经生成在本程序目录下的[Zd.scr]展点文件！\r"

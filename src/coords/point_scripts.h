@@ -40,6 +40,11 @@ QStringList controlPointScript(const QString& line, const QString& code);
 // prefix of the name, letter case ignored (an empty answer takes all).
 bool prefixSelects(const QString& name, const QString& answer);
 
+// False when field 2, 3 or 4 of a line (blank-separated) begins with a
+// number too large for a double ("1e400"): copied as typed it would give
+// the drawing a point nothing can compute with.
+bool holdsFiniteFields(const QStringList& lines);
+
 // Where the scripts go: "zd.scr" in the program's folder.
 QString zdScrPath();
 

@@ -33,9 +33,12 @@ bool checkMeridians(Context& ctx, const ZoneForm& form)
     return true;
 }
 
-void reportFailure(Context& ctx, int number)
+// A source that is not text is named; other failures go by their number.
+void reportFailure(Context& ctx, int number, const QString& source)
 {
-    ctx.ui().message(QStringLiteral("文件读写失败，错误号：%1").arg(number), ErrorTitle, Icon::Critical);
+    const QString text = number == err::BadFileFormat ? badDataText(source)
+                                                      : QStringLiteral("文件读写失败，错误号：%1").arg(number);
+    ctx.ui().message(text, ErrorTitle, Icon::Critical);
 }
 
 // Print-zone layout of a file line: each item starts at the next zone of 14
@@ -119,7 +122,7 @@ void dxfZoneChange(Context& ctx, const ZoneForm& form, DxfProgress* progress)
     } catch (const RunError& e) {
         if (progress)
             progress->finished(count);
-        reportFailure(ctx, e.number());
+        reportFailure(ctx, e.number(), source);
         return;
     }
     if (progress)
@@ -153,7 +156,7 @@ qint64 convertPointFile(const QString& source, const QString& target, const Zone
     std::string_view text, end;
     while (in.next(text, end)) {
         const qint64 lineNo = in.lineNumber();
-        auto bad = [&](FileLineError::Kind kind) { return FileLineError(kind, lineNo, lineText(text)); };
+        auto bad = [&](FileLineError::Kind kind) { return FileLineError(kind, lineNo, lineText(text, in.utf8())); };
         const size_t c1 = text.find(',');
         const size_t c2 = c1 == text.npos ? text.npos : text.find(',', c1 + 1);
         if (c2 == text.npos)
@@ -236,7 +239,7 @@ void textZoneChange(Context& ctx, const ZoneForm& form)
         ui.message(e.message(), ErrorTitle, Icon::Critical);
         return;
     } catch (const RunError& e) {
-        reportFailure(ctx, e.number());
+        reportFailure(ctx, e.number(), source);
         return;
     }
     ui.message(QStringLiteral("txt文件已完成换带"));

@@ -245,13 +245,13 @@ private:
         return {};
     }
 
-    static FileLineError failure(const Run& r, qint64 lineBase)
+    FileLineError failure(const Run& r, qint64 lineBase) const
     {
         QString text;
         if (r.failure != FileLineError::Truncated)
-            text = lineText(r.failureText[0]);
+            text = lineText(r.failureText[0], in_.utf8());
         if (r.failure == FileLineError::OutOfRange)
-            text += QStringLiteral(", ") + lineText(r.failureText[1]);
+            text += QStringLiteral(", ") + lineText(r.failureText[1], in_.utf8());
         return FileLineError(r.failure, lineBase + r.failureLine, text);
     }
 

@@ -137,16 +137,20 @@ void ReadAreaList(Context& ctx, const AreaLayout& layout)
     if (!sheet)
         return;
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
-    QStringList lines;
+    QList<LandClassArea> rows;
     try {
-        lines = readTextLines(watch);
-    } catch (const RunError&) {
+        rows = ParseLandClassAreaList(readDataLines(watch));
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ctx.ui().message(badDataText(watch), QStringLiteral("错误"), Icon::Critical);
+            return; // the sheet keeps its areas
+        }
         ctx.ui().message(QStringLiteral("无法找到:") + paths::windir() + QStringLiteral("\\watch.txt文件！"),
                          QString(), Icon::Critical);
         return;
     }
     ClearAreaCells(*sheet, layout);
-    for (const LandClassArea& row : ParseLandClassAreaList(lines))
+    for (const LandClassArea& row : rows)
         PlaceLandClassArea(ctx, *sheet, layout, row.code, row.area);
 }
 

@@ -136,7 +136,10 @@ QList<LandClassArea> ParseLandClassAreaList(const QStringList& lines)
     for (const QString& line : lines) {
         if (line.count(u',') < 1)
             continue;
-        out.append({CommaField(line, 1), CommaField(line, 2)});
+        const QString area = CommaField(line, 2);
+        if (!FiniteLeadingNumber(area))
+            raise(err::BadFileFormat); // an area no sheet can compute with
+        out.append({CommaField(line, 1), area});
     }
     return out;
 }

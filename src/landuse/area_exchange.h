@@ -73,7 +73,8 @@ int PlaceLandClassArea(Context& ctx, ExcelApplication& sheet, const AreaLayout& 
 QStringList LandClassAreaLines(const ExcelApplication& sheet, const AreaLayout& layout);
 
 // Code (field 1) and area (field 2) of each list line, trimmed; lines with
-// fewer than two comma fields are skipped.
+// fewer than two comma fields are skipped. Raises 321 for an area that
+// begins with a number too large for a double.
 struct LandClassArea {
     QString code;
     QString area;

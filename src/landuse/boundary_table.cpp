@@ -79,9 +79,8 @@ std::optional<TablePoint> tablePointOf(const QString& line)
 std::vector<TablePoint> readBoundaryPointFile(const QString& path)
 {
     std::vector<TablePoint> out;
-    TextReader in(path);
-    while (!in.atEnd())
-        if (std::optional<TablePoint> p = tablePointOf(in.readLine()))
+    for (const QString& line : readDataLines(path))
+        if (std::optional<TablePoint> p = tablePointOf(line))
             out.push_back(*p);
     return out;
 }

@@ -77,7 +77,7 @@ std::vector<ConversionRule> ParseConversionRules(const QStringList& lines)
 
 std::vector<ConversionRule> ReadConversionRules(const QString& path)
 {
-    return ParseConversionRules(readTextLines(path));
+    return ParseConversionRules(readDataLines(path));
 }
 
 std::vector<CodeChange> ConvertCode(const QString& text, const std::vector<ConversionRule>& rules)

@@ -4,6 +4,7 @@
 #include "cad/kit/routines.h"
 #include "platform/common_file.h"
 #include "platform/context.h"
+#include "platform/errors.h"
 #include "platform/text_file.h"
 #include "routines/routines.h"
 
@@ -22,7 +23,7 @@ std::vector<LandClass> ParseLandClasses(const QStringList& lines)
 
 std::vector<LandClass> ReadLandClasses(const QString& path)
 {
-    return ParseLandClasses(readTextLines(path));
+    return ParseLandClasses(readDataLines(path));
 }
 
 std::array<QStringList, 3> LandClassLists(const std::vector<LandClass>& classes)
@@ -76,17 +77,26 @@ namespace kelvor::landuse {
 
 namespace {
 
+// The classes of the file, none when it is unreadable; a file that is not
+// text is named.
+std::optional<std::vector<LandClass>> classesOf(Context& ctx, const QString& path)
+{
+    try {
+        return ReadLandClasses(path);
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat)
+            ctx.ui().message(badDataText(path), QStringLiteral("错误"), Icon::Critical);
+        return std::nullopt;
+    }
+}
+
 // The classes of the CommonFile, none when it is not chosen or unreadable.
-std::optional<std::vector<LandClass>> commonFileClasses(const Context& ctx)
+std::optional<std::vector<LandClass>> commonFileClasses(Context& ctx)
 {
     const QString path = commonFile(ctx);
     if (path.isEmpty())
         return std::nullopt;
-    try {
-        return ReadLandClasses(path);
-    } catch (const RunError&) {
-        return std::nullopt;
-    }
+    return classesOf(ctx, path);
 }
 
 } // namespace
@@ -96,11 +106,8 @@ std::array<QStringList, 3> PickerLists(Context& ctx)
     const QString path = landClassFile(ctx, QStringLiteral("请在[输出]菜单中的[通用文件名为空]下选择新地类定义文件！"));
     if (path.isEmpty())
         return {};
-    try {
-        return LandClassLists(ReadLandClasses(path));
-    } catch (const RunError&) {
-        return {};
-    }
+    const std::optional<std::vector<LandClass>> classes = classesOf(ctx, path);
+    return classes ? LandClassLists(*classes) : std::array<QStringList, 3>{};
 }
 
 void placeLandClassCode(Context& ctx, const QString& name)

@@ -22,7 +22,8 @@ struct LandClass {
 // The classes of the lines in file order, both fields trimmed of blanks.
 // Blank lines and lines without a second field are passed over.
 std::vector<LandClass> ParseLandClasses(const QStringList& lines);
-// Reads the file; error 53 when it is missing, 75 when unreadable.
+// Reads the file; error 53 when it is missing, 75 when unreadable, 321
+// when it is not text.
 std::vector<LandClass> ReadLandClasses(const QString& path);
 
 // The names of the three lists in file order, duplicates kept: codes

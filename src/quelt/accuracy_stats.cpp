@@ -42,12 +42,20 @@ QString traverseFile(Context& ctx, const QString& name, const QString& suffix)
     return ctx.setting(QStringLiteral("MydxfileSavepath=")) + sep + name + sep + name + suffix;
 }
 
+TextReader openData(const QString& path)
+{
+    TextReader r(path);
+    if (r.holdsBinary())
+        raise(err::BadFileFormat);
+    return r;
+}
+
 TextReader openInFolder(const QString& path)
 {
     const QFileInfo fi(paths::resolve(path));
     if (!TrimBlanks(path).isEmpty() && !fi.absoluteDir().exists())
         raise(err::PathNotFound);
-    return TextReader(path);
+    return openData(path);
 }
 
 void readPlaneFigures(TextReader& plane, Figures& f)
@@ -130,6 +138,7 @@ void Command14_Click(Context& ctx, FileDialogRequest& dialog)
 
     int j = 1;
     QString name;
+    QString reading = sequencePath;
     std::unique_ptr<TextWriter> watch;
     try {
         const QString answer = ui.input(QStringLiteral("请输入输出的项目类型！\r"
@@ -142,18 +151,24 @@ void Command14_Click(Context& ctx, FileDialogRequest& dialog)
             return;
         ui.processEvents();
         watch = std::make_unique<TextWriter>(paths::scratch(QStringLiteral("watch.txt")));
-        TextReader sequence(sequencePath);
+        TextReader sequence = openData(sequencePath);
         Figures figures;
         for (; !sequence.atEnd(); ++j) {
             name = TrimBlanks(sequence.readLine());
-            TextReader plane = openInFolder(traverseFile(ctx, name, QStringLiteral(".ou")));
+            reading = traverseFile(ctx, name, QStringLiteral(".ou"));
+            TextReader plane = openInFolder(reading);
             readPlaneFigures(plane, figures);
-            TextReader height = openInFolder(traverseFile(ctx, name, QStringLiteral("H.ou")));
+            reading = traverseFile(ctx, name, QStringLiteral("H.ou"));
+            TextReader height = openInFolder(reading);
             readHeightFigures(height, figures);
             watch->writeLine(SignedNumberText(j) + QStringLiteral("   ") + figures[item]);
         }
         watch->commit();
     } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            return; // nothing of junk reaches watch.txt
+        }
         const QString where = SignedNumberText(j) + QStringLiteral(" 行的") + name + QStringLiteral("。");
         if (e.number() == err::PathNotFound)
             ui.message(QStringLiteral("文件路径不正确！！发生在第") + where, QStringLiteral("错误"), Icon::Critical);

@@ -70,6 +70,8 @@ const QString kOrientationQuestion = QStringLiteral(
     "如需用此文件展点则建议,并请在以下的问答中选择 <否> 。\r"
     "提示：由于Quelt中的处理点号有错误,定向点点号可能错误，但本导线定向的坐标是对的。\r"
     "是否生成定向点的数据！！！(不推荐)");
+const QString kNotPlaneResult = QStringLiteral("系统检测到该文件不是正确的导线文件，请核准！！");
+const QString kNotHeightResult = QStringLiteral("系统检测到该文件不是正确的高程数据文件，请核准！！");
 
 } // namespace
 
@@ -97,6 +99,7 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
         return;
     }
 
+    QString reading;
     try {
         const QString tablePath = coordinateTablePath(plane);
         if (!QFileInfo(QFileInfo(paths::resolve(tablePath)).absolutePath()).isDir())
@@ -114,7 +117,8 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
                        Buttons::YesNo) == Answer::Yes)
             both(QStringLiteral(" 点名          X坐标         Y坐标          H高程"));
 
-        const QStringList planeLines = readTextLines(plane);
+        reading = plane;
+        const QStringList planeLines = readDataLines(plane);
         NamePair names;
         NamePair xs;
         NamePair ys;
@@ -131,12 +135,12 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
         ResultPointReader points(planeLines);
         if (!points.looksLikePlaneResult()) {
             out.closeAll();
-            ui.message(QStringLiteral("系统检测到该文件不是正确的导线文件，请核准！！"), QStringLiteral("重要提示"),
-                       Icon::Information);
+            ui.message(kNotPlaneResult, QStringLiteral("重要提示"), Icon::Information);
             return;
         }
 
-        const QStringList heightLines = readTextLines(TrimBlanks(heightResult));
+        reading = TrimBlanks(heightResult);
+        const QStringList heightLines = readDataLines(reading);
         const ResultPoint first = *points.next();
         both(row(ctx, first, heightOf(heightLines, first.name).value_or(QString())));
 
@@ -145,8 +149,7 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
             const auto h = heightOf(heightLines, p->name);
             if (!h) {
                 out.closeAll();
-                ui.message(QStringLiteral("系统检测到该文件不是正确的高程数据文件，请核准！！"),
-                           QStringLiteral("重要提示"), Icon::Information);
+                ui.message(kNotHeightResult, QStringLiteral("重要提示"), Icon::Information);
                 return;
             }
             both(row(ctx, *p, *h));
@@ -163,7 +166,13 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
             script.writeLine(l);
         out.commitAll();
         ui.openTextWindow(tablePath);
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            // Junk is refused before any output changes: the outputs are dropped, not closed.
+            ui.message(reading == plane ? kNotPlaneResult : kNotHeightResult, QStringLiteral("重要提示"),
+                       Icon::Information);
+            return;
+        }
         out.closeAll();
         ui.message(QStringLiteral("错误的文件或文件名！"), QStringLiteral("提示"), Icon::Critical);
     }

@@ -13,6 +13,15 @@ namespace {
 
 const QString kPlaneTitle = QStringLiteral("导 线 平 差 计 算");
 
+// A leading number too large for a double is no X to look up: 321.
+double finiteX(const QString& text)
+{
+    const std::optional<double> v = FiniteLeadingNumber(text);
+    if (!v)
+        raise(err::BadFileFormat);
+    return *v;
+}
+
 } // namespace
 
 OrientationXValues orientationXValues(const QString& line11)
@@ -26,14 +35,14 @@ OrientationXValues orientationXValues(const QString& line11)
     const int count = halfOf(double(n) - 2.0 * p); // n/2 - p, halves to even
     if (count < 0)
         raise(err::InvalidArgument);
-    const double start = LeadingNumber(TrimBlanks(t.mid(p, count)));
+    const double start = finiteX(TrimBlanks(t.mid(p, count)));
 
     // End: the first "=" from the middle (whole part) on.
     const int from = n / 2;
     if (from < 1)
         raise(err::InvalidArgument);
     const int q = int(t.indexOf(QLatin1Char('='), from - 1)) + 1;
-    const double end = LeadingNumber(TrimBlanks(t.mid(q, h)));
+    const double end = finiteX(TrimBlanks(t.mid(q, h)));
     return {start, end};
 }
 
@@ -42,7 +51,7 @@ NamePair namesByX(const QStringList& knownPoints, const OrientationXValues& x)
     NamePair names;
     for (const QString& line : knownPoints) {
         const QString name = orEmpty(BlankField(line, 1));
-        const double value = LeadingNumber(orEmpty(BlankField(line, 2)));
+        const double value = finiteX(orEmpty(BlankField(line, 2)));
         if (value == x.start)
             names.start = name;
         if (value == x.end)
@@ -68,8 +77,10 @@ void Command60_Click(Context& ctx, FileDialogRequest& dialog, const QString& kno
     if (path.isEmpty())
         return;
 
+    const QString known = TrimBlanks(knownPointsPath);
+    QString reading = path;
     try {
-        const QStringList lines = readTextLines(path);
+        const QStringList lines = readDataLines(path);
         if (lines.isEmpty())
             raise(err::InputPastEnd);
         if (TrimBlanks(lines.first()) != kPlaneTitle) {
@@ -79,15 +90,21 @@ void Command60_Click(Context& ctx, FileDialogRequest& dialog, const QString& kno
         if (lines.size() < 12)
             raise(err::InputPastEnd);
         const OrientationXValues x = orientationXValues(lines.at(10));
-        const NamePair names = namesByX(readTextLines(TrimBlanks(knownPointsPath)), x);
+        reading = known;
+        const NamePair names = namesByX(readDataLines(known), x);
 
         // The result file is replaced whole or not at all.
         TextWriter out(path);
         for (qsizetype i = 0; i < lines.size(); ++i)
             out.writeLine(i == 9 ? orientationNamesLine(names) : lines.at(i));
         out.commit();
-    } catch (const RunError&) {
-        ui.message(QStringLiteral("未知的错误！"), QStringLiteral("错误"), Icon::Critical);
+    } catch (const RunError& e) {
+        if (e.number() != err::BadFileFormat)
+            ui.message(QStringLiteral("未知的错误！"), QStringLiteral("错误"), Icon::Critical);
+        else if (reading == path)
+            ui.message(QStringLiteral("不是正确的导线结果文件！请核实。"), QStringLiteral("错误"), Icon::Critical);
+        else
+            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
         return;
     }
     ui.openTextWindow(path);

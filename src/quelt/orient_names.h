@@ -22,12 +22,12 @@ struct OrientationXValues {
 
 // Line 11 as the repair reads it: the leading number after the first "=" of
 // the first half, and after the first "=" from the middle on. Raises 5 for a
-// line too short to have halves.
+// line too short to have halves, 321 for a number too large for a double.
 OrientationXValues orientationXValues(const QString& line11);
 
 // Names of the known points (name and X as the first two blank-separated
 // fields of each line) whose X equals each value; a later line wins, ""
-// where none matches.
+// where none matches. Raises 321 for an X too large for a double.
 NamePair namesByX(const QStringList& knownPoints, const OrientationXValues& x);
 
 // The repaired line 10: 11 blanks, the start name, 21 blanks, the end name.

@@ -8,6 +8,7 @@
 #include "platform/text_file.h"
 
 #include <functional>
+#include <vector>
 
 namespace kelvor::quelt {
 
@@ -20,10 +21,14 @@ std::optional<PlotPoint> plotPoint(const QString& line)
     p.name = blank < 0 ? line : line.left(blank);
     const QStringList fields =
         blank < 0 ? QStringList() : line.mid(blank).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (fields.size() > 0)
-        p.x = LeadingNumber(fields.at(0));
-    if (fields.size() > 1)
-        p.y = LeadingNumber(fields.at(1));
+    const auto number = [&](int i) {
+        const std::optional<double> v = FiniteLeadingNumber(fields.value(i));
+        if (!v)
+            raise(err::BadFileFormat);
+        return *v;
+    };
+    p.x = number(0);
+    p.y = number(1);
     return p;
 }
 
@@ -66,8 +71,18 @@ void Command4_Click(Context& ctx, FileDialogRequest& dialog)
     if (!wasRunning && !app->hasDocument())
         cad::attempt([&] { app->DocumentsAdd(); }); // a fresh host opens a new drawing
 
-    QStringList lines;
-    cad::attempt([&] { lines = readTextLines(input); }); // an unreadable list plots nothing
+    std::vector<PlotPoint> points;
+    try {
+        for (const QString& line : readDataLines(input))
+            if (const std::optional<PlotPoint> p = plotPoint(line))
+                points.push_back(*p);
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ui.message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            return;
+        }
+        // an unreadable list plots nothing
+    }
 
     QString block;
     switch (ui.message(QStringLiteral("点位类型1(圆形)  点位类型2(正方形)\r[圆形请选Yes  正方形选择No]\r"
@@ -93,16 +108,13 @@ void Command4_Click(Context& ctx, FileDialogRequest& dialog)
 
     // Blank lines are no points; a line joins each point to the one plotted before it.
     std::optional<PlotPoint> previous;
-    for (const QString& line : lines) {
-        const std::optional<PlotPoint> p = plotPoint(line);
-        if (!p)
-            continue;
+    for (const PlotPoint& p : points) {
         if (connect && previous)
             cad::attempt([&] {
-                app->ActiveDocument().ModelSpace().AddLightWeightPolyline({previous->y, previous->x, p->y, p->x});
+                app->ActiveDocument().ModelSpace().AddLightWeightPolyline({previous->y, previous->x, p.y, p.x});
             });
-        cad::attempt([&] { app->ActiveDocument().ModelSpace().InsertBlock({p->y, p->x, 0}, block, 1, 1, 1, 0); });
-        cad::attempt([&] { app->ActiveDocument().ModelSpace().AddText(p->name, {p->y + 3, p->x, 0}, height); });
+        cad::attempt([&] { app->ActiveDocument().ModelSpace().InsertBlock({p.y, p.x, 0}, block, 1, 1, 1, 0); });
+        cad::attempt([&] { app->ActiveDocument().ModelSpace().AddText(p.name, {p.y + 3, p.x, 0}, height); });
         previous = p;
     }
 

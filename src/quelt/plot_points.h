@@ -19,7 +19,8 @@ struct PlotPoint {
 };
 
 // A point-list line split at runs of spaces: the name, then X and Y read as
-// their leading numbers. Nothing for a line that is empty once trimmed.
+// their leading numbers. Nothing for a line that is empty once trimmed;
+// 321 for a number too large for a double.
 std::optional<PlotPoint> plotPoint(const QString& line);
 
 // The hint the button 展绘控制点 shows once a mouse button is pressed on it.

@@ -39,9 +39,10 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
     const QString resultKey = QStringLiteral("MydxfileSavepath=");
     int k = 1;
     QString name;
+    QString reading = sequencePath;
     std::unique_ptr<TextWriter> print;
     try {
-        TextReader sequence(sequencePath);
+        TextReader sequence = openData(sequencePath);
         ui.processEvents();
         for (; !sequence.atEnd(); ++k) {
             name = TrimBlanks(sequence.readLine());
@@ -51,7 +52,8 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
                 raise(err::PathNotFound);
             print = std::make_unique<TextWriter>(printPath);
             for (const char* suffix : {".ou", "G.ou", "H.ou"}) {
-                TextReader source = openInFolder(traverseFile(ctx, name, QString::fromLatin1(suffix)));
+                reading = traverseFile(ctx, name, QString::fromLatin1(suffix));
+                TextReader source = openInFolder(reading);
                 do
                     print->writeLine(source.readLine()); // an empty source fails here
                 while (!source.atEnd());
@@ -60,6 +62,10 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
             print.reset();
         }
     } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            return; // the print file of junk is not written
+        }
         if (print) {
             try {
                 print->commit(); // the lines copied so far stay

@@ -58,6 +58,56 @@ TEST(LineInput, LinesAndEndsSurviveChunkBoundaries)
     }
 }
 
+// The stream keeps the reading rule of every text file: marks go, UTF-16
+// comes out as UTF-8 even where a read splits a pair, and junk anywhere
+// raises 321 rather than passing as lines.
+TEST(LineInput, KeepsTheReadingRule)
+{
+    auto utf16le = [](const QString& text) {
+        QByteArray b("\xFF\xFE");
+        for (const QChar c : text)
+            b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return b;
+    };
+    // The first read of a UTF-16 file takes 1 MiB after the mark: its last
+    // unit is the first half of the pair.
+    const QString split = QString((1 << 19) - 1, 'a') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\r\nb");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QList<QByteArray> lines;
+        bool utf8;
+        int error;
+    } cases[] = {
+        {"UTF-8 mark dropped", "\xEF\xBB\xBF" "a\r\nb", {"a", "b"}, true, 0},
+        {"UTF-16 as UTF-8", utf16le(QStringLiteral("楼1\r\n卢2")),
+         {QStringLiteral("楼1").toUtf8(), QStringLiteral("卢2").toUtf8()}, true, 0},
+        {"UTF-16 pair split by a read", utf16le(split), {split.left(split.indexOf('\r')).toUtf8(), "b"}, true, 0},
+        {"GBK as it is", "\xC2\xA5" "1", {"\xC2\xA5" "1"}, false, 0},
+        {"a control byte", "a\r\n\x1B[0m", {}, false, 321},
+        {"UTF-16 of odd length", utf16le(QStringLiteral("ab")) + 'c', {}, true, 321},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        kelvor::test::writeBytes(home.path("l.txt"), c.bytes);
+        QList<QByteArray> lines;
+        bool utf8 = false;
+        const int error = kelvor::test::errorOf([&] {
+            LineInput in(home.path("l.txt"));
+            utf8 = in.utf8();
+            std::string_view line, end;
+            while (in.next(line, end))
+                lines << QByteArray(line.data(), qsizetype(line.size()));
+        });
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(utf8, c.utf8);
+        if (c.error == 0) {
+            EXPECT_TRUE(lines == c.lines);
+        }
+    }
+}
+
 // The streams write and read numbers as bytes; the texts must be those of
 // NumberText and ParseNumber, or converted files would change.
 TEST(LineStreamNumbers, BytesMatchTheTextRules)

@@ -1,6 +1,7 @@
 // TXT文件转换: "d:\1.txt" into "d:\2.txt" through the window's command.
 #include "coords/zone_change.h"
 #include "zone_forms.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -15,6 +16,13 @@ using kelvor::test::TempHome;
 using kelvor::test::lastMessage;
 
 namespace {
+
+// A literal's bytes, NULs included.
+template <size_t N>
+QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, qsizetype(N - 1));
+}
 
 TEST(PointListZoneChange, WritesHeadingAndPrintZoneLines)
 {
@@ -87,6 +95,69 @@ TEST(PointListZoneChange, AFailingLineIsNamedAndNoFileIsLeft)
         EXPECT_TRUE(m.value("text").toString().startsWith(QStringLiteral("第 2 行"))) << m.value("text").toString().toStdString();
         EXPECT_EQ(m.value("icon").toString(), QStringLiteral("critical"));
         EXPECT_FALSE(textFileExists(QStringLiteral("d:\\2.txt")));
+    }
+}
+
+// A point file is the same list whichever way an editor saved it.
+TEST(PointListZoneChange, EveryEncodingOfOneFileGivesTheSame2Txt)
+{
+    const QString text = QStringLiteral("7,3381234.567,519256.789\r\n8, 3381300 , 519300.5\r\n");
+    auto utf16 = [&](bool little) {
+        QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            b.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return b;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"GBK", encodeGbk(text)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 without a mark", text.toUtf8()},
+        {"UTF-16 little-endian", utf16(true)},
+        {"UTF-16 big-endian", utf16(false)},
+    };
+    QByteArray first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        kelvor::test::writeBytes(home.path(QStringLiteral("d:\\1.txt")), c.bytes);
+        textZoneChange(home.context, form114to117());
+        EXPECT_EQ(lastMessage(home).value("text").toString(), QStringLiteral("txt文件已完成换带"));
+        const QByteArray out = kelvor::test::readBytes(QStringLiteral("d:\\2.txt"));
+        EXPECT_EQ(kelvor::test::linesOf(out).size(), 4);
+        if (first.isEmpty())
+            first = out;
+        EXPECT_EQ(out, first);
+    }
+}
+
+// A point file that is not text is named, and the old 2.txt stays.
+TEST(PointListZoneChange, JunkIsNamedAndTheOld2TxtStays)
+{
+    const QByteArray good = "1,3381234.567,519256.789\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a NUL in a line", good + raw("2,3381234.567,5192\x00" "56.789\r\n")},
+        {"a control byte past the first read", good + QByteArray(1 << 21, ' ') + "\x01\r\n"},
+        {"UTF-16 cut in half a character", raw("\xFF\xFE" "1\x00,\x00" "2")},
+        {"UTF-16 with half a pair", raw("\xFF\xFE" "1\x00\x00\xD8" ",\x00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        kelvor::test::writeBytes(home.path(QStringLiteral("d:\\1.txt")), c.bytes);
+        kelvor::test::writeGbk(QStringLiteral("d:\\2.txt"), QStringLiteral("old\r\n"));
+        textZoneChange(home.context, form114to117());
+        const QJsonObject m = lastMessage(home);
+        EXPECT_EQ(m.value("text").toString(), paths::shownInText(badDataText(QStringLiteral("d:\\1.txt"))));
+        EXPECT_EQ(m.value("icon").toString(), QStringLiteral("critical"));
+        EXPECT_EQ(kelvor::test::readBytes(QStringLiteral("d:\\2.txt")), QByteArray("old\r\n"));
     }
 }
 

@@ -107,6 +107,22 @@ TEST(PointScripts, PrefixSelection)
         EXPECT_EQ(prefixSelects(u(c.name), u(c.answer)), c.selected) << c.name << " / '" << c.answer << "'";
 }
 
+// Fields are copied as typed, so one too large for a number would reach the
+// drawing: such a list is refused.
+TEST(PointScripts, FieldsTooLargeForANumber)
+{
+    const struct {
+        const char* line;
+        bool finite;
+    } cases[] = {
+        {"P1 251.2 384.5 12.3", true}, {"P1 abc", true},          {"1e400 1 2 3", true},
+        {"P1 1e400 2 3", false},        {"P1 1 -1E999 3", false},  {"P1 1 2 1d400", false},
+        {"P1 1 2 3 1e400", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(holdsFiniteFields({u("P0 1 2 3"), u(c.line)}), c.finite) << c.line;
+}
+
 TEST(PointScripts, OutfilezbWritesElevenLinesPerLineAndOffersTheBlock)
 {
     for (const char* button : {"No", "Yes"}) {

@@ -289,6 +289,30 @@ TEST(AreaList, FailuresLeaveTheSheet)
     }
 }
 
+// A list that is not text, or whose area no sheet can compute with, is named
+// before a cell is cleared.
+TEST(AreaList, JunkIsNamedAndLeavesTheSheet)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"control bytes", QByteArray("011,356.8\r\n\x1B\x02\r\n")},
+        {"an area too large for a number", test::gbkLines({"011,356.8", "013,1e400"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        test::SheetOffice office(home.context);
+        office.run({{"E5", QStringLiteral("011")}, {"G5", QStringLiteral("kept")}});
+        test::writeBytes(watchPath(), c.bytes);
+        ReadAreaList(home.context, ExcelColumnLayout({}));
+        EXPECT_EQ(test::messageTexts(home), QStringList{paths::shownInText(badDataText(watchPath()))});
+        EXPECT_EQ(office.cell(5, 7), QVariant(QStringLiteral("kept")));
+        EXPECT_EQ(test::readBytes(watchPath()), c.bytes);
+    }
+}
+
 TEST(SheetConnection, AttachStartWithoutWorkbookOrErr)
 {
     test::TempHome home;

@@ -147,4 +147,7 @@ TEST(OrientNames, LineElevenValues)
         EXPECT_EQ(x.end, c.end);
     }
     EXPECT_THROW(orientationXValues(QStringLiteral("=")), RunError);
+    // an X too large for a double matches nothing: it is junk
+    EXPECT_EQ(test::errorOf([] { orientationXValues(QStringLiteral("XA = 1e400      XD = 5")); }), 321);
+    EXPECT_EQ(test::errorOf([] { namesByX({QStringLiteral("K1 1e400")}, {5, 6}); }), 321);
 }

@@ -153,6 +153,9 @@ TEST(PlotPoints, SplittingALine)
     }
     EXPECT_FALSE(plotPoint(QStringLiteral("   ")));
     EXPECT_FALSE(plotPoint(QString()));
+    // a number too large for a double is junk, not a point at the origin
+    EXPECT_EQ(test::errorOf([] { plotPoint(QStringLiteral("P1 1e400 200")); }), 321);
+    EXPECT_EQ(test::errorOf([] { plotPoint(QStringLiteral("P1 100 -1D999")); }), 321);
 }
 
 TEST(PlotPoints, StoppedHostIsStartedAfterTheMessage)
