@@ -310,6 +310,77 @@ TEST(CadSelection, IndexFollowsChangedEntities)
     EXPECT_EQ(s.Count(), 0);
 }
 
+// The extents kept as entities change equal a walk over the drawing after
+// every step: widening, shrinking from an edge, erasing, a block's content
+// changing under its references, and changes taken back and made again.
+TEST(CadExtents, KeptExtentsEqualAFullWalk)
+{
+    struct Drawing {
+        Entity *line, *circle, *text, *poly, *insert;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Document&, Drawing&)> step;
+    } cases[] = {
+        {"a line added beyond the edge", [](Document& d, Drawing&) { d.ModelSpace().AddLine({0, 0, 0}, {500, -40, 0}); }},
+        {"the entity on the right edge moved inward", [](Document&, Drawing& x) { x.circle->Move({0, 0, 0}, {-150, 0, 0}); }},
+        {"an inner entity moved outward", [](Document&, Drawing& x) { x.text->Move({0, 0, 0}, {0, 900, 0}); }},
+        {"an inner entity moved inside", [](Document&, Drawing& x) { x.poly->Move({0, 0, 0}, {1, 1, 0}); }},
+        {"the radius of the edge circle made smaller", [](Document&, Drawing& x) { x.circle->setRadius(1); }},
+        {"the entity on the left edge erased", [](Document&, Drawing& x) { x.line->Delete(); }},
+        {"an inner entity erased", [](Document&, Drawing& x) { x.poly->Delete(); }},
+        {"a change taken back and made again",
+         [](Document& d, Drawing& x) {
+             x.circle->Move({0, 0, 0}, {300, 0, 0});
+             EXPECT_GT(d.modelExtents().maxX, 400);
+             x.circle->Move({300, 0, 0}, {0, 0, 0});
+             EXPECT_LT(d.modelExtents().maxX, 400);
+             x.circle->Move({0, 0, 0}, {300, 0, 0});
+         }},
+        {"an entity added and erased again",
+         [](Document& d, Drawing&) {
+             Entity* far = d.ModelSpace().AddPoint({-700, 0, 0});
+             EXPECT_EQ(d.modelExtents().minX, -700);
+             far->Delete();
+         }},
+        {"copies moved and recoloured one by one",
+         [](Document& d, Drawing&) {
+             for (Entity* e : d.ModelSpace().entities()) {
+                 Entity* copy = e->Copy();
+                 copy->Move({0, 0, 0}, {2, 0, 0});
+                 copy->setColor(1);
+                 d.modelExtents();
+             }
+         }},
+        {"a block grown under its reference",
+         [](Document& d, Drawing&) { d.BlocksItem(QStringLiteral("B")).AddLine({0, 0, 0}, {0, 800, 0}); }},
+        {"many changes without a question between",
+         [](Document&, Drawing& x) {
+             for (int i = 0; i < 3000; ++i)
+                 x.text->Move({0, 0, 0}, {i % 2 ? -1.0 : 1.0, 0, 0});
+         }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        Document& d = h.doc();
+        d.BlocksAdd({0, 0, 0}, QStringLiteral("B")).AddCircle({0, 0, 0}, 3);
+        Drawing x{h.ms().AddLine({-100, 0, 0}, {0, 50, 0}), h.ms().AddCircle({200, 20, 0}, 10),
+                  h.ms().AddText(QStringLiteral("房屋"), {10, 10, 0}, 2),
+                  h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10}),
+                  h.ms().InsertBlock({50, 60, 0}, QStringLiteral("B"), 1, 1, 1, 0)};
+        d.modelExtents(); // settled before the step, as a zoom leaves them
+        c.step(d, x);
+        Box walk;
+        for (Entity* e : h.ms().entities())
+            walk.add(e->box());
+        const Box kept = d.modelExtents();
+        EXPECT_EQ(kept.minX, walk.minX) << c.what;
+        EXPECT_EQ(kept.minY, walk.minY) << c.what;
+        EXPECT_EQ(kept.maxX, walk.maxX) << c.what;
+        EXPECT_EQ(kept.maxY, walk.maxY) << c.what;
+    }
+}
+
 TEST(CadSelection, SetsByNameAndOnScreenPicks)
 {
     Host h;

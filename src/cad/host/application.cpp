@@ -247,11 +247,7 @@ void Application::ZoomWindow(const Point& a, const Point& b)
 
 void Application::ZoomExtents()
 {
-    Box ext;
-    if (active_)
-        for (Entity* e : active_->ModelSpace().entities())
-            ext.add(e->box());
-    view_ = ext;
+    view_ = active_ ? active_->modelExtents() : Box{};
     viewIsExtents_ = true;
     events_.append(QStringLiteral("ZoomExtents"));
     notify(HostView::View);

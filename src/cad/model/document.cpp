@@ -865,8 +865,10 @@ void Document::forgetEntity(Entity* e)
     changed_ = true;
     byHandle_.erase(e->handle_);
     erased_.insert(e->handle_);
-    if (e->owner() == model_.get())
+    if (e->owner() == model_.get()) {
+        keepExtents(e);
         index_->remove(e);
+    }
     if (host_)
         host_->entityChanged(*this, e, true);
 }
@@ -874,6 +876,8 @@ void Document::forgetEntity(Entity* e)
 void Document::entityChanged(Entity* e)
 {
     changed_ = true;
+    if (e->owner() == model_.get())
+        keepExtents(e);
     e->boxStamp_ = 0;
     if (e->owner() != model_.get() && e->owner() != paper_.get())
         blockContentChanged();
@@ -886,6 +890,50 @@ void Document::entityChanged(Entity* e)
 std::vector<Entity*> Document::modelCandidates(const Box& area)
 {
     return index_->query(area, *model_);
+}
+
+// Called before e's box is forgotten. A box still measured is the one the
+// kept extents hold (every box is measured when they settle, and only a
+// change forgets it); when it reaches their edge, taking it away may shrink
+// them. A box not measured belongs to a new entity or one already pending.
+void Document::keepExtents(Entity* e)
+{
+    KeptExtents& k = extents_;
+    if (k.known && k.stamp != geometryStamp()) { // measured again anyway
+        k.known = false;
+        k.pending.clear();
+    }
+    if (!k.known)
+        return;
+    const Box& old = e->box_;
+    const bool measured = e->boxStamp_ != 0 && old.finite();
+    const bool onEdge = measured
+        && (old.minX <= k.box.minX || old.minY <= k.box.minY || old.maxX >= k.box.maxX || old.maxY >= k.box.maxY);
+    // a long run of changes without a question: measuring again is cheaper than remembering them
+    if (onEdge || k.pending.size() > 2 * model_->items_.size() + 1024) {
+        k.known = false;
+        k.pending.clear();
+        return;
+    }
+    k.pending.push_back(e);
+}
+
+Box Document::modelExtents()
+{
+    KeptExtents& k = extents_;
+    if (!k.known || k.stamp != geometryStamp()) {
+        k.box = Box{};
+        for (Entity* e : model_->entities())
+            k.box.add(e->box());
+        k.known = true;
+        k.stamp = geometryStamp();
+    } else {
+        for (Entity* e : k.pending)
+            if (!e->isErased())
+                k.box.add(e->box());
+    }
+    k.pending.clear();
+    return k.box;
 }
 
 QString Document::Name() const

@@ -311,6 +311,9 @@ public:
     quint64 geometryStamp() const { return geometry_; }
     void blockContentChanged() { ++geometry_; }
     std::vector<Entity*> modelCandidates(const Box& area); // spatial index lookup
+    // The box of model space's entities, equal to the union of their boxes,
+    // kept up to date as entities change rather than measured at each call.
+    Box modelExtents();
     int updates() const { return updates_; }
     void noteUpdate() { ++updates_; }
     std::map<QString, quint64>& structuralHandles() { return structural_; }
@@ -336,6 +339,16 @@ private:
     std::map<QString, QVariant> vars_;
     HandleMap byHandle_;
     std::unique_ptr<SpatialIndex> index_;
+    // Model space's extents as last settled, and the entities added or
+    // changed since (new boxes only widen them; an old box on their edge
+    // may shrink them, and they are measured again).
+    struct KeptExtents {
+        Box box;
+        quint64 stamp = 0; // geometryStamp() when settled: block references' boxes follow their blocks
+        bool known = false;
+        std::vector<Entity*> pending;
+    } extents_;
+    void keepExtents(Entity* e);
     std::unique_ptr<cad::Layouts> layouts_;
     std::unique_ptr<cad::Plot> plot_;
     Layout* activeLayout_ = nullptr;

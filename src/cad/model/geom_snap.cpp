@@ -84,8 +84,7 @@ double snapAperture(Document& doc)
         if (std::optional<Box> shown = host->shownView(doc))
             view = *shown;
     if (!view.valid())
-        for (Entity* e : doc.ModelSpace().entities())
-            view.add(e->box());
+        view = doc.modelExtents();
     const double size = view.valid() ? std::max(view.maxX - view.minX, view.maxY - view.minY) : 0;
     const double pixels = std::max(1, doc.GetVariable(QStringLiteral("APERTURE")).toInt());
     return size > 0 ? size * pixels / 800 : 1;
