@@ -4,8 +4,13 @@
 // holds the point is the region around it.
 #include "geom_boundary.h"
 
+#include "cad/model/document.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
 
 namespace kelvor::cad::geom {
 
@@ -46,19 +51,47 @@ double cycleArea(const std::vector<Seg>& segs)
     return a;
 }
 
+// Where a place falls in a grid of cells of side `side`, clamped so that
+// places beyond the numbers share the outermost cell.
+long long cellOf(double at, double side)
+{
+    if (!std::isfinite(side)) // a tolerance beyond the numbers: one cell
+        return 0;
+    const double c = std::floor(at / side);
+    if (!(c > -1e15))
+        return -1000000000000000LL;
+    return c < 1e15 ? (long long)c : 1000000000000000LL;
+}
+
 class Graph {
 public:
     explicit Graph(double tol)
         : tol_(tol)
+        , side_(tol > 0 ? tol * 1024 : 1)
     {
     }
 
+    // The first node made within tol of p, else a new one; the cells hold
+    // the nodes so that only those near p are looked at.
     int node(const Pt2& p)
     {
-        for (size_t i = 0; i < nodes_.size(); ++i)
-            if (distance(nodes_[i], p) <= tol_)
-                return int(i);
+        const long long x0 = cellOf(p.x - tol_, side_), x1 = cellOf(p.x + tol_, side_);
+        const long long y0 = cellOf(p.y - tol_, side_), y1 = cellOf(p.y + tol_, side_);
+        int found = -1;
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                const auto it = cells_.find(key(x, y));
+                if (it == cells_.end())
+                    continue;
+                for (int i : it->second)
+                    if ((found < 0 || i < found) && distance(nodes_[i], p) <= tol_)
+                        found = i;
+            }
+        if (found >= 0)
+            return found;
         nodes_.push_back(p);
+        edgesFrom_.emplace_back();
+        cells_[key(cellOf(p.x, side_), cellOf(p.y, side_))].push_back(int(nodes_.size()) - 1);
         return int(nodes_.size()) - 1;
     }
 
@@ -68,30 +101,41 @@ public:
         if (a == b)
             return; // a piece that shrank to a point
         const Pt2 mid = pointAt(s, 0.5);
-        for (size_t i = 0; i < half_.size(); i += 2) {
+        for (int i : edgesFrom_[std::min(a, b)]) {
             const HalfEdge& h = half_[i];
-            if (((h.from == a && h.to == b) || (h.from == b && h.to == a)) && distance(pointAt(h.s, 0.5), mid) <= tol_)
+            if (std::max(h.from, h.to) == std::max(a, b) && distance(pointAt(h.s, 0.5), mid) <= tol_)
                 return; // the same piece drawn twice
         }
+        edgesFrom_[std::min(a, b)].push_back(int(half_.size()));
         half_.push_back(make(s, a, b));
         half_.push_back(make(reversed(s), b, a));
     }
 
-    // Drops pieces with a loose end, again and again, until none is left.
+    // Drops pieces with a loose end, and then the pieces that leaves loose,
+    // until every node holds two pieces or none.
     void prune()
     {
-        bool again = true;
-        while (again) {
-            again = false;
-            std::vector<int> degree(nodes_.size(), 0);
-            for (const HalfEdge& h : half_)
-                if (h.alive)
-                    ++degree[h.from];
-            for (size_t i = 0; i < half_.size(); i += 2)
-                if (half_[i].alive && (degree[half_[i].from] < 2 || degree[half_[i].to] < 2)) {
-                    half_[i].alive = half_[i + 1].alive = false;
-                    again = true;
-                }
+        std::vector<int> degree(nodes_.size(), 0);
+        std::vector<std::vector<int>> at(nodes_.size());
+        for (size_t i = 0; i < half_.size(); ++i) {
+            ++degree[half_[i].from];
+            at[half_[i].from].push_back(int(i));
+        }
+        std::vector<int> loose;
+        for (size_t n = 0; n < nodes_.size(); ++n)
+            if (degree[n] < 2)
+                loose.push_back(int(n));
+        while (!loose.empty()) {
+            const int n = loose.back();
+            loose.pop_back();
+            for (int h : at[n]) {
+                if (!half_[h].alive)
+                    continue;
+                half_[h].alive = half_[h ^ 1].alive = false;
+                --degree[n];
+                if (--degree[half_[h].to] == 1)
+                    loose.push_back(half_[h].to);
+            }
         }
     }
 
@@ -150,10 +194,81 @@ private:
         return h;
     }
 
-    double tol_;
+    static unsigned long long key(long long x, long long y)
+    {
+        return (unsigned long long)x * 0x9E3779B97F4A7C15ULL ^ (unsigned long long)y;
+    }
+
+    double tol_, side_;
     std::vector<Pt2> nodes_;
+    std::vector<std::vector<int>> edgesFrom_; // by the lower of its two nodes
+    std::unordered_map<unsigned long long, std::vector<int>> cells_;
     std::vector<HalfEdge> half_; // 2k and 2k + 1 run the same piece both ways
 };
+
+// Calls f(i, j), i < j, once for every two boxes that meet. The boxes are
+// filed in a grid of cells about as large as a box, and two are tried in
+// the first cell they share; a box over many cells (or beyond the numbers)
+// is tried against every other.
+template <class F>
+void forMeetingBoxes(const std::vector<Box>& boxes, F&& f)
+{
+    Box ext;
+    double sides = 0;
+    size_t finite = 0;
+    for (const Box& b : boxes)
+        if (b.finite()) {
+            ext.add(b);
+            sides += std::max(b.maxX - b.minX, b.maxY - b.minY);
+            ++finite;
+        }
+    const double w = ext.valid() ? ext.maxX - ext.minX : 0, h = ext.valid() ? ext.maxY - ext.minY : 0;
+    double cell = std::max({finite ? sides / double(finite) : 0.0, w / 2048, h / 2048});
+    const double most = 4.0 * double(boxes.size()) + 16; // cells
+    if (!(cell > 0) || !std::isfinite(cell) || (w / cell + 1) * (h / cell + 1) > most)
+        cell = std::max({w, h, 1e-300}) / std::floor(std::sqrt(most));
+    const auto count = [&](double length) { return int(std::clamp(std::floor(length / cell) + 1, 1.0, 2048.0)); };
+    const int nx = ext.valid() ? count(w) : 1, ny = ext.valid() ? count(h) : 1;
+    cell = std::max({cell, w / nx, h / ny}) * (1 + 1e-12);
+    const auto cx = [&](double x) { return int(std::clamp(std::floor((x - ext.minX) / cell), 0.0, double(nx - 1))); };
+    const auto cy = [&](double y) { return int(std::clamp(std::floor((y - ext.minY) / cell), 0.0, double(ny - 1))); };
+
+    std::vector<uint32_t> start(size_t(nx) * ny + 1, 0), big;
+    std::vector<uint8_t> filed(boxes.size(), 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        if (!b.finite() || !ext.valid() || (cx(b.maxX) - cx(b.minX) + 1) * (cy(b.maxY) - cy(b.minY) + 1) > 64) {
+            big.push_back(uint32_t(i));
+            continue;
+        }
+        filed[i] = 1;
+        for (int y = cy(b.minY); y <= cy(b.maxY); ++y)
+            for (int x = cx(b.minX); x <= cx(b.maxX); ++x)
+                ++start[size_t(y) * nx + x + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<uint32_t> inCell(start.back()), place(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (filed[i])
+            for (int y = cy(boxes[i].minY); y <= cy(boxes[i].maxY); ++y)
+                for (int x = cx(boxes[i].minX); x <= cx(boxes[i].maxX); ++x)
+                    inCell[place[size_t(y) * nx + x]++] = uint32_t(i);
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+            const size_t c = size_t(y) * nx + x;
+            for (uint32_t m = start[c]; m < start[c + 1]; ++m)
+                for (uint32_t n = m + 1; n < start[c + 1]; ++n) {
+                    const Box &a = boxes[inCell[m]], &b = boxes[inCell[n]];
+                    if (a.intersects(b) && std::max(cx(a.minX), cx(b.minX)) == x && std::max(cy(a.minY), cy(b.minY)) == y)
+                        f(std::min(inCell[m], inCell[n]), std::max(inCell[m], inCell[n]));
+                }
+        }
+    for (uint32_t i : big)
+        for (size_t j = 0; j < boxes.size(); ++j)
+            if (j != i && !(filed[j] == 0 && j < i) && boxes[i].intersects(boxes[j]))
+                f(std::min<size_t>(i, j), std::max<size_t>(i, j));
+}
 
 std::vector<Pt2> flatten(const std::vector<Seg>& segs)
 {
@@ -255,15 +370,12 @@ std::vector<Vertex> enclosingOutline(const std::vector<Curve>& curves, const Pt2
         boxes.push_back(b);
     }
     std::vector<std::vector<double>> cuts(segs.size(), std::vector<double>{0.0, 1.0});
-    for (size_t i = 0; i < segs.size(); ++i)
-        for (size_t j = i + 1; j < segs.size(); ++j) {
-            if (!boxes[i].intersects(boxes[j]))
-                continue;
-            for (auto [f, g] : intersect(segs[i], segs[j])) {
-                cuts[i].push_back(f);
-                cuts[j].push_back(g);
-            }
+    forMeetingBoxes(boxes, [&](size_t i, size_t j) {
+        for (auto [f, g] : intersect(segs[i], segs[j])) {
+            cuts[i].push_back(f);
+            cuts[j].push_back(g);
         }
+    });
     Graph graph(tol);
     for (size_t i = 0; i < segs.size(); ++i) {
         std::vector<double>& c = cuts[i];
@@ -287,6 +399,114 @@ std::vector<Vertex> enclosingOutline(const std::vector<Curve>& curves, const Pt2
         best = std::move(face);
     }
     return best.empty() ? std::vector<Vertex>{} : outlineOf(best, tol);
+}
+
+namespace {
+
+Box grown(Box b, double by)
+{
+    b.add(b.minX - by, b.minY - by);
+    b.add(b.maxX + by, b.maxY + by);
+    return b;
+}
+
+// Whether f holds for some piece of the curves taken by use whose entity
+// box, grown by pad, meets area.
+template <class F>
+bool anyPiece(Document& doc, const Box& area, double pad, const std::function<bool(const Entity&)>& use, F&& f)
+{
+    for (Entity* e : doc.modelCandidates(grown(area, pad)))
+        if (boundaryKind(e->kind()) && use(*e))
+            if (const std::optional<Curve> c = curveOf(*e))
+                for (const Seg& s : c->segs)
+                    if (f(s))
+                        return true;
+    return false;
+}
+
+// Whether a ray from p along an axis meets no piece of the curves. A
+// region's outline (its arcs drawn as chords too) lies within the exact
+// boxes of its pieces grown by tol, and any outline around p crosses every
+// ray from it: when one ray meets none of those boxes, no region holds p.
+// Entity boxes draw arcs by chords and fall short of the exact ones by pad
+// at most.
+bool seesOut(Document& doc, const Pt2& p, double pad, double tol, const std::function<bool(const Entity&)>& use)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Box rays[] = {{p.x, p.y, inf, p.y}, {-inf, p.y, p.x, p.y}, {p.x, p.y, p.x, inf}, {p.x, -inf, p.x, p.y}};
+    return std::any_of(std::begin(rays), std::end(rays), [&](const Box& ray) {
+        return !anyPiece(doc, ray, pad + tol, use, [&](const Seg& s) {
+            const Box b = grown(curveBox(Curve{{s}}), tol);
+            return !b.finite() || b.intersects(ray);
+        });
+    });
+}
+
+// Whether p lies on a piece (within tol), where no region is traced.
+bool onCurve(Document& doc, const Pt2& p, double pad, double tol, const std::function<bool(const Entity&)>& use)
+{
+    return anyPiece(doc, Box{p.x, p.y, p.x, p.y}, pad + tol, use,
+                    [&](const Seg& s) { return segLength(s) > tol && nearest(s, p).dist <= tol; });
+}
+
+} // namespace
+
+bool boundaryKind(EntityKind k)
+{
+    return k == EntityKind::Line || k == EntityKind::Arc || k == EntityKind::Circle || k == EntityKind::LwPolyline
+        || k == EntityKind::Polyline2d || k == EntityKind::Polyline3d;
+}
+
+// The search box grows until the region found lies inside it (no curve
+// outside the box can cut it) or the box covers the drawing. The drawing's
+// extents bound the growth: once the reach spans from the point to their
+// far corner, whatever the box holds is all there is (a reach of infinity
+// at worst).
+std::vector<Vertex> regionAround(Document& doc, const Pt2& p, const std::function<bool(const Entity&)>& use)
+{
+    Box all;
+    double pad = 0; // how far a curve reaches past its entity's box
+    for (Entity* e : doc.ModelSpace().entities())
+        if (boundaryKind(e->kind())) {
+            const Box b = e->box();
+            all.add(b);
+            if (e->kind() != EntityKind::Line && b.finite()) {
+                const Box x = exactBox(*e);
+                pad = std::max({pad, b.minX - x.minX, x.maxX - b.maxX, b.minY - x.minY, x.maxY - b.maxY});
+            }
+        }
+    if (!all.valid() || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return {};
+    const double size = std::max({all.maxX - all.minX, all.maxY - all.minY, 1e-9});
+    const double tol = 1e-9 * std::max({size, std::abs(all.maxX), std::abs(all.maxY), 1.0});
+    if (onCurve(doc, p, pad, tol, use) || seesOut(doc, p, pad, tol, use))
+        return {};
+    const double far = std::max({std::abs(p.x - all.minX), std::abs(p.x - all.maxX), std::abs(p.y - all.minY),
+                                 std::abs(p.y - all.maxY)});
+    for (double reach = size / 64;; reach *= 4) {
+        Box area;
+        area.add(p.x - reach, p.y - reach);
+        area.add(p.x + reach, p.y + reach);
+        std::vector<Curve> curves;
+        for (Entity* e : doc.modelCandidates(area))
+            if (boundaryKind(e->kind()) && use(*e))
+                if (std::optional<Curve> c = curveOf(*e))
+                    curves.push_back(std::move(*c));
+        const bool everything = all.inside(area) || reach >= far;
+        std::vector<Vertex> outline = enclosingOutline(curves, p, tol);
+        if (everything)
+            return outline;
+        if (!outline.empty()) {
+            Curve c;
+            for (size_t i = 0; i < outline.size(); ++i) {
+                const Vertex &a = outline[i], &n = outline[(i + 1) % outline.size()];
+                c.segs.push_back(Seg{{a.x, a.y}, {n.x, n.y}, a.bulge});
+            }
+            const Box b = curveBox(c);
+            if (b.inside(area) && b.minX > area.minX && b.maxX < area.maxX && b.minY > area.minY && b.maxY < area.maxY)
+                return outline;
+        }
+    }
 }
 
 } // namespace kelvor::cad::geom

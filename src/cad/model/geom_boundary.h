@@ -1,7 +1,12 @@
 #pragma once
 #include "cad/model/geom_curve.h"
 
+#include <functional>
 #include <vector>
+
+namespace kelvor::cad {
+class Document;
+}
 
 namespace kelvor::cad::geom {
 
@@ -12,6 +17,17 @@ namespace kelvor::cad::geom {
 // pieces in one line joined. Empty when p lies on a curve (within tol) or
 // in no closed region. Islands inside the region are not part of it.
 std::vector<Vertex> enclosingOutline(const std::vector<Curve>& curves, const Pt2& p, double tol);
+
+// The curve kinds a boundary is traced from: lines, arcs, circles and polylines.
+bool boundaryKind(EntityKind k);
+
+// The region around p that the boundary curves of model space taken by use
+// enclose, as enclosingOutline finds it among all of them. The search reads
+// the curves near p first and widens until the region found lies inside
+// what it read; it ends at once when p lies on a curve or can see past
+// every curve along an axis (then no region holds it). Its reach and tolerance follow the extents of all the
+// boundary curves, used or not.
+std::vector<Vertex> regionAround(Document& doc, const Pt2& p, const std::function<bool(const Entity&)>& use);
 
 // Signed area of a closed outline of bulged vertices (positive counter-clockwise).
 double outlineArea(const std::vector<Vertex>& v);
