@@ -1,0 +1,119 @@
+// Commands at the scale of a district, on generated survey sheets of
+// 20,000, 80,000 and 200,000 entities: the opening of each (the measure the
+// others are held to), BPOLY at a point in open ground (no region holds
+// it) and inside a building, and 对象复制's loop of a copy, a move, a
+// colour and a zoom to the extents per entity, beside the same loop without
+// the zooms. The BPOLY benchmarks report their growth (BigO) across sizes.
+#include "cad/cad.h"
+#include "cad/host/cmd_commands.h"
+#include "survey_sheet.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+struct Sheet {
+    QString path;
+    Point openGround, insideBuilding;
+};
+
+// Each size written once per run.
+const Sheet& sheet(int entities)
+{
+    static QTemporaryDir dir;
+    static std::map<int, Sheet> sheets;
+    auto it = sheets.find(entities);
+    if (it == sheets.end()) {
+        test::SurveySheet s = test::surveySheet(entities);
+        const QString path = dir.filePath(QStringLiteral("sheet%1.dxf").arg(entities));
+        writeDxf(*s.doc, path);
+        it = sheets.emplace(entities, Sheet{path, s.openGround, s.insideBuilding}).first;
+    }
+    return it->second;
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(20000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_OpenSheet(benchmark::State& state)
+{
+    const Sheet& s = sheet(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDxf(s.path)->ModelSpace().Count());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenSheet)->Apply(sizes)->Complexity();
+
+// BPOLY at the point; expects an outline or none, and takes away what it drew.
+void boundaryAt(benchmark::State& state, Point Sheet::*where, bool expectOutline)
+{
+    const Sheet& s = sheet(int(state.range(0)));
+    Application app;
+    registerEditingCommands(app);
+    Document& d = app.DocumentsOpen(s.path);
+    const Point p = s.*where;
+    const QString text = QStringLiteral("_-BPOLY\r%1,%2\r\r").arg(p.x, 0, 'f', 3).arg(p.y, 0, 'f', 3);
+    const int before = d.ModelSpace().Count();
+    d.modelCandidates(Box{}); // the spatial index built before, as any first selection builds it
+    for (auto _ : state) {
+        d.SendCommand(text);
+        if ((d.ModelSpace().Count() > before) != expectOutline) {
+            state.SkipWithError(expectOutline ? "no outline around the point" : "an outline around open ground");
+            break;
+        }
+        if (expectOutline)
+            d.ModelSpace().Item(d.ModelSpace().Count() - 1)->Delete();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_BoundaryOpenGround(benchmark::State& state)
+{
+    boundaryAt(state, &Sheet::openGround, false);
+}
+BENCHMARK(BM_BoundaryOpenGround)->Apply(sizes)->Complexity(benchmark::oNLogN);
+
+void BM_BoundaryInBuilding(benchmark::State& state)
+{
+    boundaryAt(state, &Sheet::insideBuilding, true);
+}
+BENCHMARK(BM_BoundaryInBuilding)->Apply(sizes)->Complexity();
+
+// 对象复制 with everything chosen: state.range(1) says whether each copy
+// zooms to the extents.
+void BM_ObjectCopy(benchmark::State& state)
+{
+    const Sheet& s = sheet(int(state.range(0)));
+    const bool zoom = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app;
+        Document& d = app.DocumentsOpen(s.path);
+        const std::vector<Entity*> chosen = d.ModelSpace().entities();
+        state.ResumeTiming();
+        for (Entity* e : chosen) {
+            Entity* copy = e->Copy();
+            copy->Move({0, 0, 0}, {2, 0, 0});
+            copy->setColor(1);
+            if (zoom)
+                app.ZoomExtents();
+        }
+        benchmark::DoNotOptimize(app.view());
+        state.PauseTiming();
+        d.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ObjectCopy)->ArgNames({"entities", "zoom"})->Args({20000, 0})->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
