@@ -2,37 +2,91 @@
 
 namespace kelvor::sweep {
 
+namespace {
+
+Expectation designed(const char* item, const char* check, const char* detail, const char* reason)
+{
+    return {QString::fromUtf8(item), QLatin1String(check), QString::fromUtf8(detail), false, QString::fromUtf8(reason)};
+}
+
+Expectation openFault(const char* item, const char* check, const char* detail, const char* reason)
+{
+    return {QString::fromUtf8(item), QLatin1String(check), QString::fromUtf8(detail), true, QString::fromUtf8(reason)};
+}
+
+} // namespace
+
 // Where a broken check is the command's own documented behaviour, or a
 // known fault left open for now, it is listed here and nowhere else. Such
 // runs are counted apart ("accepted") and do not fail the sweep. Each line:
 // item ("*" for every item), check, a text the check's detail must hold
-// ("" for any), whether it is an open fault, and why.
+// ("" for any), and why; an open fault's line goes when it is mended.
 const std::vector<Expectation>& expectations()
 {
     static const std::vector<Expectation> table = {
-        {QStringLiteral("outfilew(0)"), QLatin1String(kNamedMissing), QStringLiteral("watch.txt"), false,
-         QStringLiteral("shows the common result file without testing it first: a missing one is the text window's to report")},
-        {QStringLiteral("Label2(4)"), QLatin1String(kNamedMissing), QStringLiteral("watch.txt"), false,
-         QStringLiteral("the launcher's 查看记录文件 is outfilew(0)")},
-        {QStringLiteral("opentextfile"), QLatin1String(kNamedMissing), QStringLiteral("the text window shows"), false,
-         QStringLiteral("opens whatever name the dialog gave in the text window, which reports a missing one itself")},
-        {QStringLiteral("dadianshujijianche"), QLatin1String(kOldChanged), QStringLiteral("drives/d/bak"), false,
-         QStringLiteral("its vertex dumps d:\\bak1.txt and d:\\bak2.txt are scratch files emptied as each run starts, "
-                        "so that an old dump never stands in for a line the run did not pick")},
-        {QStringLiteral("outfilew(3)"), QLatin1String(kNamedMissing), QStringLiteral("the text window shows"), false,
-         QStringLiteral("shows the traverse result file by the name the program keeps; the text window reports a missing one")},
-        {QStringLiteral("fangfano2"), QLatin1String(kOldChanged), QStringLiteral("windir/watch.txt"), false,
-         QStringLiteral("an odd vertex count is told with 两点数据不一致或目录选择错误！ and the check goes on to write its "
-                        "report, so watch.txt is new although the box is an exclamation")},
-        {QStringLiteral("outputpcynumber"), QLatin1String(kOldChanged), QStringLiteral("windir/watch.txt"), false,
-         QStringLiteral("watch.txt is rewritten from empty as the run starts; a document it cannot open is told and passed over")},
-        {QStringLiteral("piliangoutcg"), QLatin1String(kOldChanged), QStringLiteral("drives/d/bak1.txt"), false,
-         QStringLiteral("its log d:\\bak1.txt is rewritten from empty by each run, one line per document read")},
-        {QStringLiteral("piliangoutcg"), QLatin1String(kOldChanged), QStringLiteral("windir/watch.txt"), false,
-         QStringLiteral("watch.txt is emptied with the log as the run starts; a document it cannot open is told and passed over")},
-        {QStringLiteral("addtujhbgongshipl"), QLatin1String(kOldChanged), QStringLiteral("drives/d/"), false,
-         QStringLiteral("a batch: the drawings before the one without actkf1 got their tables and were saved; the batch "
-                        "stops at that one with its message")},
+        designed("dadianshujijianche", kOldChanged, "drives/d/bak",
+                 "its vertex dumps d:\\bak1.txt and d:\\bak2.txt are scratch files emptied as each run starts, so that "
+                 "an old dump never stands in for a line the run did not pick"),
+        designed("fangfano2", kOldChanged, "windir/watch.txt",
+                 "an odd vertex count is told with 两点数据不一致或目录选择错误！ and the check goes on to write its "
+                 "report, so watch.txt is new although the box is an exclamation"),
+        designed("piliangoutcg", kOldChanged, "drives/d/bak1.txt",
+                 "its log d:\\bak1.txt is rewritten from empty by each run, one line per document read"),
+        designed("piliangoutcg", kOldChanged, "windir/watch.txt",
+                 "watch.txt is emptied with the log as the run starts; a document it cannot open is told and passed over"),
+        designed("addtujhbgongshipl", kOldChanged, "drives/d/s/a.dxf",
+                 "a batch: the drawings before the one without actkf1 got their tables and were saved; the batch stops "
+                 "at that one with its message"),
+        // the folder batches
+        designed("addtujhbgongshipl", kOldChanged, "windir/watch.txt",
+                 "a folder batch lists the folder's drawings into watch.txt and reads them back before it opens one"),
+        designed("cehuigongshidingyi", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("add250200tk", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("biaohuitufushu", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("zhutufuhao", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("tongyituyanse", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("zoomalldwg", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+
+        openFault("outfilew(0)", kNamedMissing, "watch.txt",
+                  "shows the common result file without testing it first, and the text window opens empty without a "
+                  "word when the file is missing"),
+        openFault("Label2(4)", kNamedMissing, "watch.txt", "the launcher's 查看记录文件 is outfilew(0)"),
+        openFault("opentextfile", kNamedMissing, "the text window shows",
+                  "opens whatever name the dialog gave in the text window, which opens empty without a word when the "
+                  "file is missing"),
+        openFault("outfilew(3)", kNamedMissing, "the text window shows",
+                  "shows the traverse result file by the name the program keeps; the text window opens empty without "
+                  "a word when it is missing"),
+        openFault("outputpcynumber", kOldChanged, "windir/watch.txt",
+                  "watch.txt is rewritten from empty as the run starts; a sequence file of random bytes becomes a "
+                  "document name with control characters, and watch.txt is left empty"),
+        // readers that take random bytes as data
+        openFault("hubinggcsj", kSilentChange, "windir/watch.txt",
+                  "copies random bytes into watch.txt as observation data without a word"),
+        openFault("zhuobiaozhuanhuan", kSilentChange, "windir/watch.txt",
+                  "writes random bytes into watch.txt as point lines without a word"),
+        openFault("batoutcgb", kSilentChange, "windir/watch.txt", "empties watch.txt on random bytes without a word"),
+        openFault("batoutcgb", kOldChanged, "windir/watch.txt",
+                  "empties watch.txt before it finds the chosen file missing (错误号: 53)"),
+        openFault("findchongfucezhan", kSilentChange, "windir/watch.txt",
+                  "empties watch.txt on random bytes without a word"),
+        openFault("addfilepl", kSilentChange, "windir/watch.txt",
+                  "merges random bytes into watch.txt without a word"),
+        openFault("checkshu", kOldChanged, "drives/d/bakbak1.txt",
+                  "writes d:\\bakbak1.txt from random bytes and says 没发现重复数据！; removes it before it finds the "
+                  "chosen file missing (错误号: 53)"),
+        openFault("checkshu", kOldChanged, "drives/d/watch.txt", "writes d:\\watch.txt from random bytes"),
+        openFault("setnumber", kSilentChange, "drives/d/watch.txt", "writes d:\\watch.txt from random bytes"),
+        openFault("djdaoxiao(0)", kSilentChange, "program/zd.scr",
+                  "empties zd.scr on random bytes and says it made it"),
+        openFault("djdaoxiao(0)", kJunkSuccess, "Zd.scr", "says it made zd.scr from random bytes"),
+        openFault("djdaoxiao(1)", kSilentChange, "program/zd.scr", "as djdaoxiao(0)"),
+        openFault("djdaoxiao(1)", kJunkSuccess, "Zd.scr", "as djdaoxiao(0)"),
+        openFault("djdaoxiao(2)", kSilentChange, "program/zd.scr", "as djdaoxiao(0)"),
+        openFault("djdaoxiao(2)", kJunkSuccess, "Zd.scr", "as djdaoxiao(0)"),
+        openFault("zhuobiaohuandai1scjhwj", kSilentChange, "drives/d/sweepout/",
+                  "writes its exchange file from random bytes or from a drawing the reader refuses, and says it made it"),
+        openFault("zhuobiaohuandai1scjhwj", kJunkSuccess, "已经生成平差易交数据文件", "as above"),
     };
     return table;
 }
