@@ -115,13 +115,14 @@ void joinDroppedFiles(Context& ctx, const QStringList& files)
         for (const QString& file : files) {
             QStringList lines;
             try {
-                TextReader in(file);
-                while (!in.atEnd())
-                    lines.append(in.readLine());
+                lines = readDataLines(file);
             } catch (const RunError& e) {
                 // One bad file must not cost the user the others.
-                ctx.ui().message(QStringLiteral("错误:%1\r%2").arg(e.number()).arg(paths::toWindows(file)), QString(),
-                                 Icon::Critical);
+                if (e.number() == err::BadFileFormat)
+                    showBadData(ctx.ui(), paths::toWindows(file));
+                else
+                    ctx.ui().message(QStringLiteral("错误:%1\r%2").arg(e.number()).arg(paths::toWindows(file)),
+                                     QString(), Icon::Critical);
                 continue;
             }
             for (const QString& line : lines)

@@ -95,7 +95,7 @@ void tumiankongzidiancg_Click(Context& ctx)
                 deleteSet(*doc, QString::fromLatin1(name));
     }
     if (app)
-        writeOrTell(*app, paths::windir() + QStringLiteral("\\watch.txt"), [&] { out.commit(); });
+        writeOrTell(*app, watch, [&] { out.commit(); });
     else
         attempt([&] { out.commit(); });
     ctx.ui().openTextWindow(watch);

@@ -106,7 +106,7 @@ void dwar_gpsjx_gc_Click(Context& ctx)
     Ui& ui = ctx.ui();
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     QString input;
-    switch (ui.message(paths::windir() + QStringLiteral("\\watch.txt是否为坐标文件？\r选择{ 否 }则另外选择坐标文件!"),
+    switch (ui.message(watch + QStringLiteral("是否为坐标文件？\r选择{ 否 }则另外选择坐标文件!"),
                        QStringLiteral("操作"), Icon::Exclamation, Buttons::YesNoCancel)) {
     case Answer::Yes:
         input = watch;

@@ -3,6 +3,7 @@
 #include "routines/routines.h"
 #include "cad/cad.h"
 #include "platform/context.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
@@ -153,11 +154,20 @@ QStringList sortedRecords(const QStringList& lines)
 
 void shandianpaixu_Click(Context& ctx)
 {
-    Q_UNUSED(ctx);
+    const QString input = QStringLiteral("d:\\1.txt");
     const QString fixed = QStringLiteral("d:\\x.txt");
-    QFile::remove(paths::resolve(fixed));
     QStringList lines;
-    attempt([&] { lines = readTextLines(QStringLiteral("d:\\1.txt")); });
+    // A missing list sorts as an empty one; junk is said before any file
+    // is touched.
+    try {
+        lines = readDataLines(input);
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            showBadData(ctx.ui(), input);
+            return;
+        }
+    }
+    QFile::remove(paths::resolve(fixed));
     const QStringList records = sortedRecords(lines);
     attempt([&] {
         TextWriter x(fixed);

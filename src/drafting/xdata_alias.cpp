@@ -137,7 +137,8 @@ void updataacadpgp_Click(Context& ctx)
             out.writeLine(line);
         out.commit();
     } catch (const RunError&) {
-        return; // silent, as for a cancelled dialog
+        showUnwritten(ctx.ui(), chosen);
+        return;
     }
     ctx.ui().message(QStringLiteral("成功保存目标文件:") + chosen, QStringLiteral("提示"), Icon::Exclamation);
 }

@@ -97,8 +97,8 @@ void outputpcynumber_Click(Context& ctx)
     std::optional<TextWriter> out;
     try {
         StartedWord word(ctx, true);
+        TextReader sequence = TextReader::checked(choice->file);
         out.emplace(watch);
-        TextReader sequence(choice->file);
         do {
             document = sequenceDocument(choice->folder, sequence.readLine());
             caption.show(QStringLiteral("处理>>") + document);
@@ -119,7 +119,7 @@ void outputpcynumber_Click(Context& ctx)
             } catch (const RunError&) {
             }
         }
-        reportWordError(ctx, WordCommand::Accuracy, e, document);
+        reportWordError(ctx, WordCommand::Accuracy, e, document, choice->file);
         return;
     }
     ctx.ui().openTextWindow(watch);

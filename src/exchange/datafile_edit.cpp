@@ -35,15 +35,19 @@ std::optional<QString> rewriteKnownStation(const QString& stationLine, const QSt
 {
     const QString key = nameKey(CommaField(stationLine, 1));
     std::optional<QString> result;
-    TextReader known(knownPointsPath);
+    TextReader known = TextReader::checked(knownPointsPath);
     do {
         const QString point = known.readLine();
         if (nameKey(orEmpty(BlankField(point, 1))) != key)
             continue;
-        const QStringList fields{CommaField(stationLine, 1),       CommaField(stationLine, 2),
-                                 orEmpty(BlankField(point, 2)),    orEmpty(BlankField(point, 3)),
-                                 orEmpty(BlankField(point, 4)),    CommaField(stationLine, 6),
-                                 CommaField(stationLine, 7),       CommaField(stationLine, 8)};
+        const QStringList fields{CommaField(stationLine, 1),
+                                 CommaField(stationLine, 2),
+                                 FigureField(orEmpty(BlankField(point, 2))),
+                                 FigureField(orEmpty(BlankField(point, 3))),
+                                 FigureField(orEmpty(BlankField(point, 4))),
+                                 CommaField(stationLine, 6),
+                                 CommaField(stationLine, 7),
+                                 CommaField(stationLine, 8)};
         result = fields.join(QLatin1Char(','));
     } while (!known.atEnd());
     return result;
@@ -78,12 +82,12 @@ std::optional<QString> findEstimate(const QString& estimatePath, const QString& 
 {
     const QString s = station.toUpper();
     const QString t = target.toUpper();
-    TextReader table(estimatePath);
+    TextReader table = TextReader::checked(estimatePath);
     do {
         const QString line = table.readLine();
         const QString value = CommaField(line, 9);
         if (CommaField(line, 1).toUpper() == s && CommaField(line, 2).toUpper() == t)
-            return value;
+            return FigureField(value);
     } while (!table.atEnd());
     return std::nullopt;
 }
@@ -127,15 +131,21 @@ void huoquyichengguo_Click(Context& ctx)
 
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     QStringList out;
+    QString reading = dataFile; // the file a 321 is about
     bool started = false; // watch.txt is rewritten once the data file is open
     try {
-        const QStringList data = readTextLines(dataFile);
+        const QStringList data = readLinesToRewrite(dataFile);
         started = true;
+        reading = known;
         editKnownPoints(data, known, out, [&ctx](const QString& name) {
             ctx.ui().message(QStringLiteral("不能找到已知点：") + name, QStringLiteral("提示"), Icon::Exclamation);
         });
         storeEdit(watch, dataFile, out);
     } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            showBadData(ctx.ui(), reading);
+            return;
+        }
         try {
             if (started)
                 writeTextLines(watch, out); // the scratch copy keeps what was done
@@ -158,12 +168,17 @@ void printoutgxb_Click(Context& ctx)
     if (dataFile.isEmpty())
         return;
 
+    QString reading = dataFile; // the file a 321 is about
     try {
-        const QStringList out = editEstimates(readTextLines(dataFile), estimates);
-        storeEdit(QStringLiteral("d:\\bak1.txt"), dataFile, out);
+        const QStringList data = readLinesToRewrite(dataFile);
+        reading = estimates;
+        storeEdit(QStringLiteral("d:\\bak1.txt"), dataFile, editEstimates(data, estimates));
     } catch (const RunError& e) {
-        ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(e.number()), QStringLiteral("错误"),
-                         Icon::Critical);
+        if (e.number() == err::BadFileFormat)
+            showBadData(ctx.ui(), reading);
+        else
+            ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(e.number()), QStringLiteral("错误"),
+                             Icon::Critical);
         return;
     }
     ctx.ui().openTextWindow(paths::resolve(dataFile));

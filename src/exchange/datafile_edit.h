@@ -14,7 +14,8 @@ namespace kelvor::exchange {
 // known-points file (name X Y H per line) holds for it: fields 1 and 2, X, Y,
 // H, fields 6 to 8. The last matching point wins; names match without regard
 // to case. Nothing when the file has no such point. Raises 53 for a missing
-// file, 62 for an empty one, 9 when a matched line lacks a field.
+// file, 62 for an empty one, 9 when a matched line lacks a field, 321 for a
+// file of junk or a matched X, Y or H too large to be a number.
 std::optional<QString> rewriteKnownStation(const QString& stationLine, const QString& knownPointsPath);
 
 // The lines of a PCY data file with every known point (attribute "11") of
@@ -26,7 +27,8 @@ void editKnownPoints(const QStringList& data, const QString& knownPointsPath, QS
 
 // Field 9 of the first estimate line for this station and target (compared
 // without regard to case); nothing without one. Every estimate line read
-// must have nine fields (error 9); an empty table raises 62.
+// must have nine fields (error 9); an empty table raises 62, junk or a
+// value too large to be a number 321.
 std::optional<QString> findEstimate(const QString& estimatePath, const QString& station, const QString& target);
 
 // The lines of a PCY data file with the distance (field 4) of every

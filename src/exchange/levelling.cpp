@@ -92,12 +92,13 @@ void dushujiancha_Click(Context& ctx)
         return;
     LevellingCheck check;
     try {
-        TextReader reader(path);
-        // a file that is not text is no record: nothing of it is checked
-        if (!reader.holdsBinary())
-            check = checkLevellingRecord(reader);
-    } catch (const RunError&) {
-        return; // a file that cannot be read ends the check quietly
+        TextReader reader = TextReader::checked(path);
+        check = checkLevellingRecord(reader);
+    } catch (const RunError& e) {
+        // a file that is not text is no record: nothing of it is checked;
+        // one that cannot be read ends the check quietly
+        if (e.number() != err::BadFileFormat)
+            return;
     }
     Ui& ui = ctx.ui();
     for (const LevellingFinding& f : check.findings)

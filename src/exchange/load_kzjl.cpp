@@ -307,10 +307,14 @@ void callcassdxmenu_Click(Context& ctx)
     try {
         const QStringList lines = [&] {
             BusyCursor busy(ctx.ui());
-            return readTextLines(path);
+            return readDataLines(path);
         }();
         load = fillSheetFromKzjl(*sheet, lines, ctx.ui());
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            showBadData(ctx.ui(), path);
+            return;
+        }
         load = {KzjlLoad::Stopped, QStringLiteral("不能读取文件 ") + path};
     }
     switch (load.outcome) {

@@ -126,9 +126,14 @@ void APPLOADPCY_Click(Context& ctx)
         QStringList lines;
         try {
             BusyCursor busy(ctx.ui());
-            lines = readTextLines(path);
-        } catch (const RunError&) {
-            // An unreadable file changes no cell; the lookup still runs.
+            lines = readDataLines(path);
+        } catch (const RunError& e) {
+            // An unreadable file changes no cell and the lookup still runs;
+            // junk is refused before anything changes.
+            if (e.number() == err::BadFileFormat) {
+                showBadData(ctx.ui(), path);
+                return;
+            }
         }
         fillSheetFromPcy(*sheet, lines, &ctx.ui());
     }

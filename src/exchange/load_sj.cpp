@@ -173,12 +173,22 @@ void outcordnumber_Click(Context& ctx)
     if (path.isEmpty())
         return;
     if (TraverseSheet* sheet = ctx.sheet()) {
+        QStringList lines;
+        try {
+            lines = readDataLines(path);
+        } catch (const RunError& e) {
+            // An unreadable record leaves the emptied sheet; junk is refused
+            // before anything changes.
+            if (e.number() == err::BadFileFormat) {
+                showBadData(ctx.ui(), path);
+                return;
+            }
+        }
         emptySheetForRecord(*sheet);
         try {
             BusyCursor busy(ctx.ui());
-            fillSheetFromRecord(*sheet, readTextLines(path));
+            fillSheetFromRecord(*sheet, lines);
         } catch (const RunError&) {
-            // An unreadable record leaves the emptied sheet.
         }
     }
     runKnownPointLookup(ctx);

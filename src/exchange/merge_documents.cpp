@@ -19,7 +19,7 @@ void hebingworddoc_Click(Context& ctx)
     QString document;
     try {
         cad::WordApplication& target = cad::ConnectToWord(ctx, cad::WordConnect::Attach);
-        TextReader sequence(choice->file);
+        TextReader sequence = TextReader::checked(choice->file);
         do {
             document = sequenceDocument(choice->folder, sequence.readLine());
             StartedWord source(ctx, true);
@@ -37,7 +37,7 @@ void hebingworddoc_Click(Context& ctx)
             target.paste();
         } while (!sequence.atEnd());
     } catch (const RunError& e) {
-        reportWordError(ctx, WordCommand::Merge, e, document);
+        reportWordError(ctx, WordCommand::Merge, e, document, choice->file);
     }
 }
 

@@ -84,13 +84,16 @@ void hubinggcsj_Click(Context& ctx)
     const QString watch = watchPath();
     TextWriter out(watch);
     int stations = 0;
+    QString reading;
     // A missing file ends the join; a file that cannot be read otherwise
-    // adds nothing and the join goes on.
-    auto readOrSkip = [](const QString& path) {
+    // adds nothing and the join goes on; junk ends it before watch.txt is
+    // touched.
+    auto readOrSkip = [&reading](const QString& path) {
+        reading = path;
         try {
-            return readTextLines(path);
+            return readDataLines(path);
         } catch (const RunError& e) {
-            if (e.number() == err::FileNotFound)
+            if (e.number() == err::FileNotFound || e.number() == err::BadFileFormat)
                 throw;
             return QStringList();
         }
@@ -102,7 +105,11 @@ void hubinggcsj_Click(Context& ctx)
                 out.writeLine(l);
             stations += countStations(lines);
         }
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            showBadData(ctx.ui(), reading);
+            return;
+        }
         try {
             out.commit(); // what was copied stays in watch.txt
         } catch (const RunError&) {
@@ -112,7 +119,8 @@ void hubinggcsj_Click(Context& ctx)
     try {
         out.commit();
     } catch (const RunError&) {
-        // Passed over like the other steps: the count is still shown.
+        showUnwritten(ctx.ui(), watch);
+        return;
     }
     ctx.ui().message(stationCountMessage(stations));
     ctx.ui().openTextWindow(watch);
@@ -125,8 +133,10 @@ void huoqucezhanshu_Click(Context& ctx)
         return;
     QStringList lines;
     try {
-        lines = readTextLines(path);
-    } catch (const RunError&) {
+        lines = readDataLines(path);
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat)
+            showBadData(ctx.ui(), path);
         return;
     }
     ctx.ui().message(stationCountMessage(countStations(lines)));
@@ -140,7 +150,7 @@ void findchongfucezhan_Click(Context& ctx)
         return;
     const QString watch = watchPath();
     try {
-        TextReader in(path);
+        TextReader in = TextReader::checked(path);
         TextWriter out(watch);
         // The text is read to its end after a first line: an empty text
         // reads past its end (62) and leaves watch.txt emptied.
@@ -157,7 +167,9 @@ void findchongfucezhan_Click(Context& ctx)
             out.writeLine(line);
         out.commit();
     } catch (const RunError& e) {
-        if (e.number() != err::FileNotFound)
+        if (e.number() == err::BadFileFormat)
+            showBadData(ctx.ui(), path);
+        else if (e.number() != err::FileNotFound)
             ctx.ui().message(failureNumber(e.number()));
         return;
     }

@@ -29,7 +29,7 @@ struct TableRows {
 // Reads the report to its end; every unit line starts the table again.
 TableRows scanTable(const QString& path, const QString& unitLine)
 {
-    TextReader reader(path);
+    TextReader reader = TextReader::checked(path);
     TableRows table;
     bool found = false;
     int k = 0;
@@ -98,8 +98,10 @@ void batoutcgb_Click(Context& ctx)
 
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     TextWriter out(watch);
+    QString reading;
     try {
         for (const QString& report : reports) {
+            reading = report;
             const QList<ReportPoint> points = readReportPoints(report);
             // Read afresh for every report, as single-precision numbers.
             const double dPM = float(LeadingNumber(ctx.setting(QStringLiteral("QW_PM="))));
@@ -109,6 +111,10 @@ void batoutcgb_Click(Context& ctx)
         }
         out.commit();
     } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat) {
+            showBadData(ctx.ui(), reading); // junk: the old list stays
+            return;
+        }
         try {
             out.commit(); // the list so far replaces the old one, but is not shown
         } catch (const RunError&) {

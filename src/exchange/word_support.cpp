@@ -4,6 +4,7 @@
 #include "routines/routines.h"
 #include "cad/kit/routines.h"
 #include "platform/context.h"
+#include "platform/text_file.h"
 
 namespace kelvor::exchange {
 
@@ -27,9 +28,14 @@ StartedWord::~StartedWord()
     word_->quit();
 }
 
-void reportWordError(Context& ctx, WordCommand command, const RunError& error, const QString& document)
+void reportWordError(Context& ctx, WordCommand command, const RunError& error, const QString& document,
+                     const QString& sequence)
 {
     const int code = error.number();
+    if (code == err::BadFileFormat) {
+        showBadData(ctx.ui(), sequence);
+        return;
+    }
     const QString number = QString::number(code);
     const bool batch = command == WordCommand::Merge || command == WordCommand::Accuracy
                        || command == WordCommand::BatchResults;

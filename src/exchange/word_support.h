@@ -48,8 +48,10 @@ private:
 enum class WordCommand { Merge, StationPages, Accuracy, CurrentResults, BatchResults };
 
 // Shows a failure as the command reports it; `document` is the document
-// being opened (for 5174). Silent codes show nothing.
-void reportWordError(Context& ctx, WordCommand command, const RunError& error, const QString& document);
+// being opened (for 5174), `sequence` the sequence file (for 321, junk).
+// Silent codes show nothing.
+void reportWordError(Context& ctx, WordCommand command, const RunError& error, const QString& document,
+                     const QString& sequence = QString());
 
 // The sequence file and the folder of the documents (the dialog "数据序列"
 // and the folder picker); nullopt when either is cancelled or empty.

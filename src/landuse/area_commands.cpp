@@ -145,7 +145,7 @@ void ReadAreaList(Context& ctx, const AreaLayout& layout)
             ctx.ui().message(badDataText(watch), QStringLiteral("错误"), Icon::Critical);
             return; // the sheet keeps its areas
         }
-        ctx.ui().message(QStringLiteral("无法找到:") + paths::windir() + QStringLiteral("\\watch.txt文件！"),
+        ctx.ui().message(QStringLiteral("无法找到:") + watch + QStringLiteral("文件！"),
                          QString(), Icon::Critical);
         return;
     }

@@ -2,12 +2,14 @@
 
 #include "errors.h"
 #include "paths.h"
+#include "ui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -128,6 +130,16 @@ bool isValidUtf8(const QByteArray& bytes)
     return !utf8.hasError();
 }
 
+// In valid UTF-8 a byte from E0 up leads a sequence of three or four bytes,
+// as every Chinese character does.
+bool holdsLongUtf8Sequence(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0xE0)
+            return true;
+    return false;
+}
+
 // The decoder lets a half of a surrogate pair through; in a file it is junk.
 bool hasLoneSurrogate(const QString& text)
 {
@@ -142,89 +154,76 @@ bool hasLoneSurrogate(const QString& text)
 
 // The text of a UTF-16 file (its mark says the byte order); broken is set
 // when the bytes are not valid UTF-16.
-QString decodeUtf16(const QByteArray& bytes, bool* broken)
+QString decodeUtf16(const QByteArray& bytes, bool& broken)
 {
     QStringDecoder d(startsWith(bytes, "\xFF\xFE", 2) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                      QStringDecoder::Flag::Stateless);
     const QString text = d.decode(bytes.mid(2));
-    if (broken)
-        *broken = d.hasError() || bytes.size() % 2 != 0 || hasLoneSurrogate(text);
+    broken = d.hasError() || bytes.size() % 2 != 0 || hasLoneSurrogate(text);
     return text;
+}
+
+struct Decoded {
+    QString text;
+    bool broken = false; // a UTF-16 file that is not valid UTF-16
+};
+
+// The one decoding of a file's bytes by the reading rule.
+Decoded decodeBytes(const QByteArray& bytes)
+{
+    Decoded d;
+    switch (textEncodingOf(bytes)) {
+    case TextEncoding::Utf16:
+        d.text = decodeUtf16(bytes, d.broken);
+        break;
+    case TextEncoding::Utf8:
+        d.text = QString::fromUtf8(isUtf8Bom(bytes) ? bytes.mid(3) : bytes);
+        break;
+    case TextEncoding::Gbk:
+        d.text = decodeGbk(bytes);
+        break;
+    }
+    return d;
+}
+
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
 }
 
 } // namespace
 
-// Valid UTF-8 whose every sequence has two bytes is valid GBK as well (砖
-// is D7 A9 in GBK and a Hebrew letter in UTF-8). Chinese text in UTF-8
-// takes three bytes a character, so such a file is UTF-8 only when its
-// characters are Latin-1 signs (°, ±, ²: leads C2 and C3).
-bool looksUtf8(const QByteArray& bytes)
-{
-    bool foreignPairs = false;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0xE0)
-            return true;
-        if (b >= 0xC4)
-            foreignPairs = true;
-    }
-    return !foreignPairs;
-}
-
+// Every two-byte UTF-8 sequence (leads C2 to DF) is a GBK character as
+// well: 楼 is C2 A5 in GBK and "¥" in UTF-8. A person's file here is GBK far
+// more often than UTF-8 without Chinese, so such bytes read as GBK; Chinese
+// text in UTF-8 takes three bytes a character and is told apart by them.
 TextEncoding textEncodingOf(const QByteArray& bytes)
 {
     if (isUtf16(bytes))
         return TextEncoding::Utf16;
-    if (isUtf8Bom(bytes) || (!isAscii(bytes) && isValidUtf8(bytes) && looksUtf8(bytes)))
+    if (isUtf8Bom(bytes))
         return TextEncoding::Utf8;
-    return TextEncoding::Gbk;
+    if (isAscii(bytes) || !isValidUtf8(bytes))
+        return TextEncoding::Gbk;
+    return holdsLongUtf8Sequence(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
 }
 
 QString decodeText(const QByteArray& bytes)
 {
-    switch (textEncodingOf(bytes)) {
-    case TextEncoding::Utf16:
-        return decodeUtf16(bytes, nullptr);
-    case TextEncoding::Utf8:
-        return QString::fromUtf8(isUtf8Bom(bytes) ? bytes.mid(3) : bytes);
-    case TextEncoding::Gbk:
-        break;
-    }
-    return decodeGbk(bytes);
+    return decodeBytes(bytes).text;
 }
 
 void TextReader::takeBytes(const QByteArray& bytes)
 {
-    switch (textEncodingOf(bytes)) {
-    case TextEncoding::Utf16:
-        data_ = decodeUtf16(bytes, &broken_).toUtf8();
-        utf8_ = true;
-        break;
-    case TextEncoding::Utf8:
-        data_ = isUtf8Bom(bytes) ? bytes.mid(3) : bytes;
-        utf8_ = true;
-        break;
-    case TextEncoding::Gbk:
-        data_ = bytes;
-        break;
-    }
-}
-
-QString TextReader::decode(const QByteArray& bytes) const
-{
-    return utf8_ ? QString::fromUtf8(bytes) : decodeGbk(bytes);
+    Decoded d = decodeBytes(bytes);
+    text_ = std::move(d.text);
+    broken_ = d.broken;
 }
 
 bool TextReader::holdsBinary() const
 {
-    if (broken_)
-        return true;
-    for (const char c : data_) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F)
-            return true;
-    }
-    return false;
+    return broken_ || std::any_of(text_.cbegin(), text_.cend(), isControl);
 }
 
 TextReader::TextReader(const QString& path)
@@ -248,43 +247,49 @@ TextReader TextReader::fromBytes(const QByteArray& bytes)
     return r;
 }
 
+TextReader TextReader::checked(const QString& path)
+{
+    TextReader r(path);
+    if (r.holdsBinary())
+        raise(err::BadFileFormat);
+    return r;
+}
+
 bool TextReader::atEnd() const
 {
-    return pos_ >= data_.size();
+    return pos_ >= text_.size();
+}
+
+qsizetype TextReader::lineEnd(qsizetype from) const
+{
+    qsizetype i = from;
+    while (i < text_.size() && text_[i] != u'\r' && text_[i] != u'\n')
+        ++i;
+    return i;
 }
 
 QString TextReader::readLine()
 {
     if (atEnd())
         raise(err::InputPastEnd);
-    qsizetype i = pos_;
-    const qsizetype n = data_.size();
-    while (i < n && data_[i] != '\r' && data_[i] != '\n')
-        ++i;
-    const QByteArray line = data_.mid(pos_, i - pos_);
-    if (i < n) {
-        if (data_[i] == '\r' && i + 1 < n && data_[i + 1] == '\n')
-            i += 2;
-        else
-            i += 1;
-    }
+    qsizetype i = lineEnd(pos_);
+    const QString line = text_.mid(pos_, i - pos_);
+    if (i < text_.size())
+        i += text_[i] == u'\r' && i + 1 < text_.size() && text_[i + 1] == u'\n' ? 2 : 1;
     pos_ = i;
     ++line_;
-    return decode(line);
+    return line;
 }
 
 QString TextReader::lineAt(qsizetype position) const
 {
-    qsizetype i = position;
-    while (i < data_.size() && data_[i] != '\r' && data_[i] != '\n')
-        ++i;
-    return decode(data_.mid(position, i - position));
+    return text_.mid(position, lineEnd(position) - position);
 }
 
 QString TextReader::readRest()
 {
-    const QString s = decode(data_.mid(pos_));
-    pos_ = data_.size();
+    const QString s = text_.mid(pos_);
+    pos_ = text_.size();
     return s;
 }
 
@@ -308,10 +313,22 @@ QStringList readTextLines(const QString& path)
 
 QStringList readDataLines(const QString& path)
 {
-    TextReader r(path);
-    if (r.holdsBinary())
-        raise(err::BadFileFormat);
+    TextReader r = TextReader::checked(path);
     return allLines(r);
+}
+
+QString readDataText(const QString& path)
+{
+    return TextReader::checked(path).readRest();
+}
+
+QStringList readLinesToRewrite(const QString& path)
+{
+    const QStringList lines = readDataLines(path);
+    for (const QString& line : lines)
+        if (decodeGbk(encodeGbk(line)) != line)
+            raise(err::BadFileFormat);
+    return lines;
 }
 
 bool holdsTextData(const QString& path)
@@ -331,6 +348,16 @@ bool holdsTextData(const QString& path)
 QString badDataText(const QString& path)
 {
     return QStringLiteral("文件格式不正确：") + path;
+}
+
+void showBadData(Ui& ui, const QString& path)
+{
+    ui.message(badDataText(path), QStringLiteral("错误"), Icon::Critical);
+}
+
+void showUnwritten(Ui& ui, const QString& path)
+{
+    ui.message(QStringLiteral("无法写入:") + path, QString(), Icon::Critical);
 }
 
 QString readTextFile(const QString& path)

@@ -8,17 +8,19 @@
 
 namespace kelvor {
 
+class Ui;
+
 // All text files the program writes are code page 936 (GBK) with CR LF
 // line ends and no byte-order mark. Column widths count characters of the
 // decoded text, never bytes.
 QByteArray encodeGbk(const QString& text);
 QString decodeGbk(const QByteArray& bytes);
 
-// How a file is read: UTF-16 when it starts with a byte-order mark; UTF-8
-// when it is valid UTF-8 holding non-ASCII text, with or without a mark
-// (as today's editors save); anything else as GBK, so an ASCII file reads
-// as it always has. Text that both can spell in two bytes a character is
-// GBK unless it is Latin-1 signs only.
+// How a person's file is read: UTF-16 when it starts with a byte-order
+// mark; UTF-8 when it starts with the UTF-8 mark or is valid UTF-8 holding
+// a sequence of three or more bytes (any Chinese text); anything else as
+// GBK. So ASCII reads as it always has, and bytes both encodings can read
+// (楼 in GBK, "¥" in UTF-8) read as GBK.
 enum class TextEncoding { Gbk, Utf8, Utf16 };
 TextEncoding textEncodingOf(const QByteArray& bytes);
 QString decodeText(const QByteArray& bytes);
@@ -31,19 +33,22 @@ public:
     // folder or cannot be read.
     explicit TextReader(const QString& path);
     static TextReader fromBytes(const QByteArray& bytes);
+    // The way in for a file a person gives: as the constructor, and error
+    // 321 when the file holds binary (holdsBinary).
+    static TextReader checked(const QString& path);
 
     bool atEnd() const;
     // The next line without its line end; error 62 when the file is used up.
     QString readLine();
-    // Everything not read yet, decoded, line ends kept.
+    // Everything not read yet, line ends kept.
     QString readRest();
     int lineNumber() const { return line_; } // lines read so far
     // Where the next line starts, and the line that starts at such a
-    // position, decoded, without moving on.
+    // position, without moving on.
     qsizetype position() const { return pos_; }
     QString lineAt(qsizetype position) const;
     // False when the file's last line has no line end (a file cut short).
-    bool endsWithLineEnd() const { return data_.isEmpty() || data_.endsWith('\r') || data_.endsWith('\n'); }
+    bool endsWithLineEnd() const { return text_.isEmpty() || text_.endsWith(u'\r') || text_.endsWith(u'\n'); }
     // True when a line holds NUL or another control character (tab aside),
     // or a UTF-16 file is not valid UTF-16: not data, whatever the reader.
     bool holdsBinary() const;
@@ -51,9 +56,8 @@ public:
 private:
     TextReader() = default;
     void takeBytes(const QByteArray& bytes);
-    QString decode(const QByteArray& bytes) const;
-    QByteArray data_; // GBK, or UTF-8 (a UTF-16 file is held as UTF-8)
-    bool utf8_ = false;
+    qsizetype lineEnd(qsizetype from) const;
+    QString text_;
     bool broken_ = false;
     qsizetype pos_ = 0;
     int line_ = 0;
@@ -61,15 +65,25 @@ private:
 
 // Every line of a file (error 53 when missing).
 QStringList readTextLines(const QString& path);
-// Every line of a survey data file: as readTextLines, and error 321 when
+// Every line of a file a person gives: as readTextLines, and error 321 when
 // the file holds binary (TextReader::holdsBinary).
 QStringList readDataLines(const QString& path);
+// The whole text of such a file, checked the same way.
+QString readDataText(const QString& path);
+// Every line of a file a command rewrites in place: as readDataLines, and
+// error 321 too when a character would not come back from the GBK rewrite
+// (bytes that are no GBK, a sign GBK lacks), so nothing is lost.
+QStringList readLinesToRewrite(const QString& path);
 // True when the file can be read, holds a line that is not blank and no
 // binary: something a command can take as its data.
 bool holdsTextData(const QString& path);
 // "文件格式不正确：" + path: the bad-data message of a reader that has none
 // of its own.
 QString badDataText(const QString& path);
+// Shows it, titled "错误" with the critical icon.
+void showBadData(Ui& ui, const QString& path);
+// "无法写入:" + path, with the critical icon: a write that failed, said.
+void showUnwritten(Ui& ui, const QString& path);
 // Decoded whole text (error 53 when missing).
 QString readTextFile(const QString& path);
 bool textFileExists(const QString& path);

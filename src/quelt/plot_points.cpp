@@ -43,7 +43,7 @@ QString Command4_ToolTip()
 void Command4_Click(Context& ctx, FileDialogRequest& dialog)
 {
     Ui& ui = ctx.ui();
-    const QString watch = paths::windir() + QStringLiteral("\\watch.txt");
+    const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     QString input;
     switch (ui.message(QStringLiteral("是否将") + watch + QStringLiteral("(默认)作为绘图文件？\r选择[否]则另选择文件绘图。"),
                        QStringLiteral("提示"), Icon::Exclamation, Buttons::YesNoCancel)) {

@@ -166,6 +166,13 @@ std::optional<double> FiniteLeadingNumber(const QString& text)
     return v;
 }
 
+const QString& FigureField(const QString& field)
+{
+    if (!FiniteLeadingNumber(field))
+        raise(err::BadFileFormat);
+    return field;
+}
+
 QString NumberText(double value)
 {
     if (value == 0.0)

@@ -42,7 +42,7 @@ TraverseData ReadTraverseDataFile(const QString& path)
     // First pass: the count of lines up to and with the end line.
     int count = 0;
     {
-        TextReader reader(path);
+        TextReader reader = TextReader::checked(path);
         if (reader.atEnd())
             raise(err::InputPastEnd);
         bool ended = false;
@@ -65,7 +65,7 @@ TraverseData ReadTraverseDataFile(const QString& path)
     TraverseData data;
     data.N = count - 3;
 
-    TextReader reader(path);
+    TextReader reader = TextReader::checked(path);
     const QString line1 = reader.readLine();
     data.startStation = knownPoint(line1, 1, true);
     data.startOrientation = knownPoint(line1, 5, false);

@@ -40,6 +40,10 @@ void applyLine(TraverseSheet& sheet, const QString& line)
     for (const KnownSlot& s : Slots) {
         if (key != matchKey(sheet.text1(s.nameCell)))
             continue;
+        FigureField(x);
+        FigureField(y);
+        if (s.hCell >= 0)
+            FigureField(h);
         sheet.setText1(s.xCell, x);
         sheet.setText1(s.yCell, y);
         if (s.hCell >= 0)
@@ -56,7 +60,7 @@ void Label39_DblClick(Context& ctx)
         return;
     const QString path = TrimBlanks(ctx.setting(QStringLiteral("已知点成果=")));
     try {
-        TextReader reader(path);
+        TextReader reader = TextReader::checked(path);
         do {
             const QString line = reader.readLine();
             if (TrimBlanks(line).isEmpty())

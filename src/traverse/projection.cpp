@@ -102,7 +102,7 @@ void bianchangtaoyinggai_Click(Context& ctx)
         return;
     try {
         const QString watchPath = paths::scratch(QStringLiteral("watch.txt"));
-        const QStringList watch = readTextLines(watchPath);
+        const QStringList watch = readDataLines(watchPath);
         ProjectionResult result;
         if (!computeProjection(*sheet, watch, result)) {
             ui.message(QStringLiteral("watch.txt 中的点与导线表的测站不一致，请先进行“导线平差”计算！"),
@@ -117,7 +117,11 @@ void bianchangtaoyinggai_Click(Context& ctx)
         }
         ui.openTextWindow(watchPath);
     } catch (const RunError& e) {
-        ui.message(QStringLiteral("错误号：") + SignedNumberText(e.number()), QStringLiteral("错误"), Icon::Critical);
+        if (e.number() == err::BadFileFormat)
+            showBadData(ui, paths::scratch(QStringLiteral("watch.txt")));
+        else
+            ui.message(QStringLiteral("错误号：") + SignedNumberText(e.number()), QStringLiteral("错误"),
+                       Icon::Critical);
     }
 }
 

@@ -174,7 +174,7 @@ LoadFailure LoadTraverseReport(TraverseSheet& sheet, const QString& path)
 {
     QStringList lines;
     try {
-        lines = readTextLines(path);
+        lines = readDataLines(path);
     } catch (const RunError& e) {
         return e.number() == err::FileNotFound || e.number() == err::PathNotFound ? LoadFailure::Missing
                                                                                    : LoadFailure::Other;

@@ -96,7 +96,7 @@ void Command11_Click(Context& ctx)
         return;
     std::optional<QStringList> lines;
     try {
-        lines = checkTempFileLines(readTextLines(tempFilePath()));
+        lines = checkTempFileLines(readDataLines(tempFilePath()));
     } catch (const RunError&) {
         lines.reset();
     }

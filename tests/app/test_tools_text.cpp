@@ -28,6 +28,18 @@ QStringList lines(const QString& path)
     return readTextLines(path);
 }
 
+// The duplicate report over these lines, one entry per pair.
+QStringList reportOf(const QStringList& lines, bool wholeLines)
+{
+    TextReader in = TextReader::fromBytes(test::gbkLines(lines));
+    QStringList report;
+    duplicateReport(in, wholeLines, [](const QString&) {}, [&](const QString& line, qint64 times) {
+        for (qint64 n = 0; n < times; ++n)
+            report.append(line);
+    });
+    return report;
+}
+
 // Runs 查重复数据 on the text with the answer to the whole-line question.
 struct DuplicateRun {
     TempHome home;
@@ -113,19 +125,19 @@ TEST(DuplicateSearch, PairRules)
         {{}, true, 0},
     };
     for (const Case& c : cases) {
-        const QStringList report = duplicateReport(c.lines, c.whole);
+        const QStringList report = reportOf(c.lines, c.whole);
         EXPECT_EQ(report.size(), c.pairs) << c.lines.join('|').toStdString() << (c.whole ? " whole" : " field");
     }
-    EXPECT_EQ(duplicateReport({QString(), QString()}, true), QStringList{pad30(QString()) + "数据重复"});
+    EXPECT_EQ(reportOf({QString(), QString()}, true), QStringList{pad30(QString()) + "数据重复"});
     // in the order of the pairs (i, j): (1, 3), (1, 5), (2, 4), (3, 5)
-    EXPECT_EQ(duplicateReport({"B 1", "A 1", "B 2", "A 2", "B 3"}, false),
+    EXPECT_EQ(reportOf({"B 1", "A 1", "B 2", "A 2", "B 3"}, false),
               (QStringList{pad30("B") + "数据重复", pad30("B") + "数据重复", pad30("A") + "数据重复",
                            pad30("B") + "数据重复"}));
     // a long line's record is its first 29 characters and a blank; a long
     // first field is cut at 30
-    EXPECT_EQ(duplicateReport({longA, longA}, true), QStringList{longA.left(29) + " 数据重复"});
+    EXPECT_EQ(reportOf({longA, longA}, true), QStringList{longA.left(29) + " 数据重复"});
     const QString field = QString(32, QLatin1Char('F'));
-    EXPECT_EQ(duplicateReport({field + " 1", field + "G 2"}, false), QStringList{field.left(30) + "数据重复"});
+    EXPECT_EQ(reportOf({field + " 1", field + "G 2"}, false), QStringList{field.left(30) + "数据重复"});
 }
 
 TEST(DuplicateSearch, NothingFoundOrCancelled)

@@ -167,7 +167,15 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
          {u("无法写入:D:\\bak1.dxf")}, {}},
         {"control points list", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
          QStringLiteral(R"j("drawing": "c:\\w\\cass_tools.dxf", "run": ["tumiankongzidiancg"])j"),
-         {u("无法写入:<home>/windir\\watch.txt")}, {}},
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"alias file", "d:\\p", {{QStringLiteral("d:\\p\\acad.pgp"), oldText}},
+         QStringLiteral(R"j("answers": [{"kind": "save", "value": "d:\\p\\acad.pgp"}], "run": ["updataacadpgp"])j"),
+         {u("无法写入:D:\\p\\acad.pgp")}, {u("成功保存目标文件")}},
+        {"joined observation texts", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\obs\\seq.txt": "1\r\n", "c:\\obs\\1gc.txt": "测站：A\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\obs\\seq.txt"]}, {"kind": "folder", "value": "c:\\obs"}],
+             "run": ["hubinggcsj"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {u("总测站")}},
     };
     if (!canMount())
         GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";

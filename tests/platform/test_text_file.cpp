@@ -68,7 +68,13 @@ TEST(TextFile, EncodingIsTakenFromTheBytes)
         {"GBK that is no UTF-8", encodeGbk(QStringLiteral("水田")), TextEncoding::Gbk, QStringLiteral("水田")},
         // D7 A9 is valid UTF-8 too; the program's own lists must read back
         {"GBK that is also UTF-8", encodeGbk(QStringLiteral("砖2")), TextEncoding::Gbk, QStringLiteral("砖2")},
-        {"UTF-8 of Latin-1 signs only", QStringLiteral("40° ±2").toUtf8(), TextEncoding::Utf8, QStringLiteral("40° ±2")},
+        // without Chinese and without a mark, two-byte UTF-8 is GBK as well
+        {"UTF-8 of Latin-1 signs only", QStringLiteral("40° ±2").toUtf8(), TextEncoding::Gbk,
+         decodeGbk(QStringLiteral("40° ±2").toUtf8())},
+        {"UTF-8 of Latin-1 signs, marked", "\xEF\xBB\xBF" + QStringLiteral("40° ±2").toUtf8(), TextEncoding::Utf8,
+         QStringLiteral("40° ±2")},
+        {"UTF-8 of a Latin-1 sign beside Chinese", QStringLiteral("α=30° 楼").toUtf8(), TextEncoding::Utf8,
+         QStringLiteral("α=30° 楼")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(textEncodingOf(c.bytes), c.encoding) << c.what;
@@ -79,6 +85,36 @@ TEST(TextFile, EncodingIsTakenFromTheBytes)
     TextReader lines = TextReader::fromBytes(QByteArray("\xFF\xFE" "a\0\r\0\n\0" "b\0", 10));
     EXPECT_EQ(lines.readLine(), QStringLiteral("a")) << "UTF-16 lines end at CR LF too";
     EXPECT_EQ(lines.readLine(), QStringLiteral("b"));
+}
+
+// Point names whose GBK bytes are valid UTF-8 too (C2/C3 leads) read as
+// written in every encoding a person's editor saves.
+TEST(TextFile, NamesReadAsWrittenInEveryEncoding)
+{
+    const QString names = QStringLiteral("楼1\r\n卢1\r\n鲁2\r\n");
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2)
+                             + QByteArray(reinterpret_cast<const char*>(names.utf16()), names.size() * 2);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"GBK", encodeGbk(names)},
+        {"UTF-8 without a mark", names.toUtf8()},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + names.toUtf8()},
+        {"UTF-16", utf16},
+        {"GBK of 楼 alone, no line end", encodeGbk(QStringLiteral("楼1\r\n卢1\r\n鲁2"))},
+    };
+    test::TempHome home;
+    const QString path = home.path(QStringLiteral("d:\\names.txt"));
+    const QStringList expected = {QStringLiteral("楼1"), QStringLiteral("卢1"), QStringLiteral("鲁2")};
+    for (const auto& c : cases) {
+        test::writeBytes(path, c.bytes);
+        EXPECT_EQ(readDataLines(path), expected) << c.what;
+        EXPECT_EQ(decodeText(c.bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), expected) << c.what;
+    }
+    EXPECT_EQ(textEncodingOf(encodeGbk(names)), TextEncoding::Gbk) << "GBK that is valid UTF-8 stays GBK";
+    EXPECT_EQ(textEncodingOf(QStringLiteral("界址点 楼1").toUtf8()), TextEncoding::Utf8)
+        << "Chinese UTF-8 without a mark";
 }
 
 TEST(TextFile, ControlBytesInALineAreBinary)

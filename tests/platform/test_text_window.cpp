@@ -3,6 +3,9 @@
 #include "platform/ui/text_window.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -31,6 +34,34 @@ TEST(TextWindow, OpeningReturnsAtOnce)
     TextWindow* w = TextWindow::openWindows().last();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isModal());
+    w->close();
+}
+
+TEST(TextWindow, AMissingFileIsSaidInsteadOfAnEmptyWindow)
+{
+    test::TempHome home;
+    const int windows = int(TextWindow::openWindows().size());
+    EXPECT_EQ(TextWindow::showFile(QStringLiteral("d:\\gone.txt")), nullptr);
+    EXPECT_EQ(TextWindow::openWindows().size(), windows);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("找不到文件：D:\\gone.txt"));
+    box->close();
+
+    // a window whose file went away keeps its text on reload and says so
+    writeTextLines(QStringLiteral("d:\\a.txt"), {QStringLiteral("kept")});
+    TextWindow* w = TextWindow::showFile(QStringLiteral("d:\\a.txt"));
+    ASSERT_NE(w, nullptr);
+    QFile::remove(home.path(QStringLiteral("d:\\a.txt")));
+    w->reload();
+    EXPECT_EQ(w->editor()->toPlainText(), QStringLiteral("kept\n"));
+    auto* said = w->findChild<QMessageBox*>();
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), QStringLiteral("找不到文件：D:\\a.txt"));
+    said->close();
     w->close();
 }
 

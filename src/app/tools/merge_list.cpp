@@ -108,15 +108,19 @@ void MergeList::join(Context& ctx)
         if (!e.selected)
             continue;
         try {
-            const QStringList lines = readTextLines(e.path);
+            const QStringList lines = readDataLines(e.path);
             if (lines.isEmpty()) {
                 ctx.ui().message(e.path + QStringLiteral("文件为空！"), QStringLiteral("提示"), Icon::Exclamation);
                 continue;
             }
             for (const QString& line : lines)
                 out.writeLine(line);
-        } catch (const RunError& err) {
-            ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(err.number()), QString(), Icon::Critical);
+        } catch (const RunError& failure) {
+            if (failure.number() == err::BadFileFormat)
+                showBadData(ctx.ui(), e.path);
+            else
+                ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(failure.number()), QString(),
+                                 Icon::Critical);
         }
     }
     try {
@@ -168,7 +172,7 @@ void MergeList::filterByExtension(Context& ctx)
                 out.writeLine(e.path);
         }
         out.commit();
-        kept = readTextLines(watch);
+        kept = readDataLines(watch);
     } catch (const RunError& err) {
         ctx.ui().message(QStringLiteral("错误:") + SignedNumberText(err.number()), QString(), Icon::None,
                          Buttons::OK);

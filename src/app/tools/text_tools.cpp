@@ -32,16 +32,6 @@ void removeQuietly(const QString& path)
     QFile::remove(paths::resolve(path));
 }
 
-// Every line of a file; nothing when it cannot be read.
-QStringList linesOrNothing(const QString& path)
-{
-    try {
-        return readTextLines(path);
-    } catch (const RunError&) {
-        return {};
-    }
-}
-
 // What a line is compared by, before it is made a record: its first 29
 // characters, or its first field.
 QString recordKey(const QString& line, bool wholeLines)
@@ -136,17 +126,18 @@ QString duplicateRecord(const QString& key)
     return key.left(kRecordLength).leftJustified(kRecordLength, QLatin1Char(' '));
 }
 
-QStringList duplicateReport(const QStringList& lines, bool wholeLines)
+qint64 duplicateReport(TextReader& in, bool wholeLines, const std::function<void(const QString& record)>& record,
+                       const std::function<void(const QString& line, qint64 times)>& pair)
 {
     DuplicateGroups groups;
-    for (const QString& line : lines)
-        groups.add(duplicateRecord(recordKey(line, wholeLines)));
-    QStringList report;
-    groups.eachLine([&](const QString& record, qint64 later) {
-        for (qint64 n = 0; n < later; ++n)
-            report.append(record + QStringLiteral("数据重复"));
-    });
-    return report;
+    while (!in.atEnd()) {
+        const QString r = duplicateRecord(recordKey(in.readLine(), wholeLines));
+        record(r);
+        groups.add(r);
+    }
+    const qint64 pairs = groups.pairs();
+    groups.eachLine([&](const QString& r, qint64 later) { pair(r + QStringLiteral("数据重复"), later); });
+    return pairs;
 }
 
 void checkshu_Click(Context& ctx)
@@ -163,9 +154,12 @@ void checkshu_Click(Context& ctx)
         return;
     std::optional<TextReader> in;
     try {
-        in.emplace(file);
+        in.emplace(TextReader::checked(file));
     } catch (const RunError& e) {
-        showErrorNumber(ctx, e);
+        if (e.number() == err::BadFileFormat)
+            showBadData(ctx.ui(), file);
+        else
+            showErrorNumber(ctx, e);
         return;
     }
 
@@ -190,20 +184,13 @@ void checkshu_Click(Context& ctx)
     qint64 count = 0;
     try {
         BusyCursor busy(ctx.ui());
-        DuplicateGroups groups;
-        while (!in->atEnd()) {
-            const QString record = duplicateRecord(recordKey(in->readLine(), wholeLines));
-            keepRecord(record);
-            groups.add(record);
-        }
-        in.reset();
-        count = groups.pairs();
         TextWriter report(duplicateReportPath());
-        groups.eachLine([&](const QString& record, qint64 later) {
-            const QByteArray line = encodeGbk(record + QStringLiteral("数据重复\r\n"));
-            for (qint64 n = 0; n < later; ++n)
-                report.writeRaw(line);
+        count = duplicateReport(*in, wholeLines, keepRecord, [&](const QString& line, qint64 times) {
+            const QByteArray bytes = encodeGbk(line + QStringLiteral("\r\n"));
+            for (qint64 n = 0; n < times; ++n)
+                report.writeRaw(bytes);
         });
+        in.reset();
         report.commit();
     } catch (const RunError& e) {
         showErrorNumber(ctx, e);
@@ -242,14 +229,16 @@ void setnumber_Click(Context& ctx)
     if (file.isEmpty())
         return;
     try {
-        const QStringList lines = readTextLines(file);
+        const QStringList lines = readDataLines(file);
         QStringList numbered;
         for (int n = 1; n <= lines.size(); ++n)
             numbered.append(numberedLine(n, lines[n - 1]));
         writeTextLines(duplicateReportPath(), numbered);
         if (lines.isEmpty())
             return;
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+        if (e.number() == err::BadFileFormat)
+            showBadData(ctx.ui(), file);
         return;
     }
     ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
@@ -303,12 +292,22 @@ void addfilepl_Click(Context& ctx)
                                   .showOpenFiles();
     if (files.isEmpty())
         return;
-    writeWatchAndShow(ctx, [&](TextWriter& out) {
-        // A file that cannot be read, or is empty, adds nothing.
-        for (const QString& file : files) {
-            for (const QString& line : linesOrNothing(file))
-                out.writeLine(line);
+    // A file that cannot be read, or is empty, adds nothing; a file of junk
+    // stops the join before watch.txt is touched.
+    QStringList joined;
+    for (const QString& file : files) {
+        try {
+            joined += readDataLines(file);
+        } catch (const RunError& e) {
+            if (e.number() == err::BadFileFormat) {
+                showBadData(ctx.ui(), file);
+                return;
+            }
         }
+    }
+    writeWatchAndShow(ctx, [&](TextWriter& out) {
+        for (const QString& line : joined)
+            out.writeLine(line);
     });
 }
 

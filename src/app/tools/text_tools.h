@@ -2,8 +2,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelvor {
 class Context;
+class TextReader;
 }
 
 namespace kelvor::tools {
@@ -24,12 +27,15 @@ QString duplicateCopyPath();    // d:\bakbak2.txt
 // The scratch record of a key: 30 characters, cut or padded with blanks.
 QString duplicateRecord(const QString& key);
 
-// The duplicate report of lines: one line for every pair (i, j), i < j, of
-// lines with equal records, in the order of i, then j: the record and
-// "数据重复". A line's record holds its first 29 characters (wholeLines) or its
-// first field, as duplicateRecord makes it; records compare exactly. Time
-// grows with the lines plus the pairs, memory with the lines.
-QStringList duplicateReport(const QStringList& lines, bool wholeLines);
+// The duplicate search over the lines of in. Each line's record (its first
+// 29 characters when wholeLines, else its first field, as duplicateRecord
+// makes it) goes to record() as it is read. Then the report: one line for
+// every pair (i, j), i < j, of equal records (compared exactly), in the
+// order of i, then j: the record and "数据重复", handed to pair() with the
+// number of such lines in a row. Gives the number of pairs. Time grows with
+// the lines plus the pairs, memory with the lines.
+qint64 duplicateReport(TextReader& in, bool wholeLines, const std::function<void(const QString& record)>& record,
+                       const std::function<void(const QString& line, qint64 times)>& pair);
 
 // Line n (from 1) of the numbered copy.
 QString numberedLine(int n, const QString& line);

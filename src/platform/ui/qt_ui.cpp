@@ -205,9 +205,7 @@ QString QtUi::pickFolder(const QString& prompt)
 
 void QtUi::openTextWindow(const QString& path)
 {
-    auto* w = new TextWindow(path);
-    w->show();
-    w->raise();
+    TextWindow::showFile(path);
 }
 
 void QtUi::setCaption(const QString& text)

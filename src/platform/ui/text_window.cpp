@@ -21,7 +21,35 @@ QList<TextWindow*>& registry()
     static QList<TextWindow*> list;
     return list;
 }
+
+// No path is a new, untitled text.
+bool isMissing(const QString& path)
+{
+    return !path.trimmed().isEmpty() && !textFileExists(path);
+}
+
+// Not modal: the command that showed the file has already gone on.
+void sayMissing(const QString& path, QWidget* parent)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"),
+                                QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path)),
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
 } // namespace
+
+TextWindow* TextWindow::showFile(const QString& path)
+{
+    if (isMissing(path)) {
+        sayMissing(path, nullptr);
+        return nullptr;
+    }
+    auto* w = new TextWindow(path);
+    w->show();
+    w->raise();
+    return w;
+}
 
 TextWindow::TextWindow(const QString& path, QWidget* parent)
     : QMainWindow(parent)
@@ -55,6 +83,10 @@ TextWindow::TextWindow(const QString& path, QWidget* parent)
 
 void TextWindow::reload()
 {
+    if (isMissing(path_)) {
+        sayMissing(path_, this);
+        return;
+    }
     QString text;
     try {
         text = readTextFile(path_);
