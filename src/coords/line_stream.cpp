@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,19 +30,14 @@ bool mayHoldLoneCr(const char* p, size_t n)
 }
 
 // Bytes no text file holds (tab and line ends aside), found in one pass
-// without branches.
+// of comparisons the compiler turns into vector code.
 bool holdsControlBytes(const char* p, size_t n)
 {
-    static const auto control = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 0; c < 0x20; ++c)
-            t[size_t(c)] = c != '\t' && c != '\r' && c != '\n';
-        t[0x7F] = 1;
-        return t;
-    }();
     unsigned char found = 0;
-    for (size_t i = 0; i < n; ++i)
-        found |= control[static_cast<unsigned char>(p[i])];
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        found |= ((c < 0x20) & (c != '\t') & (c != '\r') & (c != '\n')) | (c == 0x7F);
+    }
     return found != 0;
 }
 

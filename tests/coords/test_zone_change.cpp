@@ -362,6 +362,11 @@ TEST(DxfZoneChangeCommand, FailuresAreReportedAndTheTargetIsNotWritten)
         {"same file", dxf({"ENTITIES"}), true, QStringLiteral("源文件与目标文件不能是同一个文件！")},
         {"truncated", dxf({"ENTITIES", " 10", "1"}), false, QStringLiteral("文件在第 3 行后意外结束")},
         {"not a number", dxf({"ENTITIES", " 10", "1", " 20", "x"}), false, QStringLiteral("第 5 行不是合法的数字：x")},
+        {"a number too large", dxf({"ENTITIES", " 10", "1e400", " 20", "2"}), false,
+         QStringLiteral("第 3 行不是合法的数字：1e400")},
+        // control bytes far past the first read: junk, named before a target appears
+        {"not text", dxf({"ENTITIES", QString(3 << 20, 'x'), "\x01"}), false,
+         QStringLiteral("文件格式不正确：") + QStringLiteral("D:\\in.dxf")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
