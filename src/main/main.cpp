@@ -1,6 +1,7 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "app/ui/form1.h"
+#include "app/ui/shutdown.h"
 #include "app/ui/star.h"
 #include "app/ui/windows.h"
 #include "cad/host/application.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv)
     app::loadMainWindow(ctx, report, app::openCommandLineReport);
     app::Form1 form(ctx, registry, windows);
     ui.setOwner(&form);
-    QObject::connect(&form, &app::Form1::programEnded, &qapp, [] { QCoreApplication::exit(0); });
+    // The toolbox ends at once; the process when the last host window closes.
+    app::Shutdown shutdown([] { QCoreApplication::exit(0); });
+    QObject::connect(&form, &app::Form1::programEnded, &shutdown, [&shutdown, &form] { shutdown.endToolbox(form); });
     form.refreshMenus();
     form.placeBusyPicture();
     form.setDrawingWindow([&cadHost] { return cadHost.running(); },

@@ -106,7 +106,7 @@ TEST(Scenario, MalformedScenariosNameTheirFirstFault)
         {R"({"run": [], "copy_files": {"d:\\a.docx": "none.docx"}})", "the fixture \"none.docx\" does not exist"},
         {R"({"run": [], "document": 5, "sheet": {"rows": 13}})", "\"document\" must be a path"},
         {R"({"run": [], "document": "<dir>/not.docx"})",
-         "the document \"<dir>/not.docx\" cannot be read: D:\\not.docx: not a zip package"},
+         "the document \"<dir>/not.docx\" cannot be read: D:\\not.docx：不是有效的 .docx 文件"},
         {R"({"run": [], "sheet": {"rows": -1}})", "sheet.rows must be 0 to 12"},
         {R"({"run": [], "sheet": {"Text1": {"14": "x"}}})", "sheet.Text1: no cell \"14\""},
         {R"({"run": [], "sheet": {"Text1": 5}})", "sheet.Text1 must be an object or an array"},

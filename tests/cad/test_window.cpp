@@ -774,6 +774,7 @@ TEST(CadWindow, ClosingAsksToSaveModifiedDrawings)
             else
                 h.home.answer(QStringLiteral("save"), c.answers[i]);
         }
+        const QString name = h.doc().Name();
         h.win.close();
         QApplication::processEvents();
         EXPECT_EQ(h.win.isVisible(), !c.closes) << c.what;
@@ -784,7 +785,8 @@ TEST(CadWindow, ClosingAsksToSaveModifiedDrawings)
         EXPECT_EQ(shown.size(), c.answers.isEmpty() ? 0 : 1) << c.what;
         if (!shown.isEmpty()) {
             const QString text = shown[0].toObject()[QStringLiteral("text")].toString();
-            EXPECT_TRUE(text.startsWith(QStringLiteral("是否将改动保存到"))) << c.what;
+            EXPECT_EQ(text, QStringLiteral("是否保存对“%1”的修改？").arg(name))
+                << c.what;
             EXPECT_EQ(shown[0].toObject()[QStringLiteral("buttons")].toString(), QStringLiteral("YesNoCancel"));
         }
         const QString native = paths::resolve(file);

@@ -200,8 +200,8 @@ TEST(SheetFiles, DamagedXlsxFailsNamingThePart)
         QByteArray bytes;
         const char* mentions;
     } cases[] = {
-        {"not a zip", "PK but no", "not a zip"},
-        {"no workbook", buildZipPackage({{QStringLiteral("a.xml"), "<a/>"}}), "no workbook"},
+        {"not a zip", "PK but no", "不是有效的 .xlsx 文件"},
+        {"no workbook", buildZipPackage({{QStringLiteral("a.xml"), "<a/>"}}), "没有工作簿部件"},
         {"broken sheet", foreignXlsx("<unclosed>"), "xl/sheets/data.xml"},
         {"bad shared index", foreignXlsx(QByteArray(), "<c r=\"E2\" t=\"s\"><v>9</v></c>"), "E2"},
         {"bad number", foreignXlsx(QByteArray(), "<c r=\"E2\"><v>abc</v></c>"), "E2"},
@@ -216,7 +216,7 @@ TEST(SheetFiles, DamagedXlsxFailsNamingThePart)
             ADD_FAILURE() << c.name << ": read";
         } catch (const RunError& e) {
             EXPECT_EQ(e.number(), err::PathFileAccess) << c.name;
-            EXPECT_TRUE(e.description().contains(QLatin1String(c.mentions))) << c.name << ": "
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.mentions))) << c.name << ": "
                                                                             << e.description().toStdString();
         }
     }

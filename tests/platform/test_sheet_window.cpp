@@ -87,19 +87,21 @@ TEST(SheetWindow, ClosingTheWindowEndsTheHost)
 
 TEST(SheetWindow, AFileThatCannotBeReadIsToldInChinese)
 {
-    // each library failure opening a workbook: a Chinese reason first, the
-    // library's own words (with the file) only in the brackets after it
+    // each failure opening a workbook: the file once, then why in Chinese,
+    // never the library's own words
     const struct {
         const char* name;
         const char* file;
         QByteArray bytes;
         const char* reason;
     } cases[] = {
-        {"damaged workbook", "book_broken.xlsx", "PK but no zip", "路径/文件访问错误"},
-        {"zip without a workbook", "other.xlsx", buildZipPackage({{QStringLiteral("a.xml"), "<a/>"}}), "路径/文件访问错误"},
+        {"damaged workbook", "book_broken.xlsx", "PK but no zip", "不是有效的 .xlsx 文件"},
+        {"zip without a workbook", "other.xlsx", buildZipPackage({{QStringLiteral("a.xml"), "<a/>"}}),
+         "不是有效的 .xlsx 文件：没有工作簿部件"},
         {"broken sheet XML", "xml.xlsx",
-         buildZipPackage({{QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet"}}), "路径/文件访问错误"},
-        {"quote without end", "open.csv", "a,\"b\r\n", "路径/文件访问错误"},
+         buildZipPackage({{QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet"}}),
+         "不是有效的 .xlsx 文件：xl/workbook.xml 第 1 行的 XML 有误"},
+        {"quote without end", "open.csv", "a,\"b\r\n", "不是有效的 CSV 文件：引号没有结束"},
         {"missing file", "none.xlsx", QByteArray(), "文件未找到"},
     };
     for (const auto& c : cases) {
@@ -112,12 +114,7 @@ TEST(SheetWindow, AFileThatCannotBeReadIsToldInChinese)
         home.answerOpen({path});
         w.openWorkbook();
         const QString text = test::lastMessage(home).value(QStringLiteral("text")).toString();
-        const QString chinese = QStringLiteral("打开失败：") + QString::fromUtf8(c.reason);
-        EXPECT_TRUE(text.startsWith(chinese + QStringLiteral("（"))) << c.name << ": " << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("）"))) << c.name << ": " << text.toStdString();
-        // the file, or the sheet it would give
-        EXPECT_TRUE(text.contains(QString::fromLatin1(c.file).section(QLatin1Char('.'), 0, 0)))
-            << c.name << ": " << text.toStdString();
+        EXPECT_EQ(text, QStringLiteral("打开失败：") + path + QLatin1Char('\n') + QString::fromUtf8(c.reason)) << c.name;
     }
 }
 

@@ -72,27 +72,40 @@ QString CommandInput::nextText(const QString& asking, const QString& prompt)
     return in.text;
 }
 
-double CommandInput::nextReal()
+double CommandInput::nextReal(const QString& prompt)
 {
-    const QString t = nextText(QStringLiteral("real")).trimmed();
+    const QString t = nextText(QStringLiteral("real"), prompt).trimmed();
     const std::optional<double> v = numberOf(t);
     if (!v)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a number").arg(t));
     return *v;
 }
 
-Point CommandInput::nextPoint()
+Point CommandInput::nextPoint(const QString& prompt)
 {
-    const QString t = nextText(QStringLiteral("point")).trimmed();
+    const QString t = nextText(QStringLiteral("point"), prompt).trimmed();
     const std::optional<Point> p = pointOf(t);
     if (!p)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(t));
     return *p;
 }
 
-Entity* CommandInput::nextEntity(Point* pick)
+Entity* CommandInput::nextEntity(Point* pick, const QString& prompt)
 {
-    return entityFromExpression(doc_, nextText(QStringLiteral("entity")), pick);
+    return entityFromExpression(doc_, nextText(QStringLiteral("entity"), prompt), pick);
+}
+
+QString CommandInput::nextKeyword(const QString& prompt, const QStringList& keywords)
+{
+    while (true) {
+        const QString answer = nextWord(QStringLiteral("keyword"), prompt);
+        if (answer.trimmed().isEmpty())
+            return {};
+        if (const QString k = matchKeyword(answer, keywords); !k.isEmpty())
+            return k;
+        if (DocumentHost* app = doc_.host())
+            app->appendTranscript(QStringLiteral("需要关键字。\r\n"));
+    }
 }
 
 Entity* entityFromExpression(Document& doc, const QString& text, Point* pick)
@@ -279,7 +292,7 @@ Document& Application::DocumentsOpen(const QString& path)
     for (const auto& d : docs_)
         if (!d->FullName().isEmpty()
             && QFileInfo(d->FullName()).canonicalFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
-            fault(fail::Failed, QStringLiteral("the drawing \"%1\" is open already").arg(path));
+            fault(fail::Failed, QStringLiteral("图形“%1”已经打开").arg(path));
     std::unique_ptr<Document> doc = readDxf(file, this);
     doc->setFullName(QFileInfo(file).absoluteFilePath());
     docs_.push_back(std::move(doc));
@@ -351,11 +364,15 @@ QString Application::commandHelp() const
         else
             lines.push_back({{name}, command.description});
     }
-    QString text = QStringLiteral("命令行认得的命令：\r\n");
+    // the names are Latin: in a fixed-pitch font the descriptions line up
+    qsizetype width = 0;
+    for (const auto& l : lines)
+        width = std::max(width, l.first.join(QStringLiteral(", ")).size());
+    QString text = kCommandHelpHeading + QStringLiteral("\r\n");
     for (const auto& [names, description] : lines) {
         QString line = QStringLiteral("  ") + names.join(QStringLiteral(", "));
         if (!description.isEmpty())
-            line = line.leftJustified(22) + QStringLiteral("  ") + description;
+            line = line.leftJustified(width + 2) + QStringLiteral("  ") + description;
         text += line + QStringLiteral("\r\n");
     }
     return text;

@@ -29,6 +29,9 @@ public:
 // The answers that follow a command name in a command-line text, one per
 // carriage return. A handler takes what it needs; what it leaves is read as
 // the next command.
+// The first line of the command list HELP shows.
+inline const QString kCommandHelpHeading = QStringLiteral("命令行认得的命令：");
+
 class CommandInput {
 public:
     CommandInput(Document& doc, QStringList items)
@@ -53,11 +56,16 @@ public:
     // is read next; a trailing blank adds nothing): numbers, points and
     // keywords of a script line. Texts, names and paths take nextText.
     QString nextWord(const QString& asking = QStringLiteral("keyword"), const QString& prompt = QString());
-    double nextReal();
+    double nextReal(const QString& prompt = QString());
     // "x,y" or "x,y,z".
-    Point nextPoint();
+    Point nextPoint(const QString& prompt = QString());
     // (handent "H") or (list(handent "H")(list x y z)); pick receives the point.
-    Entity* nextEntity(Point* pick = nullptr);
+    Entity* nextEntity(Point* pick = nullptr, const QString& prompt = QString());
+    // A question answered by one of its keywords (in full, by its capitals
+    // or by a leading part, as matchKeyword takes them): the keyword, or ""
+    // for Enter. Any other answer, typed or scripted, is told "需要关键字。"
+    // and the question is asked again.
+    QString nextKeyword(const QString& prompt, const QStringList& keywords);
     Document& document() { return doc_; }
 
 private:
@@ -173,7 +181,7 @@ public:
     void registerCommand(const QString& name, CommandHandler handler, const QString& description = QString());
     // Every command the command line knows, one line each: the names that
     // share a description together, then the description. HELP and ? add
-    // it to the transcript.
+    // it to the transcript; its first line is kCommandHelpHeading.
     QString commandHelp() const;
     void runCommandText(Document& doc, const QString& text) override;
     const QString& journal() const { return journal_; }

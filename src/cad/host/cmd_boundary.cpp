@@ -33,7 +33,7 @@ void boundaryCommand(CommandInput& in)
 {
     Document& doc = in.document();
     while (true) {
-        const QString item = in.nextText(QStringLiteral("point"));
+        const QString item = in.nextText(QStringLiteral("point"), QStringLiteral("拾取内部点:"));
         if (isEnter(item))
             return;
         const std::optional<Point> p = pointOf(item);

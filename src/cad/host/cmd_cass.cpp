@@ -4,6 +4,8 @@
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
 
+#include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 
 #include <map>
@@ -84,8 +86,8 @@ void drawLandClassTable(Document& doc, const Point& at, const std::vector<Entity
 void statdljCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const std::optional<Point> at = pointOf(in.nextText(QStringLiteral("point")));
-    in.nextText();
+    const std::optional<Point> at = pointOf(in.nextText(QStringLiteral("point"), QStringLiteral("指定统计表的位置:")));
+    in.nextText(QStringLiteral("keyword"), QStringLiteral("输入统计方式 <1>:"));
     const std::vector<Entity*> polygons = cmd::selectObjects(in);
     if (at)
         drawLandClassTable(doc, *at, polygons);
@@ -102,14 +104,25 @@ CommandHandler answers(int count)
 
 void scriptCommand(CommandInput& in)
 {
-    runScript(in.document(), in.nextText().trimmed());
+    runScript(in.document(), in.nextText(QStringLiteral("string"), QStringLiteral("输入脚本文件名:")).trimmed());
 }
 
 } // namespace
 
 void runScript(Document& doc, const QString& path)
 {
-    const QStringList lines = readTextLines(path);
+    QStringList lines;
+    try {
+        lines = readDataLines(path);
+    } catch (const RunError& e) {
+        // nothing of a refused file runs; the command line says why
+        if (DocumentHost* host = doc.host())
+            host->appendTranscript((e.number() == err::BadFileFormat
+                                        ? badDataText(paths::shown(path))
+                                        : errorReason(e.number()) + QStringLiteral("：") + paths::shown(path))
+                                   + QStringLiteral("\r\n"));
+        throw;
+    }
     QString text;
     for (const QString& l : lines)
         text += l + QLatin1Char('\r');

@@ -15,7 +15,8 @@ class Document;
 void registerEditingCommands(Application& app);
 
 // Runs a script file (GBK text): every line is one command-line item.
-// Fails with error 53 when the file is missing.
+// Fails with error 53 when the file is missing and 321 when it is not text
+// (nothing of it runs); the command line names the file.
 void runScript(Document& doc, const QString& path);
 
 // The land-class area table's row height at the drawing's scale.

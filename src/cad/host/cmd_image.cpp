@@ -24,14 +24,15 @@ Pt2 toPixels(const Entity::Data& d, const Point& p)
 void imageclipCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    Entity* e = in.nextEntity();
+    Entity* e = in.nextEntity(nullptr, QStringLiteral("选择要剪裁的图像:"));
     if (e->kind() != EntityKind::RasterImage)
         fault(fail::Failed, QStringLiteral("imageclip: the object is no image"));
     if (!editable(doc, *e))
         fault(fail::LockedLayer, QStringLiteral("imageclip: the image is on a locked layer"));
     const Entity::Data& d = e->data();
-    QString option = matchKeyword(in.nextText(), {QStringLiteral("ON"), QStringLiteral("OFF"),
-                                                    QStringLiteral("Delete"), QStringLiteral("New")});
+    QString option = in.nextKeyword(QStringLiteral("输入图像剪裁选项 [开(ON)/关(OFF)/删除(D)/新建边界(N)] <新建边界>:"),
+                                    {QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("Delete"),
+                                     QStringLiteral("New")});
     if (option.isEmpty())
         option = QStringLiteral("New");
     if (option == QLatin1String("ON")) {
@@ -42,13 +43,19 @@ void imageclipCommand(CommandInput& in)
         e->setClipBoundary(1, {});
     } else {
         if (!d.rare().clip.empty()) {
-            const QString again = matchKeyword(in.peek(), {QStringLiteral("Yes"), QStringLiteral("No")});
-            if (!again.isEmpty())
-                in.nextText();
+            // a script may leave this question out; a person is asked it
+            const QString prompt = QStringLiteral("是否删除旧边界？[否(N)/是(Y)] <是>:");
+            const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
+            QString again;
+            if (in.atEnd())
+                again = in.nextKeyword(prompt, yesNo);
+            else if (again = matchKeyword(in.peek(), yesNo); !again.isEmpty())
+                in.nextText(QStringLiteral("keyword"), prompt);
             if (again == QLatin1String("No"))
                 return;
         }
-        const QString kind = matchKeyword(in.nextText(), {QStringLiteral("Polygonal"), QStringLiteral("Rectangular")});
+        const QString kind = in.nextKeyword(QStringLiteral("输入剪裁类型 [多边形(P)/矩形(R)] <矩形>:"),
+                                            {QStringLiteral("Polygonal"), QStringLiteral("Rectangular")});
         std::vector<Point> pts;
         if (kind == QLatin1String("Polygonal")) {
             pts = pointsUntilEnter(in);
@@ -58,7 +65,8 @@ void imageclipCommand(CommandInput& in)
             if (pts.size() < 3)
                 return;
         } else {
-            const Point a = in.nextPoint(), b = in.nextPoint();
+            const Point a = in.nextPoint(QStringLiteral("指定第一个角点:"));
+            const Point b = in.nextPoint(QStringLiteral("指定对角点:"));
             pts = {Point{std::min(a.x, b.x), std::min(a.y, b.y)}, Point{std::max(a.x, b.x), std::max(a.y, b.y)}};
         }
         std::vector<Pt2> pixels;
@@ -106,7 +114,8 @@ void transparencyCommand(CommandInput& in)
     }
     if (images.empty())
         return;
-    const QString k = matchKeyword(in.nextText(), {QStringLiteral("ON"), QStringLiteral("OFF")});
+    const QString k = in.nextKeyword(QStringLiteral("输入透明模式 [开(ON)/关(OFF)]:"),
+                                     {QStringLiteral("ON"), QStringLiteral("OFF")});
     for (Entity* e : images) {
         if (!editable(doc, *e))
             continue;

@@ -3,6 +3,8 @@
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
 
+#include <QHash>
+
 namespace kelvor::cad::cmd {
 
 namespace {
@@ -14,19 +16,32 @@ void layerCommand(CommandInput& in)
                               QStringLiteral("New"), QStringLiteral("ON"), QStringLiteral("OFF"),
                               QStringLiteral("Color"), QStringLiteral("Ltype"), QStringLiteral("Freeze"),
                               QStringLiteral("Thaw"), QStringLiteral("LOck"), QStringLiteral("Unlock")};
+    // the question each option asks for its names (or its colour or linetype)
+    const QHash<QString, QString> asks{
+        {QStringLiteral("Make"), QStringLiteral("输入新图层名（成为当前图层）:")},
+        {QStringLiteral("Set"), QStringLiteral("输入要置为当前的图层名:")},
+        {QStringLiteral("New"), QStringLiteral("输入新图层的名称列表:")},
+        {QStringLiteral("ON"), QStringLiteral("输入要打开的图层名列表:")},
+        {QStringLiteral("OFF"), QStringLiteral("输入要关闭的图层名列表:")},
+        {QStringLiteral("Color"), QStringLiteral("输入颜色号(1-255):")},
+        {QStringLiteral("Ltype"), QStringLiteral("输入已加载的线型名:")},
+        {QStringLiteral("Freeze"), QStringLiteral("输入要冻结的图层名列表:")},
+        {QStringLiteral("Thaw"), QStringLiteral("输入要解冻的图层名列表:")},
+        {QStringLiteral("LOck"), QStringLiteral("输入要锁定的图层名列表:")},
+        {QStringLiteral("Unlock"), QStringLiteral("输入要解锁的图层名列表:")},
+    };
     while (true) {
-        const QString item = in.nextText();
-        if (isEnter(item))
-            return;
-        const QString k = matchKeyword(item, options);
+        const QString k = in.nextKeyword(QStringLiteral("输入选项 [?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/"
+                                                        "线型(L)/冻结(F)/解冻(T)/锁定(LO)/解锁(U)]:"),
+                                         options);
         if (k.isEmpty())
-            continue; // not an option: asked again
+            return;
         if (k == QLatin1String("?"))
             continue;
-        const QString names = in.nextText().trimmed();
+        const QString names = in.nextText(QStringLiteral("keyword"), asks.value(k)).trimmed();
         if (k == QLatin1String("Color") || k == QLatin1String("Ltype")) {
             const QString value = names;
-            const QString targets = in.nextText().trimmed();
+            const QString targets = in.nextText(QStringLiteral("keyword"), QStringLiteral("输入图层名列表:")).trimmed();
             for (const QString& name : targets.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 if (Layer* l = doc.Layers().find(name.trimmed())) {
                     if (k == QLatin1String("Color") && value.toInt() >= 1 && value.toInt() <= 255)

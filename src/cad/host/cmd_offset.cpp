@@ -90,7 +90,8 @@ Entity* offsetEntity(Document& doc, Entity& e, const Pt2& p, double dist, bool t
 void offsetCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString first = in.nextText();
+    const QString first = in.nextText(QStringLiteral("keyword"),
+                                      QStringLiteral("指定偏移距离或 [通过(T)/删除(E)/图层(L)] <通过>:"));
     bool through = isEnter(first); // the first default is through a point
     double dist = 0;
     if (!through) {
@@ -105,13 +106,14 @@ void offsetCommand(CommandInput& in)
         }
     }
     while (true) {
-        const QString item = in.nextText(QStringLiteral("entity"));
+        const QString item = in.nextText(QStringLiteral("entity"), QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"));
         if (isEnter(item) || matchKeyword(item, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
             return;
         if (!isEntityText(item))
             continue; // asked again
         Entity* e = entityFromExpression(doc, item);
-        const QString pointText = in.nextText(QStringLiteral("point"));
+        const QString pointText = in.nextText(QStringLiteral("point"), through ? QStringLiteral("指定通过点:")
+                                                                               : QStringLiteral("指定要偏移的那一侧上的点:"));
         const std::optional<Point> p = pointOf(pointText);
         if (!p)
             return;

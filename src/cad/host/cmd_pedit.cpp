@@ -132,7 +132,7 @@ void splineFit(Entity& e)
 void peditCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    Entity* e = in.nextEntity();
+    Entity* e = in.nextEntity(nullptr, QStringLiteral("选择多段线:"));
     const EntityKind kind = e->kind();
     if (kind != EntityKind::LwPolyline && kind != EntityKind::Polyline2d && kind != EntityKind::Polyline3d)
         fault(fail::Failed, QStringLiteral("pedit: the object is no polyline"));
@@ -143,10 +143,12 @@ void peditCommand(CommandInput& in)
                               QStringLiteral("Spline"), QStringLiteral("Decurve"), QStringLiteral("Ltype gen"),
                               QStringLiteral("Undo"), QStringLiteral("eXit")};
     while (true) {
-        const QString item = in.nextText();
-        if (isEnter(item))
+        const QString k = in.nextKeyword(QStringLiteral("输入选项 [%1/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/"
+                                                        "非曲线化(D)/线型生成(L)/放弃(U)/退出(X)] <X>:")
+                                             .arg(e->Closed() ? QStringLiteral("打开(O)") : QStringLiteral("闭合(C)")),
+                                         options);
+        if (k.isEmpty())
             return;
-        const QString k = matchKeyword(item, options);
         const int flags = e->polylineFlags();
         const bool flat = e->kind() != EntityKind::Polyline3d;
         if (k == QLatin1String("eXit")) {
@@ -156,7 +158,7 @@ void peditCommand(CommandInput& in)
         } else if (k == QLatin1String("Open")) {
             e->setPolylineFlags(flags & ~1);
         } else if (k == QLatin1String("Width") && flat) {
-            const double w = in.nextReal();
+            const double w = in.nextReal(QStringLiteral("指定所有线段的新宽度:"));
             if (w >= 0)
                 e->setConstantWidth(w);
         } else if (k == QLatin1String("Fit") && flat) {
@@ -171,7 +173,8 @@ void peditCommand(CommandInput& in)
         } else if (k == QLatin1String("Decurve")) {
             e->Decurve();
         } else if (k == QLatin1String("Ltype gen") && flat) {
-            const QString on = matchKeyword(in.nextText(), {QStringLiteral("ON"), QStringLiteral("OFF")});
+            const QString on = in.nextKeyword(QStringLiteral("输入多段线线型生成选项 [开(ON)/关(OFF)]:"),
+                                              {QStringLiteral("ON"), QStringLiteral("OFF")});
             if (on == QLatin1String("ON"))
                 e->setPolylineFlags(flags | 128);
             else if (on == QLatin1String("OFF"))

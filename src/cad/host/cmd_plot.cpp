@@ -12,11 +12,15 @@ namespace kelvor::cad::cmd {
 
 namespace {
 
-bool yes(const QString& answer, bool fallback)
+// A 是(Y)/否(N) question; Enter takes the fallback.
+bool askYes(CommandInput& in, const QString& prompt, bool fallback)
 {
-    const QString k = matchKeyword(answer, {QStringLiteral("Yes"), QStringLiteral("No")});
+    const QString k = in.nextKeyword(prompt, {QStringLiteral("Yes"), QStringLiteral("No")});
     return k.isEmpty() ? fallback : k == QLatin1String("Yes");
 }
+
+const QStringList kAreas{QStringLiteral("Display"), QStringLiteral("Extents"), QStringLiteral("Limits"),
+                         QStringLiteral("View"), QStringLiteral("Window")};
 
 // "Fit", a number of millimetres per drawing unit, or "a=b" / "a:b".
 double scaleAnswer(const QString& answer)
@@ -38,8 +42,7 @@ double scaleAnswer(const QString& answer)
 
 Box areaOf(Document& doc, const QString& area, CommandInput& in, Layout& layout)
 {
-    const QString k = matchKeyword(area, {QStringLiteral("Display"), QStringLiteral("Extents"),
-                                          QStringLiteral("Limits"), QStringLiteral("View"), QStringLiteral("Window")});
+    const QString k = matchKeyword(area, kAreas);
     Box b;
     if (k == QLatin1String("Window")) {
         for (int i = 0; i < 2; ++i) {
@@ -64,7 +67,7 @@ void plotCommand(CommandInput& in)
 {
     Document& doc = in.document();
     DocumentHost& app = *doc.host();
-    const bool detailed = yes(in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否需要详细打印配置？[是(Y)/否(N)] <否>:")), false);
+    const bool detailed = askYes(in, QStringLiteral("是否需要详细打印配置？[是(Y)/否(N)] <否>:"), false);
     const QString layoutName = in.nextText(QStringLiteral("string"), QStringLiteral("输入布局名或 [?] <模型>:")).trimmed();
     Layout& layout = doc.Layouts().Item(layoutName.isEmpty() ? QStringLiteral("Model") : layoutName);
     PlotPage page = layout.page();
@@ -75,30 +78,30 @@ void plotCommand(CommandInput& in)
         page.device = device;
     if (detailed) {
         in.nextText(QStringLiteral("string"), QStringLiteral("输入图纸尺寸或 [?] <A4>:"));
-        const QString units = in.nextWord(QStringLiteral("keyword"), QStringLiteral("输入图纸单位 [英寸(I)/毫米(M)] <毫米>:"));
-        const bool inches = matchKeyword(units, {QStringLiteral("Inches"), QStringLiteral("Millimeters")})
+        const bool inches = in.nextKeyword(QStringLiteral("输入图纸单位 [英寸(I)/毫米(M)] <毫米>:"),
+                                           {QStringLiteral("Inches"), QStringLiteral("Millimeters")})
             == QLatin1String("Inches");
-        const QString o = in.nextWord(QStringLiteral("keyword"), QStringLiteral("输入图形方向 [纵向(P)/横向(L)] <纵向>:"));
-        page.landscape = matchKeyword(o, {QStringLiteral("Portrait"), QStringLiteral("Landscape")})
+        page.landscape = in.nextKeyword(QStringLiteral("输入图形方向 [纵向(P)/横向(L)] <纵向>:"),
+                                        {QStringLiteral("Portrait"), QStringLiteral("Landscape")})
             == QLatin1String("Landscape");
-        in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否反向打印？[是(Y)/否(N)] <否>:"));
-        const QString area = in.nextWord(QStringLiteral("keyword"),
-                                         QStringLiteral("输入打印区域 [显示(D)/范围(E)/图形界限(L)/视图(V)/窗口(W)] <显示>:"));
+        askYes(in, QStringLiteral("是否反向打印？[是(Y)/否(N)] <否>:"), false);
+        const QString area = in.nextKeyword(QStringLiteral("输入打印区域 [显示(D)/范围(E)/图形界限(L)/视图(V)/窗口(W)] <显示>:"),
+                                            kAreas);
         page.window = areaOf(doc, area, in, layout);
         page.scale = scaleAnswer(in.nextWord(QStringLiteral("keyword"),
                                              QStringLiteral("输入打印比例 (打印的 毫米=图形单位) 或 [布满(F)] <布满>:")));
         if (inches)
             page.scale *= 25.4;
         in.nextWord(QStringLiteral("point"), QStringLiteral("输入打印偏移 (x,y) 或 [居中打印(C)] <0.00,0.00>:"));
-        in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否按样式打印？[是(Y)/否(N)] <是>:"));
+        askYes(in, QStringLiteral("是否按样式打印？[是(Y)/否(N)] <是>:"), true);
         in.nextText(QStringLiteral("string"), QStringLiteral("输入打印样式表名称或 [?] (输入 . 表示无) <>:"));
-        in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否打印线宽？[是(Y)/否(N)] <是>:"));
+        askYes(in, QStringLiteral("是否打印线宽？[是(Y)/否(N)] <是>:"), true);
         in.nextWord(QStringLiteral("keyword"), QStringLiteral("输入着色打印设置 <按显示>:"));
     }
-    if (yes(in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否打印到文件 [是(Y)/否(N)] <N>:")), false))
+    if (askYes(in, QStringLiteral("是否打印到文件 [是(Y)/否(N)] <N>:"), false))
         page.file = in.nextText(QStringLiteral("string"), QStringLiteral("输入文件名:")).trimmed();
-    in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否保存对页面设置的修改 [是(Y)/否(N)]? <N>"));
-    if (!yes(in.nextWord(QStringLiteral("keyword"), QStringLiteral("是否继续打印？[是(Y)/否(N)] <Y>:")), true))
+    askYes(in, QStringLiteral("是否保存对页面设置的修改 [是(Y)/否(N)]? <N>"), false);
+    if (!askYes(in, QStringLiteral("是否继续打印？[是(Y)/否(N)] <Y>:"), true))
         return;
     if (!page.file.isEmpty()) {
         QString file = paths::resolve(page.file);

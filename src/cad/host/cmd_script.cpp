@@ -2,6 +2,7 @@
 // ending an answer as Enter does except in the text itself.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "routines/routines.h"
 
 #include <cmath>
 
@@ -10,9 +11,9 @@ namespace kelvor::cad::cmd {
 namespace {
 
 // A number answer; Enter takes the default.
-double realOr(CommandInput& in, double fallback)
+double realOr(CommandInput& in, double fallback, const QString& prompt)
 {
-    const QString t = in.nextWord(QStringLiteral("real")).trimmed();
+    const QString t = in.nextWord(QStringLiteral("real"), prompt).trimmed();
     if (t.isEmpty())
         return fallback;
     const std::optional<double> v = numberOf(t);
@@ -21,9 +22,9 @@ double realOr(CommandInput& in, double fallback)
     return *v;
 }
 
-Point pointAnswer(CommandInput& in)
+Point pointAnswer(CommandInput& in, const QString& prompt)
 {
-    const QString t = in.nextWord(QStringLiteral("point")).trimmed();
+    const QString t = in.nextWord(QStringLiteral("point"), prompt).trimmed();
     const std::optional<Point> p = pointOf(t);
     if (!p)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(t));
@@ -35,18 +36,19 @@ Point pointAnswer(CommandInput& in)
 void textCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const Point at = pointAnswer(in);
+    const Point at = pointAnswer(in, QStringLiteral("指定文字的起点:"));
     const QString styleName = doc.GetVariable(QStringLiteral("TEXTSTYLE")).toString();
     const TextStyle* style = doc.TextStyles().find(styleName);
     double height = style && style->height > 0 ? style->height : 0;
     if (!(height > 0)) {
-        height = realOr(in, doc.GetVariable(QStringLiteral("TEXTSIZE")).toDouble());
+        const double size = doc.GetVariable(QStringLiteral("TEXTSIZE")).toDouble();
+        height = realOr(in, size, QStringLiteral("指定高度 <%1>:").arg(NumberText(size)));
         if (!(height > 0))
             fault(fail::Failed, QStringLiteral("the text height must be positive"));
         doc.SetVariable(QStringLiteral("TEXTSIZE"), height);
     }
-    const double rotation = realOr(in, 0);
-    const QString text = in.nextText(QStringLiteral("string"));
+    const double rotation = realOr(in, 0, QStringLiteral("指定文字的旋转角度 <0>:"));
+    const QString text = in.nextText(QStringLiteral("string"), QStringLiteral("输入文字:"));
     Entity* e = doc.ModelSpace().AddText(text, at, height);
     if (style)
         e->setStyleName(style->Name);
@@ -58,11 +60,11 @@ void textCommand(CommandInput& in)
 void insertCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString name = in.nextText(QStringLiteral("string")).trimmed();
-    const Point at = pointAnswer(in);
-    const double xs = realOr(in, 1);
-    const double ys = realOr(in, xs);
-    const double rotation = realOr(in, 0);
+    const QString name = in.nextText(QStringLiteral("string"), QStringLiteral("输入块名或图形文件名:")).trimmed();
+    const Point at = pointAnswer(in, QStringLiteral("指定插入点:"));
+    const double xs = realOr(in, 1, QStringLiteral("输入 X 比例因子 <1>:"));
+    const double ys = realOr(in, xs, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"));
+    const double rotation = realOr(in, 0, QStringLiteral("指定旋转角度 <0>:"));
     try {
         doc.ModelSpace().InsertBlock(at, name, xs, ys, xs, rotation * M_PI / 180);
     } catch (const RunError&) {
@@ -114,11 +116,11 @@ namespace {
 void ddCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString code = in.nextWord(QStringLiteral("string")).trimmed();
-    Point at = pointAnswer(in);
-    const QString height = in.nextWord(QStringLiteral("real")).trimmed();
+    const QString code = in.nextWord(QStringLiteral("string"), QStringLiteral("输入控制点代码:")).trimmed();
+    Point at = pointAnswer(in, QStringLiteral("指定点位:"));
+    const QString height = in.nextWord(QStringLiteral("real"), QStringLiteral("输入高程:")).trimmed();
     at.z = height.toDouble();
-    const QString name = in.nextText(QStringLiteral("string")).trimmed();
+    const QString name = in.nextText(QStringLiteral("string"), QStringLiteral("输入点名:")).trimmed();
     plotControlPoint(doc, code, at, height, name);
 }
 

@@ -9,11 +9,11 @@ namespace kelvor::cad {
 
 namespace cmd {
 
-std::vector<Point> pointsUntilEnter(CommandInput& in)
+std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first, const QString& next)
 {
     std::vector<Point> pts;
     while (true) {
-        const QString item = in.nextText(QStringLiteral("point"));
+        const QString item = in.nextText(QStringLiteral("point"), pts.empty() ? first : next);
         if (isEnter(item))
             return pts;
         if (const std::optional<Point> p = pointOf(item))

@@ -19,8 +19,10 @@ inline bool isEntityText(const QString& item)
     return item.trimmed().startsWith(QLatin1Char('('));
 }
 
-// Points until Enter; answers that are no point are passed over.
-std::vector<Point> pointsUntilEnter(CommandInput& in);
+// Points until Enter, the first asked with `first`, the others with `next`;
+// answers that are no point are passed over.
+std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first = QStringLiteral("指定第一点:"),
+                                    const QString& next = QStringLiteral("指定下一点:"));
 
 // Whether the command may change the entity: alive, in model space, on a
 // layer that is neither locked nor frozen.

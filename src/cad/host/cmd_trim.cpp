@@ -254,11 +254,11 @@ void breakCommand(CommandInput& in)
 {
     Document& doc = in.document();
     Point first;
-    Entity* e = in.nextEntity(&first);
-    QString item = in.nextText();
+    Entity* e = in.nextEntity(&first, QStringLiteral("选择对象:"));
+    QString item = in.nextText(QStringLiteral("point"), QStringLiteral("指定第二个打断点 或 [第一点(F)]:"));
     if (matchKeyword(item, {QStringLiteral("First")}) == QLatin1String("First")) {
-        first = in.nextPoint();
-        item = in.nextText();
+        first = in.nextPoint(QStringLiteral("指定第一个打断点:"));
+        item = in.nextText(QStringLiteral("point"), QStringLiteral("指定第二个打断点:"));
     }
     const std::optional<Point> second = pointOf(item);
     if (!second)

@@ -1,4 +1,5 @@
 #include "cad/ui/cad_window.h"
+#include "platform/ui/host_texts.h"
 
 #include "cad/ui/cad_view.h"
 
@@ -16,6 +17,8 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -91,6 +94,8 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     history_->setReadOnly(true);
     history_->setFocusPolicy(Qt::NoFocus);
     history_->setMaximumBlockCount(2000);
+    // a fixed pitch keeps the columns of the command list in line
+    history_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     history_->setFixedHeight(history_->fontMetrics().lineSpacing() * 4 + 10);
     auto* row = new QHBoxLayout;
     prompt_ = new QLabel(kIdlePrompt);
@@ -220,6 +225,7 @@ void CadHostWindow::entityChanged(cad::Document& doc, cad::Entity* entity, bool 
         return;
     scene_.entityChanged(entity, gone);
     view_->sceneChanged();
+    refreshCaption();
 }
 
 void CadHostWindow::transcriptAppended(const QString& text)
@@ -262,7 +268,13 @@ void CadHostWindow::showDocument()
 
 void CadHostWindow::refreshCaption()
 {
-    setWindowTitle(app_.Caption());
+    // the host's caption stays as commands activate it by; the mark is the window's
+    cad::Document* doc = app_.hasDocument() ? &app_.ActiveDocument() : nullptr;
+    QString title = app_.Caption();
+    if (doc && !doc->Saved())
+        title.replace(QLatin1Char('[') + doc->Name() + QLatin1Char(']'),
+                      QLatin1Char('[') + doc->Name() + QStringLiteral("*]"));
+    setWindowTitle(title);
 }
 
 void CadHostWindow::history(const QString& text)
@@ -272,9 +284,17 @@ void CadHostWindow::history(const QString& text)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor c(history_->document());
     c.movePosition(QTextCursor::End);
+    const int start = c.blockNumber();
     c.insertText(t);
     history_->setTextCursor(c);
-    history_->ensureCursorVisible();
+    // the command list is read from its top: the history shows its start
+    // until the person goes on
+    if (const qsizetype at = t.indexOf(cad::kCommandHelpHeading); at >= 0)
+        helpTop_ = start + int(t.left(at).count(QLatin1Char('\n')));
+    if (helpTop_ >= 0)
+        history_->verticalScrollBar()->setValue(helpTop_);
+    else
+        history_->ensureCursorVisible();
 }
 
 // ---------------------------------------------------------------- menus
@@ -364,7 +384,7 @@ void CadHostWindow::startOrShow(const QString& drawing)
                 ProgressShown shown(this, QStringLiteral("正在打开 %1 ……").arg(shortName(drawing)), progressDelay_);
                 app_.DocumentsOpen(drawing);
             } catch (const RunError& e) {
-                ui_.message(QStringLiteral("无法打开图形文件 %1\r%2").arg(drawing, errorText(e)), QStringLiteral("错误"),
+                ui_.message(QStringLiteral("无法打开图形文件 %1\r%2").arg(paths::shown(drawing), fileFailureReason(e, drawing)), QStringLiteral("错误"),
                             Icon::Critical);
             }
         }
@@ -389,7 +409,7 @@ void CadHostWindow::openDrawing()
         ProgressShown shown(this, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
         app_.DocumentsOpen(path);
     } catch (const RunError& e) {
-        ui_.message(QStringLiteral("无法打开图形文件 %1\r%2").arg(path, errorText(e)), QStringLiteral("错误"),
+        ui_.message(QStringLiteral("无法打开图形文件 %1\r%2").arg(paths::shown(path), fileFailureReason(e, path)), QStringLiteral("错误"),
                     Icon::Critical);
     }
 }
@@ -407,10 +427,11 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
         ProgressShown shown(this, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
         doc.Save();
     } catch (const RunError& e) {
-        ui_.message(QStringLiteral("无法保存图形文件 %1\r%2").arg(doc.FullName(), errorText(e)),
+        ui_.message(QStringLiteral("无法保存图形文件 %1\r%2").arg(paths::shown(doc.FullName()), fileFailureReason(e, doc.FullName())),
                     QStringLiteral("错误"), Icon::Critical);
         return false;
     }
+    refreshCaption();
     return true;
 }
 
@@ -433,7 +454,7 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
         ProgressShown shown(this, QStringLiteral("正在保存 %1 ……").arg(shortName(path)), progressDelay_);
         doc.SaveAs(path);
     } catch (const RunError& e) {
-        ui_.message(QStringLiteral("无法保存图形文件 %1\r%2").arg(path, errorText(e)), QStringLiteral("错误"),
+        ui_.message(QStringLiteral("无法保存图形文件 %1\r%2").arg(paths::shown(path), fileFailureReason(e, path)), QStringLiteral("错误"),
                     Icon::Critical);
         return false;
     }
@@ -519,6 +540,7 @@ void CadHostWindow::runMenuMacro(const QString& macro)
         history(QString(run).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         app_.runCommandText(app_.ActiveDocument(), run);
         history(QStringLiteral("%1 ").arg(kIdlePrompt));
+        refreshCaption();
     }
     input_->setText(typed);
     input_->setFocus();
@@ -579,6 +601,7 @@ void CadHostWindow::answer(const Input& in, const QString& echo)
 {
     if (!pending_ || pending_->answered)
         return;
+    helpTop_ = -1;
     history(echo + QLatin1Char('\n'));
     pending_->result = in;
     pending_->answered = true;
@@ -597,6 +620,7 @@ void CadHostWindow::cancel()
 
 void CadHostWindow::submitTyped()
 {
+    helpTop_ = -1;
     const QString raw = input_->text();
     input_->clear();
     const QString text = raw.trimmed();
@@ -606,6 +630,7 @@ void CadHostWindow::submitTyped()
         history(text + QLatin1Char('\n'));
         app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
         history(QStringLiteral("%1 ").arg(kIdlePrompt));
+        refreshCaption();
         return;
     }
     const QString& asking = pending_->asking;
@@ -833,11 +858,8 @@ bool CadHostWindow::confirmDiscard(cad::Document& doc)
 {
     if (doc.Saved())
         return true;
-    const Answer a = ui_.message(QStringLiteral("是否将改动保存到 %1？").arg(doc.Name()), QStringLiteral("Kelvor CAD"),
-                                 Icon::Exclamation, Buttons::YesNoCancel, 1);
-    if (a == Answer::Yes)
-        return saveDocument(doc); // a failed or cancelled save keeps the drawing open
-    return a == Answer::No;
+    // a failed or cancelled save keeps the drawing open
+    return confirmClose(ui_, QStringLiteral("Kelvor CAD"), doc.Name(), [&] { return saveDocument(doc); });
 }
 
 void CadHostWindow::closeEvent(QCloseEvent* event)

@@ -138,6 +138,7 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     int progressDelay_ = 500;
+    int helpTop_ = -1; // the history's top line while the command list is read
     QPointF hover_;
     int hoverSnap_ = 0; // the OSMODE bit of the snap under the pointer
     cad::Point hoverPoint_;

@@ -12,9 +12,13 @@ namespace {
 
 constexpr int MaxDepth = 256; // deeper nesting is no document a person wrote
 
-[[noreturn]] void cannotOpen(const QString& name, const QString& why)
+const QString kNotADocument = QStringLiteral("不是有效的 .docx 文件");
+
+// "<name>：不是有效的 .docx 文件（<why>）"
+[[noreturn]] void notADocument(const QString& name, const QString& why = QString())
 {
-    raise(err::CannotOpenDocument, name.isEmpty() ? why : name + QStringLiteral(": ") + why);
+    const QString said = why.isEmpty() ? kNotADocument : kNotADocument + QStringLiteral("（") + why + QStringLiteral("）");
+    raise(err::CannotOpenDocument, name.isEmpty() ? said : name + QStringLiteral("：") + said);
 }
 
 // Reads the document part into units. Only the main namespace's elements
@@ -35,7 +39,7 @@ public:
             skip();
         }
         if (xml_.hasError())
-            raise(err::CannotOpenDocument, xml_.errorString());
+            raise(err::CannotOpenDocument, QStringLiteral("第 %1 行的 XML 有误").arg(xml_.lineNumber()));
         if (lossy)
             *lossy = lossy_;
         return units_;
@@ -53,7 +57,7 @@ private:
     void enter()
     {
         if (++depth_ > MaxDepth)
-            raise(err::CannotOpenDocument, QStringLiteral("nested too deeply"));
+            raise(err::CannotOpenDocument, QStringLiteral("嵌套过深"));
     }
 
     void body()
@@ -288,11 +292,11 @@ QString documentPartName(const ZipPackage& package)
 
 namespace {
 
-Document fromPackage(const ZipPackage& package, const QString& name)
+Document fromPackage(const ZipPackage& package)
 {
     const QString part = documentPartName(package);
     if (!package.contains(part))
-        cannotOpen(name, QStringLiteral("no document part"));
+        raise(err::CannotOpenDocument, QStringLiteral("没有文档部件"));
     bool lossy = false;
     Fragment units = parseDocumentXml(package.read(part), &lossy);
     Document doc(std::move(units));
@@ -311,28 +315,39 @@ Fragment parseDocumentXml(const QByteArray& xml, bool* lossy)
     return BodyReader(xml).read(lossy);
 }
 
-Document readDocxBytes(const QByteArray& bytes, const QString& name, qint64 limit)
+namespace {
+
+// What a file that fails to read is: missing stays missing (named as the
+// package names it); anything else is no document, with the reader's reason
+// when it gave one.
+template <typename Read>
+Document readOrFail(Read read, const QString& name)
 {
     try {
-        return fromPackage(ZipPackage::fromBytes(bytes, name, limit > 0 ? limit : ZipPackage::DefaultLimit), name);
+        return read();
     } catch (const RunError& e) {
+        if (e.number() == err::FileNotFound)
+            raise(err::CannotOpenDocument, e.description());
         if (e.number() == err::CannotOpenDocument)
-            throw;
-        cannotOpen(QString(), e.description());
+            notADocument(name, e.description());
+        notADocument(name);
     }
+}
+
+} // namespace
+
+Document readDocxBytes(const QByteArray& bytes, const QString& name, qint64 limit)
+{
+    return readOrFail(
+        [&] { return fromPackage(ZipPackage::fromBytes(bytes, name, limit > 0 ? limit : ZipPackage::DefaultLimit)); },
+        name);
 }
 
 Document readDocx(const QString& path)
 {
-    try {
-        Document doc = fromPackage(ZipPackage::open(path), path);
-        doc.path = path;
-        return doc;
-    } catch (const RunError& e) {
-        if (e.number() == err::CannotOpenDocument)
-            throw;
-        cannotOpen(QString(), e.description());
-    }
+    Document doc = readOrFail([&] { return fromPackage(ZipPackage::open(path)); }, path);
+    doc.path = path;
+    return doc;
 }
 
 } // namespace kelvor::doc

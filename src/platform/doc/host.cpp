@@ -60,11 +60,11 @@ Document convertedDoc(const QString& path, const QString& native, Shared& shared
     if (!p.waitForFinished(ConvertTimeoutMs)) {
         p.kill();
         p.waitForFinished(1000);
-        raise(err::CannotOpenDocument, path + QStringLiteral(": conversion timed out"));
+        raise(err::CannotOpenDocument, path + QStringLiteral("：转换超时"));
     }
     const QString converted = out.filePath(QStringLiteral("source.docx"));
     if (!QFileInfo(converted).isFile())
-        raise(err::CannotOpenDocument, path + QStringLiteral(": conversion failed"));
+        raise(err::CannotOpenDocument, path + QStringLiteral("：转换失败"));
     Document doc = readDocx(converted);
     doc.path = path;
     doc.lossy = true; // saving writes a .docx, never the binary file

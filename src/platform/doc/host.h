@@ -59,6 +59,8 @@ public:
     Document& activeDocument() override;
     bool holdsDocument() const { return !documents_.empty(); }
     int documentCount() const { return int(documents_.size()); }
+    // The open documents, oldest first (the active one is the last).
+    Document& document(int i) { return *documents_.at(size_t(i)); }
     void close(Document& doc) override;
     void quit() override;
     bool quitted() const { return quit_; }

@@ -112,7 +112,7 @@ Workbook readCsvBytes(const QByteArray& bytes, const QString& sheetName)
         }
     }
     if (inQuotes)
-        raise(err::PathFileAccess, sheetName + QStringLiteral(": a quoted field has no end"));
+        raise(err::PathFileAccess, sheetName + QStringLiteral("：不是有效的 CSV 文件（引号没有结束）"));
     if (!field.isEmpty() || quoted || column > 1)
         endField();
     return book;

@@ -70,6 +70,7 @@ void SheetHost::setCell(int row, int column, const QVariant& value)
 {
     if (!activeSheetOrFail().setCell(row, column, value))
         refuse();
+    book_->modified = true;
     notify();
 }
 
@@ -92,6 +93,7 @@ void SheetHost::setActiveCell(int row, int column)
 
 void SheetHost::open(const QString& path)
 {
+    target_ = path;
     setWorkbook(readWorkbook(path));
 }
 
@@ -108,9 +110,11 @@ QString SheetHost::askName(Ui& ui, const QString& title) const
 
 QString SheetHost::writeTo(const QString& path)
 {
+    target_ = path;
     writeWorkbook(*book_, path);
     book_->path = path;
     book_->dropped = Dropped();
+    book_->modified = false;
     notify();
     return path;
 }

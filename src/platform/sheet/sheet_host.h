@@ -50,6 +50,8 @@ public:
     // written, "" when cancelled or refused; write failures raise.
     QString save(Ui& ui);
     QString saveAs(Ui& ui);
+    // The file the last open or save went to, also when it failed.
+    QString target() const { return target_; }
 
     // Called after every change of cells, active cell, workbook or
     // visibility (the window repaints).
@@ -68,6 +70,7 @@ private:
 
     std::optional<Workbook> book_;
     bool visible_ = false;
+    QString target_;
 };
 
 // The spreadsheet half of the office hosts: at most one running host. When

@@ -96,6 +96,8 @@ public:
     // what that opened file held beyond cells.
     QString path;
     Dropped dropped;
+    // Cells changed since it was opened or saved: closing the window asks.
+    bool modified = false;
 
 private:
     QList<Sheet> sheets_;

@@ -38,25 +38,49 @@ QString unescapeXString(const QString& text)
     return out;
 }
 
+const QString kNotAWorkbook = QStringLiteral("不是有效的 .xlsx 文件");
+
+// "<file>：不是有效的 .xlsx 文件（<why>）"
+[[noreturn]] void notAWorkbook(const QString& file, const QString& why = QString())
+{
+    const QString said = why.isEmpty() ? kNotAWorkbook : kNotAWorkbook + QStringLiteral("（") + why + QStringLiteral("）");
+    raise(err::PathFileAccess, file.isEmpty() ? said : file + QStringLiteral("：") + said);
+}
+
+// The package, or what it is not: a file that is no zip package (or cannot
+// be read as one) is no workbook; a missing file stays missing.
+template <typename Open>
+ZipPackage packageOrFail(Open open, const QString& file)
+{
+    try {
+        return open();
+    } catch (const RunError& e) {
+        if (e.number() == err::FileNotFound)
+            throw;
+        notAWorkbook(file);
+    }
+}
+
 class PartReader {
 public:
     PartReader(const ZipPackage& package, const QString& fileName)
         : package_(package), file_(fileName) {}
 
-    QByteArray bytes(const QString& entry) const { return package_.read(entry); }
+    QByteArray bytes(const QString& entry) const
+    {
+        try {
+            return package_.read(entry);
+        } catch (const RunError&) {
+            fail(entry + QStringLiteral(" 无法读出"));
+        }
+    }
     bool has(const QString& entry) const { return package_.contains(entry); }
 
     [[noreturn]] void fail(const QString& entry, const QXmlStreamReader& xml) const
     {
-        raise(err::PathFileAccess, QStringLiteral("%1: %2 line %3: %4")
-                                        .arg(file_, entry)
-                                        .arg(xml.lineNumber())
-                                        .arg(xml.errorString()));
+        fail(QStringLiteral("%1 第 %2 行的 XML 有误").arg(entry).arg(xml.lineNumber()));
     }
-    [[noreturn]] void fail(const QString& why) const
-    {
-        raise(err::PathFileAccess, file_.isEmpty() ? why : file_ + QStringLiteral(": ") + why);
-    }
+    [[noreturn]] void fail(const QString& why) const { notAWorkbook(file_, why); }
 
     // Relationship id -> (type, target part) of a part's .rels.
     QHash<QString, QPair<QString, QString>> relationships(const QString& part) const
@@ -180,7 +204,7 @@ void readCell(QXmlStreamReader& xml, const PartReader& parts, const QString& ent
         bool ok = false;
         const int i = raw.trimmed().toInt(&ok);
         if (!ok || i < 0 || i >= shared.size())
-            parts.fail(QStringLiteral("%1: cell %2 names no shared string").arg(entry, cellAddress(place.row, place.column)));
+            parts.fail(QStringLiteral("%1 的单元格 %2 引用的共享字符串不存在").arg(entry, cellAddress(place.row, place.column)));
         value = shared[i];
     } else if (type == QLatin1String("b")) {
         value = raw.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -190,7 +214,7 @@ void readCell(QXmlStreamReader& xml, const PartReader& parts, const QString& ent
         bool ok = false;
         const double d = raw.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(d)) // "inf" and "nan" are no values a sheet holds
-            parts.fail(QStringLiteral("%1: cell %2 holds no number").arg(entry, cellAddress(place.row, place.column)));
+            parts.fail(QStringLiteral("%1 的单元格 %2 不是数字").arg(entry, cellAddress(place.row, place.column)));
         value = d;
     }
     if (!inBounds(place.row, place.column)) {
@@ -243,7 +267,7 @@ void readWorksheet(const PartReader& parts, const QString& entry, const QStringL
             bool ok = true;
             place.row = r.isEmpty() ? place.row + 1 : r.toInt(&ok);
             if (!ok || place.row < 1)
-                parts.fail(QStringLiteral("%1: bad row number %2").arg(entry, r.toString()));
+                parts.fail(QStringLiteral("%1 的行号 %2 无效").arg(entry, r.toString()));
             place.column = 0;
             if (a.value(QStringLiteral("customFormat")) == QLatin1String("1"))
                 dropped.formats = true;
@@ -252,7 +276,7 @@ void readWorksheet(const PartReader& parts, const QString& entry, const QStringL
             const QStringView ref = a.value(QStringLiteral("r"));
             const Place where = placeOf(ref, place);
             if (where == Place::Bad)
-                parts.fail(QStringLiteral("%1: bad cell address %2").arg(entry, ref.toString()));
+                parts.fail(QStringLiteral("%1 的单元格地址 %2 无效").arg(entry, ref.toString()));
             if (where == Place::Beyond) {
                 dropped.beyondBounds = true;
                 xml.skipCurrentElement();
@@ -284,7 +308,7 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
     if (workbookPart.isEmpty())
         workbookPart = QStringLiteral("xl/workbook.xml");
     if (!parts.has(workbookPart))
-        parts.fail(QStringLiteral("no workbook part"));
+        parts.fail(QStringLiteral("没有工作簿部件"));
     const auto rels = parts.relationships(workbookPart);
 
     Workbook book;
@@ -310,7 +334,7 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
             if (!rel.first.endsWith(kWorksheet))
                 continue; // chart sheets and the like have no cells
             if (!parts.has(rel.second))
-                parts.fail(QStringLiteral("no sheet part ") + rel.second);
+                parts.fail(QStringLiteral("没有工作表部件 ") + rel.second);
             book.sheets().append(Sheet(a.value(QStringLiteral("name")).toString()));
             sheetParts << rel.second;
         } else if (xml.name() == QLatin1String("definedName")) {
@@ -320,7 +344,7 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
     if (xml.hasError())
         parts.fail(workbookPart, xml);
     if (sheetParts.isEmpty())
-        parts.fail(QStringLiteral("no worksheet"));
+        parts.fail(QStringLiteral("没有工作表"));
 
     int selected = -1;
     for (qsizetype i = 0; i < sheetParts.size(); ++i) {
@@ -338,12 +362,12 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
 
 Workbook readXlsxBytes(const QByteArray& bytes, const QString& name)
 {
-    return readPackage(ZipPackage::fromBytes(bytes, name), name);
+    return readPackage(packageOrFail([&] { return ZipPackage::fromBytes(bytes, name); }, name), name);
 }
 
 Workbook readXlsx(const QString& path)
 {
-    return readPackage(ZipPackage::open(path), path);
+    return readPackage(packageOrFail([&] { return ZipPackage::open(path); }, path), path);
 }
 
 } // namespace kelvor::sheet

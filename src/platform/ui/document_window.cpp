@@ -3,7 +3,10 @@
 #include "platform/doc/docx.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_ui.h"
+#include "platform/ui/host_texts.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -101,6 +104,11 @@ void showStory(QTextDocument* shown, const doc::Fragment& units)
     c.endEditBlock();
 }
 
+QString documentName(const doc::Document& d)
+{
+    return d.path.isEmpty() ? QStringLiteral("文档1") : QFileInfo(paths::resolve(d.path)).fileName();
+}
+
 } // namespace
 
 // The window's own instance: showing, activating and every change reach
@@ -148,7 +156,12 @@ DocumentWindow::DocumentWindow(doc::Hosts& hosts, QWidget* parent)
         return forSaving ? QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), QString(), filter)
                          : QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(), filter);
     };
-    tell = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), paths::shownInText(text)); };
+    tell = [this](const QString& text) {
+        if (Ui* ui = host_->shared().ui)
+            ui->message(paths::shownInText(text), windowTitle(), Icon::Critical);
+        else
+            QMessageBox::critical(this, windowTitle(), paths::shownInText(text));
+    };
     hosts.setRunning(host_.get());
     hosts.needDocument = [this] { host_->activate(); };
     refresh();
@@ -171,40 +184,42 @@ bool DocumentWindow::openPath(const QString& path)
         host_->adopt(std::move(opened));
         return true;
     } catch (const RunError& e) {
-        // the path is said once
-        const QString why = e.description() == path ? errorReason(e.number()) : errorText(e);
-        tell(QStringLiteral("不能打开文件:") + path + QStringLiteral("\n") + why);
+        tell(QStringLiteral("不能打开文件:") + paths::shown(path) + QStringLiteral("\n") + fileFailureReason(e, path));
         return false;
     }
 }
 
 bool DocumentWindow::save()
 {
-    if (!host_->holdsDocument())
-        return false;
-    const doc::Document& d = host_->activeDocument();
-    if (d.path.isEmpty() || d.lossy) {
-        const QString chosen = askName(true);
-        return !chosen.isEmpty() && saveAs(chosen);
-    }
-    return saveAs(d.path);
+    return host_->holdsDocument() && saveDocument(host_->activeDocument());
 }
 
 bool DocumentWindow::saveAs(const QString& path)
 {
-    if (!host_->holdsDocument())
-        return false;
-    doc::Document& d = host_->activeDocument();
+    return host_->holdsDocument() && saveDocumentAs(host_->activeDocument(), path);
+}
+
+bool DocumentWindow::saveDocument(doc::Document& d)
+{
+    if (d.path.isEmpty() || d.lossy) {
+        const QString chosen = askName(true);
+        return !chosen.isEmpty() && saveDocumentAs(d, chosen);
+    }
+    return saveDocumentAs(d, d.path);
+}
+
+bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)
+{
     const QString native = paths::resolve(path);
     // Writing over the file it came from would drop what the model does not keep.
     if (d.lossy && !d.path.isEmpty() && QFileInfo(native) == QFileInfo(paths::resolve(d.path))) {
         const QString chosen = askName(true);
-        return !chosen.isEmpty() && chosen != path && saveAs(chosen);
+        return !chosen.isEmpty() && chosen != path && saveDocumentAs(d, chosen);
     }
     try {
         doc::writeDocx(native, d);
     } catch (const RunError& e) {
-        tell(QStringLiteral("不能保存文件:") + path + QStringLiteral("\n") + errorText(e));
+        tell(QStringLiteral("不能保存文件:") + paths::shown(path) + QStringLiteral("\n") + fileFailureReason(e, path));
         return false;
     }
     d.path = path;
@@ -212,6 +227,22 @@ bool DocumentWindow::saveAs(const QString& path)
     d.modified = false;
     refresh();
     return true;
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event)
+{
+    QtUi fallback(this);
+    Ui& ui = host_->shared().ui ? *host_->shared().ui : fallback;
+    for (int i = 0; i < host_->documentCount(); ++i) {
+        doc::Document& d = host_->document(i);
+        if (d.modified && !confirmClose(ui, QStringLiteral("Kelvor 文档"), documentName(d), [&] { return saveDocument(d); })) {
+            event->ignore();
+            return;
+        }
+    }
+    while (host_->holdsDocument())
+        host_->close(host_->activeDocument());
+    event->accept();
 }
 
 QString DocumentWindow::viewText() const
@@ -228,8 +259,7 @@ void DocumentWindow::refresh()
         return;
     }
     doc::Document& d = host_->activeDocument();
-    setWindowTitle((d.path.isEmpty() ? QStringLiteral("文档1") : QFileInfo(paths::resolve(d.path)).fileName())
-                   + QStringLiteral(" - ") + app);
+    setWindowTitle(documentName(d) + (d.modified ? QStringLiteral("*") : QString()) + QStringLiteral(" - ") + app);
     showStory(view_->document(), d.units());
 }
 

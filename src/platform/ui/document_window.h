@@ -38,8 +38,15 @@ public:
     QString viewText() const;
     QTextEdit* view() const { return view_; }
 
+protected:
+    // Each document with unsaved changes asks first; closing ends the host
+    // with its documents, as quitting the word processor did.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     class Host;
+    bool saveDocument(doc::Document& d);
+    bool saveDocumentAs(doc::Document& d, const QString& path);
     void refresh();
     void openChosen();
     void saveChosen();

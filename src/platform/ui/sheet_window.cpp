@@ -3,9 +3,11 @@
 #include "platform/errors.h"
 #include "platform/sheet/sheet_files.h"
 #include "platform/ui.h"
+#include "platform/ui/host_texts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QFileInfo>
@@ -153,7 +155,9 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (role != Qt::EditRole || !index.isValid() || !host_.hasWorkbook())
         return false;
-    host_.workbook()->activeSheet().setCell(index.row() + 1, index.column() + 1, typedValue(value.toString()));
+    sheet::Workbook& book = *host_.workbook();
+    book.activeSheet().setCell(index.row() + 1, index.column() + 1, typedValue(value.toString()));
+    book.modified = true;
     emit dataChanged(index, index);
     return true;
 }
@@ -221,6 +225,11 @@ SheetWindow::SheetWindow(sheet::SheetHost& host, Ui& ui, QWidget* parent)
     table_->verticalHeader()->setDefaultSectionSize(22);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setDefaultSectionSize(80);
+    // a person's edit marks the title at once
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!refreshing_)
+            refreshTitle();
+    });
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { cellChosen(current); });
 
@@ -267,7 +276,6 @@ void SheetWindow::refresh()
     refreshing_ = true;
     const sheet::Workbook* book = host_.workbook();
     stack_->setCurrentIndex(book ? 1 : 0);
-    QString title = QStringLiteral("工作表");
     if (book) {
         const bool sameTabs = tabs_->count() == book->sheets().size();
         if (!sameTabs) {
@@ -285,15 +293,38 @@ void SheetWindow::refresh()
         else
             model_->cellsChanged();
         showActiveCell();
-        title = (book->path.isEmpty() ? QStringLiteral("新工作簿") : QFileInfo(book->path).fileName()) +
-                QStringLiteral(" - ") + title;
     } else {
         model_->reset();
     }
-    setWindowTitle(title);
+    refreshTitle();
     if (host_.visible() != isVisible())
         setVisible(host_.visible());
     refreshing_ = false;
+}
+
+void SheetWindow::refreshTitle()
+{
+    const sheet::Workbook* book = host_.workbook();
+    const QString app = QStringLiteral("工作表");
+    setWindowTitle(book ? bookName() + (book->modified ? QStringLiteral("*") : QString()) + QStringLiteral(" - ") + app
+                        : app);
+}
+
+QString SheetWindow::bookName() const
+{
+    const sheet::Workbook* book = host_.workbook();
+    return !book || book->path.isEmpty() ? QStringLiteral("新工作簿") : QFileInfo(book->path).fileName();
+}
+
+void SheetWindow::closeEvent(QCloseEvent* event)
+{
+    const sheet::Workbook* book = host_.workbook();
+    if (book && book->modified
+        && !confirmClose(ui_, QStringLiteral("工作表"), bookName(), [this] { return saveNow(false); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void SheetWindow::showActiveCell()
@@ -331,7 +362,7 @@ void SheetWindow::report(const QString& action, const std::function<void()>& ste
     try {
         step();
     } catch (const RunError& e) {
-        ui_.message(action + QStringLiteral("失败：") + errorText(e), QStringLiteral("工作表"), Icon::Critical);
+        ui_.message(fileFailureText(action, host_.target(), e), QStringLiteral("工作表"), Icon::Critical);
     }
 }
 
@@ -360,14 +391,21 @@ void SheetWindow::openWorkbook()
     report(QStringLiteral("打开"), [&] { host_.open(path); });
 }
 
+bool SheetWindow::saveNow(bool askName)
+{
+    QString written;
+    report(QStringLiteral("保存"), [&] { written = askName ? host_.saveAs(ui_) : host_.save(ui_); });
+    return !written.isEmpty();
+}
+
 void SheetWindow::save()
 {
-    report(QStringLiteral("保存"), [&] { host_.save(ui_); });
+    saveNow(false);
 }
 
 void SheetWindow::saveAs()
 {
-    report(QStringLiteral("保存"), [&] { host_.saveAs(ui_); });
+    saveNow(true);
 }
 
 } // namespace kelvor

@@ -58,7 +58,15 @@ public:
     // Shows the host's state: workbook, sheet tabs, active cell, title.
     void refresh();
 
+protected:
+    // A workbook with unsaved changes asks first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QString bookName() const;
+    void refreshTitle();
+    // Saves (or saves as); false when cancelled, refused or failed (told).
+    bool saveNow(bool askName);
     void showActiveCell();
     void cellChosen(const QModelIndex& index);
     void goToAddress();

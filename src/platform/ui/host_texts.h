@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+namespace kelvor {
+
+class Ui;
+
+// "是否保存对“<name>”的修改？", the question a host window asks for each
+// file with unsaved changes before it closes.
+QString saveChangesQuestion(const QString& name);
+
+// Asks it with 是/否/取消: 是 saves (save tells its own failure and returns
+// false to keep the file open), 否 lets the changes go, 取消 keeps the file.
+// True when the file may close.
+bool confirmClose(Ui& ui, const QString& title, const QString& name, const std::function<bool()>& save);
+
+} // namespace kelvor
+
+namespace kelvor {
+
+class RunError;
+
+// Why a file could not be opened or saved, for a box that names the file
+// itself: the raiser's words without the file's path (in any of its forms),
+// the standard English description of an error number in its Chinese, and
+// what is still not Chinese (a library's own words, bytes of the file) left
+// out; the error number's Chinese reason when nothing else is left.
+QString fileFailureReason(const RunError& e, const QString& path);
+
+// "<action>失败：<path>" and the reason on the next line, the path shown
+// once as paths::shown shows it.
+QString fileFailureText(const QString& action, const QString& path, const RunError& e);
+
+} // namespace kelvor
