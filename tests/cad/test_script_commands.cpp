@@ -85,6 +85,31 @@ TEST(CadScripts, PointScriptWritesTextsAndReferencesInOrder)
     EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("未知命令"))) << h.app.transcript().toStdString();
 }
 
+TEST(CadScripts, AScriptThatIsNoTextIsRefusedWhole)
+{
+    // a command line first, then bytes no text holds: nothing of it runs
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"control bytes", QByteArray("TEXT\r\n1,2\r\n2.5\r\n0\r\nA\r\n") + QByteArray("\x01\x02\x00\x1b junk", 9),
+         "文件格式不正确："},
+        {"a missing file", QByteArray(), "文件未找到："},
+    };
+    for (const auto& c : cases) {
+        test::CadHost h;
+        const QString path = h.home.path(QStringLiteral("prog/zd.scr"));
+        QDir().mkpath(QFileInfo(path).path());
+        if (!c.bytes.isEmpty())
+            test::writeBytes(path, c.bytes);
+        h.doc().SendCommand(QStringLiteral("SCRIPT\r") + path + QStringLiteral("\r"));
+        EXPECT_EQ(h.ms().Count(), 0) << c.what;
+        EXPECT_TRUE(h.app.transcript().contains(QString::fromUtf8(c.said) + path)) << c.what << ": "
+                                                                                   << h.app.transcript().toStdString();
+    }
+}
+
 TEST(CadScripts, TextAndInsertAnswersAndTheirDefaults)
 {
     const struct {

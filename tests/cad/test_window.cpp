@@ -8,6 +8,12 @@
 #include "cad_host.h"
 
 #include <QDir>
+#include <QFontInfo>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -910,6 +916,70 @@ TEST(CadWindow, HelpListsTheHostsCommandsWhereverItIsAsked)
         // and the command line is ready for the next command
         EXPECT_TRUE(lines.last().startsWith(QStringLiteral("命令:"))) << w.way;
         EXPECT_TRUE(h.win.asking().isEmpty()) << w.way;
+        // the descriptions start in one column of a fixed-pitch history
+        EXPECT_TRUE(QFontInfo(h.win.commandHistory()->font()).fixedPitch()) << w.way;
+        const qsizetype heading = lines.indexOf(QStringLiteral("命令行认得的命令："));
+        ASSERT_GE(heading, 0) << w.way;
+        static const QRegularExpression described(QStringLiteral("^  \\S.*?\\s{2,}(\\S)"));
+        QSet<qsizetype> columns;
+        for (qsizetype i = heading + 1; i < lines.size() && lines[i].startsWith(QStringLiteral("  ")); ++i)
+            columns << described.match(lines[i]).capturedStart(1);
+        EXPECT_EQ(columns.size(), 1) << w.way;
+        // and the history shows the list from its top
+        const int top = h.win.commandHistory()->verticalScrollBar()->value();
+        EXPECT_EQ(h.win.commandHistory()->document()->findBlockByNumber(top).text(), lines[heading]) << w.way;
+    }
+}
+
+TEST(CadWindow, EveryCommandAsksWithItsChinesePrompt)
+{
+    for (const char* name : {"BOUNDARY", "BREAK", "DD", "DTEXT", "TEXT", "IMAGECLIP", "INSERT", "LAYER", "OFFSET",
+                             "PEDIT", "SCRIPT", "STATDLJ"}) {
+        Host h;
+        h.showing({0, 0}, {100, 100});
+        QString shown;
+        h.person.then([&] {
+            shown = h.win.promptLabel()->text();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(name));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        EXPECT_EQ(h.person.asked.size(), 1) << name;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; }))
+            << name << ": " << shown.toStdString();
+        EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(shown)) << name;
+    }
+}
+
+TEST(CadWindow, AKeywordQuestionAsksAgainOnAnythingElse)
+{
+    const struct {
+        const char* command;
+        const char* prompt;
+    } cases[] = {
+        {"-PLOT", "是否需要详细打印配置？[是(Y)/否(N)] <否>:"},
+        {"LAYER", "输入选项 [?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/线型(L)/冻结(F)/解冻(T)/锁定(LO)/解锁(U)]:"},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing({0, 0}, {100, 100});
+        QStringList prompts;
+        const auto note = [&] { prompts << h.win.promptLabel()->text(); };
+        h.person.then([&] {
+            note();
+            h.win.commandInput()->insert(QStringLiteral("d:\\out\\plan.pdf"));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        });
+        h.person.then([&] {
+            note();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        const QString prompt = QString::fromUtf8(c.prompt);
+        EXPECT_EQ(prompts, QStringList({prompt, prompt})) << c.command;
+        EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("需要关键字。"))) << c.command;
+        EXPECT_TRUE(h.app.plots().empty()) << c.command;
     }
 }
 
