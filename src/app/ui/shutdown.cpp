@@ -22,6 +22,15 @@ bool isHostWindow(const QWidget* w)
 
 namespace {
 
+// A host window, or a dialog of one.
+bool ofHost(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (isHostWindow(w))
+            return true;
+    return false;
+}
+
 bool anyHostShown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -48,7 +57,7 @@ void Shutdown::endToolbox(Form1& form)
     form.hide();
     // the toolbox's own windows and dialogs go with it
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &form && w->isVisible() && !isHostWindow(w) && !w->parentWidget())
+        if (w != &form && w->isVisible() && !ofHost(w))
             w->hide();
     qApp->installEventFilter(this);
     checkLastWindow();
@@ -56,9 +65,9 @@ void Shutdown::endToolbox(Form1& form)
 
 bool Shutdown::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Hide || event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete)
-        && watched->isWidgetType() && isHostWindow(static_cast<QWidget*>(watched)) && !checkDue_) {
-        // looked at once the window is really gone (a refused close keeps it)
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && isHostWindow(static_cast<QWidget*>(watched))
+        && !checkDue_) {
+        // looked at once the window is gone
         checkDue_ = true;
         QTimer::singleShot(0, this, [this] {
             checkDue_ = false;

@@ -24,7 +24,6 @@ public:
     explicit Shutdown(std::function<void()> endProcess, QObject* parent = nullptr);
 
     void endToolbox(Form1& form);
-    bool ending() const { return ending_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

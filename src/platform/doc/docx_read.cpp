@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/zip_package.h"
 
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace kelvor::doc {
@@ -345,6 +346,9 @@ Document readDocxBytes(const QByteArray& bytes, const QString& name, qint64 limi
 
 Document readDocx(const QString& path)
 {
+    // a folder or a file that cannot be read is not said to be no document
+    if (const QFileInfo fi(paths::resolve(path)); fi.exists() && !(fi.isFile() && fi.isReadable()))
+        raise(err::CannotOpenDocument, path);
     Document doc = readOrFail([&] { return fromPackage(ZipPackage::open(path)); }, path);
     doc.path = path;
     return doc;

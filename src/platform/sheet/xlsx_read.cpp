@@ -1,6 +1,7 @@
 #include "platform/sheet/sheet_files.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/zip_package.h"
 
 #include <QDir>
@@ -47,18 +48,25 @@ const QString kNotAWorkbook = QStringLiteral("不是有效的 .xlsx 文件");
     raise(err::PathFileAccess, file.isEmpty() ? said : file + QStringLiteral("：") + said);
 }
 
-// The package, or what it is not: a file that is no zip package (or cannot
-// be read as one) is no workbook; a missing file stays missing.
+// The package, or what it is not: bytes that are no zip package (or cannot
+// be read as one) are no workbook; a file missing or that cannot be read
+// keeps its own reason.
 template <typename Open>
-ZipPackage packageOrFail(Open open, const QString& file)
+ZipPackage packageOrFail(Open open, const QString& file, bool bytesRead)
 {
     try {
         return open();
     } catch (const RunError& e) {
-        if (e.number() == err::FileNotFound)
+        if (!bytesRead)
             throw;
         notAWorkbook(file);
     }
+}
+
+bool readableFile(const QString& path)
+{
+    const QFileInfo fi(paths::resolve(path));
+    return fi.isFile() && fi.isReadable();
 }
 
 class PartReader {
@@ -362,12 +370,12 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
 
 Workbook readXlsxBytes(const QByteArray& bytes, const QString& name)
 {
-    return readPackage(packageOrFail([&] { return ZipPackage::fromBytes(bytes, name); }, name), name);
+    return readPackage(packageOrFail([&] { return ZipPackage::fromBytes(bytes, name); }, name, true), name);
 }
 
 Workbook readXlsx(const QString& path)
 {
-    return readPackage(packageOrFail([&] { return ZipPackage::open(path); }, path), path);
+    return readPackage(packageOrFail([&] { return ZipPackage::open(path); }, path, readableFile(path)), path);
 }
 
 } // namespace kelvor::sheet
