@@ -39,10 +39,15 @@ QString CommandInput::nextWord(const QString& asking, const QString& prompt)
 QString CommandInput::nextText(const QString& asking, const QString& prompt)
 {
     DocumentHost* app = doc_.host();
+    if (!atEnd()) {
+        // a script's answer is echoed after its question, a line each
+        const QString item = items_.at(pos_++);
+        if (app && !prompt.isEmpty())
+            app->appendTranscript(prompt + item + QStringLiteral("\r\n"));
+        return item;
+    }
     if (app && !prompt.isEmpty())
         app->appendTranscript(prompt);
-    if (!atEnd())
-        return items_.at(pos_++);
     if (!app)
         fault(fail::Cancelled, QStringLiteral("the command line text ended"));
     const Input in = app->input().next(asking, prompt);
