@@ -90,8 +90,7 @@ Entity* offsetEntity(Document& doc, Entity& e, const Pt2& p, double dist, bool t
 void offsetCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString first = in.nextText(QStringLiteral("keyword"),
-                                      QStringLiteral("指定偏移距离或 [通过(T)/删除(E)/图层(L)] <通过>:"));
+    const QString first = in.nextText(QStringLiteral("keyword"), QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"));
     bool through = isEnter(first); // the first default is through a point
     double dist = 0;
     if (!through) {
