@@ -21,4 +21,12 @@ void reportFileFailure(Context& ctx, int number)
         showErrNumber(ctx, number);
 }
 
+double fileNumber(const QString& field)
+{
+    const std::optional<double> v = FiniteLeadingNumber(field);
+    if (!v)
+        raise(err::BadFileFormat);
+    return *v;
+}
+
 } // namespace kelvor::coords

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 namespace kelvor {
 class Context;
@@ -17,5 +18,10 @@ void showErrNumber(Context& ctx, int number);
 // 55, "文件数据为空或格式不对！" for 62 (input past end) and 321 (a file
 // that is not text), the "Err:" box for the rest.
 void reportFileFailure(Context& ctx, int number);
+
+// The leading number of a field read from a file; error 321 when it is too
+// large for a double ("1e400"): junk, refused rather than read as 0 or
+// copied on.
+double fileNumber(const QString& field);
 
 } // namespace kelvor::coords

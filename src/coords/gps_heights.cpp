@@ -3,6 +3,7 @@
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "cad/cad.h"
+#include "file_failure.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -74,6 +75,8 @@ QStringList mergeGpsHeights(const QStringList& input, const QStringList& report,
     for (const QString& line : input) {
         const QString name = gpsPointName(line);
         const GpsHeights h = findGpsHeights(report, name);
+        for (const QString& height : h.residual + h.fitted)
+            fileNumber(height); // a height too large for a double is junk, not 0 or text to copy
         for (const QString& r : h.residual)
             out << line + gap + r + QLatin1Char('*');
         for (const QString& f : h.fitted)

@@ -35,7 +35,8 @@ GpsHeights findGpsHeights(const QStringList& report, const QString& name);
 // The merged list: for each input line, one line per residual height
 // (line, 4 blanks, height, "*"), or else one per fitted height rounded to
 // `decimals` with FormatFixed, or else the line and "没找到高程值", when the
-// name goes into misses as ";" and the name.
+// name goes into misses as ";" and the name. Raises 321 for a height found
+// that is too large for a double.
 QStringList mergeGpsHeights(const QStringList& input, const QStringList& report, int decimals, QString* misses);
 
 // The point names of the first residual table, in file order.

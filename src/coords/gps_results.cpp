@@ -1,5 +1,6 @@
 #include "gps_results.h"
 
+#include "file_failure.h"
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "cad/cad.h"
@@ -50,6 +51,8 @@ std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines)
             r.name = field(t, 1);
             r.x = field(t, 2);
             r.y = field(t, 3);
+            fileNumber(r.x); // copied on as typed: a number too large is junk
+            fileNumber(r.y);
             r.from = TrimBlanks(t.left(4));
         } else {
             r.to = TrimBlanks(t.right(4));
@@ -116,18 +119,18 @@ std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, QStringList* r
                               .showOpen();
     if (TrimBlanks(input).isEmpty())
         return std::nullopt;
-    QStringList lines;
+    std::vector<GpsResultLine> section;
     try {
-        lines = readDataLines(input);
+        const QStringList lines = readDataLines(input);
         if (TrimBlanks(lines.join(QString())).isEmpty())
             raise(err::BadFileFormat);
+        section = readGpsAdjustmentResult(lines);
     } catch (const RunError& e) {
         if (e.number() != err::BadFileFormat)
             throw;
         ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
         return std::nullopt;
     }
-    std::vector<GpsResultLine> section = readGpsAdjustmentResult(lines);
     *rows = gpsPlaneRows(section);
     writeTextLines(paths::scratch(QStringLiteral("watch.txt")), *rows);
     return section;

@@ -29,7 +29,8 @@ struct GpsResultLine {
     QString to;         // baseline line: its last four characters, trimmed
 };
 
-// The result section; nothing when the marker line is missing.
+// The result section; nothing when the marker line is missing. Raises 321
+// for a point's X or Y too large for a double.
 std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines);
 
 // The point list rows of the section's point lines: name, 3 blanks, X and

@@ -15,7 +15,8 @@ namespace kelvor::coords {
 QString pcyInstructions();
 
 // DXF to exchange file. Raises RunError (62 for a file that ends too soon;
-// 55 when both paths name the same file).
+// 55 when both paths name the same file; 321 for a file that is not text or
+// a coordinate too large for a double).
 void writePcyExchangeFile(const QString& dxfPath, const QString& exchangePath);
 
 // One row of PCY's result: the DXF line of the x value, the new northing
@@ -27,8 +28,8 @@ struct PcyRow {
 };
 
 // The rows after "[EARTHUNKNOWNDATA]" up to the first blank line. Raises
-// RunError (62 for an empty file, 321 for one that is not text, 9 for a row
-// of fewer than three fields).
+// RunError (62 for an empty file, 321 for one that is not text or holds a
+// number too large for a double, 9 for a row of fewer than three fields).
 QList<PcyRow> readPcyResult(const QString& resultPath);
 
 // Copies the DXF to output with the rows' values on their lines. Raises

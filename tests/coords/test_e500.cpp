@@ -211,6 +211,8 @@ TEST(E500, CommandReportsAndWritesNothingOnFailure)
          "已经转换完成！输出文件：D:\\site.DAT\r\n\r\n注意使用[展绘单点点位]对单点进行展点。", "提示", "exclamation"},
         {"cut short", {u("head"), u("F 1"), u("1")}, "文件数据为空或格式不对！", "错误", "critical"},
         {"empty identifier", {u("head"), u(""), u("1"), u("2")}, "Err: 5", "", "none"},
+        {"a value too large for a number", {u("head"), u("F 1"), u("1e400"), u("2")}, "文件数据为空或格式不对！", "错误",
+         "critical"},
     };
     for (const auto& c : cases) {
         TempHome home;

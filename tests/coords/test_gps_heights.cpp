@@ -88,6 +88,21 @@ TEST(GpsHeights, MergedLines)
     }
 }
 
+// A height too large for a double would be copied on as typed or rounded
+// from 0: the report is junk.
+TEST(GpsHeights, HeightsTooLargeForANumberAreRefused)
+{
+    const QStringList reports[] = {
+        {residualHeader, residualRow(u("G001"), u("1e400"))},
+        {fittedHeader, u("----"), fittedRow(u("G001"), u("-1D999"))},
+    };
+    for (const QStringList& report : reports) {
+        QString misses;
+        EXPECT_EQ(test::errorOf([&] { mergeGpsHeights({u("G001 1 2")}, report, 2, &misses); }), 321)
+            << report.last().toStdString();
+    }
+}
+
 TEST(GpsHeights, LongTablesAreReadWhole)
 {
     QStringList report{residualHeader};

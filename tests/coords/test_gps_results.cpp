@@ -91,6 +91,13 @@ TEST(GpsResults, SectionRules)
     }
 }
 
+TEST(GpsResults, CoordinatesTooLargeForANumberAreRefused)
+{
+    for (const QString& point : {u("P1 1e400 2"), u("P1 1 -1E999")})
+        EXPECT_EQ(test::errorOf([&] { readGpsAdjustmentResult(heading() + QStringList{point}); }), 321)
+            << point.toStdString();
+}
+
 TEST(GpsResults, SectionIsReadWhole)
 {
     QStringList lines = heading();

@@ -164,6 +164,12 @@ TEST(PcyRoute, FailuresShowTheirMessages)
          applicationTitle()},
         {"dxf ends inside a row's pair", true, "ENTITIES\r\n 10\r\n1\r\n", "[EARTHUNKNOWNDATA]\r\n3,20,10\r\n", false,
          empty, QStringLiteral("错误")},
+        // numbers too large for a double are junk, neither skipped as 0 nor copied on
+        {"dxf value too large", false, "ENTITIES\r\n 10\r\n1e400\r\n 20\r\n5\r\n", "", false, empty,
+         QStringLiteral("错误")},
+        {"result value too large", true, "ENTITIES\r\n 10\r\n1\r\n 20\r\n2\r\n",
+         "[EARTHUNKNOWNDATA]\r\n3,20,1E999\r\n", false, empty, QStringLiteral("错误")},
+        {"dxf of control bytes", false, "ENTITIES\r\n\x1B\x01\r\n", "", false, empty, QStringLiteral("错误")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +190,7 @@ TEST(PcyRoute, FailuresShowTheirMessages)
         EXPECT_EQ(m.value("text").toString(), c.text);
         EXPECT_EQ(m.value("title").toString(), c.title);
         EXPECT_EQ(readBytes(home.path("d:\\in.dxf")), c.dxf);
+        EXPECT_FALSE(QFile::exists(home.path("d:\\o.txt")));
     }
 }
 
