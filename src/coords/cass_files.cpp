@@ -93,7 +93,7 @@ void zhuobiaozhuanhuan_Click(Context& ctx)
             out << southLine(line);
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ctx.ui(), input);
             return;
         }
         // an unreadable list gives an empty result, shown all the same

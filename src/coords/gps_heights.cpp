@@ -146,7 +146,7 @@ void dwar_gpsjx_gc_Click(Context& ctx)
         writeTextLines(watch, mergeGpsHeights(lines, report, decimals, &misses));
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat)
-            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ui, reading);
         return; // a file that cannot be read or written: watch.txt stays as it was
     }
     if (!TrimBlanks(misses).isEmpty())
@@ -178,7 +178,7 @@ void dwar_gpsjx_nh_Click(Context& ctx)
         names = residualTableNames(readDataLines(input));
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ctx.ui(), input);
             return; // nothing is marked from junk
         }
     }

@@ -128,7 +128,7 @@ std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, QStringList* r
     } catch (const RunError& e) {
         if (e.number() != err::BadFileFormat)
             throw;
-        ctx.ui().message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+        showBadData(ctx.ui(), input);
         return std::nullopt;
     }
     *rows = gpsPlaneRows(section);

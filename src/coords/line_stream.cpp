@@ -41,17 +41,6 @@ bool holdsControlBytes(const char* p, size_t n)
     return found != 0;
 }
 
-// A half of a surrogate pair alone.
-bool hasLoneSurrogate(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 LineInput::LineInput(const QString& nativePath)
@@ -134,7 +123,7 @@ qint64 LineInput::readUtf16(qint64 bytes)
         heldHigh_ = text.back();
         text.chop(1);
     }
-    if (utf16_->hasError() || (eof_ && utf16Bytes_ % 2 != 0) || hasLoneSurrogate(text))
+    if (utf16_->hasError() || (eof_ && utf16Bytes_ % 2 != 0) || !text.isValidUtf16())
         raise(err::BadFileFormat);
     const QByteArray utf8 = text.toUtf8();
     room(utf8.size());

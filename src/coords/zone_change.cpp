@@ -36,9 +36,10 @@ bool checkMeridians(Context& ctx, const ZoneForm& form)
 // A source that is not text is named; other failures go by their number.
 void reportFailure(Context& ctx, int number, const QString& source)
 {
-    const QString text = number == err::BadFileFormat ? badDataText(source)
-                                                      : QStringLiteral("文件读写失败，错误号：%1").arg(number);
-    ctx.ui().message(text, ErrorTitle, Icon::Critical);
+    if (number == err::BadFileFormat)
+        showBadData(ctx.ui(), source);
+    else
+        ctx.ui().message(QStringLiteral("文件读写失败，错误号：%1").arg(number), ErrorTitle, Icon::Critical);
 }
 
 // Print-zone layout of a file line: each item starts at the next zone of 14

@@ -142,7 +142,7 @@ void ReadAreaList(Context& ctx, const AreaLayout& layout)
         rows = ParseLandClassAreaList(readDataLines(watch));
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ctx.ui().message(badDataText(watch), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ctx.ui(), watch);
             return; // the sheet keeps its areas
         }
         ctx.ui().message(QStringLiteral("无法找到:") + watch + QStringLiteral("文件！"),

@@ -123,7 +123,7 @@ void oldchangnewdl_Click(Context& ctx)
     if (path.isEmpty() || !app)
         return;
     if (!holdsTextData(path)) {
-        ctx.ui().message(badDataText(path), QStringLiteral("错误"), Icon::Critical);
+        showBadData(ctx.ui(), path);
         return; // no rules to apply: nothing is picked
     }
     attempt([&] { app->setVisible(true); });

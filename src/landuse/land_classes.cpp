@@ -85,7 +85,7 @@ std::optional<std::vector<LandClass>> classesOf(Context& ctx, const QString& pat
         return ReadLandClasses(path);
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat)
-            ctx.ui().message(badDataText(path), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ctx.ui(), path);
         return std::nullopt;
     }
 }

@@ -42,20 +42,12 @@ QString traverseFile(Context& ctx, const QString& name, const QString& suffix)
     return ctx.setting(QStringLiteral("MydxfileSavepath=")) + sep + name + sep + name + suffix;
 }
 
-TextReader openData(const QString& path)
-{
-    TextReader r(path);
-    if (r.holdsBinary())
-        raise(err::BadFileFormat);
-    return r;
-}
-
 TextReader openInFolder(const QString& path)
 {
     const QFileInfo fi(paths::resolve(path));
     if (!TrimBlanks(path).isEmpty() && !fi.absoluteDir().exists())
         raise(err::PathNotFound);
-    return openData(path);
+    return TextReader::checked(path);
 }
 
 void readPlaneFigures(TextReader& plane, Figures& f)
@@ -151,7 +143,7 @@ void Command14_Click(Context& ctx, FileDialogRequest& dialog)
             return;
         ui.processEvents();
         watch = std::make_unique<TextWriter>(paths::scratch(QStringLiteral("watch.txt")));
-        TextReader sequence = openData(sequencePath);
+        TextReader sequence = TextReader::checked(sequencePath);
         Figures figures;
         for (; !sequence.atEnd(); ++j) {
             name = TrimBlanks(sequence.readLine());
@@ -166,7 +158,7 @@ void Command14_Click(Context& ctx, FileDialogRequest& dialog)
         watch->commit();
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ui, reading);
             return; // nothing of junk reaches watch.txt
         }
         const QString where = SignedNumberText(j) + QStringLiteral(" 行的") + name + QStringLiteral("。");

@@ -18,10 +18,8 @@ namespace kelvor::quelt {
 // setting + "\" + name + "\" + name + suffix (".ou", "G.ou", "H.ou").
 QString traverseFile(Context& ctx, const QString& name, const QString& suffix);
 
-// Opens a file a person named for reading: 53 when it does not exist, 321
-// when it is not text.
-TextReader openData(const QString& path);
-// As openData, and 76 when its folder does not exist.
+// Opens a file a person named for reading: 76 when its folder does not
+// exist, 53 when the file does not, 321 when it is not text.
 TextReader openInFolder(const QString& path);
 
 // The nine figures of one traverse; index 0 is unused.

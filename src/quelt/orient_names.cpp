@@ -104,7 +104,7 @@ void Command60_Click(Context& ctx, FileDialogRequest& dialog, const QString& kno
         else if (reading == path)
             ui.message(QStringLiteral("不是正确的导线结果文件！请核实。"), QStringLiteral("错误"), Icon::Critical);
         else
-            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ui, reading);
         return;
     }
     ui.openTextWindow(path);

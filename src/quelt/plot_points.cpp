@@ -78,7 +78,7 @@ void Command4_Click(Context& ctx, FileDialogRequest& dialog)
                 points.push_back(*p);
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ui.message(badDataText(input), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ui, input);
             return;
         }
         // an unreadable list plots nothing

@@ -42,7 +42,7 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
     QString reading = sequencePath;
     std::unique_ptr<TextWriter> print;
     try {
-        TextReader sequence = openData(sequencePath);
+        TextReader sequence = TextReader::checked(sequencePath);
         ui.processEvents();
         for (; !sequence.atEnd(); ++k) {
             name = TrimBlanks(sequence.readLine());
@@ -63,7 +63,7 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
         }
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat) {
-            ui.message(badDataText(reading), QStringLiteral("错误"), Icon::Critical);
+            showBadData(ui, reading);
             return; // the print file of junk is not written
         }
         if (print) {
