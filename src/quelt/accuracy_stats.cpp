@@ -1,5 +1,6 @@
 #include "accuracy_stats.h"
 
+#include "result_files.h"
 #include "routines/routines.h"
 #include "platform/context.h"
 #include "platform/errors.h"
@@ -77,14 +78,18 @@ void readPlaneFigures(TextReader& plane, Figures& f)
         return t[i];
     };
     const auto name = [&](int i) { return TrimBlanks(line(i).left(11)); };
+    const auto value = [](const QString& v) {
+        resultNumber(v);
+        return v;
+    };
 
     f[1] = name(1) + QStringLiteral("→") + name(2) + QStringLiteral("…") + name(k - 10) + QStringLiteral("→") +
            name(k - 9);
-    f[2] = SignedNumberText(LeadingNumber(dropTrailing(line(k - 5).right(12), 4)) * 1000);
+    f[2] = SignedNumberText(resultNumber(dropTrailing(line(k - 5).right(12), 4)) * 1000);
     f[3] = SignedNumberText(k - 10);
-    f[4] = SignedNumberText(LeadingNumber(FormatFixed(dropTrailing(line(k - 4).right(11), 3), 2)));
-    f[5] = FormatFixed(dropTrailing(line(k - 7).right(8), 1), 2, 1);
-    f[6] = FormatFixed(line(k - 6).right(7), 2);
+    f[4] = SignedNumberText(LeadingNumber(FormatFixed(value(dropTrailing(line(k - 4).right(11), 3)), 2)));
+    f[5] = FormatFixed(value(dropTrailing(line(k - 7).right(8), 1)), 2, 1);
+    f[6] = FormatFixed(value(line(k - 6).right(7)), 2);
     f[7] = line(k).right(10);
 }
 
@@ -97,10 +102,10 @@ void readHeightFigures(TextReader& height, Figures& f)
         if (!t.startsWith(QStringLiteral("[路")))
             continue;
         eachValueAfter(t, QStringLiteral("F="), 0, [&](const QString& v) {
-            f[8] = FormatFixed(LeadingNumber(dropTrailing(v, 4)) * 10, 1, 1);
+            f[8] = FormatFixed(resultNumber(dropTrailing(v, 4)) * 10, 1, 1);
         });
         eachValueAfter(t, QStringLiteral("F允"), 2, [&](const QString& v) {
-            f[9] = QStringLiteral("±") + FormatFixed(LeadingNumber(dropTrailing(v, 4)) * 10, 1);
+            f[9] = QStringLiteral("±") + FormatFixed(resultNumber(dropTrailing(v, 4)) * 10, 1);
         });
     }
 }

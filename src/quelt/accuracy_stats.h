@@ -28,11 +28,12 @@ using Figures = std::array<QString, 10>;
 // Items 1 to 7 from the observation table of a plane result. A file without
 // the table leaves them empty. Raises 62 when the file ends inside the
 // table, 9 when its closing line is not among the first 23 lines or comes too
-// early, 5 for a field too short.
+// early, 5 for a field too short, 321 for a number too large for a double.
 void readPlaneFigures(TextReader& plane, Figures& figures);
 
 // Items 8 and 9 from the "[路" lines of a height result (the last occurrence
-// wins); empty when there is none. Raises 5 for a field too short.
+// wins); empty when there is none. Raises 5 for a field too short, 321 for
+// a number too large for a double.
 void readHeightFigures(TextReader& height, Figures& figures);
 
 // The item an answer selects (halves go to the even neighbour), 0 when it

@@ -55,6 +55,14 @@ int halfOf(double length)
     return roundHalfEven(length / 2.0);
 }
 
+double resultNumber(const QString& value)
+{
+    const std::optional<double> v = FiniteLeadingNumber(value);
+    if (!v)
+        raise(err::BadFileFormat);
+    return *v;
+}
+
 NamePair orientationNames(const QString& line10)
 {
     const QString t = TrimBlanks(line10);

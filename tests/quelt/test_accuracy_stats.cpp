@@ -221,6 +221,36 @@ TEST(AccuracyStats, FailuresStopWithTheLineAndName)
     EXPECT_EQ(s.message().value("text").toString(), QStringLiteral("文件路径不正确！！发生在第 1 行的X。"));
 }
 
+// A result that is not text, or holds a figure too large for a double, is
+// named by the path the setting gives (stored upper-cased); watch.txt keeps
+// what it held, with no line of the run.
+TEST(AccuracyStats, JunkResultsAreNamedAndWriteNothing)
+{
+    QStringList huge = planeLines();
+    huge[kHeader + 10] = huge[kHeader + 10].left(huge[kHeader + 10].size() - 12) + QStringLiteral("   1e400  km");
+    QStringList control = heightLines();
+    control.append(QStringLiteral("\x01\x02"));
+    const struct {
+        const char* what;
+        QStringList plane, height;
+        QString junk;
+    } cases[] = {
+        {"plane figure too large", huge, heightLines(), QStringLiteral("D:\\Q\\T2\\T2.ou")},
+        {"height result not text", planeLines(), control, QStringLiteral("D:\\Q\\T2\\T2H.ou")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stats s;
+        writeTextLines(s.watch, {QStringLiteral("old")});
+        s.traverse(QStringLiteral("T1"));
+        s.traverse(QStringLiteral("T2"), c.plane, c.height);
+        s.run({QStringLiteral("T1"), QStringLiteral("T2")}, QStringLiteral("2"));
+        EXPECT_EQ(s.message().value("text").toString(), paths::shownInText(badDataText(c.junk)));
+        EXPECT_EQ(s.watchLines(), QStringList{QStringLiteral("old")});
+        EXPECT_TRUE(s.home.ui.textWindowFiles().isEmpty());
+    }
+}
+
 TEST(AccuracyStats, RouteLineValues)
 {
     const struct {
