@@ -128,6 +128,8 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
             names = orientationNames(planeLines[9]);
             xs = orientationX(planeLines[10]);
             ys = orientationY(planeLines[11]);
+            for (const QString& v : {xs.start, xs.end, ys.start, ys.end})
+                resultNumber(v);
             both(names.start + QStringLiteral("    ") + xs.start + QStringLiteral("   ") + ys.start +
                  QStringLiteral(" (定向点)"));
         }
@@ -139,10 +141,20 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
             return;
         }
 
-        reading = TrimBlanks(heightResult);
-        const QStringList heightLines = readDataLines(reading);
+        const QString heightPath = TrimBlanks(heightResult);
+        reading = heightPath;
+        const QStringList heightLines = readDataLines(heightPath);
+        // Values are copied on as the files write them: one too large for a double is junk of its file.
+        const auto checkedRow = [&](const ResultPoint& p, const QString& height) {
+            reading = plane;
+            resultNumber(p.x);
+            resultNumber(p.y);
+            reading = heightPath;
+            resultNumber(height);
+            return row(ctx, p, height);
+        };
         const ResultPoint first = *points.next();
-        both(row(ctx, first, heightOf(heightLines, first.name).value_or(QString())));
+        both(checkedRow(first, heightOf(heightLines, first.name).value_or(QString())));
 
         QStringList labels;
         while (const auto p = points.next()) {
@@ -152,7 +164,7 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
                 ui.message(kNotHeightResult, QStringLiteral("重要提示"), Icon::Information);
                 return;
             }
-            both(row(ctx, *p, *h));
+            both(checkedRow(*p, *h));
             const QString at = p->y + QLatin1Char(',') + p->x;
             script.writeLine(at);
             labels << QStringLiteral("TEXt") << at << QStringLiteral("10") << QStringLiteral("0") << paddedName(p->name);

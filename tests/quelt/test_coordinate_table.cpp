@@ -223,6 +223,40 @@ TEST(QueltCoordinateTable, FaultyInputsStopWithTheirMessages)
     }
 }
 
+// Junk in either result (bytes no text holds, a value too large for a
+// double) gets that file's own message, and no output changes.
+TEST(QueltCoordinateTable, JunkIsRefusedBeforeAnyOutputChanges)
+{
+    const QString notPlane = QStringLiteral("系统检测到该文件不是正确的导线文件，请核准！！");
+    const QString notHeight = QStringLiteral("系统检测到该文件不是正确的高程数据文件，请核准！！");
+    const struct {
+        const char* what;
+        QStringList plane; // written when not empty
+        QStringList height;
+        QString message;
+    } cases[] = {
+        {"plane value too large", planeWith({"B", "X= 1e400  Y=  2.5"}), {}, notPlane},
+        {"plane not text", planeWith({"B", "X= 1.5  Y=  2.5\x01"}), {}, notPlane},
+        {"height value too large", planeWith({"B", "X= 1.5  Y=  2.5"}), {"B          1e400"}, notHeight},
+        {"height not text", {}, {"B\x1B[0m      10.5"}, notHeight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        if (!c.plane.isEmpty())
+            writeTextLines(Plane, c.plane);
+        if (!c.height.isEmpty())
+            writeTextLines(Height, c.height);
+        writeTextLines(paths::scratch("watch.txt"), {"old"});
+        writeTextLines(paths::programDir() + "/ZD.scr", {"old"});
+        f.run("No", "Yes");
+        EXPECT_EQ(f.lastMessage(), c.message);
+        EXPECT_EQ(f.watch(), QStringList{"old"});
+        EXPECT_EQ(f.script(), QStringList{"old"});
+        EXPECT_FALSE(QFile::exists(f.home.path(Table)));
+    }
+}
+
 TEST(QueltCoordinateTable, DecimalsSettingThatIsNoNumberStops)
 {
     Fixture f;
