@@ -15,7 +15,7 @@ jobs=${KELVOR_FUZZ_JOBS:-4}
 export CC=clang CXX=clang++
 # Configured every time, so that harnesses of readers added since show up.
 cmake -S . -B "$build" -G Ninja -DKELVOR_FUZZ=ON -DKELVOR_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="-O1 -g" >"$build.configure.log" 2>&1 \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" >"$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 
 if (($#)); then

@@ -6,7 +6,9 @@ bash tools/install-deps.sh
 # No file includes a header of a higher layer.
 bash tools/check-layers.sh
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# Line tables only: a failure's backtrace keeps its files and lines, and
+# there is a quarter less to compile and link.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build-test -j "$(nproc)"
 # Every file reader, fuzzed a few seconds each from its seeds.
 bash fuzz/run.sh 5
