@@ -30,20 +30,19 @@ void zoomalldwg_Click(Context& ctx)
     cad::Application* app = cad::ConnectToAutoCAD(ctx, {});
     if (!app)
         return;
-    int notSaved = 0;
+    BatchTally tally;
     const BatchEnd end = DwgFolderListing(
         ctx, kFolderPrompt,
         [&](const QString& path) {
-            const Visited v = visitDrawing(*app, path, [](cad::Document& doc) {
+            tally.add(visitDrawing(*app, path, [](cad::Document& doc) {
                 attempt([&] { doc.PurgeAll(); });
                 return VisitEnd::Save;
-            });
-            notSaved += v == Visited::NotSaved;
+            }));
             return true;
         },
         [&](const QString&) { activateHost(*app); });
     if (end == BatchEnd::Done)
-        ctx.ui().message(notSaved > 0 ? notSavedText(notSaved) : QStringLiteral("已完成对图形文件的全图显示保存！"),
+        ctx.ui().message(tally.allDone() ? QStringLiteral("已完成对图形文件的全图显示保存！") : batchTroubleText(tally),
                          QStringLiteral("提示"), Icon::Exclamation);
 }
 

@@ -65,6 +65,9 @@ Visited visitDrawing(cad::Application& app, const QString& path,
     cad::Document* doc = nullptr;
     try {
         doc = &app.DocumentsOpen(path);
+    } catch (const cad::UnreadableDrawing& e) {
+        app.appendTranscript(QStringLiteral("\r\n无法打开图形文件: ") + path + QStringLiteral("（%1）").arg(e.description()));
+        return Visited::NotOpened;
     } catch (const RunError&) {
         app.appendTranscript(QStringLiteral("\r\n无法打开图形文件: ") + path);
         return Visited::NotOpened;
@@ -87,14 +90,18 @@ void tellNotSaved(cad::Application& app, const QString& path)
     app.appendTranscript(QStringLiteral("\r\n未能保存:") + path);
 }
 
-QString notSavedText(int count)
+QString batchTroubleText(const BatchTally& tally)
 {
-    return QStringLiteral("共有%1个图形文件未能保存！").arg(count);
+    if (tally.notOpened > 0 && tally.notSaved > 0)
+        return QStringLiteral("共有%1个图形文件未能打开，%2个图形文件未能保存！").arg(tally.notOpened).arg(tally.notSaved);
+    if (tally.notOpened > 0)
+        return QStringLiteral("共有%1个图形文件未能打开！").arg(tally.notOpened);
+    return QStringLiteral("共有%1个图形文件未能保存！").arg(tally.notSaved);
 }
 
-void batchFinished(cad::Application& app, int notSaved)
+void batchFinished(cad::Application& app, const BatchTally& tally)
 {
-    const QString text = notSaved > 0 ? notSavedText(notSaved) : QStringLiteral("已经完成该操作!");
+    const QString text = tally.allDone() ? QStringLiteral("已经完成该操作!") : batchTroubleText(tally);
     attempt([&] { app.ActiveDocument().Utility().Prompt(text); });
 }
 

@@ -62,7 +62,8 @@ enum class Visited {
 
 // Opens the drawing, zooms to its extents, runs the step on exactly that
 // document, then saves and closes it as the step says. A drawing that cannot
-// be opened is named on the command line and skipped; nothing else is
+// be opened is named on the command line ("无法打开图形文件: " + path, with
+// the reader's reason when it refused the file) and skipped; nothing else is
 // changed, saved or closed. Steps the host refuses are passed over; a failed
 // save is named.
 Visited visitDrawing(cad::Application& app, const QString& path,
@@ -71,13 +72,27 @@ Visited visitDrawing(cad::Application& app, const QString& path,
 // Names a drawing the batch could not save on the command line.
 void tellNotSaved(cad::Application& app, const QString& path);
 
+// The drawings of a batch that were not opened or not saved, each already
+// named on the command line by its visit.
+struct BatchTally {
+    int notOpened = 0;
+    int notSaved = 0;
+    void add(Visited v)
+    {
+        notOpened += v == Visited::NotOpened;
+        notSaved += v == Visited::NotSaved;
+    }
+    bool allDone() const { return notOpened == 0 && notSaved == 0; }
+};
+
 // What a batch's closing message says instead of its success text when
-// drawings were not saved: "共有" + count + "个图形文件未能保存！".
-QString notSavedText(int count);
+// drawings were not opened or not saved: "共有N个图形文件未能打开！",
+// "共有N个图形文件未能保存！", or both counts in one sentence.
+QString batchTroubleText(const BatchTally& tally);
 
 // "已经完成该操作!" on the command line of the drawing active now, or
-// notSavedText when drawings were not saved.
-void batchFinished(cad::Application& app, int notSaved = 0);
+// batchTroubleText when drawings were not opened or saved.
+void batchFinished(cad::Application& app, const BatchTally& tally = {});
 
 // The per-file start of the join-table batches: the host activated, osmode 1
 // in the drawing active now, the host visible and activated again.

@@ -23,11 +23,11 @@ void frameBatch(Context& ctx, const std::function<void(const QString&)>& keepFol
     cad::Application* app = cad::ConnectToAutoCAD(ctx, {}, cad::ConnectFailure::NotStarted);
     if (!app)
         return;
-    int notSaved = 0;
+    BatchTally tally;
     const auto turn = [&](const QString& path) {
         bool go = true;
         prepareBatchTurn(*app);
-        const Visited v = visitDrawing(*app, path, [&](cad::Document& doc) {
+        tally.add(visitDrawing(*app, path, [&](cad::Document& doc) {
             std::optional<cad::Point> frame;
             attempt([&] { frame = SheetFrameBlock(doc, kBatchFrameBlock); });
             if (!frame) {
@@ -37,8 +37,7 @@ void frameBatch(Context& ctx, const std::function<void(const QString&)>& keepFol
             }
             clearJoinTableBox(doc, *frame);
             return step(*app, doc, *frame);
-        });
-        notSaved += v == Visited::NotSaved;
+        }));
         return go;
     };
     const BatchEnd end = DwgFolderListing(ctx, kFolderPrompt, turn, [&](const QString& folder) {
@@ -46,7 +45,7 @@ void frameBatch(Context& ctx, const std::function<void(const QString&)>& keepFol
         keepFolder(folder);
     });
     if (end == BatchEnd::Done)
-        batchFinished(*app, notSaved);
+        batchFinished(*app, tally);
 }
 
 SheetCorner cornerBelow(const cad::Point& frame)

@@ -79,10 +79,10 @@ void AddJoinTableToFiles(Context& ctx, const OptionReader& option)
             files << paths::toWindows(p);
     if (files.isEmpty())
         return;
-    int notSaved = 0;
+    BatchTally tally;
     for (const QString& path : files)
-        notSaved += batchTurn(*app, path, option) == Visited::NotSaved;
-    batchFinished(*app, notSaved);
+        tally.add(batchTurn(*app, path, option));
+    batchFinished(*app, tally);
 }
 
 void jhbCommand2_Click(Context& ctx, const OptionReader& option)
@@ -90,16 +90,16 @@ void jhbCommand2_Click(Context& ctx, const OptionReader& option)
     cad::Application* app = cad::ConnectToAutoCAD(ctx, {}, cad::ConnectFailure::NotStarted);
     if (!app)
         return;
-    int notSaved = 0;
+    BatchTally tally;
     const BatchEnd end = DwgFolderListing(
         ctx, kFolderPrompt,
         [&](const QString& path) {
-            notSaved += batchTurn(*app, path, option) == Visited::NotSaved;
+            tally.add(batchTurn(*app, path, option));
             return true;
         },
         [&](const QString&) { activateHost(*app); });
     if (end == BatchEnd::Done)
-        batchFinished(*app, notSaved);
+        batchFinished(*app, tally);
 }
 
 void jhbCommand1_Click(Context& ctx, const std::function<bool()>& ticked, const OptionReader& option)

@@ -254,14 +254,14 @@ TEST(CadDxf, BadFilesFailNamingTheLine)
         QByteArray bytes;
         const char* message;
     } cases[] = {
-        {"truncated in the middle", good.left(good.size() / 2), "ends"},
-        {"truncated after a code", good.left(good.indexOf("AcDbLine") - 2), "without its value"},
-        {"no EOF", good.left(good.lastIndexOf("EOF") - 5), "EOF"},
-        {"code that is not a number", QByteArray(good).replace("AcDbLine\r\n 10", "AcDbLine\r\nxx"), "group code"},
+        {"truncated in the middle", good.left(good.size() / 2), "文件在"},
+        {"truncated after a code", good.left(good.indexOf("AcDbLine") - 2), "缺少它的值"},
+        {"no EOF", good.left(good.lastIndexOf("EOF") - 5), "EOF 标记之前结束"},
+        {"code that is not a number", QByteArray(good).replace("AcDbLine\r\n 10", "AcDbLine\r\nxx"), "应为组码"},
         {"coordinate that is not a number", QByteArray(good).replace(entities, 8, "ENTITIES").replace(" 11\r\n1.0", " 11\r\nabc"),
-         "not a number"},
-        {"empty file", QByteArray(), "not a DXF"},
-        {"text file", QByteArray("hello\r\nworld\r\n"), "group code"},
+         "不是数字"},
+        {"empty file", QByteArray(), "不是 DXF"},
+        {"text file", QByteArray("hello\r\nworld\r\n"), "应为组码"},
     };
     for (const Case& c : cases) {
         try {
@@ -269,9 +269,9 @@ TEST(CadDxf, BadFilesFailNamingTheLine)
             ADD_FAILURE() << c.what << ": no failure";
         } catch (const RunError& e) {
             EXPECT_EQ(e.number(), fail::Failed) << c.what;
-            EXPECT_TRUE(e.description().contains(QLatin1String(c.message))) << c.what << ": " << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.description().toStdString();
             if (c.bytes.size() > 0) {
-                EXPECT_TRUE(e.description().contains(QLatin1String("line "))) << c.what;
+                EXPECT_TRUE(e.description().startsWith(QStringLiteral("第 "))) << c.what;
             }
         }
     }

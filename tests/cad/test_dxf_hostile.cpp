@@ -53,6 +53,7 @@ TEST(DxfText, TextsDecodeByVersionCodePageAndEscapes)
         {"escapes among GBK", "AC1015", "ANSI_936", "\\U+D55C\xb9\xfa", QStringLiteral("한国")},
         {"escapes in UTF-8", "AC1021", "ANSI_936", "a\\u+0041\\U+004", QStringLiteral("a\\u+0041\\U+004")},
         {"a surrogate pair", "AC1015", "ANSI_936", "\\U+D83D\\U+DE00", QStringLiteral("😀")},
+        {"GBK bytes in a UTF-8 drawing", "AC1021", "ANSI_936", "\xb7\xbf", QStringLiteral("房")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +71,6 @@ TEST(DxfText, BytesThatAreNoTextOfTheEncodingFailNamingTheLine)
         const char* encoding;
     } cases[] = {
         {"half a GBK character", "AC1015", "ANSI_936", "\xb7", "GBK"},
-        {"GBK bytes in a UTF-8 drawing", "AC1021", "ANSI_936", "\xb7\xbf", "UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +78,7 @@ TEST(DxfText, BytesThatAreNoTextOfTheEncodingFailNamingTheLine)
             readDxfBytes(drawingWithText(c.version, c.codePage, c.bytes));
             ADD_FAILURE() << "no failure";
         } catch (const RunError& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("line 32:"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("第 32 行："))) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(QLatin1String(c.encoding))) << e.description().toStdString();
         }
     }
@@ -159,7 +159,7 @@ TEST(DxfNumbers, NonFiniteNumbersFailNamingTheLine)
             readDxfBytes(bytes);
             ADD_FAILURE() << "no failure";
         } catch (const RunError& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("line %1:").arg(valueLine))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("第 %1 行：").arg(valueLine))) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(QLatin1String(c.value))) << e.description().toStdString();
         }
     }

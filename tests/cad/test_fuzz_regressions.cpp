@@ -65,7 +65,7 @@ TEST(DxfReaderRegressions, RefusesOrRoundTrips)
             EXPECT_TRUE(c.refused) << e.description().toStdString();
             EXPECT_EQ(e.number(), fail::Failed);
             // the line of the bad value
-            EXPECT_TRUE(e.description().contains(QStringLiteral("line %1").arg(c.line))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("第 %1 行").arg(c.line))) << e.description().toStdString();
             continue;
         }
         ASSERT_FALSE(c.refused);

@@ -167,6 +167,34 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
             EXPECT_NE(test::readBytes(host.home.path(u(c.path))), bytes) << c.what;
         else
             EXPECT_EQ(test::readBytes(host.home.path(u(c.path))), bytes) << c.what;
+        if (QByteArrayView(c.what) == "no drawing") {
+            EXPECT_TRUE(host.app.transcript().contains(u("（第 1 行："))) << c.what << ": with the reader's reason";
+        }
         EXPECT_EQ(host.app.transcript().contains(u("未能保存:") + u(c.path)), c.diskFull) << c.what;
+    }
+}
+
+// The closing message counts what went wrong instead of the success text.
+TEST(FolderBatch, ClosingTextCountsDrawingsNotOpenedOrSaved)
+{
+    const struct {
+        const char* what;
+        std::vector<Visited> visits;
+        const char* text; // "" for the caller's success text
+    } cases[] = {
+        {"all done", {Visited::Done, Visited::Done}, ""},
+        {"none", {}, ""},
+        {"one not opened", {Visited::Done, Visited::NotOpened}, "共有1个图形文件未能打开！"},
+        {"two not saved", {Visited::NotSaved, Visited::Done, Visited::NotSaved}, "共有2个图形文件未能保存！"},
+        {"both", {Visited::NotOpened, Visited::NotSaved, Visited::NotOpened}, "共有2个图形文件未能打开，1个图形文件未能保存！"},
+    };
+    for (const auto& c : cases) {
+        BatchTally tally;
+        for (Visited v : c.visits)
+            tally.add(v);
+        EXPECT_EQ(tally.allDone(), *c.text == 0) << c.what;
+        if (*c.text) {
+            EXPECT_EQ(batchTroubleText(tally), u(c.text)) << c.what;
+        }
     }
 }

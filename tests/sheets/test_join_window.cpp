@@ -118,7 +118,8 @@ TEST(JoinWindow, FolderSkipsFramelessAndBrokenDrawings)
     ASSERT_NE(test::textAt(*d, 534750.2, 2551459.1), nullptr);
     EXPECT_EQ(test::textAt(*d, 534750.2, 2551459.1)->TextString(), u("2550.95-534.50"));
     EXPECT_TRUE(host.app.transcript().contains(QStringLiteral("d:\\s\\c.dxf"))) << "the broken one is named";
-    EXPECT_EQ(host.app.transcript().count(u("已经完成该操作!")), 1);
+    EXPECT_EQ(host.app.transcript().count(u("共有1个图形文件未能打开！")), 1) << "in place of the success line";
+    EXPECT_FALSE(host.app.transcript().contains(u("已经完成该操作!")));
     EXPECT_EQ(host.app.DocumentsCount(), 1);
     EXPECT_EQ(host.doc().GetVariable(QStringLiteral("osmode")).toInt(), 1);
     EXPECT_EQ(test::linesOf(test::readBytes(paths::scratch(QStringLiteral("watch.txt")))).size(), 4);

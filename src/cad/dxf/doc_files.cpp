@@ -66,9 +66,7 @@ Entity* Block::InsertBlock(const Point& p, const QString& name, double xs, doubl
         const QString file = drawingPath(name);
         blockName = QFileInfo(file).completeBaseName();
         {
-            if (!QFileInfo::exists(file))
-                fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(name));
-            std::unique_ptr<Document> src = readDxf(file);
+            std::unique_ptr<Document> src = readDxf(file, nullptr, doc_->host());
             copyTables(*src, *doc_);
             copyBlockDefinitions(*src, *doc_);
             Block& nb = doc_->BlocksAdd(Point{}, blockName);

@@ -12,15 +12,36 @@ namespace kelvor::cad {
 // code page ANSI_936 (GBK texts). The reader is a streaming group-pair
 // reader: entities of kinds the host does not model, the records of tables
 // it does not keep, the classes and the objects are kept as read and
-// written back byte for byte; unknown sections are skipped; a
-// malformed or truncated file fails with fail::Failed and a description
-// naming the line, and no half-read drawing is ever returned.
-std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr);
+// written back byte for byte; unknown sections are skipped; a UTF-8 mark
+// before the first group and whatever follows the EOF marker are passed
+// over. Texts are read as the file's header declares them or, where they
+// are no text there, in the other of GBK and UTF-8 (DxfTextCodec); the
+// command line of `told` (the host itself when not given) hears once when
+// that happened. A malformed, truncated or unreadable file fails with
+// UnreadableDrawing, and no half-read drawing is ever returned.
+std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr, DocumentHost* told = nullptr);
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* host = nullptr,
                                        const QString& name = QStringLiteral("drawing"));
 QByteArray dxfBytes(Document& doc, DrawingFormat format = DrawingFormat::R2000);
 // Writes atomically: the old file stays whole when writing fails.
 void writeDxf(Document& doc, const QString& path, DrawingFormat format = DrawingFormat::R2000);
+
+// The reader's refusal: fail::Failed, described by its Chinese reason
+// ("第 12 行：文件在 EOF 标记之前结束，不完整", "文件不存在"), which names no
+// file: the message that shows it names the file once.
+class UnreadableDrawing : public RunError {
+public:
+    explicit UnreadableDrawing(const QString& reason);
+};
+
+// "无法读取图形文件:" + path + "（" + reason + "）": what a command that
+// reads a drawing the person chose says when the reader refuses it.
+QString unreadableDrawingText(const QString& path, const QString& reason);
+
+// The reader's reason why the drawing file cannot be read, empty when it
+// can: the check before a command uses a drawing file in its own way.
+// Reads the whole drawing.
+QString whyUnreadable(const QString& path);
 
 // Long reads and writes of drawing files tell this how far they have come
 // (bytes done, and the total or 0 when it is not known in advance), about

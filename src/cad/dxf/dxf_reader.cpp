@@ -34,8 +34,27 @@ struct Pair {
 
 QString head(QByteArrayView v)
 {
-    return QString::fromLatin1(v.first(std::min<qsizetype>(v.size(), 40)));
+    return shownBytes(v);
 }
+
+bool hasHighBytes(QByteArrayView v)
+{
+    for (char c : v)
+        if (uchar(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// The value with blanks and `c` taken off its end.
+QByteArrayView stripped(QByteArrayView v, char c)
+{
+    v = v.trimmed();
+    while (v.endsWith(c))
+        v.chop(1);
+    return v.trimmed();
+}
+
+const QString kCutShort = QStringLiteral("文件在 EOF 标记之前结束，不完整");
 
 QString caretDecode(const QString& s)
 {
@@ -76,11 +95,11 @@ std::optional<EntityKind> modelledKind(QByteArrayView type)
     return std::nullopt;
 }
 
-// Fills a group's field (its element, in an array).
-template <class T>
-void put(const dxf::Group& g, Entity::Data& d, T value)
+// Fills the field of a group of kind V.
+template <dxf::Value V>
+void put(const dxf::Group& g, Entity::Data& d, dxf::FieldType<V> value)
 {
-    static_cast<T*>(g.field.fill(d))[g.index] = std::move(value);
+    *g.field<V>().fill(d) = std::move(value);
 }
 
 template <class P>
@@ -93,9 +112,11 @@ class Reader {
 public:
     // mapped: the bytes are a file's pages mapped read-only, which may be
     // given back once read
-    Reader(const QByteArray& bytes, const QString& name, bool mapped = false)
+    // told: whose command line hears how the texts were read
+    Reader(const QByteArray& bytes, const QString& name, DocumentHost* told, bool mapped = false)
         : data_(bytes)
         , name_(name)
+        , told_(told)
         , mapped_(mapped)
     {
     }
@@ -104,7 +125,7 @@ public:
 private:
     [[noreturn]] void error(int line, const QString& what) const
     {
-        fault(fail::Failed, QStringLiteral("%1, line %2: %3").arg(name_).arg(line).arg(what));
+        throw UnreadableDrawing(QStringLiteral("第 %1 行：%2").arg(line).arg(what));
     }
 
     QByteArrayView readLine()
@@ -140,9 +161,9 @@ private:
         int code = 0;
         auto r = std::from_chars(c.data(), c.data() + c.size(), code);
         if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
-            error(line, QStringLiteral("a group code was expected, found \"%1\"").arg(head(c)));
+            error(line, QStringLiteral("此处应为组码，却是“%1”").arg(head(c)));
         if (pos_ >= data_.size())
-            error(line, QStringLiteral("the file ends after group code %1 without its value").arg(code));
+            error(line, QStringLiteral("文件在组码 %1 之后结束，缺少它的值").arg(code));
         out.code = code;
         out.value = readLine();
         out.line = line;
@@ -151,14 +172,14 @@ private:
         // No text line of a drawing holds a NUL: such bytes come from a
         // damaged file, and kept content would carry them into the next save.
         if (out.value.contains('\0'))
-            error(line + 1, QStringLiteral("the value of group %1 holds a NUL byte").arg(code));
+            error(line + 1, QStringLiteral("组码 %1 的值含有 NUL 字节").arg(code));
         return true;
     }
     Pair must()
     {
         Pair p;
         if (!next(p))
-            error(line_, QStringLiteral("the file ends before its EOF marker"));
+            error(line_, kCutShort);
         return p;
     }
     void pushBack(const Pair& p)
@@ -169,16 +190,13 @@ private:
 
     QString text(const Pair& p) const
     {
-        bool ascii = true;
-        for (char c : p.value)
-            if (uchar(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
         // Bytes that are no text would come back as "?" when the drawing
         // is saved, which can turn a good name into a bad one.
+        const bool high = hasHighBytes(p.value);
+        if (high)
+            surveyFrom(p.value);
         const std::optional<QString> s =
-            ascii ? std::optional(decodeUnicodeEscapes(QString::fromLatin1(p.value))) : codec_.decode(p.value);
+            high ? codec_.decode(p.value) : std::optional(decodeUnicodeEscapes(QString::fromLatin1(p.value)));
         if (!s)
             notText(p);
         return caretDecode(*s);
@@ -198,23 +216,29 @@ private:
     [[noreturn]] void notText(const Pair& p) const
     {
         error(p.line + 1,
-              QStringLiteral("\"%1\" is not %2 text (group %3)").arg(head(p.value)).arg(codec_.name()).arg(p.code));
+              QStringLiteral("组码 %1 的文字“%2”不是 %3 编码").arg(p.code).arg(head(p.value), codec_.triedNames()));
     }
-    // A group's bytes kept to be written back: a drawing of another encoding
-    // is saved as GBK.
+    // A group's bytes kept to be written back as GBK, the encoding the host
+    // saves: as read when they are GBK text already. Bytes that are text in
+    // no encoding go back as read from a GBK drawing, as they always have.
     QByteArray keep(const Pair& p, bool trimmed = false) const
     {
         const QByteArrayView v = trimmed ? p.value.trimmed() : p.value;
-        if (codec_.isGbk())
+        if (!hasHighBytes(v))
             return v.toByteArray();
-        for (char c : v)
-            if (uchar(c) >= 0x80) {
-                const std::optional<QString> s = codec_.decodeCharacters(v);
-                if (!s)
-                    notText(p);
-                return encodeDxfGbk(*s);
-            }
+        surveyFrom(v);
+        if (codec_.keepsAsRead(v))
+            return v.toByteArray();
+        const std::optional<QString> s = codec_.decodeCharacters(v);
+        if (s)
+            return encodeDxfGbk(*s);
+        if (!codec_.isGbk())
+            notText(p);
         return v.toByteArray();
+    }
+    QString outOfRange(const Pair& p) const
+    {
+        return QStringLiteral("组码 %1 的值“%2”超出范围").arg(p.code).arg(head(p.value.trimmed()));
     }
     double real(const Pair& p) const
     {
@@ -225,11 +249,11 @@ private:
             if (v.startsWith('+')) // from_chars refuses a plus sign
                 r = std::from_chars(v.data() + 1, v.data() + v.size(), d);
             if (r.ec != std::errc() || r.ptr != v.data() + v.size())
-                error(p.line + 1, QStringLiteral("\"%1\" is not a number (group %2)").arg(head(v)).arg(p.code));
+                error(p.line + 1, QStringLiteral("组码 %1 的值“%2”不是数字").arg(p.code).arg(head(v)));
         }
         // inf and nan would hang or poison every computation that meets them
         if (!std::isfinite(d))
-            error(p.line + 1, QStringLiteral("\"%1\" is not a finite number (group %2)").arg(head(v)).arg(p.code));
+            error(p.line + 1, QStringLiteral("组码 %1 的值“%2”不是有限的数").arg(p.code).arg(head(v)));
         return d;
     }
     long long integer(const Pair& p) const
@@ -240,7 +264,7 @@ private:
         if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
             const double d = real(p); // some writers put 1.0 into integer groups
             if (!(d > -9.2e18 && d < 9.2e18))
-                error(p.line + 1, QStringLiteral("\"%1\" is out of range (group %2)").arg(head(p.value)).arg(p.code));
+                error(p.line + 1, outOfRange(p));
             return (long long)d;
         }
         return i;
@@ -250,7 +274,7 @@ private:
         bool ok = false;
         const quint64 h = QString::fromLatin1(p.value.trimmed()).toULongLong(&ok, 16);
         if (!ok)
-            error(p.line + 1, QStringLiteral("\"%1\" is not a handle").arg(head(p.value)));
+            error(p.line + 1, QStringLiteral("组码 %1 的值“%2”不是句柄").arg(p.code).arg(head(p.value)));
         return h;
     }
     bool is(const Pair& p, const char* s) const { return p.value.trimmed() == QByteArrayView(s); }
@@ -377,36 +401,63 @@ private:
 
     const QByteArray& data_;
     QString name_;
+    DocumentHost* told_ = nullptr;
     void report()
     {
-        constexpr qsizetype Step = 1 << 20;
-        reportAt_ = pos_ + Step;
-        dropBehind(Step);
+        reportAt_ = pos_ + kStep;
+        dropBefore(pos_ - kStep);
         if (const FileProgress& progress = fileProgress())
             progress(pos_, data_.size());
     }
 
-    // Pages of a mapped file read more than `keep` bytes ago leave the
-    // process (touched again, they come back from the file): reading costs
-    // the drawing's memory, not the file's too.
-    void dropBehind(qsizetype keep)
+    // The file from the first text that is not ASCII on decides whether its
+    // texts are UTF-8 (Utf8Survey): what came before was ASCII, or passed
+    // over. Drawings without such texts never pay for it.
+    void surveyFrom(QByteArrayView first) const
+    {
+        if (surveyed_)
+            return;
+        surveyed_ = true;
+        Utf8Survey s;
+        for (qsizetype at = first.data() - data_.constData(); at < data_.size() && !s.refuted(); at += kStep) {
+            const qsizetype n = std::min(kStep, data_.size() - at);
+            s.feed(QByteArrayView(data_).sliced(at, n));
+            if (at > pos_ + kStep)
+                giveBack(at, at + n); // reading comes back to them
+        }
+        codec_.setSurvey(s.utf8());
+    }
+
+    // Pages of a mapped file read already leave the process (touched again,
+    // they come back from the file): reading costs the drawing's memory,
+    // not the file's too.
+    void dropBefore(qsizetype at)
+    {
+        const qsizetype upTo = giveBack(dropped_, at);
+        dropped_ = std::max(dropped_, upTo);
+    }
+    // Gives back the whole pages of [from, to) of a mapped file; returns
+    // where they end.
+    qsizetype giveBack(qsizetype from, qsizetype to) const
     {
 #if defined(Q_OS_LINUX)
         static const qsizetype page = sysconf(_SC_PAGESIZE);
-        const qsizetype upTo = (pos_ - keep) / page * page;
-        if (mapped_ && upTo > dropped_) {
-            madvise(const_cast<char*>(data_.constData()) + dropped_, size_t(upTo - dropped_), MADV_DONTNEED);
-            dropped_ = upTo;
-        }
+        from = (from + page - 1) / page * page;
+        to = to / page * page;
+        if (mapped_ && to > from)
+            madvise(const_cast<char*>(data_.constData()) + from, size_t(to - from), MADV_DONTNEED);
+        return to;
 #else
-        Q_UNUSED(keep);
+        Q_UNUSED(from);
+        return to;
 #endif
     }
 
+    static constexpr qsizetype kStep = 1 << 20;
     bool mapped_ = false;
     qsizetype dropped_ = 0;
     qsizetype pos_ = 0;
-    qsizetype reportAt_ = 1 << 20;
+    qsizetype reportAt_ = kStep;
     int line_ = 0;
     Pair back_;
     bool pushed_ = false;
@@ -422,7 +473,8 @@ private:
     std::map<QString, KeptGroups> recordGroups_; // block record groups after the name
     std::vector<std::pair<QString, quint64>> styleRefs_; // linetype, text style handle of its elements
     EntityAccess raw_;
-    DxfTextCodec codec_; // set from the header
+    mutable DxfTextCodec codec_; // set from the header and the survey
+    mutable bool surveyed_ = false;
     std::vector<std::pair<QByteArray, QString>> names_; // made with codec_ as it stands
 };
 
@@ -461,7 +513,7 @@ void Reader::keepHandle(Entity* e, quint64 h, int line)
     if (!h)
         return;
     if (doc_->findHandle(h) && doc_->findHandle(h) != e)
-        error(line, QStringLiteral("the handle %1 is used twice").arg(QString::number(h, 16).toUpper()));
+        error(line, QStringLiteral("句柄 %1 重复使用").arg(QString::number(h, 16).toUpper()));
     doc_->assignHandle(e, h);
 }
 
@@ -569,8 +621,7 @@ void Reader::header()
             } else if (known->second.typeId() == QMetaType::Int) {
                 const long long v = integer(vals[0]);
                 if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    error(vals[0].line + 1,
-                          QStringLiteral("\"%1\" is out of range (group %2)").arg(head(vals[0].value)).arg(vals[0].code));
+                    error(vals[0].line + 1, outOfRange(vals[0]));
                 doc_->SetVariable(name, int(v));
             } else {
                 doc_->SetVariable(name, real(vals[0]));
@@ -582,7 +633,7 @@ void Reader::header()
         if (p.code == 0) {
             apply();
             if (!is(p, "ENDSEC"))
-                error(p.line, QStringLiteral("the header ends without ENDSEC"));
+                error(p.line, QStringLiteral("标题段缺少结束标记 ENDSEC"));
             return;
         }
         if (p.code == 9) {
@@ -618,7 +669,7 @@ void Reader::tables()
             if (is(r, "ENDTAB"))
                 break;
             if (is(r, "ENDSEC"))
-                error(r.line, QStringLiteral("the table %1 ends without ENDTAB").arg(table));
+                error(r.line, QStringLiteral("表 %1 缺少结束标记 ENDTAB").arg(table));
             tableRecord(r);
         }
     }
@@ -804,7 +855,7 @@ void Reader::blocks()
                 flags = int(integer(q));
         }
         if (name.isEmpty())
-            error(p.line, QStringLiteral("a block without a name"));
+            error(p.line, QStringLiteral("块没有名称"));
         Block* b = doc_->findBlock(name);
         if (!b) {
             b = &doc_->BlocksAdd(base, name);
@@ -835,12 +886,11 @@ void Reader::entities(Block& target, const char* endMarker)
     while (true) {
         const Pair p = must();
         if (p.code != 0)
-            error(p.line, QStringLiteral("an entity was expected, found group %1").arg(p.code));
+            error(p.line, QStringLiteral("此处应为实体，却是组码 %1").arg(p.code));
         if (is(p, endMarker))
             return;
         if (is(p, "ENDSEC") || is(p, "EOF"))
-            error(p.line, QStringLiteral("%1 was expected before %2")
-                              .arg(QLatin1String(endMarker), QString::fromLatin1(p.value.trimmed())));
+            error(p.line, QStringLiteral("%1 之前缺少结束标记 %2").arg(head(p.value.trimmed()), QLatin1String(endMarker)));
         entity(p, target);
     }
 }
@@ -871,7 +921,7 @@ bool Reader::entity(const Pair& start, Block& target)
     if (d.v.size() < r.kind.minVertices)
         d.v.resize(r.kind.minVertices);
     for (const dxf::Group& g : r.kind.groups)
-        if (g.value == dxf::Value::Special)
+        if (g.value() == dxf::Value::Special)
             afterGroups(g.special, e, r, start);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
@@ -949,28 +999,31 @@ Entity* Reader::place(const Pair& start, Block& target, EntityKind kind, const C
 void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r)
 {
     using dxf::Value;
-    switch (g.value) {
+    switch (g.value()) {
     case Value::Marker:
     case Value::Fixed:
         break;
-    case Value::Real: put(g, d, real(q)); break;
-    case Value::Angle: put(g, d, real(q) * kDeg); break;
-    case Value::Int: put(g, d, int(integer(q))); break;
-    case Value::Text: put(g, d, text(q)); break;
-    case Value::Name: put(g, d, name(q)); break;
-    case Value::Handle: put(g, d, handle(q)); break;
+    case Value::Real: put<Value::Real>(g, d, real(q)); break;
+    case Value::Angle: put<Value::Angle>(g, d, real(q) * kDeg); break;
+    case Value::Int: put<Value::Int>(g, d, int(integer(q))); break;
+    case Value::Text: put<Value::Text>(g, d, text(q)); break;
+    case Value::Name: put<Value::Name>(g, d, name(q)); break;
+    case Value::Handle: put<Value::Handle>(g, d, handle(q)); break;
     case Value::Vertex:
         if (d.v.size() <= size_t(g.index))
             d.v.resize(size_t(g.index) + 1);
         component(d.v[size_t(g.index)], dxf::pointComponent(g, q.code)) = real(q);
         break;
     case Value::Point:
-        component(*static_cast<Point*>(g.field.fill(d)), dxf::pointComponent(g, q.code)) = real(q);
+        component(*g.field<Value::Point>().fill(d), dxf::pointComponent(g, q.code)) = real(q);
         break;
     case Value::ElevationPoint:
+        if (dxf::pointComponent(g, q.code) == 2)
+            put<Value::ElevationPoint>(g, d, real(q));
+        break;
     case Value::OriginPoint:
         if (dxf::pointComponent(g, q.code) == 2)
-            *static_cast<double*>(g.field.fill(d)) = real(q);
+            put<Value::OriginPoint>(g, d, real(q));
         break;
     case Value::VertexCount:
         d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, (data_.size() - pos_) / 12)));
@@ -1066,7 +1119,7 @@ void Reader::lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& sta
             v.endWidth = v.endWidth == 0 ? d.constWidth : v.endWidth;
         }
     if (d.v.size() < 1)
-        error(start.line, QStringLiteral("a polyline without vertices"));
+        error(start.line, QStringLiteral("多段线没有顶点"));
 }
 
 void Reader::polylineWidth(const Pair& q, Reading& r)
@@ -1088,13 +1141,13 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
     while (true) {
         Pair p = must();
         if (p.code != 0)
-            error(p.line, QStringLiteral("a vertex was expected"));
+            error(p.line, QStringLiteral("此处应为顶点 VERTEX"));
         if (is(p, "SEQEND")) {
             subs.push_back(seqendHandle());
             break;
         }
         if (!is(p, "VERTEX"))
-            error(p.line, QStringLiteral("the polyline ends without SEQEND"));
+            error(p.line, QStringLiteral("多段线缺少结束标记 SEQEND"));
         collect(sub_);
         Vertex v;
         v.startWidth = r.has40 ? r.w40 : 0;
@@ -1138,7 +1191,7 @@ void Reader::blockAttributes(Entity::Data& d)
             break;
         }
         if (!is(p, "ATTRIB"))
-            error(p.line, QStringLiteral("the block reference's attributes end without SEQEND"));
+            error(p.line, QStringLiteral("块参照的属性缺少结束标记 SEQEND"));
         collect(sub_);
         RawGroups a;
         quint64 ah = 0;
@@ -1289,7 +1342,7 @@ void Reader::foreignParts(Entity::Data& d, const QByteArray& type)
         const Pair p = must();
         const bool end = is(p, "SEQEND");
         if (p.code != 0 || !(end || is(p, "VERTEX") || is(p, "ATTRIB")))
-            error(p.line, QStringLiteral("the %1 ends without SEQEND").arg(QString::fromLatin1(type)));
+            error(p.line, QStringLiteral("%1 缺少结束标记 SEQEND").arg(head(type)));
         collect(sub_);
         quint64 sh = 0;
         for (const Pair& q : sub_)
@@ -1399,6 +1452,10 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
     doc_->Linetypes().items().clear();
     doc_->TextStyles().items().clear();
     doc_->RegisteredApplications().items().clear();
+    if (QByteArrayView(data_).startsWith("\xEF\xBB\xBF"))
+        pos_ = 3; // the mark some editors put first
+    if (QByteArrayView(data_).sliced(pos_).trimmed().isEmpty())
+        throw UnreadableDrawing(QStringLiteral("文件是空的，不是 DXF 图形文件"));
     bool sawEof = false;
     bool sawSection = false;
     Pair p;
@@ -1406,16 +1463,17 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         if (p.code == 999)
             continue;
         if (p.code != 0)
-            error(p.line, QStringLiteral("a section was expected, found group %1").arg(p.code));
-        if (is(p, "EOF")) {
+            error(p.line, QStringLiteral("此处应为段 SECTION，却是组码 %1").arg(p.code));
+        // older exporters end the file with 0x1A, on the marker's line or after it
+        if (stripped(p.value, '\x1A') == "EOF") {
             sawEof = true;
             break;
         }
         if (!is(p, "SECTION"))
-            error(p.line, QStringLiteral("a section was expected, found \"%1\"").arg(head(p.value)));
+            error(p.line, QStringLiteral("此处应为段 SECTION，却是“%1”").arg(head(p.value)));
         const Pair n = must();
         if (n.code != 2)
-            error(n.line, QStringLiteral("the section has no name"));
+            error(n.line, QStringLiteral("段没有名称"));
         sawSection = true;
         if (is(n, "HEADER"))
             header();
@@ -1433,9 +1491,9 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             skipSection();
     }
     if (!sawSection)
-        error(line_, QStringLiteral("this is not a DXF drawing"));
+        error(line_, QStringLiteral("这不是 DXF 图形文件"));
     if (!sawEof)
-        error(line_, QStringLiteral("the file ends before its EOF marker"));
+        error(line_, kCutShort);
     doc_->ensureStandardTables();
     // names the tables lack are added, as a drawing program does on reading
     for (Entity* e : pendingNames_) {
@@ -1457,33 +1515,56 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
     }
     doc_->settleHandseed(seed_);
     doc_->markSaved();
+    if (const QString other = codec_.otherUsed(); !other.isEmpty() && told_)
+        told_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
+                                    .arg(name_, codec_.declaredName(), other));
     return std::move(doc_);
 }
 
 } // namespace
 
+UnreadableDrawing::UnreadableDrawing(const QString& reason)
+    : RunError(fail::Failed, reason)
+{
+}
+
+QString unreadableDrawingText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("无法读取图形文件:%1（%2）").arg(path, reason);
+}
+
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* app, const QString& name)
 {
-    Reader r(bytes, name);
+    Reader r(bytes, name, app);
     return r.run(app);
 }
 
-std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app)
+std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* told)
 {
     QFile f(path);
     if (!f.exists())
-        fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(path));
+        throw UnreadableDrawing(QStringLiteral("文件不存在"));
     if (!f.open(QIODevice::ReadOnly))
-        fault(fail::Failed, QStringLiteral("the drawing \"%1\" cannot be read").arg(path));
+        throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
     // Mapped, the file is read in place; a file that cannot be mapped is read whole.
     const qint64 size = f.size();
     uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
     const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
                                     : f.readAll();
-    Reader reader(bytes, QFileInfo(path).fileName(), mapped != nullptr);
+    Reader reader(bytes, QFileInfo(path).fileName(), told ? told : app, mapped != nullptr);
     std::unique_ptr<Document> doc = reader.run(app);
     doc->setFullName(QFileInfo(path).absoluteFilePath());
     return doc;
+}
+
+QString whyUnreadable(const QString& path)
+{
+    try {
+        readDxf(path);
+    } catch (const UnreadableDrawing& e) {
+        return e.description();
+    }
+    return QString();
 }
 
 } // namespace kelvor::cad

@@ -3,6 +3,8 @@
 #include "platform/text_file.h"
 
 #include <QStringDecoder>
+#include <QStringList>
+#include <cstring>
 
 namespace kelvor::cad {
 
@@ -55,11 +57,66 @@ void DxfTextCodec::setCodePage(QByteArrayView dwgcodepage)
     // a code page Qt does not know: read as GBK, the drawings' usual one
 }
 
-QString DxfTextCodec::name() const
+DxfTextCodec::Encoding DxfTextCodec::declared() const
 {
     if (utf8_)
-        return QStringLiteral("UTF-8");
-    return codePage_.isEmpty() ? QStringLiteral("GBK") : QString::fromLatin1(codePage_);
+        return Encoding::Utf8;
+    return codePage_.isEmpty() ? Encoding::Gbk : Encoding::Page;
+}
+
+DxfTextCodec::Encoding DxfTextCodec::first() const
+{
+    return surveyUtf8_ ? Encoding::Utf8 : declared();
+}
+
+QString DxfTextCodec::nameOf(Encoding e) const
+{
+    switch (e) {
+    case Encoding::Gbk: return QStringLiteral("GBK");
+    case Encoding::Utf8: return QStringLiteral("UTF-8");
+    case Encoding::Page: break;
+    }
+    return QString::fromLatin1(codePage_);
+}
+
+QString DxfTextCodec::declaredName() const
+{
+    return nameOf(declared());
+}
+
+QString DxfTextCodec::otherUsed() const
+{
+    return other_ ? nameOf(*other_) : QString();
+}
+
+namespace {
+
+// The encodings a text is tried in, in order: the drawing's own, the
+// declared one, then the other of GBK and UTF-8.
+template <class E>
+int triedOrder(E first, E declared, E (&out)[3])
+{
+    int n = 0;
+    for (E e : {first, declared, E::Utf8, E::Gbk}) {
+        bool seen = false;
+        for (int i = 0; i < n; ++i)
+            seen = seen || out[i] == e;
+        if (!seen)
+            out[n++] = e;
+    }
+    return n;
+}
+
+} // namespace
+
+QString DxfTextCodec::triedNames() const
+{
+    Encoding order[3];
+    const int n = triedOrder(first(), declared(), order);
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << nameOf(order[i]);
+    return names.join(QStringLiteral(" 或 "));
 }
 
 std::optional<QString> DxfTextCodec::decode(QByteArrayView bytes) const
@@ -70,27 +127,103 @@ std::optional<QString> DxfTextCodec::decode(QByteArrayView bytes) const
     return s;
 }
 
-std::optional<QString> DxfTextCodec::decodeCharacters(QByteArrayView bytes) const
+std::optional<QString> DxfTextCodec::decodeIn(Encoding e, QByteArrayView bytes) const
 {
     QString s;
-    if (ascii(bytes)) {
-        s = QString::fromLatin1(bytes);
-    } else if (utf8_) {
+    switch (e) {
+    case Encoding::Utf8: {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         s = utf8(bytes);
         if (utf8.hasError())
             return std::nullopt;
-    } else if (codePage_.isEmpty()) {
+        break;
+    }
+    case Encoding::Gbk:
         s = decodeGbk(bytes.toByteArray());
         if (s.contains(QChar(0xFFFD)))
             return std::nullopt;
-    } else {
+        break;
+    case Encoding::Page: {
         QStringDecoder page(codePage_.constData(), QStringDecoder::Flag::Stateless);
         s = page(bytes);
         if (page.hasError())
             return std::nullopt;
+        break;
+    }
     }
     return s;
+}
+
+std::optional<QString> DxfTextCodec::decodeCharacters(QByteArrayView bytes) const
+{
+    if (ascii(bytes))
+        return QString::fromLatin1(bytes);
+    Encoding order[3];
+    const int n = triedOrder(first(), declared(), order);
+    for (int i = 0; i < n; ++i)
+        if (std::optional<QString> s = decodeIn(order[i], bytes)) {
+            if (order[i] != declared() && !other_)
+                other_ = order[i];
+            return s;
+        }
+    return std::nullopt;
+}
+
+void Utf8Survey::feed(QByteArrayView bytes)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p < end && !broken_) {
+        if (need_ == 0) {
+            // a drawing is mostly ASCII: eight bytes at a time
+            quint64 word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0))
+                p += 8;
+            if (p == end)
+                return;
+            const uchar c = *p++;
+            if (c < 0x80)
+                continue;
+            lo_ = 0x80;
+            hi_ = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need_ = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need_ = 2;
+                lo_ = c == 0xE0 ? 0xA0 : 0x80; // no overlong form
+                hi_ = c == 0xED ? 0x9F : 0xBF; // no surrogate
+                wide_ = true;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need_ = 3;
+                lo_ = c == 0xF0 ? 0x90 : 0x80;
+                hi_ = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+                wide_ = true;
+            } else {
+                broken_ = true;
+            }
+            continue;
+        }
+        const uchar c = *p++;
+        broken_ = c < lo_ || c > hi_;
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        --need_;
+    }
+}
+
+QString shownBytes(QByteArrayView bytes, qsizetype limit)
+{
+    QString out;
+    for (qsizetype i = 0; i < bytes.size() && i < limit; ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c >= 0x20 && c < 0x7F)
+            out += QLatin1Char(char(c));
+        else
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    if (bytes.size() > limit)
+        out += QChar(0x2026);
+    return out;
 }
 
 QString decodeUnicodeEscapes(const QString& text)

@@ -321,6 +321,13 @@ private:
     void entity(Entity& e, quint64 owner, bool paper);
     void commonGroups(Entity& e, quint64 owner, bool paper);
     bool writeGroup(const dxf::Group& g, Entity& e, bool paper);
+    // A number (in the file's unit: `factor` times the field), left out
+    // while the row says so.
+    void realGroup(const dxf::Group& g, double v, double factor)
+    {
+        if (!g.omitDefault || v != g.fallback)
+            num(g.code, v * factor);
+    }
     bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
     void mtextString(const QString& t);
@@ -803,36 +810,31 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
 {
     using dxf::Value;
     const Entity::Data& d = e.data();
-    switch (g.value) {
+    switch (g.value()) {
     case Value::Marker: lit(g.code, g.marker); break;
     case Value::Fixed: integer(g.code, int(g.fallback)); break;
-    case Value::Real:
-    case Value::Angle: {
-        const double v = static_cast<const double*>(g.field.get(d))[g.index];
-        if (!g.omitDefault || v != g.fallback)
-            num(g.code, g.value == Value::Angle ? v * kRad : v);
-        break;
-    }
+    case Value::Real: realGroup(g, *g.field<Value::Real>().get(d), 1); break;
+    case Value::Angle: realGroup(g, *g.field<Value::Angle>().get(d), kRad); break;
     case Value::Int: {
-        const int v = *static_cast<const int*>(g.field.get(d));
+        const int v = *g.field<Value::Int>().get(d);
         if (!g.omitDefault || v != int(g.fallback))
             integer(g.code, (v & g.mask) | g.bits);
         break;
     }
-    case Value::Text:
-    case Value::Name: str(g.code, *static_cast<const QString*>(g.field.get(d))); break;
-    case Value::Handle: hex(g.code, *static_cast<const quint64*>(g.field.get(d))); break;
+    case Value::Text: str(g.code, *g.field<Value::Text>().get(d)); break;
+    case Value::Name: str(g.code, *g.field<Value::Name>().get(d)); break;
+    case Value::Handle: hex(g.code, *g.field<Value::Handle>().get(d)); break;
     case Value::Vertex: {
         const Vertex& v = d.v[size_t(g.index)];
         point(g.code, v.x, v.y, v.z);
         break;
     }
     case Value::Point: {
-        const Point& p = *static_cast<const Point*>(g.field.get(d));
+        const Point& p = *g.field<Value::Point>().get(d);
         point(g.code, p.x, p.y, p.z);
         break;
     }
-    case Value::ElevationPoint: point(g.code, 0, 0, *static_cast<const double*>(g.field.get(d))); break;
+    case Value::ElevationPoint: point(g.code, 0, 0, *g.field<Value::ElevationPoint>().get(d)); break;
     case Value::OriginPoint: point(g.code, 0, 0, 0); break;
     case Value::VertexCount: integer(g.code, int(d.v.size())); break;
     case Value::Special: return writeSpecial(g.special, e, paper);

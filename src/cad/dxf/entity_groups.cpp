@@ -31,26 +31,33 @@ struct PartOf<EntityRare> {
 template <class C, class T>
 C classOf(T C::*);
 
-template <auto M>
-Field in()
+// The field of member M (element I of it, for an array).
+template <auto M, size_t I = 0>
+auto in()
 {
     using C = decltype(classOf(M));
-    return {[](Data& d) -> void* { return &(PartOf<C>::fill(d).*M); },
-            [](const Data& d) -> const void* { return &(PartOf<C>::get(d).*M); }};
+    using T = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
+    if constexpr (std::is_array_v<T>) {
+        static_assert(I < std::extent_v<T>);
+        using E = std::remove_extent_t<T>;
+        return Access<E>{[](Data& d) -> E* { return &(PartOf<C>::fill(d).*M)[I]; },
+                         [](const Data& d) -> const E* { return &(PartOf<C>::get(d).*M)[I]; }};
+    } else {
+        static_assert(I == 0);
+        return Access<T>{[](Data& d) -> T* { return &(PartOf<C>::fill(d).*M); },
+                         [](const Data& d) -> const T* { return &(PartOf<C>::get(d).*M); }};
+    }
 }
 
-Group of(int code, Value value, Field field = {})
+template <Value V, class... F>
+Group of(int code, F... field)
 {
-    Group g;
-    g.code = code;
-    g.value = value;
-    g.field = field;
-    return g;
+    return Group::of<V>(code, field...);
 }
 
 Group marker(const char* subclass)
 {
-    Group g = of(100, Value::Marker);
+    Group g = of<Value::Marker>(100);
     g.marker = subclass;
     return g;
 }
@@ -58,7 +65,7 @@ Group marker(const char* subclass)
 // A number the writer always gives and the reader passes over.
 Group fixed(int code, int value)
 {
-    Group g = of(code, Value::Fixed);
+    Group g = of<Value::Fixed>(code);
     g.fallback = value;
     return g;
 }
@@ -78,13 +85,6 @@ Group when(Group g, Condition c)
     return g;
 }
 
-// An element of an array field.
-Group element(Group g, int i)
-{
-    g.index = i;
-    return g;
-}
-
 Group readOnly(Group g)
 {
     g.readOnly = true;
@@ -93,12 +93,14 @@ Group readOnly(Group g)
 
 Group vertex(int code, int index, Condition c = nullptr)
 {
-    return when(element(of(code, Value::Vertex), index), c);
+    Group g = of<Value::Vertex>(code);
+    g.index = index;
+    return when(g, c);
 }
 
-Group flags(int code, Field field, int mask, int bits)
+Group flags(int code, Access<int> field, int mask, int bits)
 {
-    Group g = of(code, Value::Int, field);
+    Group g = of<Value::Int>(code, field);
     g.mask = mask;
     g.bits = bits;
     return g;
@@ -106,9 +108,7 @@ Group flags(int code, Field field, int mask, int bits)
 
 Group special(Special s, int code, std::initializer_list<int> also = {})
 {
-    Group g;
-    g.code = code;
-    g.value = Value::Special;
+    Group g = of<Value::Special>(code);
     g.special = s;
     g.also = also;
     return g;
@@ -122,7 +122,7 @@ Group rest(Group g)
 
 Group thickness()
 {
-    return unless(of(39, Value::Real, in<&Data::thickness>()), 0);
+    return unless(of<Value::Real>(39, in<&Data::thickness>()), 0);
 }
 
 bool aligned(const Data& d)
@@ -147,7 +147,7 @@ void index(KindGroups& k)
         const Group& g = k.groups[i];
         if (g.rest)
             k.rest = int(i);
-        switch (g.value) {
+        switch (g.value()) {
         case Value::Marker:
         case Value::Fixed:
             break;
@@ -172,7 +172,7 @@ KindGroups kind(EntityKind k, std::vector<Group> groups)
     // A kind always holds the vertices its groups name, so a file that leaves
     // one out (a LINE without 11) reads it at the origin, as DXF defaults it.
     for (const Group& g : out.groups)
-        if (g.value == Value::Vertex)
+        if (g.value() == Value::Vertex)
             out.minVertices = std::max(out.minVertices, size_t(g.index) + 1);
     index(out);
     return out;
@@ -186,55 +186,55 @@ KindGroups line()
 KindGroups point()
 {
     return kind(EntityKind::Point, {marker("AcDbPoint"), vertex(10, 0), thickness(),
-                                    unless(of(50, Value::Angle, in<&EntityPlaced::rotation>()), 0)});
+                                    unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0)});
 }
 
 KindGroups circle()
 {
     return kind(EntityKind::Circle,
-                {marker("AcDbCircle"), thickness(), vertex(10, 0), of(40, Value::Real, in<&EntityPlaced::radius>()),
-                 readOnly(of(50, Value::Angle, in<&EntityPlaced::startAngle>())),
-                 readOnly(of(51, Value::Angle, in<&EntityPlaced::endAngle>()))});
+                {marker("AcDbCircle"), thickness(), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::radius>()),
+                 readOnly(of<Value::Angle>(50, in<&EntityPlaced::startAngle>())),
+                 readOnly(of<Value::Angle>(51, in<&EntityPlaced::endAngle>()))});
 }
 
 KindGroups arc()
 {
     return kind(EntityKind::Arc,
-                {marker("AcDbCircle"), thickness(), vertex(10, 0), of(40, Value::Real, in<&EntityPlaced::radius>()),
-                 marker("AcDbArc"), of(50, Value::Angle, in<&EntityPlaced::startAngle>()),
-                 of(51, Value::Angle, in<&EntityPlaced::endAngle>())});
+                {marker("AcDbCircle"), thickness(), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::radius>()),
+                 marker("AcDbArc"), of<Value::Angle>(50, in<&EntityPlaced::startAngle>()),
+                 of<Value::Angle>(51, in<&EntityPlaced::endAngle>())});
 }
 
 KindGroups text()
 {
     return kind(EntityKind::Text,
-                {marker("AcDbText"), thickness(), vertex(10, 0), of(40, Value::Real, in<&EntityPlaced::height>()),
-                 of(1, Value::Text, in<&EntityPlaced::text>()),
-                 unless(of(50, Value::Angle, in<&EntityPlaced::rotation>()), 0),
-                 unless(of(41, Value::Real, in<&EntityPlaced::widthFactor>()), 1),
-                 unless(of(51, Value::Angle, in<&EntityPlaced::oblique>()), 0),
-                 of(7, Value::Name, in<&EntityPlaced::style>()),
-                 unless(of(71, Value::Int, in<&EntityPlaced::textGeneration>()), 0),
-                 unless(of(72, Value::Int, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, aligned),
-                 marker("AcDbText"), unless(of(73, Value::Int, in<&EntityPlaced::vAlign>()), 0)});
+                {marker("AcDbText"), thickness(), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
+                 of<Value::Text>(1, in<&EntityPlaced::text>()),
+                 unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0),
+                 unless(of<Value::Real>(41, in<&EntityPlaced::widthFactor>()), 1),
+                 unless(of<Value::Angle>(51, in<&EntityPlaced::oblique>()), 0),
+                 of<Value::Name>(7, in<&EntityPlaced::style>()),
+                 unless(of<Value::Int>(71, in<&EntityPlaced::textGeneration>()), 0),
+                 unless(of<Value::Int>(72, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, aligned),
+                 marker("AcDbText"), unless(of<Value::Int>(73, in<&EntityPlaced::vAlign>()), 0)});
 }
 
 KindGroups mtext()
 {
     // the style as a text of its own: an mtext names it as it pleases
     return kind(EntityKind::MText,
-                {marker("AcDbMText"), vertex(10, 0), of(40, Value::Real, in<&EntityPlaced::height>()),
-                 of(41, Value::Real, in<&EntityRare::mtextWidth>()), of(71, Value::Int, in<&EntityRare::attachment>()),
-                 special(Special::MTextString, 1, {3}), of(7, Value::Text, in<&EntityPlaced::style>()),
-                 unless(of(50, Value::Angle, in<&EntityPlaced::rotation>()), 0), rest(special(Special::MTextExtras, -1))});
+                {marker("AcDbMText"), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
+                 of<Value::Real>(41, in<&EntityRare::mtextWidth>()), of<Value::Int>(71, in<&EntityRare::attachment>()),
+                 special(Special::MTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
+                 unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), rest(special(Special::MTextExtras, -1))});
 }
 
 KindGroups lwPolyline()
 {
     return kind(EntityKind::LwPolyline,
-                {marker("AcDbPolyline"), of(90, Value::VertexCount, {}), flags(70, in<&Data::polyFlags>(), 1 | 128, 0),
-                 when(of(43, Value::Real, in<&Data::constWidth>()), uniformWidth),
-                 unless(of(38, Value::Real, in<&Data::elevation>()), 0), thickness(),
+                {marker("AcDbPolyline"), of<Value::VertexCount>(90), flags(70, in<&Data::polyFlags>(), 1 | 128, 0),
+                 when(of<Value::Real>(43, in<&Data::constWidth>()), uniformWidth),
+                 unless(of<Value::Real>(38, in<&Data::elevation>()), 0), thickness(),
                  special(Special::LwPolylineVertices, 10, {20, 40, 41, 42})});
 }
 
@@ -242,21 +242,23 @@ KindGroups polyline(bool is3d)
 {
     return kind(is3d ? EntityKind::Polyline3d : EntityKind::Polyline2d,
                 {marker(is3d ? "AcDb3dPolyline" : "AcDb2dPolyline"), fixed(66, 1),
-                 of(10, is3d ? Value::OriginPoint : Value::ElevationPoint, in<&Data::elevation>()),
+                 is3d ? of<Value::OriginPoint>(10, in<&Data::elevation>())
+                      : of<Value::ElevationPoint>(10, in<&Data::elevation>()),
                  is3d ? readOnly(thickness()) : thickness(),
                  is3d ? flags(70, in<&Data::polyFlags>(), -1, 8) : flags(70, in<&Data::polyFlags>(), ~8, 0),
-                 when(of(75, Value::Int, in<&EntityRare::splineType>()), splineFit), special(Special::PolylineWidth, 40, {41}), special(Special::PolylineVertices, -1)});
+                 when(of<Value::Int>(75, in<&EntityRare::splineType>()), splineFit),
+                 special(Special::PolylineWidth, 40, {41}), special(Special::PolylineVertices, -1)});
 }
 
 KindGroups blockReference()
 {
     return kind(EntityKind::BlockReference,
                 {marker("AcDbBlockReference"), special(Special::AttributesFollow, 66),
-                 of(2, Value::Text, in<&EntityPlaced::text>()), vertex(10, 0),
-                 element(unless(of(41, Value::Real, in<&EntityPlaced::scale>()), 1), 0),
-                 element(unless(of(42, Value::Real, in<&EntityPlaced::scale>()), 1), 1),
-                 element(unless(of(43, Value::Real, in<&EntityPlaced::scale>()), 1), 2),
-                 unless(of(50, Value::Angle, in<&EntityPlaced::rotation>()), 0),
+                 of<Value::Text>(2, in<&EntityPlaced::text>()), vertex(10, 0),
+                 unless(of<Value::Real>(41, in<&EntityPlaced::scale, 0>()), 1),
+                 unless(of<Value::Real>(42, in<&EntityPlaced::scale, 1>()), 1),
+                 unless(of<Value::Real>(43, in<&EntityPlaced::scale, 2>()), 1),
+                 unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0),
                  special(Special::BlockAttributes, -1)});
 }
 
@@ -269,14 +271,14 @@ KindGroups region()
 KindGroups rasterImage()
 {
     return kind(EntityKind::RasterImage,
-                {marker("AcDbRasterImage"), fixed(90, 0), vertex(10, 0), of(11, Value::Point, in<&EntityRare::u>()),
-                 of(12, Value::Point, in<&EntityRare::vv>()), of(13, Value::Real, in<&EntityRare::pixelsW>()),
-                 of(23, Value::Real, in<&EntityRare::pixelsH>()), special(Special::ImageDefinition, 340),
-                 of(70, Value::Int, in<&EntityRare::imageDisplay>()), of(280, Value::Int, in<&EntityRare::clipping>()),
-                 of(281, Value::Int, in<&EntityRare::brightness>()), of(282, Value::Int, in<&EntityRare::contrast>()),
-                 of(283, Value::Int, in<&EntityRare::fade>()),
-                 of(360, Value::Handle, in<&EntityRare::imageReactorHandle>()),
-                 of(71, Value::Int, in<&EntityRare::clipType>()), special(Special::ImageClipBoundary, 91, {14, 24})});
+                {marker("AcDbRasterImage"), fixed(90, 0), vertex(10, 0), of<Value::Point>(11, in<&EntityRare::u>()),
+                 of<Value::Point>(12, in<&EntityRare::vv>()), of<Value::Real>(13, in<&EntityRare::pixelsW>()),
+                 of<Value::Real>(23, in<&EntityRare::pixelsH>()), special(Special::ImageDefinition, 340),
+                 of<Value::Int>(70, in<&EntityRare::imageDisplay>()), of<Value::Int>(280, in<&EntityRare::clipping>()),
+                 of<Value::Int>(281, in<&EntityRare::brightness>()), of<Value::Int>(282, in<&EntityRare::contrast>()),
+                 of<Value::Int>(283, in<&EntityRare::fade>()),
+                 of<Value::Handle>(360, in<&EntityRare::imageReactorHandle>()),
+                 of<Value::Int>(71, in<&EntityRare::clipType>()), special(Special::ImageClipBoundary, 91, {14, 24})});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 // Each entity kind the host models, described once as the groups it carries
@@ -70,20 +72,91 @@ enum class Special : unsigned char {
     RegionBody,         // 1 and 3: the body's lines
 };
 
-// Where a group's value lives: the field in the entity's data, its part made
-// when reading fills it.
-struct Field {
-    void* (*fill)(Entity::Data&) = nullptr;
-    const void* (*get)(const Entity::Data&) = nullptr;
+// Where a group's value lives: a field of type T in the entity's data (one
+// element, for an array), its part made when reading fills it.
+template <class T>
+struct Access {
+    T* (*fill)(Entity::Data&) = nullptr;
+    const T* (*get)(const Entity::Data&) = nullptr;
 };
+
+// The type of the field a kind of value is kept in; void for the kinds
+// that keep none in a field of their own.
+template <Value V>
+struct FieldTypeOf {
+    using type = void;
+};
+template <>
+struct FieldTypeOf<Value::Real> {
+    using type = double;
+};
+template <>
+struct FieldTypeOf<Value::Angle> {
+    using type = double;
+};
+template <>
+struct FieldTypeOf<Value::Int> {
+    using type = int;
+};
+template <>
+struct FieldTypeOf<Value::Text> {
+    using type = QString;
+};
+template <>
+struct FieldTypeOf<Value::Name> {
+    using type = QString;
+};
+template <>
+struct FieldTypeOf<Value::Handle> {
+    using type = quint64;
+};
+template <>
+struct FieldTypeOf<Value::Point> {
+    using type = Point;
+};
+template <>
+struct FieldTypeOf<Value::ElevationPoint> {
+    using type = double;
+};
+template <>
+struct FieldTypeOf<Value::OriginPoint> {
+    using type = double;
+};
+template <Value V>
+using FieldType = typename FieldTypeOf<V>::type;
 
 using Condition = bool (*)(const Entity::Data&);
 
-struct Group {
+// One row of a kind's groups. Its kind of value and its field are set
+// together and only by `of`, which takes a field of exactly the type the
+// kind keeps: a row whose field does not fit its kind does not compile,
+// and the reader and writer take the field by the kind they handle.
+class Group {
+public:
+    template <Value V>
+        requires(!std::is_void_v<FieldType<V>>)
+    static Group of(int code, Access<FieldType<V>> field)
+    {
+        Group g(code, V);
+        g.field_ = field;
+        return g;
+    }
+    template <Value V>
+        requires std::is_void_v<FieldType<V>>
+    static Group of(int code)
+    {
+        return Group(code, V);
+    }
+
+    Value value() const { return value_; }
+    template <Value V>
+    const Access<FieldType<V>>& field() const
+    {
+        return std::get<Access<FieldType<V>>>(field_);
+    }
+
     int code = 0;
-    Value value = Value::Fixed;
-    Field field;
-    int index = 0;                // Vertex: which vertex; Real over an array: which element
+    int index = 0;                // Vertex: which vertex
     bool omitDefault = false;     // not written while the field holds `fallback`
     double fallback = 0;          // the field's default (Fixed: the value written)
     Condition when = nullptr;     // written only where this holds
@@ -93,6 +166,15 @@ struct Group {
     Special special = Special::None;
     std::vector<int> also;        // Special: the further codes it reads
     bool rest = false;            // Special: takes every group no other row takes
+
+private:
+    Group(int c, Value v)
+        : code(c)
+        , value_(v)
+    {
+    }
+    Value value_;
+    std::variant<std::monostate, Access<double>, Access<int>, Access<QString>, Access<quint64>, Access<Point>> field_;
 };
 
 struct KindGroups {
