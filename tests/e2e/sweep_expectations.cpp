@@ -47,46 +47,26 @@ const std::vector<Expectation>& expectations()
         designed("tongyituyanse", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
         designed("zoomalldwg", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
 
-        openFault("outfilew(0)", kNamedMissing, "watch.txt",
-                  "shows the common result file without testing it first, and the text window opens empty without a "
-                  "word when the file is missing"),
-        openFault("Label2(4)", kNamedMissing, "watch.txt", "the launcher's 查看记录文件 is outfilew(0)"),
-        openFault("opentextfile", kNamedMissing, "the text window shows",
-                  "opens whatever name the dialog gave in the text window, which opens empty without a word when the "
-                  "file is missing"),
-        openFault("outfilew(3)", kNamedMissing, "the text window shows",
-                  "shows the traverse result file by the name the program keeps; the text window opens empty without "
-                  "a word when it is missing"),
+        designed("outfilew(0)", kNamedMissing, "watch.txt",
+                 "shows the common result file without testing it first; the text window says 找不到文件： with the "
+                 "path in a box of its own, which the runner's record of the text window does not hold"),
+        designed("Label2(4)", kNamedMissing, "watch.txt", "the launcher's 查看记录文件 is outfilew(0)"),
+        designed("opentextfile", kNamedMissing, "the text window shows",
+                 "opens whatever name the dialog gave in the text window, which says 找不到文件： as outfilew(0)"),
+        designed("outfilew(3)", kNamedMissing, "the text window shows",
+                 "shows the traverse result file by the name the program keeps; the text window says 找不到文件： as "
+                 "outfilew(0)"),
+
         openFault("outputpcynumber", kOldChanged, "windir/watch.txt",
-                  "watch.txt is rewritten from empty as the run starts; a sequence file of random bytes becomes a "
-                  "document name with control characters, and watch.txt is left empty"),
-        // readers that take random bytes as data
-        openFault("hubinggcsj", kSilentChange, "windir/watch.txt",
-                  "copies random bytes into watch.txt as observation data without a word"),
-        openFault("zhuobiaozhuanhuan", kSilentChange, "windir/watch.txt",
-                  "writes random bytes into watch.txt as point lines without a word"),
-        openFault("batoutcgb", kSilentChange, "windir/watch.txt", "empties watch.txt on random bytes without a word"),
+                  "empties watch.txt as it starts, so a sequence file whose documents cannot be opened leaves it empty "
+                  "after naming the failure"),
         openFault("batoutcgb", kOldChanged, "windir/watch.txt",
-                  "empties watch.txt before it finds the chosen file missing (错误号: 53)"),
-        openFault("findchongfucezhan", kSilentChange, "windir/watch.txt",
-                  "empties watch.txt on random bytes without a word"),
-        openFault("addfilepl", kSilentChange, "windir/watch.txt",
-                  "merges random bytes into watch.txt without a word"),
+                  "empties watch.txt before it finds the chosen result file empty, missing or a folder"),
         openFault("checkshu", kOldChanged, "drives/d/bakbak1.txt",
-                  "writes d:\\bakbak1.txt from random bytes and says 没发现重复数据！; removes it before it finds the "
-                  "chosen file missing (错误号: 53)"),
-        openFault("checkshu", kOldChanged, "drives/d/watch.txt", "writes d:\\watch.txt from random bytes"),
-        openFault("setnumber", kSilentChange, "drives/d/watch.txt", "writes d:\\watch.txt from random bytes"),
-        openFault("djdaoxiao(0)", kSilentChange, "program/zd.scr",
-                  "empties zd.scr on random bytes and says it made it"),
-        openFault("djdaoxiao(0)", kJunkSuccess, "Zd.scr", "says it made zd.scr from random bytes"),
-        openFault("djdaoxiao(1)", kSilentChange, "program/zd.scr", "as djdaoxiao(0)"),
-        openFault("djdaoxiao(1)", kJunkSuccess, "Zd.scr", "as djdaoxiao(0)"),
-        openFault("djdaoxiao(2)", kSilentChange, "program/zd.scr", "as djdaoxiao(0)"),
-        openFault("djdaoxiao(2)", kJunkSuccess, "Zd.scr", "as djdaoxiao(0)"),
-        openFault("zhuobiaohuandai1scjhwj", kSilentChange, "drives/d/sweepout/",
-                  "writes its exchange file from random bytes or from a drawing the reader refuses, and says it made it"),
-        openFault("zhuobiaohuandai1scjhwj", kJunkSuccess, "已经生成平差易交数据文件", "as above"),
+                  "removes d:\\bakbak1.txt before it refuses random bytes or a folder"),
+        openFault("zhuobiaohuandai1scjhwj", kJunkSuccess, "已经生成平差易交数据文件",
+                  "reads a drawing the DXF reader refuses (cut short, duplicate handles, names valid in no code page) "
+                  "with a line stream of its own and says it made its exchange file"),
     };
     return table;
 }

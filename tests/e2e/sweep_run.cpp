@@ -201,9 +201,11 @@ bool reportsFailure(const QJsonObject& output)
     for (const QJsonValue& m : output.value(QStringLiteral("messages")).toArray()) {
         const QString icon = m[QStringLiteral("icon")].toString();
         const QString text = m[QStringLiteral("text")].toString();
-        // some commands say they are done with an exclamation mark
+        // some commands say they are done with an exclamation mark, or ask
+        // with one
+        const bool question = m[QStringLiteral("buttons")].toString() != QLatin1String("OK");
         if (icon == QLatin1String("critical") || text.contains(refusalWords())
-            || (icon == QLatin1String("exclamation") && !text.contains(successWords())))
+            || (icon == QLatin1String("exclamation") && !question && !text.contains(successWords())))
             return true;
     }
     const QString transcript = output.value(QStringLiteral("cad")).toObject().value(QStringLiteral("transcript")).toString();
