@@ -1,5 +1,6 @@
 #include "pcy_exchange.h"
 
+#include "cad/dxf/dxf.h"
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "file_failure.h"
@@ -214,8 +215,8 @@ void zhuobiaohuandai1schdhwj(Context& ctx)
         return;
     try {
         requireDistinct({paths::resolve(dxf), paths::resolve(result), paths::resolve(output)});
-        if (textFileExists(dxf) && !holdsTextData(dxf))
-            raise(err::BadFileFormat); // a drawing of junk is not copied as one
+        if (textFileExists(dxf) && !cad::whyUnreadable(paths::resolve(dxf)).isEmpty())
+            raise(err::BadFileFormat); // a drawing the reader refuses is not copied as one
         mergePcyResult(dxf, readPcyResult(result), output);
     } catch (const RunError& e) {
         reportFileFailure(ctx, e.number());

@@ -126,12 +126,15 @@ void jzdbgxxxxx_Click(Context& ctx)
                                     .showOpen();
     if (TrimBlanks(coordinates).isEmpty())
         return;
-    // an empty or binary file would only leave a table without content
-    for (const auto& [file, read] : {std::pair{templ, drawingPath(templ)}, std::pair{coordinates, coordinates}})
-        if (!holdsTextData(read)) {
-            ctx.ui().message(badDataText(file), QStringLiteral("错误"), Icon::Critical);
-            return;
-        }
+    // a template or point file that cannot be read would only leave a table without content
+    if (const QString why = whyUnreadable(drawingPath(templ)); !why.isEmpty()) {
+        ctx.ui().message(unreadableDrawingText(templ, why), QStringLiteral("错误"), Icon::Critical);
+        return;
+    }
+    if (!holdsTextData(coordinates)) {
+        ctx.ui().message(badDataText(coordinates), QStringLiteral("错误"), Icon::Critical);
+        return;
+    }
     Document* doc = ConnectToDrawing(ctx, {Forward::Activate}, ConnectFailure::Silent);
     if (!doc)
         return;

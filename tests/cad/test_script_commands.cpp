@@ -123,14 +123,20 @@ TEST(CadScripts, TextAndInsertAnswersAndTheirDefaults)
         {"insert: both scales", QStringLiteral("INSERT\rmark\r1,2\r2\r3\r\r"), 0, 0, 2, 3, QString()},
         {"insert of a missing block adds nothing", QStringLiteral("INSERT\rnone\r1,2\r\r\r\r"), -1, 0, 0, 0,
          QStringLiteral("none")},
+        {"insert of a drawing cut short says why", QStringLiteral("INSERT\rd:\\cut.dxf\r1,2\r\r\r\r"), -1, 0, 0, 0,
+         QStringLiteral("无法读取图形文件:d:\\cut.dxf（第 ")},
     };
     for (const auto& c : cases) {
         test::CadHost h;
         h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("mark")).AddLine({0, 0, 0}, {1, 0, 0});
+        const QByteArray whole = dxfBytes(h.doc());
+        test::writeBytes(h.home.path(QStringLiteral("d:\\cut.dxf")), whole.left(whole.size() / 2));
         h.doc().SendCommand(c.text);
         if (c.height < 0) {
             EXPECT_EQ(h.ms().Count(), 0) << c.what;
-            EXPECT_TRUE(h.app.transcript().contains(c.transcript)) << c.what;
+            EXPECT_TRUE(h.app.transcript().contains(c.transcript)) << c.what << ": " << h.app.transcript().toStdString();
+            EXPECT_EQ(h.app.transcript().contains(QStringLiteral("未找到块")), c.transcript == QStringLiteral("none"))
+                << c.what;
             continue;
         }
         ASSERT_EQ(h.ms().Count(), 1) << c.what << h.app.transcript().toStdString();

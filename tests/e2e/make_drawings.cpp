@@ -17,6 +17,7 @@ using namespace kelvor;
 
 void landuseClasses(const QDir& folder); // drawings_landuse_classes.cpp
 void sweepFiles(const QDir& folder);     // drawings_sweep.cpp
+void damagedDrawings(const QDir& folder); // drawings_damaged.cpp
 
 namespace {
 
@@ -355,5 +356,6 @@ int main(int argc, char** argv)
         withTallText(folder, QString::fromLatin1(name));
     hostile(folder);
     sweepFiles(folder);
+    damagedDrawings(folder);
     return 0;
 }

@@ -41,29 +41,62 @@ TEST(SheetFiles, CommonDrawingLandsLooseAtTheOrigin)
     EXPECT_TRUE(host.home.ui.messages().isEmpty());
 }
 
+// Older exporters write 0x1A after EOF, and texts may hold control bytes:
+// what the reader takes is inserted.
+TEST(SheetFiles, CommonDrawingsTheReaderTakesAreInserted)
+{
+    const struct {
+        const char* what;
+        QByteArray tail;    // after EOF
+        QByteArray control; // put into the text
+    } cases[] = {
+        {"0x1A after EOF", "\x1A", ""},
+        {"a control byte in a text", "", "\x01"},
+    };
+    for (const auto& c : cases) {
+        test::CadHost host;
+        cad::Document doc;
+        doc.ModelSpace().AddText(QStringLiteral("K7"), {1, 1, 0}, 2);
+        const QByteArray bytes = cad::dxfBytes(doc).replace("\r\nK7\r\n", "\r\nK" + c.control + "7\r\n") + c.tail;
+        QDir().mkpath(host.home.path(QStringLiteral("d:\\common")));
+        test::writeBytes(host.home.path(QStringLiteral("d:\\common\\old.dxf")), bytes);
+        host.home.context.state().commonFile = QStringLiteral("d:\\common\\old.dxf");
+        insertdwgfiles_Click(host.home.context);
+        ASSERT_EQ(host.ms().Count(), 1) << c.what;
+        EXPECT_EQ(host.ms().Item(0)->TextString(), QStringLiteral("K") + QString::fromLatin1(c.control) + QStringLiteral("7"))
+            << c.what;
+        EXPECT_TRUE(host.home.ui.messages().isEmpty()) << c.what;
+    }
+}
+
 TEST(SheetFiles, CommonDrawingFailures)
 {
+    const QString none = u("请在[输出]菜单中的[通用文件名为空]下选择所需的文件！");
     const struct {
         const char* what;
         const char* common;
         bool stopped;
-        bool message;
+        QString message; // its start; empty: none
     } cases[] = {
-        {"none chosen", "", false, true},
-        {"none chosen, host stopped", "", true, true},
-        {"missing file", "d:\\common\\gone.dxf", false, false},
-        {"host stopped", "d:\\common\\frame.dxf", true, false},
+        {"none chosen", "", false, none},
+        {"none chosen, host stopped", "", true, none},
+        {"missing file", "d:\\common\\gone.dxf", false, u("无法读取图形文件:d:\\common\\gone.dxf（文件不存在）")},
+        {"cut short", "d:\\common\\cut.dxf", false, u("无法读取图形文件:d:\\common\\cut.dxf（第 ")},
+        {"host stopped", "d:\\common\\frame.dxf", true, {}},
     };
     for (const auto& c : cases) {
         test::CadHost host;
         writeCommonDrawing(host.home, QStringLiteral("d:\\common\\frame.dxf"));
+        const QByteArray whole = test::readBytes(host.home.path(QStringLiteral("d:\\common\\frame.dxf")));
+        test::writeBytes(host.home.path(QStringLiteral("d:\\common\\cut.dxf")), whole.left(whole.size() - 20));
         host.home.context.state().commonFile = u(c.common);
         host.app.setRunning(!c.stopped);
         insertdwgfiles_Click(host.home.context);
         EXPECT_EQ(host.ms().Count(), 0) << c.what;
-        if (c.message) {
+        EXPECT_EQ(host.doc().findBlock(QStringLiteral("cut")), nullptr) << c.what << ": nothing of it is kept";
+        if (!c.message.isEmpty()) {
             const QJsonObject m = test::lastMessage(host.home);
-            EXPECT_EQ(m.value("text").toString(), u("请在[输出]菜单中的[通用文件名为空]下选择所需的文件！")) << c.what;
+            EXPECT_TRUE(m.value("text").toString().startsWith(c.message)) << c.what << ": " << m.value("text").toString().toStdString();
             EXPECT_EQ(m.value("title").toString(), u("错误")) << c.what;
             EXPECT_EQ(m.value("icon").toString(), u("critical")) << c.what;
         } else {

@@ -1,5 +1,6 @@
 // TEXT, INSERT and DD as scripts drive them: answers one per line, a blank
 // ending an answer as Enter does except in the text itself.
+#include "cad/dxf/dxf.h"
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
 #include "routines/routines.h"
@@ -67,6 +68,9 @@ void insertCommand(CommandInput& in)
     const double rotation = realOr(in, 0, QStringLiteral("指定旋转角度 <0>:"));
     try {
         doc.ModelSpace().InsertBlock(at, name, xs, ys, xs, rotation * M_PI / 180);
+    } catch (const UnreadableDrawing& e) {
+        doc.host()->appendTranscript(unreadableDrawingText(name, e.description()) + QStringLiteral("\r\n"));
+        throw;
     } catch (const RunError&) {
         doc.host()->appendTranscript(QStringLiteral("未找到块“%1”。\r\n").arg(name));
         throw;
