@@ -2,6 +2,7 @@
 // selection, command-line questions and commands, shared drawing routines.
 #include "cad/cad.h"
 #include "cad/model/handle_map.h"
+#include "cad/ui/cad_scene.h"
 #include "cad_host.h"
 #include "test_support.h"
 
@@ -313,8 +314,16 @@ TEST(CadSelection, IndexFollowsChangedEntities)
 // The extents kept as entities change equal a walk over the drawing after
 // every step: widening, shrinking from an edge, erasing, a block's content
 // changing under its references, and changes taken back and made again.
+// The window's scene keeps the extents of what it shows the same way: they
+// equal those of a scene made afresh.
 TEST(CadExtents, KeptExtentsEqualAFullWalk)
 {
+    struct SceneView : HostView {
+        DrawingScene scene;
+        void hostChanged(Change) override {}
+        void entityChanged(Document&, Entity* e, bool gone) override { scene.entityChanged(e, gone); }
+        void transcriptAppended(const QString&) override {}
+    };
     struct Drawing {
         Entity *line, *circle, *text, *poly, *insert;
     };
@@ -368,16 +377,28 @@ TEST(CadExtents, KeptExtentsEqualAFullWalk)
                   h.ms().AddText(QStringLiteral("房屋"), {10, 10, 0}, 2),
                   h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10}),
                   h.ms().InsertBlock({50, 60, 0}, QStringLiteral("B"), 1, 1, 1, 0)};
+        SceneView view;
+        view.scene.setDocument(&d);
+        h.app.setHostView(&view);
         d.modelExtents(); // settled before the step, as a zoom leaves them
+        view.scene.extents();
         c.step(d, x);
         Box walk;
         for (Entity* e : h.ms().entities())
             walk.add(e->box());
-        const Box kept = d.modelExtents();
-        EXPECT_EQ(kept.minX, walk.minX) << c.what;
-        EXPECT_EQ(kept.minY, walk.minY) << c.what;
-        EXPECT_EQ(kept.maxX, walk.maxX) << c.what;
-        EXPECT_EQ(kept.maxY, walk.maxY) << c.what;
+        DrawingScene fresh;
+        fresh.setDocument(&d);
+        const struct {
+            const char* what;
+            Box kept, walked;
+        } pairs[] = {{"model", d.modelExtents(), walk}, {"scene", view.scene.extents(), fresh.extents()}};
+        for (const auto& p : pairs) {
+            EXPECT_EQ(p.kept.minX, p.walked.minX) << c.what << ", " << p.what;
+            EXPECT_EQ(p.kept.minY, p.walked.minY) << c.what << ", " << p.what;
+            EXPECT_EQ(p.kept.maxX, p.walked.maxX) << c.what << ", " << p.what;
+            EXPECT_EQ(p.kept.maxY, p.walked.maxY) << c.what << ", " << p.what;
+        }
+        h.app.setHostView(nullptr);
     }
 }
 

@@ -905,10 +905,7 @@ void Document::keepExtents(Entity* e)
     }
     if (!k.known)
         return;
-    const Box& old = e->box_;
-    const bool measured = e->boxStamp_ != 0 && old.finite();
-    const bool onEdge = measured
-        && (old.minX <= k.box.minX || old.minY <= k.box.minY || old.maxX >= k.box.maxX || old.maxY >= k.box.maxY);
+    const bool onEdge = e->boxStamp_ != 0 && e->box_.onEdgeOf(k.box);
     // a long run of changes without a question: measuring again is cheaper than remembering them
     if (onEdge || k.pending.size() > 2 * model_->items_.size() + 1024) {
         k.known = false;

@@ -49,6 +49,12 @@ struct Box {
     {
         return valid() && b.valid() && minX <= b.maxX && b.minX <= maxX && minY <= b.maxY && b.minY <= maxY;
     }
+    // A finite box with a side on or past outer's: taking it out of a union
+    // of boxes (outer) may shrink the union.
+    bool onEdgeOf(const Box& outer) const
+    {
+        return finite() && (minX <= outer.minX || minY <= outer.minY || maxX >= outer.maxX || maxY >= outer.maxY);
+    }
     bool inside(const Box& outer) const
     {
         return valid() && minX >= outer.minX && maxX <= outer.maxX && minY >= outer.minY && maxY <= outer.maxY;

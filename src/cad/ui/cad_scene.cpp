@@ -1337,6 +1337,8 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
         auto it = slot_.find(e);
         if (it != slot_.end()) {
             unfile(it->second);
+            if (items_[it->second].box.onEdgeOf(extents_))
+                extentsKnown_ = false;
             items_[it->second] = Item{};
             slot_.erase(it);
         }
@@ -1412,6 +1414,7 @@ void DrawingScene::rebuild()
     cells_.clear();
     bigItems_.clear();
     stale_ = false;
+    extentsKnown_ = false;
     if (!doc_)
         return;
     layerPrint_ = layerFingerprint(*doc_);
@@ -1431,6 +1434,8 @@ void DrawingScene::rebuild()
             ext.add(item.box);
         }
     }
+    extents_ = ext;
+    extentsKnown_ = true;
     // about four items a cell, at most 1024 cells a side
     if (!ext.valid())
         ext.add(0, 0);
@@ -1477,6 +1482,8 @@ void DrawingScene::ensure()
             stamp_.push_back(0);
         }
         Item& item = items_[index];
+        if (item.live && item.box.onEdgeOf(extents_))
+            extentsKnown_ = false;
         item = Item{};
         item.entity = e;
         if (!e->isErased() && e->owner() == &space()) {
@@ -1485,6 +1492,7 @@ void DrawingScene::ensure()
         }
         settle(item);
         if (item.live) {
+            extents_.add(item.box);
             slot_[e] = index;
             file(index);
         } else {
@@ -1538,11 +1546,14 @@ int DrawingScene::itemCount()
 Box DrawingScene::extents()
 {
     ensure();
-    Box b;
-    for (const Item& it : items_)
-        if (it.live)
-            b.add(it.box);
-    return b;
+    if (!extentsKnown_) {
+        extents_ = Box{};
+        for (const Item& it : items_)
+            if (it.live)
+                extents_.add(it.box);
+        extentsKnown_ = true;
+    }
+    return extents_;
 }
 
 void DrawingScene::render(QPainter& painter, const ViewTransform& view,

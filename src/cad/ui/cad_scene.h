@@ -160,6 +160,9 @@ private:
     std::vector<Item> items_;
     std::unordered_map<const cad::Entity*, int> slot_;
     std::unordered_set<cad::Entity*> dirty_;
+    // the shown items' extents, kept as items are made again (a zoom per change stays cheap)
+    cad::Box extents_;
+    bool extentsKnown_ = false;
     // grid
     double ox_ = 0, oy_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
