@@ -118,9 +118,7 @@ void joinDroppedFiles(Context& ctx, const QStringList& files)
                 lines = readDataLines(file);
             } catch (const RunError& e) {
                 // One bad file must not cost the user the others.
-                if (e.number() == err::BadFileFormat)
-                    showBadData(ctx.ui(), paths::toWindows(file));
-                else
+                if (!toldBadData(ctx.ui(), e, paths::toWindows(file)))
                     ctx.ui().message(QStringLiteral("错误:%1\r%2").arg(e.number()).arg(paths::toWindows(file)),
                                      QString(), Icon::Critical);
                 continue;

@@ -162,10 +162,8 @@ void shandianpaixu_Click(Context& ctx)
     try {
         lines = readDataLines(input);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), input);
+        if (toldBadData(ctx.ui(), e, input))
             return;
-        }
     }
     QFile::remove(paths::resolve(fixed));
     const QStringList records = sortedRecords(lines);

@@ -40,14 +40,13 @@ std::optional<QString> rewriteKnownStation(const QString& stationLine, const QSt
         const QString point = known.readLine();
         if (nameKey(orEmpty(BlankField(point, 1))) != key)
             continue;
-        const QStringList fields{CommaField(stationLine, 1),
-                                 CommaField(stationLine, 2),
-                                 FigureField(orEmpty(BlankField(point, 2))),
-                                 FigureField(orEmpty(BlankField(point, 3))),
-                                 FigureField(orEmpty(BlankField(point, 4))),
-                                 CommaField(stationLine, 6),
-                                 CommaField(stationLine, 7),
-                                 CommaField(stationLine, 8)};
+        const QString x = orEmpty(BlankField(point, 2));
+        const QString y = orEmpty(BlankField(point, 3));
+        const QString h = orEmpty(BlankField(point, 4));
+        for (const QString& figure : {x, y, h})
+            FigureOf(figure);
+        const QStringList fields{CommaField(stationLine, 1), CommaField(stationLine, 2), x, y, h,
+                                 CommaField(stationLine, 6), CommaField(stationLine, 7), CommaField(stationLine, 8)};
         result = fields.join(QLatin1Char(','));
     } while (!known.atEnd());
     return result;
@@ -86,8 +85,10 @@ std::optional<QString> findEstimate(const QString& estimatePath, const QString& 
     do {
         const QString line = table.readLine();
         const QString value = CommaField(line, 9);
-        if (CommaField(line, 1).toUpper() == s && CommaField(line, 2).toUpper() == t)
-            return FigureField(value);
+        if (CommaField(line, 1).toUpper() == s && CommaField(line, 2).toUpper() == t) {
+            FigureOf(value);
+            return value;
+        }
     } while (!table.atEnd());
     return std::nullopt;
 }
@@ -142,10 +143,8 @@ void huoquyichengguo_Click(Context& ctx)
         });
         storeEdit(watch, dataFile, out);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), reading);
+        if (toldBadData(ctx.ui(), e, reading))
             return;
-        }
         try {
             if (started)
                 writeTextLines(watch, out); // the scratch copy keeps what was done
@@ -174,9 +173,7 @@ void printoutgxb_Click(Context& ctx)
         reading = estimates;
         storeEdit(QStringLiteral("d:\\bak1.txt"), dataFile, editEstimates(data, estimates));
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ctx.ui(), reading);
-        else
+        if (!toldBadData(ctx.ui(), e, reading))
             ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(e.number()), QStringLiteral("错误"),
                              Icon::Critical);
         return;

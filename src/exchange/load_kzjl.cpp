@@ -311,10 +311,8 @@ void callcassdxmenu_Click(Context& ctx)
         }();
         load = fillSheetFromKzjl(*sheet, lines, ctx.ui());
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), path);
+        if (toldBadData(ctx.ui(), e, path))
             return;
-        }
         load = {KzjlLoad::Stopped, QStringLiteral("不能读取文件 ") + path};
     }
     switch (load.outcome) {

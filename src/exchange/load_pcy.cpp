@@ -130,10 +130,8 @@ void APPLOADPCY_Click(Context& ctx)
         } catch (const RunError& e) {
             // An unreadable file changes no cell and the lookup still runs;
             // junk is refused before anything changes.
-            if (e.number() == err::BadFileFormat) {
-                showBadData(ctx.ui(), path);
+            if (toldBadData(ctx.ui(), e, path))
                 return;
-            }
         }
         fillSheetFromPcy(*sheet, lines, &ctx.ui());
     }

@@ -179,10 +179,8 @@ void outcordnumber_Click(Context& ctx)
         } catch (const RunError& e) {
             // An unreadable record leaves the emptied sheet; junk is refused
             // before anything changes.
-            if (e.number() == err::BadFileFormat) {
-                showBadData(ctx.ui(), path);
+            if (toldBadData(ctx.ui(), e, path))
                 return;
-            }
         }
         emptySheetForRecord(*sheet);
         try {

@@ -106,10 +106,8 @@ void hubinggcsj_Click(Context& ctx)
             stations += countStations(lines);
         }
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), reading);
+        if (toldBadData(ctx.ui(), e, reading))
             return;
-        }
         try {
             out.commit(); // what was copied stays in watch.txt
         } catch (const RunError&) {
@@ -135,8 +133,7 @@ void huoqucezhanshu_Click(Context& ctx)
     try {
         lines = readDataLines(path);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ctx.ui(), path);
+        toldBadData(ctx.ui(), e, path);
         return;
     }
     ctx.ui().message(stationCountMessage(countStations(lines)));
@@ -167,9 +164,7 @@ void findchongfucezhan_Click(Context& ctx)
             out.writeLine(line);
         out.commit();
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ctx.ui(), path);
-        else if (e.number() != err::FileNotFound)
+        if (!toldBadData(ctx.ui(), e, path) && e.number() != err::FileNotFound)
             ctx.ui().message(failureNumber(e.number()));
         return;
     }

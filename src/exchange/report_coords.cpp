@@ -111,10 +111,8 @@ void batoutcgb_Click(Context& ctx)
         }
         out.commit();
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), reading); // junk: the old list stays
-            return;
-        }
+        if (toldBadData(ctx.ui(), e, reading))
+            return; // junk: the old list stays
         try {
             out.commit(); // the list so far replaces the old one, but is not shown
         } catch (const RunError&) {

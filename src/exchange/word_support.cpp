@@ -32,10 +32,8 @@ void reportWordError(Context& ctx, WordCommand command, const RunError& error, c
                      const QString& sequence)
 {
     const int code = error.number();
-    if (code == err::BadFileFormat) {
-        showBadData(ctx.ui(), sequence);
+    if (toldBadData(ctx.ui(), error, sequence))
         return;
-    }
     const QString number = QString::number(code);
     const bool batch = command == WordCommand::Merge || command == WordCommand::Accuracy
                        || command == WordCommand::BatchResults;

@@ -355,6 +355,14 @@ void showBadData(Ui& ui, const QString& path)
     ui.message(badDataText(path), QStringLiteral("错误"), Icon::Critical);
 }
 
+bool toldBadData(Ui& ui, const RunError& failure, const QString& path)
+{
+    if (failure.number() != err::BadFileFormat)
+        return false;
+    showBadData(ui, path);
+    return true;
+}
+
 void showUnwritten(Ui& ui, const QString& path)
 {
     ui.message(QStringLiteral("无法写入:") + path, QString(), Icon::Critical);

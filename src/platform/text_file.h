@@ -8,6 +8,7 @@
 
 namespace kelvor {
 
+class RunError;
 class Ui;
 
 // All text files the program writes are code page 936 (GBK) with CR LF
@@ -82,6 +83,9 @@ bool holdsTextData(const QString& path);
 QString badDataText(const QString& path);
 // Shows it, titled "错误" with the critical icon.
 void showBadData(Ui& ui, const QString& path);
+// When the failure is error 321 (junk), shows it as showBadData does and
+// gives true; else shows nothing and gives false.
+bool toldBadData(Ui& ui, const RunError& failure, const QString& path);
 // "无法写入:" + path, with the critical icon: a write that failed, said.
 void showUnwritten(Ui& ui, const QString& path);
 // Decoded whole text (error 53 when missing).

@@ -166,11 +166,12 @@ std::optional<double> FiniteLeadingNumber(const QString& text)
     return v;
 }
 
-const QString& FigureField(const QString& field)
+double FigureOf(const QString& field)
 {
-    if (!FiniteLeadingNumber(field))
+    const std::optional<double> v = FiniteLeadingNumber(field);
+    if (!v)
         raise(err::BadFileFormat);
-    return field;
+    return *v;
 }
 
 QString NumberText(double value)

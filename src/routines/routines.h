@@ -42,10 +42,10 @@ double LeadingNumber(const QString& text);
 // As LeadingNumber, but no value for a leading number too large for a
 // double, for a reader that refuses such a field instead of reading 0.
 std::optional<double> FiniteLeadingNumber(const QString& text);
-// A field a command copies from a person's file as a figure: the field, or
-// error 321 when it reads as a number too large for a double ("1E400"),
-// which is junk and never goes into a file or a cell.
-const QString& FigureField(const QString& field);
+// The leading number of a field a command takes from a person's file as a
+// figure; error 321 when it is too large for a double ("1E400"): junk,
+// which never goes into a file or a cell.
+double FigureOf(const QString& field);
 
 // Shortest text with at most 15 significant digits, "." always; exponent
 // form for tiny and huge magnitudes ("1E-05", "1E+15"). -0 gives "0".

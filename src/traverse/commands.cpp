@@ -93,10 +93,8 @@ bool dxpc(Context& ctx, const QString& filename_pub)
         ui.openTextWindow(reportPath);
         return true;
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ui, filename_pub);
+        if (toldBadData(ui, e, filename_pub))
             return false;
-        }
         if (e.number() == err::TypeMismatch) {
             ui.beep();
             ui.message(kInvalidNumber, QStringLiteral("错误"), Icon::Critical);

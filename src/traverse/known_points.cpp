@@ -40,10 +40,10 @@ void applyLine(TraverseSheet& sheet, const QString& line)
     for (const KnownSlot& s : Slots) {
         if (key != matchKey(sheet.text1(s.nameCell)))
             continue;
-        FigureField(x);
-        FigureField(y);
+        FigureOf(x);
+        FigureOf(y);
         if (s.hCell >= 0)
-            FigureField(h);
+            FigureOf(h);
         sheet.setText1(s.xCell, x);
         sheet.setText1(s.yCell, y);
         if (s.hCell >= 0)

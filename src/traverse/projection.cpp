@@ -117,9 +117,7 @@ void bianchangtaoyinggai_Click(Context& ctx)
         }
         ui.openTextWindow(watchPath);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ui, paths::scratch(QStringLiteral("watch.txt")));
-        else
+        if (!toldBadData(ui, e, paths::scratch(QStringLiteral("watch.txt"))))
             ui.message(QStringLiteral("错误号：") + SignedNumberText(e.number()), QStringLiteral("错误"),
                        Icon::Critical);
     }

@@ -11,7 +11,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,17 +25,6 @@ using test::u;
 namespace {
 
 using Files = QList<QPair<QString, QByteArray>>;
-
-QMap<QString, QByteArray> contentOf(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        out.insert(QDir(folder).relativeFilePath(f), test::readBytes(f));
-    }
-    return out;
-}
 
 // What a run did to the home: each file changed, added or removed.
 std::string changes(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
@@ -148,7 +136,7 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
             }
         const QString settingsFile = QDir(home).relativeFilePath(paths::current().settingsFile);
         paths::reset();
-        const QMap<QString, QByteArray> before = contentOf(home);
+        const QMap<QString, QByteArray> before = test::filesBelow(home);
         const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405",
             "已知点成果=": "d:\\known.txt"}, "document": "%2", "answers": [%3], "run": [%4]})j")
                                  .arg(home, document, c.answers, c.run);
@@ -158,7 +146,7 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
         EXPECT_EQ(messageTexts(r), c.said) << c.name;
         EXPECT_EQ(r.output.value(QStringLiteral("text_window")).toArray().size(), 0) << c.name << ": nothing shown";
         EXPECT_EQ(r.output.value(QStringLiteral("unused_answers")).toArray().size(), 0) << c.name;
-        QMap<QString, QByteArray> after = contentOf(home);
+        QMap<QString, QByteArray> after = test::filesBelow(home);
         // the runner's own: the settings it stores (and their lock), the document it opens
         after.removeIf([&](const auto& f) { return f.key().startsWith(settingsFile); });
         after.remove(QStringLiteral("drives/d/merge_target.docx"));

@@ -11,7 +11,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -92,18 +91,6 @@ bool canMount()
         return false;
     ::umount2(at.constData(), MNT_DETACH);
     return true;
-}
-
-// Every file below the folder with its bytes, hidden ones included.
-QMap<QString, QByteArray> contentOf(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        out.insert(QDir(folder).relativeFilePath(f), test::readBytes(f));
-    }
-    return out;
 }
 
 // What the person was told: the message boxes' texts and the command line.
@@ -202,13 +189,13 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
             paths::reset();
             const SmallDisk small(folder, old, disk);
             ASSERT_TRUE(small.ready()) << name << ": the small disk could not be set up";
-            const QMap<QString, QByteArray> before = contentOf(folder);
+            const QMap<QString, QByteArray> before = test::filesBelow(folder);
             const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405"}, %2})j")
                                      .arg(jsonPath(home), c.scenario);
             app::ScenarioWindowDriver driver(windows);
             const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
-            EXPECT_EQ(contentOf(folder), before) << name << ": every old file as it was, nothing added";
+            EXPECT_EQ(test::filesBelow(folder), before) << name << ": every old file as it was, nothing added";
             const QString shown = told(r);
             for (QString s : c.said)
                 EXPECT_TRUE(shown.contains(s.replace(QStringLiteral("@n"), number)))

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -50,6 +51,9 @@ public:
 
 // Raw bytes of a file (empty when missing).
 QByteArray readBytes(const QString& path);
+// Every file below a native folder, hidden ones included, by its path
+// relative to the folder, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& folder);
 // Writes text as GBK with the line ends given in it.
 void writeGbk(const QString& path, const QString& text);
 // Writes bytes to a native path as they are (a failed open fails the test).

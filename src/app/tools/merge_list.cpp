@@ -116,9 +116,7 @@ void MergeList::join(Context& ctx)
             for (const QString& line : lines)
                 out.writeLine(line);
         } catch (const RunError& failure) {
-            if (failure.number() == err::BadFileFormat)
-                showBadData(ctx.ui(), e.path);
-            else
+            if (!toldBadData(ctx.ui(), failure, e.path))
                 ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(failure.number()), QString(),
                                  Icon::Critical);
         }

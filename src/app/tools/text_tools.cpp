@@ -156,9 +156,7 @@ void checkshu_Click(Context& ctx)
     try {
         in.emplace(TextReader::checked(file));
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ctx.ui(), file);
-        else
+        if (!toldBadData(ctx.ui(), e, file))
             showErrorNumber(ctx, e);
         return;
     }
@@ -237,8 +235,7 @@ void setnumber_Click(Context& ctx)
         if (lines.isEmpty())
             return;
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
-            showBadData(ctx.ui(), file);
+        toldBadData(ctx.ui(), e, file);
         return;
     }
     ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
@@ -299,10 +296,8 @@ void addfilepl_Click(Context& ctx)
         try {
             joined += readDataLines(file);
         } catch (const RunError& e) {
-            if (e.number() == err::BadFileFormat) {
-                showBadData(ctx.ui(), file);
+            if (toldBadData(ctx.ui(), e, file))
                 return;
-            }
         }
     }
     writeWatchAndShow(ctx, [&](TextWriter& out) {
