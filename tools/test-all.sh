@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 # No file includes a header of a higher layer.
 bash tools/check-layers.sh
+# No file a person gives is read past the reading rule.
+bash tools/check-text-reading.sh
 export QT_QPA_PLATFORM=offscreen
 # Line tables only: a failure's backtrace keeps its files and lines, and
 # there is a quarter less to compile and link.

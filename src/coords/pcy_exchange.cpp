@@ -112,11 +112,9 @@ void writePcyExchangeFile(const QString& dxfPath, const QString& exchangePath)
 
 QList<PcyRow> readPcyResult(const QString& resultPath)
 {
-    TextReader in(resultPath);
+    TextReader in = TextReader::checked(resultPath);
     if (in.atEnd())
         raise(err::InputPastEnd);
-    if (in.holdsBinary())
-        raise(err::BadFileFormat);
     QList<PcyRow> rows;
     bool inRows = false;
     while (!in.atEnd()) {
