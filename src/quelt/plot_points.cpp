@@ -1,5 +1,6 @@
 #include "plot_points.h"
 
+#include "result_files.h"
 #include "routines/routines.h"
 #include "cad/cad.h"
 #include "platform/context.h"
@@ -21,14 +22,8 @@ std::optional<PlotPoint> plotPoint(const QString& line)
     p.name = blank < 0 ? line : line.left(blank);
     const QStringList fields =
         blank < 0 ? QStringList() : line.mid(blank).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const auto number = [&](int i) {
-        const std::optional<double> v = FiniteLeadingNumber(fields.value(i));
-        if (!v)
-            raise(err::BadFileFormat);
-        return *v;
-    };
-    p.x = number(0);
-    p.y = number(1);
+    p.x = fileNumber(fields.value(0));
+    p.y = fileNumber(fields.value(1));
     return p;
 }
 

@@ -55,7 +55,7 @@ int halfOf(double length)
     return roundHalfEven(length / 2.0);
 }
 
-double resultNumber(const QString& value)
+double fileNumber(const QString& value)
 {
     const std::optional<double> v = FiniteLeadingNumber(value);
     if (!v)
