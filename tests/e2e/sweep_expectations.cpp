@@ -37,6 +37,12 @@ const std::vector<Expectation>& expectations()
         designed("addtujhbgongshipl", kOldChanged, "drives/d/s/a.dxf",
                  "a batch: the drawings before the one without actkf1 got their tables and were saved; the batch stops "
                  "at that one with its message"),
+        designed("checkshu", kOldChanged, "drives/d/bakbak1.txt",
+                 "its scratch files d:\\bakbak1.txt and d:\\bakbak2.txt are removed as each run starts, before the "
+                 "dialog"),
+        designed("checkshu", kOldChanged, "drives/d/watch.txt",
+                 "the report d:\\watch.txt is written, empty when no line repeats, and 没发现重复数据！ is told with an "
+                 "exclamation box"),
         // the folder batches
         designed("addtujhbgongshipl", kOldChanged, "windir/watch.txt",
                  "a folder batch lists the folder's drawings into watch.txt and reads them back before it opens one"),
@@ -62,8 +68,6 @@ const std::vector<Expectation>& expectations()
                   "after naming the failure"),
         openFault("batoutcgb", kOldChanged, "windir/watch.txt",
                   "empties watch.txt before it finds the chosen result file empty, missing or a folder"),
-        openFault("checkshu", kOldChanged, "drives/d/bakbak1.txt",
-                  "removes d:\\bakbak1.txt before it refuses random bytes or a folder"),
         openFault("zhuobiaohuandai1scjhwj", kJunkSuccess, "已经生成平差易交数据文件",
                   "reads a drawing the DXF reader refuses (cut short, duplicate handles, names valid in no code page) "
                   "with a line stream of its own and says it made its exchange file"),
