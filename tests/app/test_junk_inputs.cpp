@@ -86,6 +86,8 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
         QString run;     // the run's JSON elements
         Files files;     // planted over the common ones
         QStringList said; // every message, in order
+        QString scene = {};    // more of the scenario's JSON: a workbook
+        QString settings = {}; // more settings' JSON elements
     } cases[] = {
         {"合并观测数据, the sequence", openAnswer("d:\\junk.txt") + u(R"(, {"kind": "folder", "value": "d:\\obs"})"),
          u(R"("hubinggcsj")"), {}, {junkName}},
@@ -119,6 +121,45 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
         {"已知点查询", QString(), u(R"("tiquyizhidianshuiju")"), {{QStringLiteral("d:\\known.txt"), junk}},
          {u("未知的致命错误！！")}},
         {"临时文件调入", QString(), u(R"("Command11")"), {}, {u("格式不对或找不到该文件，请核对后再试")}},
+        {"坐标转换为南方格式", openAnswer("d:\\junk.txt"), u(R"("zhuobiaozhuanhuan")"), {}, {junkName}},
+        {"坐标转换为南方格式, 1e400", openAnswer("d:\\p.txt"), u(R"("zhuobiaozhuanhuan")"),
+         {{QStringLiteral("d:\\p.txt"), "K1 1e400 200 30\r\n"}}, {u("文件格式不正确：D:\\p.txt")}},
+        {"生成展点文件", openAnswer("d:\\junk.txt"), u(R"("outfilezb")"), {}, {u("文件为空或格式不对！")}},
+        {"非埋石点", openAnswer("d:\\junk.txt"), u(R"j("djdaoxiao(1)")j"), {}, {u("文件为空或格式不对！")}},
+        {"非埋石点, 1e400", openAnswer("d:\\p.txt"), u(R"j("djdaoxiao(1)")j"),
+         {{QStringLiteral("d:\\p.txt"), "K1 100 200 1e400\r\n"}}, {u("文件为空或格式不对！")}},
+        {"[GPS]点号加＊号", openAnswer("d:\\junk.txt"), u(R"("dwar_gpsjx_nh")"), {}, {junkName}},
+        {"[GPS]坐标、高程合并", u(R"({"kind": "button", "value": "No"}, )") + openAnswer("d:\\junk.txt") + u(", ")
+             + openAnswer("d:\\known.txt"),
+         u(R"("dwar_gpsjx_gc")"), {},
+         {u("<home>/windir/watch.txt是否为坐标文件？\r选择{ 否 }则另外选择坐标文件!"), junkName}},
+        {"DXF文件换带", openAnswer("d:\\junk.txt") + u(R"(, {"kind": "save", "value": "d:\\out.dxf"})"),
+         u(R"({"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command7"})"),
+         {{QStringLiteral("d:\\out.dxf"), "old output\r\n"}}, {junkName}},
+        {"TXT文件转换", QString(),
+         u(R"({"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command8"})"), {},
+         {u("文件格式不正确：d:\\1.txt")}},
+        {"TXT文件转换, 1e400", QString(),
+         u(R"({"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command8"})"),
+         {{QStringLiteral("d:\\1.txt"), "1,3381234.567,519256.789\r\n2,1e400,519256.789\r\n"}},
+         {u("第 2 行不是合法的数字：2,1e400,519256.789")}},
+        {"Quelt统计表, the sequence", openAnswer("d:\\junk.txt") + u(R"(, {"kind": "input", "value": "1"})"),
+         u(R"({"window": "quelt", "click": "Command14"})"), {}, {junkName}},
+        {"Quelt打印文件, the sequence", openAnswer("d:\\junk.txt"), u(R"({"window": "quelt", "click": "Command15"})"),
+         {}, {junkName}},
+        {"Quelt统计表, a result file it names", openAnswer("d:\\seq.txt") + u(R"(, {"kind": "input", "value": "1"})"),
+         u(R"({"window": "quelt", "click": "Command14"})"), {{QStringLiteral("d:\\res\\1\\1.ou"), junk}},
+         {u("文件格式不正确：d:\\res\\1\\1.ou")}, QString(), u(R"("MydxfileSavepath=": "d:\\res")")},
+        {"Quelt打印文件, a result file it names", openAnswer("d:\\seq.txt"), u(R"({"window": "quelt", "click": "Command15"})"),
+         {{QStringLiteral("d:\\res\\1\\1.ou"), junk}, {QStringLiteral("d:\\res\\CG-1.txt"), "old print\r\n"}},
+         {u("文件格式不正确：d:\\res\\1\\1.ou")}, QString(), u(R"("MydxfileSavepath=": "d:\\res")")},
+        {"地类面积导出, the area list", QString(), u(R"({"window": "outExcelx", "click": "Command6", "close": true})"),
+         {{QStringLiteral("windir/watch.txt"), junk}}, {u("文件格式不正确：<home>/windir/watch.txt")},
+         u(R"("workbook": {"cells": {"C5": "011", "C15": "kept"}})")},
+        {"地类面积导出, 1e400 area", QString(), u(R"({"window": "outExcelx", "click": "Command6", "close": true})"),
+         {{QStringLiteral("windir/watch.txt"), "011,1e400\r\n"}}, {u("文件格式不正确：<home>/windir/watch.txt")},
+         u(R"("workbook": {"cells": {"C5": "011", "C15": "kept"}})")},
+        {"土地分类项目", openAnswer("d:\\junk.txt"), u(R"("publicfiles", "biaozhudileibianhao")"), {}, {junkName}},
     };
     WindowRegistry windows;
     app::registerAllWindows(windows);
@@ -138,8 +179,10 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
         paths::reset();
         const QMap<QString, QByteArray> before = test::filesBelow(home);
         const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405",
-            "已知点成果=": "d:\\known.txt"}, "document": "%2", "answers": [%3], "run": [%4]})j")
-                                 .arg(home, document, c.answers, c.run);
+            "已知点成果=": "d:\\known.txt"%5}, "document": "%2", "answers": [%3], "run": [%4]%6})j")
+                                 .arg(home, document, c.answers, c.run,
+                                      c.settings.isEmpty() ? QString() : QStringLiteral(", ") + c.settings,
+                                      c.scene.isEmpty() ? QString() : QStringLiteral(", ") + c.scene);
         app::ScenarioWindowDriver driver(windows);
         const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
         EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
