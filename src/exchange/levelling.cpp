@@ -19,9 +19,11 @@ bool extraLinesBefore(int stationsRead)
     return stationsRead == 9 || stationsRead == 21 || stationsRead == 32;
 }
 
+// A reading too large for a double is no reading: the record ends there as
+// a record cut short does.
 double numberField(const QString& line, int n)
 {
-    return LeadingNumber(orEmpty(BlankField(line, n)));
+    return FigureOf(orEmpty(BlankField(line, n)));
 }
 
 } // namespace
@@ -71,7 +73,7 @@ LevellingCheck checkLevellingRecord(TextReader& reader)
                 break;
         }
     } catch (const RunError& e) {
-        if (e.number() != err::InputPastEnd)
+        if (e.number() != err::InputPastEnd && e.number() != err::BadFileFormat)
             throw;
         return check;
     }

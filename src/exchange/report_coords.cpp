@@ -72,6 +72,12 @@ QList<ReportPoint> readReportPoints(const QString& path)
     const TableRows height = scanTable(path, HeightTableUnits);
     for (int k = 1; k <= points.size(); ++k)
         points[k - 1].h = TrimBlanks(height.rows[k]).right(10);
+    // A text that is no number is listed as read; a figure too large for a
+    // double would be listed as read too, and is junk instead.
+    for (const ReportPoint& p : points)
+        for (const QString* v : {&p.x, &p.y, &p.h})
+            if (!FiniteLeadingNumber(*v))
+                raise(err::BadFileFormat);
     return points;
 }
 

@@ -132,6 +132,41 @@ TEST(ReportCoordinates, FailuresStopTheList)
     }
 }
 
+// A coordinate or height too large for a double is junk of its report:
+// named, and the old list stays, although a text that is no number is
+// listed as read.
+TEST(ReportCoordinates, FigureTooLargeIsNamedAndTheOldListStays)
+{
+    const QString units = QStringLiteral("  ") + PlaneTableUnits;
+    const QString start = plane(QStringLiteral("B"), QStringLiteral("1.0"), QStringLiteral("1.0"));
+    const QString end = plane(QStringLiteral("C"), QStringLiteral("2.0"), QStringLiteral("2.0"));
+    const struct {
+        const char* what;
+        QStringList lines;
+    } cases[] = {
+        {"X", {units, start, plane(QStringLiteral("P1"), QStringLiteral("1e400"), QStringLiteral("2.0")), end, QString()}},
+        {"Y", {units, start, plane(QStringLiteral("P1"), QStringLiteral("1.0"), QStringLiteral("-1E400")), end, QString()}},
+        {"H",
+         {units, start, plane(QStringLiteral("P1"), QStringLiteral("1.0"), QStringLiteral("2.0")), end, QString(),
+          QStringLiteral(" ") + HeightTableUnits, QStringLiteral(" B1                 +0.0                                   +0.0     10.000"),
+          QStringLiteral(" P1       123.456   +1.2     +0.1234   -0.1230   +0.1232   +0.3     1e400"),
+          QStringLiteral(" C1       123.456   +1.2     +0.1234   -0.1230   +0.1232   +0.3     14.000"), QString()}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        writeGbkLines(paths::scratch(QStringLiteral("watch.txt")), {QStringLiteral("old list")});
+        const QString path = home.path(QStringLiteral("d:\\big.cg"));
+        writeGbkLines(path, c.lines);
+        home.answerOpen({path});
+        batoutcgb_Click(home.context);
+        const QJsonArray m = home.ui.messages();
+        ASSERT_EQ(m.size(), 1) << c.what;
+        EXPECT_EQ(m[0].toObject().value("text").toString(), QStringLiteral("文件格式不正确：D:\\big.cg")) << c.what;
+        EXPECT_EQ(watchText(), crlfText({"old list"})) << c.what;
+        EXPECT_TRUE(home.ui.textWindowFiles().isEmpty()) << c.what;
+    }
+}
+
 TEST(ReportCoordinates, CancelledDialogChangesNothing)
 {
     test::TempHome home;
