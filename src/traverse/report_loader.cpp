@@ -51,6 +51,15 @@ qsizetype valueAfter(const QString& t, qsizetype tokenPos, QString& value)
     return end;
 }
 
+// A value the sheet takes as typed; one whose number is too large for a
+// double is no report's.
+const QString& figure(const QString& value)
+{
+    if (!FiniteLeadingNumber(value))
+        throw NotAReport{};
+    return value;
+}
+
 // name, X, Y and (for the two stations) H of a known-point line.
 void parseKnown(const QString& line, bool withHeight, Parsed& out, int nameCell, int xCell, int yCell, int hCell)
 {
@@ -71,10 +80,10 @@ void parseKnown(const QString& line, bool withHeight, Parsed& out, int nameCell,
         valueAfter(t, h, hv);
     }
     out.text1[size_t(nameCell)] = TrimBlanks(t.left(x));
-    out.text1[size_t(xCell)] = xv;
-    out.text1[size_t(yCell)] = yv;
+    out.text1[size_t(xCell)] = figure(xv);
+    out.text1[size_t(yCell)] = figure(yv);
     if (withHeight)
-        out.text1[size_t(hCell)] = hv;
+        out.text1[size_t(hCell)] = figure(hv);
 }
 
 const QString& lineAt(const QStringList& lines, qsizetype i)
@@ -86,7 +95,7 @@ const QString& lineAt(const QStringList& lines, qsizetype i)
 
 QString verticalAngle(const QString& window)
 {
-    return FormatFixed(LeadingNumber(window), 4, 0);
+    return FormatFixed(LeadingNumber(figure(window)), 4, 0);
 }
 
 Parsed parse(const QStringList& lines)
@@ -128,14 +137,14 @@ Parsed parse(const QStringList& lines)
             const QString distance = TrimBlanks(t.mid(22, 12));
             if (distance.isEmpty()) {
                 out.text5[108] = name;
-                out.text5[109] = angle;
+                out.text5[109] = figure(angle);
                 break;
             }
             if (r == TraverseSheet::Rows)
                 throw NotAReport{}; // more stations than the sheet holds
             out.text5[size_t(9 * r)] = TrimBlanks(name);
-            out.text5[size_t(9 * r + 1)] = TrimBlanks(angle);
-            out.text5[size_t(9 * r + 2)] = distance;
+            out.text5[size_t(9 * r + 1)] = figure(TrimBlanks(angle));
+            out.text5[size_t(9 * r + 2)] = figure(distance);
             ++r;
         }
     }
@@ -153,11 +162,11 @@ Parsed parse(const QStringList& lines)
         if (r == TraverseSheet::Rows)
             throw NotAReport{};
         out.text5[size_t(9 * r + 3)] = verticalAngle(t.mid(18, 11));
-        out.text5[size_t(9 * r + 4)] = TrimBlanks(t.mid(28, 10));
-        out.text5[size_t(9 * r + 5)] = TrimBlanks(t.mid(39, 9));
+        out.text5[size_t(9 * r + 4)] = figure(TrimBlanks(t.mid(28, 10)));
+        out.text5[size_t(9 * r + 5)] = figure(TrimBlanks(t.mid(39, 9)));
         out.text5[size_t(9 * r + 6)] = verticalAngle(t.mid(49, 11));
-        out.text5[size_t(9 * r + 7)] = TrimBlanks(t.mid(59, 9));
-        out.text5[size_t(9 * r + 8)] = TrimBlanks(t.mid(67, 13));
+        out.text5[size_t(9 * r + 7)] = figure(TrimBlanks(t.mid(59, 9)));
+        out.text5[size_t(9 * r + 8)] = figure(TrimBlanks(t.mid(67, 13)));
         ++r;
     }
     return out;

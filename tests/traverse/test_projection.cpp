@@ -141,6 +141,20 @@ TEST(Projection, FailuresShowTheirNumberAndChangeNothing)
         EXPECT_EQ(m[1], QString::fromUtf8(c.message));
         EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000"));
     }
+    // An easting too large for a double is junk of watch.txt, named.
+    {
+        Projection p;
+        p.writeWatch({QStringLiteral("B 1 520000 1"), QStringLiteral("P1 1 1e400 1"), QStringLiteral("C 1 520000 1")});
+        const QByteArray before = test::readBytes(p.watch());
+        p.home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
+        bianchangtaoyinggai_Click(p.home.context);
+        const QStringList m = test::messageTexts(p.home.ui);
+        ASSERT_EQ(m.size(), 2);
+        EXPECT_TRUE(m[1].startsWith(QStringLiteral("文件格式不正确：")) && m[1].endsWith(QStringLiteral("watch.txt")))
+            << m[1].toStdString();
+        EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000"));
+        EXPECT_EQ(test::readBytes(p.watch()), before);
+    }
     // Answering No ends the command before anything is read.
     Projection p;
     p.home.answer(QStringLiteral("button"), QStringLiteral("No"));

@@ -162,11 +162,24 @@ TEST(ReportLoader, FilesThatAreNoReportFailWithTheirKind)
                    {QStringLiteral("--------------------------------已知点数据----------------------------------"),
                     QString(), QStringLiteral("B  X=1.0000    Y=2.0000"), QStringLiteral("A  X=1.0000    Y=2.0000"),
                     QStringLiteral("C  X=1.0000    Y=2.0000    H=3.000"), QStringLiteral("D  X=1.0000    Y=2.0000")});
+    // A figure too large for a double, where the sheet would take it as
+    // typed and where it would read as 0.
+    const QString known = QStringLiteral("--------------------------------已知点数据----------------------------------");
+    const QString vertical =
+        QStringLiteral("[ Name ]   [ S ]      [V往]      [i]      [ ν ]     [V返]      [i]      [ν]");
+    writeTextLines(home.path(QStringLiteral("hugeX.CG")),
+                   {known, QString(), QStringLiteral("B  X=1.0000    Y=2.0000    H=3.000"),
+                    QStringLiteral("A  X=1e400    Y=2.0000"), QStringLiteral("C  X=1.0000    Y=2.0000    H=3.000"),
+                    QStringLiteral("D  X=1.0000    Y=2.0000"), QString(), vertical, QStringLiteral(" JX3")});
+    writeTextLines(home.path(QStringLiteral("hugeV.CG")),
+                   {vertical, QStringLiteral(" JX3"), QStringLiteral("T2").leftJustified(18) + QStringLiteral("1E400")});
     struct Case {
         const char* file;
         LoadFailure kind;
     } cases[] = {
         {"notes.txt", LoadFailure::Other},
+        {"hugeX.CG", LoadFailure::Other},
+        {"hugeV.CG", LoadFailure::Other},
         {"empty.CG", LoadFailure::Other},
         {"cut.CG", LoadFailure::Other},
         {"missing.CG", LoadFailure::Missing},
