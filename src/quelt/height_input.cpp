@@ -27,6 +27,15 @@ QString dropTrailing(const QString& s, int count)
     return s.left(s.size() - count);
 }
 
+// A figure too large for a double is junk of the file, whichever way the
+// field is read.
+const QString& finite(const QString& field)
+{
+    if (!FiniteLeadingNumber(field))
+        raise(err::BadFileFormat);
+    return field;
+}
+
 } // namespace
 
 int buildHeightAdjustmentInput(TextReader& source, const QString& firstHeight, const QString& lastHeight,
@@ -59,11 +68,11 @@ int buildHeightAdjustmentInput(TextReader& source, const QString& firstHeight, c
         const QString m = TrimBlanks(cut(r, halfOf(n), int(p) - from - 3));
 
         const QString line2 = TrimBlanks(record[1]);
-        const double a2 = StrictNumber(line2.left(9));
-        const double b2 = StrictNumber(line2.right(9));
+        const double a2 = StrictNumber(finite(line2.left(9)));
+        const double b2 = StrictNumber(finite(line2.right(9)));
         const QString line8 = TrimBlanks(record[7]);
-        const double a8 = LeadingNumber(line8.left(10));
-        const double b8 = LeadingNumber(line8.right(10));
+        const double a8 = LeadingNumber(finite(line8.left(10)));
+        const double b8 = LeadingNumber(finite(line8.right(10)));
 
         if (m != QLatin1String("0")) {
             lines.append(QStringList{f, NumberText(a8), NumberText(a2), m, NumberText(b8), NumberText(b2)}.join(comma));
@@ -131,7 +140,8 @@ void Command7_Click(Context& ctx, FileDialogRequest& dialog, const QString& firs
         writeTextLines(target, lines);
         ui.message(QStringLiteral("已经生成文件：") + target, QStringLiteral("提醒"), Icon::Exclamation);
     } catch (const RunError& e) {
-        if (!scratchWritten && !lines.isEmpty()) {
+        // the lines made so far are kept, but never those of a file of junk
+        if (!scratchWritten && !lines.isEmpty() && e.number() != err::BadFileFormat) {
             try {
                 writeTextLines(heightInputScratch(), lines); // what was made so far
             } catch (const RunError&) {

@@ -133,6 +133,10 @@ TEST(HeightInput, MalformedFilesFail)
         {"file ends inside a record", record(good, l2, l8).mid(0, 6), err::InputPastEnd},
         {"line 2 field no number", record(good, QStringLiteral("  abc        1.0"), l8), err::TypeMismatch},
         {"middle field of negative length", record(QStringLiteral("B-P1 >P1"), l2, l8), err::InvalidArgument},
+        {"line 2 figure too large for a double", record(good, QStringLiteral("  1e400      -0.456"), l8),
+         err::BadFileFormat},
+        {"line 8 figure too large for a double", record(good, l2, QStringLiteral("  100.1230    1E400")),
+         err::BadFileFormat},
         {"zero record without > in its first 30 characters",
          record(QStringLiteral("B-P1") + QString(30, QLatin1Char(' ')) + QStringLiteral("0") +
                     QString(4, QLatin1Char(' ')) + QStringLiteral(">P1"),
@@ -171,6 +175,17 @@ TEST(HeightInput, FailuresShowTheirMessage)
         EXPECT_EQ(h.message(), QStringLiteral("数据结构不对或其它。"));
         EXPECT_EQ(h.home.ui.messages().last().toObject().value("icon").toString(), QStringLiteral("critical"));
         EXPECT_EQ(test::readBytes(heightInputScratch()), QByteArray("A\r\n"));
+        EXPECT_FALSE(QFileInfo::exists(h.target));
+    }
+    // a figure too large for a double: its own message, and neither the
+    // scratch copy nor the input file is written from it
+    {
+        Heights h;
+        test::writeBytes(h.chosen, gbkLines(record(QStringLiteral("B-P1    5      >P1"), QStringLiteral("  12.345     -0.456"),
+                                                   QStringLiteral("  1e400      100.1250"))));
+        h.run();
+        EXPECT_EQ(h.message(), QStringLiteral("数据结构不对或其它。"));
+        EXPECT_FALSE(QFileInfo::exists(heightInputScratch()));
         EXPECT_FALSE(QFileInfo::exists(h.target));
     }
     // a chosen name without "." has no input file name
