@@ -88,6 +88,10 @@ void LineInput::fill(qint64 bytes)
             raise(err::PathFileAccess);
         size_ += qsizetype(got);
         eof_ = got == 0;
+        // the Ctrl-Z end mark of DOS tools, as the text reader drops it
+        if (file_.atEnd())
+            while (size_ > from && buf_[size_ - 1] == '\x1A')
+                --size_;
     }
     if (holdsControlBytes(buf_.get() + from, size_t(size_ - from)))
         raise(err::BadFileFormat);

@@ -168,6 +168,15 @@ struct Decoded {
     bool broken = false; // a UTF-16 file that is not valid UTF-16
 };
 
+// DOS tools end a text file with Ctrl-Z (1A): an end mark, not text.
+QByteArray withoutEndMark(const QByteArray& bytes)
+{
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == '\x1A')
+        --n;
+    return bytes.left(n);
+}
+
 // The one decoding of a file's bytes by the reading rule.
 Decoded decodeBytes(const QByteArray& bytes)
 {
@@ -177,10 +186,10 @@ Decoded decodeBytes(const QByteArray& bytes)
         d.text = decodeUtf16(bytes, d.broken);
         break;
     case TextEncoding::Utf8:
-        d.text = QString::fromUtf8(isUtf8Bom(bytes) ? bytes.mid(3) : bytes);
+        d.text = QString::fromUtf8(withoutEndMark(isUtf8Bom(bytes) ? bytes.mid(3) : bytes));
         break;
     case TextEncoding::Gbk:
-        d.text = decodeGbk(bytes);
+        d.text = decodeGbk(withoutEndMark(bytes));
         break;
     }
     return d;

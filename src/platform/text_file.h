@@ -22,6 +22,8 @@ QString decodeGbk(const QByteArray& bytes);
 // a sequence of three or more bytes (any Chinese text); anything else as
 // GBK. So ASCII reads as it always has, and bytes both encodings can read
 // (楼 in GBK, "¥" in UTF-8) read as GBK.
+// A Ctrl-Z (1A) that ends a GBK or UTF-8 file is the end mark of DOS tools
+// and is dropped; one anywhere else is a control byte like any other.
 enum class TextEncoding { Gbk, Utf8, Utf16 };
 TextEncoding textEncodingOf(const QByteArray& bytes);
 QString decodeText(const QByteArray& bytes);

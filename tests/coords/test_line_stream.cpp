@@ -85,6 +85,8 @@ TEST(LineInput, KeepsTheReadingRule)
         {"UTF-16 pair split by a read", utf16le(split), {split.left(split.indexOf('\r')).toUtf8(), "b"}, true, 0},
         {"GBK as it is", "\xC2\xA5" "1", {"\xC2\xA5" "1"}, false, 0},
         {"a control byte", "a\r\n\x1B[0m", {}, false, 321},
+        {"a DOS end mark closes the file", "a\r\nb\r\n\x1A", {"a", "b"}, false, 0},
+        {"Ctrl-Z before more text", "a\x1A\r\nb", {}, false, 321},
         {"UTF-16 of odd length", utf16le(QStringLiteral("ab")) + 'c', {}, true, 321},
     };
     for (const auto& c : cases) {

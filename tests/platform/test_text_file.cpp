@@ -130,6 +130,9 @@ TEST(TextFile, ControlBytesInALineAreBinary)
         {"bell", "a\x07\r\n", true},
         {"escape", "\x1B[0m", true},
         {"delete", "a\x7F", true},
+        {"a DOS end mark after the last line", "a\r\n\x1A", false},
+        {"a DOS end mark after a last line without its end", "K1 1 2\x1A", false},
+        {"Ctrl-Z with text after it", "a\x1A\r\nb\r\n", true},
         {"good UTF-16", QByteArray("\xFF\xFE" "a\0\t\0", 6), false},
         {"UTF-16 holding a control", QByteArray("\xFF\xFE" "a\0\x01\0", 6), true},
         {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "\x00\xD8" "a\0", 6), true},
@@ -137,6 +140,8 @@ TEST(TextFile, ControlBytesInALineAreBinary)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextReader::fromBytes(c.bytes).holdsBinary(), c.binary) << c.what;
+    EXPECT_EQ(TextReader::fromBytes("K1 1 2\r\n\x1A").readRest(), QStringLiteral("K1 1 2\r\n"))
+        << "the end mark is no line of its own";
 
     test::TempHome home;
     const QString junk = home.path(QStringLiteral("d:\\junk.txt"));
