@@ -43,8 +43,9 @@ bool holdsControlBytes(const char* p, size_t n)
 
 } // namespace
 
-LineInput::LineInput(const QString& nativePath)
+LineInput::LineInput(const QString& nativePath, LineBytes bytes)
     : file_(nativePath)
+    , refuseControls_(bytes == LineBytes::Text)
 {
     const QFileInfo fi(nativePath);
     if (nativePath.isEmpty() || !fi.exists())
@@ -93,7 +94,7 @@ void LineInput::fill(qint64 bytes)
             while (size_ > from && buf_[size_ - 1] == '\x1A')
                 --size_;
     }
-    if (holdsControlBytes(buf_.get() + from, size_t(size_ - from)))
+    if (refuseControls_ && holdsControlBytes(buf_.get() + from, size_t(size_ - from)))
         raise(err::BadFileFormat);
     loneCr_ = mayHoldLoneCr(buf_.get(), size_t(size_));
 }

@@ -18,10 +18,15 @@
 // anywhere raise error 321, so junk never passes as lines.
 namespace kelvor::coords {
 
+// What the input refuses. A person's text file refuses control bytes; a
+// drawing the DXF reader has taken is read as it stands, since the reader
+// passes over 0x1A after EOF and keeps control bytes inside texts.
+enum class LineBytes { Text, CheckedDrawing };
+
 class LineInput {
 public:
     // Opens a native path; error 53 when missing, 75 when unreadable.
-    explicit LineInput(const QString& nativePath);
+    explicit LineInput(const QString& nativePath, LineBytes bytes = LineBytes::Text);
     ~LineInput();
 
     // True when the lines are UTF-8 for sure (a UTF-8 or UTF-16 mark); else
@@ -76,6 +81,7 @@ private:
     qint64 consumed_ = 0; // bytes dropped from the front of buf_
     bool eof_ = false;
     bool loneCr_ = true;
+    bool refuseControls_ = true;
     qint64 line_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
+#include <QFileInfo>
 #include <string_view>
 
 namespace kelvor::coords {
@@ -54,6 +55,16 @@ QString ask(Context& ctx, bool save, const QString& title, const QString& filter
 
 const QString DxfFilter = QStringLiteral("DXF文件(*.DXF)|*.DXF|所有文件(*.*)|*.*");
 
+// The DXF reader alone decides whether a drawing can be read: the line
+// stream would take one cut short or with a handle twice and export its
+// pairs. A missing or empty file, or a folder, keeps its own failure.
+void requireReadableDrawing(const QString& nativePath)
+{
+    const QFileInfo fi(nativePath);
+    if (fi.isFile() && fi.size() > 0 && !cad::whyUnreadable(nativePath).isEmpty())
+        raise(err::BadFileFormat);
+}
+
 } // namespace
 
 QString pcyInstructions()
@@ -74,7 +85,7 @@ void writePcyExchangeFile(const QString& dxfPath, const QString& exchangePath)
     const QString dxf = paths::resolve(dxfPath);
     const QString exchange = paths::resolve(exchangePath);
     requireDistinct({dxf, exchange});
-    LineInput in(dxf);
+    LineInput in(dxf, LineBytes::CheckedDrawing);
     LineOutput out(exchange);
     writeText(out, KnownHeader + QStringLiteral("\r\n"));
     std::string_view line, end;
@@ -141,7 +152,7 @@ void mergePcyResult(const QString& dxfPath, const QList<PcyRow>& rows, const QSt
     const QString dxf = paths::resolve(dxfPath);
     const QString output = paths::resolve(outputPath);
     requireDistinct({dxf, output});
-    LineInput in(dxf);
+    LineInput in(dxf, LineBytes::CheckedDrawing);
     LineOutput out(output);
     std::string_view line, end;
     qsizetype i = 0;
@@ -188,6 +199,8 @@ void zhuobiaohuandai1scjhwj(Context& ctx)
     if (exchange.trimmed().isEmpty())
         return;
     try {
+        requireDistinct({paths::resolve(dxf), paths::resolve(exchange)});
+        requireReadableDrawing(paths::resolve(dxf));
         writePcyExchangeFile(dxf, exchange);
     } catch (const RunError& e) {
         reportFileFailure(ctx, e.number());
@@ -213,8 +226,7 @@ void zhuobiaohuandai1schdhwj(Context& ctx)
         return;
     try {
         requireDistinct({paths::resolve(dxf), paths::resolve(result), paths::resolve(output)});
-        if (textFileExists(dxf) && !cad::whyUnreadable(paths::resolve(dxf)).isEmpty())
-            raise(err::BadFileFormat); // a drawing the reader refuses is not copied as one
+        requireReadableDrawing(paths::resolve(dxf));
         mergePcyResult(dxf, readPcyResult(result), output);
     } catch (const RunError& e) {
         reportFileFailure(ctx, e.number());

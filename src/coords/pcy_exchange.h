@@ -14,9 +14,10 @@ namespace kelvor::coords {
 // The instructions text of the route, lines joined with CR LF.
 QString pcyInstructions();
 
-// DXF to exchange file. Raises RunError (62 for a file that ends too soon;
-// 55 when both paths name the same file; 321 for a file that is not text or
-// a coordinate too large for a double).
+// DXF to exchange file. The drawing is one the DXF reader has taken (the
+// menu items ask it first), so its lines are read as they stand. Raises
+// RunError (62 for a file that ends too soon; 55 when both paths name the
+// same file; 321 for a coordinate too large for a double).
 void writePcyExchangeFile(const QString& dxfPath, const QString& exchangePath);
 
 // One row of PCY's result: the DXF line of the x value, the new northing
@@ -32,11 +33,13 @@ struct PcyRow {
 // number too large for a double, 9 for a row of fewer than three fields).
 QList<PcyRow> readPcyResult(const QString& resultPath);
 
-// Copies the DXF to output with the rows' values on their lines. Raises
-// RunError (62 when the DXF ends inside a row's pair).
+// Copies the DXF, one the DXF reader has taken, to output with the rows'
+// values on their lines. Raises RunError (62 when the DXF ends inside a
+// row's pair).
 void mergePcyResult(const QString& dxfPath, const QList<PcyRow>& rows, const QString& outputPath);
 
-// The three menu commands.
+// The three menu commands. The two file items refuse a drawing the DXF
+// reader cannot read with "文件数据为空或格式不对！" before anything is written.
 void zhuobiaohuandai1czsm(Context& ctx);
 void zhuobiaohuandai1scjhwj(Context& ctx);
 void zhuobiaohuandai1schdhwj(Context& ctx);

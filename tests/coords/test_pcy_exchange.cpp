@@ -1,4 +1,5 @@
 #include "coords/pcy_exchange.h"
+#include "cad/dxf/dxf.h"
 #include "platform/commands.h"
 #include "coords/commands.h"
 #include "platform/errors.h"
@@ -192,6 +193,89 @@ TEST(PcyRoute, FailuresShowTheirMessages)
         EXPECT_EQ(m.value("title").toString(), c.title);
         EXPECT_EQ(readBytes(home.path("d:\\in.dxf")), c.dxf);
         EXPECT_FALSE(QFile::exists(home.path("d:\\o.txt")));
+    }
+}
+
+// Drawings as they arrive from elsewhere: the DXF reader alone decides which
+// can be read. Both items take what it takes, lines as they stand, and
+// refuse what it refuses before anything is written.
+TEST(PcyRoute, TheDxfReaderDecidesWhichDrawingsAreExchanged)
+{
+    auto groups = [](std::initializer_list<std::pair<int, QByteArray>> list) {
+        QByteArray out;
+        for (const auto& [code, value] : list)
+            out += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+        return out;
+    };
+    const QByteArray houseGbk = "\xb7\xbf\xce\xdd"; // 房屋
+    const QByteArray good = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"},
+                                    {3, "ANSI_936"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"},
+                                    {5, "2A"}, {8, houseGbk}, {10, "496508.0"}, {20, "2532105.0"}, {30, "0.0"},
+                                    {40, "2.5"}, {1, "K7"}, {0, "LINE"}, {5, "2B"}, {8, "0"}, {10, "496540.0"},
+                                    {20, "2532100.0"}, {30, "0.0"}, {11, "496560.0"}, {21, "2532110.0"}, {31, "0.0"},
+                                    {0, "ENDSEC"}, {0, "EOF"}});
+    auto with = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(good).replace(from, to); };
+    // The line of the text's x value, counted from 1.
+    const int textX = int(good.left(good.indexOf("496508.0")).count('\n')) + 1;
+    const QStringList rows{QStringLiteral("%1,2532105.0000,496508.0000,").arg(textX),
+                           QStringLiteral("%1,2532100.0000,496540.0000,").arg(textX + 16),
+                           QStringLiteral("%1,2532110.0000,496560.0000,").arg(textX + 22)};
+    const struct {
+        const char* what;
+        QByteArray dxf;
+        bool readable;
+    } cases[] = {
+        {"a good drawing", good, true},
+        {"a UTF-8 mark before the first group", "\xEF\xBB\xBF" + good, true},
+        {"0x1A after EOF", good + "\x1A", true},
+        {"0x1A on the EOF line", good.chopped(2) + "\x1A", true},
+        {"control bytes after EOF", good + QByteArray("\x00\x04\x1A padding\r\n", 13), true},
+        {"a control byte inside a text", with("K7", "K\x01" "7"), true},
+        {"UTF-8 names under ANSI_936", with(houseGbk, QStringLiteral("房屋").toUtf8()), true},
+        {"cut short", good.left(good.lastIndexOf("  0\r\nENDSEC")), false},
+        {"a handle twice", with("  5\r\n2B", "  5\r\n2A"), false},
+        {"a name valid in no code page", with(houseGbk, "K7\xb7"), false},
+        {"a value that is no number", with("2532100.0", "2532100.0abc"), false},
+    };
+    for (const auto& c : cases) {
+        for (const bool merge : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (merge ? ", merged" : ", exported"));
+            TempHome home;
+            writeBytes(home.path("d:\\in.dxf"), c.dxf);
+            writeBytes(home.path("d:\\r.txt"), QStringLiteral("[EARTHUNKNOWNDATA]\r\n%1,1.5,2.5\r\n").arg(textX).toLatin1());
+            home.answerOpen({home.path("d:\\in.dxf")});
+            if (merge) {
+                home.answerOpen({home.path("d:\\r.txt")});
+                home.answer("save", "d:\\o.dxf");
+                zhuobiaohuandai1schdhwj(home.context);
+            } else {
+                home.answer("save", "d:\\o.txt");
+                zhuobiaohuandai1scjhwj(home.context);
+            }
+            const QJsonObject m = lastMessage(home);
+            const QString out = home.path(merge ? "d:\\o.dxf" : "d:\\o.txt");
+            if (!c.readable) {
+                EXPECT_EQ(m.value("text").toString(), QStringLiteral("文件数据为空或格式不对！"));
+                EXPECT_EQ(m.value("title").toString(), QStringLiteral("错误"));
+                EXPECT_FALSE(QFile::exists(out));
+                continue;
+            }
+            EXPECT_EQ(m.value("title").toString(), QStringLiteral("提示")) << m.value("text").toString().toStdString();
+            if (!QFile::exists(out)) {
+                ADD_FAILURE() << "nothing written";
+                continue;
+            }
+            if (!merge) {
+                EXPECT_EQ(readTextLines(out), QStringList{"[EARTHKNOWNDATA]"} + rows + QStringList{"[EARTHUNKNOWNDATA]"});
+                continue;
+            }
+            // the copy is the drawing with the text moved, and the reader takes it
+            const QList<QByteArray> lines = linesOf(readBytes(out));
+            ASSERT_GT(lines.size(), textX + 2);
+            EXPECT_EQ(lines[textX - 1], QByteArray("2.5"));
+            EXPECT_EQ(lines[textX + 1], QByteArray("1.5"));
+            EXPECT_EQ(cad::whyUnreadable(out), QString());
+        }
     }
 }
 
