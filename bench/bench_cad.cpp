@@ -22,11 +22,14 @@ using kelvor::bench::kEntities;
 
 // KELVOR_BENCH_DXF names a drawing kept between runs (written when it is
 // missing), so that a run measured from outside (/usr/bin/time -v) holds
-// only the work under test.
+// only the work under test. KELVOR_BENCH_SAVED keeps what BM_SaveDxf
+// wrote, so that two builds' bytes out of one drawing can be compared.
 struct Files {
     QTemporaryDir dir;
     QString kept = qEnvironmentVariable("KELVOR_BENCH_DXF");
+    QString saved = qEnvironmentVariable("KELVOR_BENCH_SAVED");
     QString path() const { return kept.isEmpty() ? dir.filePath(QStringLiteral("big.dxf")) : kept; }
+    QString out() const { return saved.isEmpty() ? dir.filePath(QStringLiteral("out.dxf")) : saved; }
     Files()
     {
         if (!kept.isEmpty() && QFile::exists(kept))
@@ -56,7 +59,7 @@ BENCHMARK(BM_LoadDxf)->Unit(benchmark::kMillisecond);
 void BM_SaveDxf(benchmark::State& state)
 {
     auto d = readDxf(files().path());
-    const QString out = files().dir.filePath(QStringLiteral("out.dxf"));
+    const QString out = files().out();
     for (auto _ : state)
         writeDxf(*d, out);
     state.SetItemsProcessed(state.iterations() * kEntities);
