@@ -996,7 +996,9 @@ Entity* Reader::place(const Pair& start, Block& target, EntityKind kind, const C
     return e;
 }
 
-void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r)
+// Inlined into the loop over an entity's groups, as it was before its rows
+// were typed: out of line it costs about a tenth of that loop.
+[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r)
 {
     using dxf::Value;
     switch (g.value()) {
