@@ -1,6 +1,7 @@
 // The embedded CAD host's model: entities, extended data, filters,
 // selection, command-line questions and commands, shared drawing routines.
 #include "cad/cad.h"
+#include "cad/model/geom_boundary.h"
 #include "cad/model/handle_map.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
@@ -315,7 +316,9 @@ TEST(CadSelection, IndexFollowsChangedEntities)
 // every step: widening, shrinking from an edge, erasing, a block's content
 // changing under its references, and changes taken back and made again.
 // The window's scene keeps the extents of what it shows the same way: they
-// equal those of a scene made afresh.
+// equal those of a scene made afresh. The curves' extents (the boundary
+// search's) equal a walk over the curves, and their reach past the boxes
+// is never short of the walk's.
 TEST(CadExtents, KeptExtentsEqualAFullWalk)
 {
     struct SceneView : HostView {
@@ -352,6 +355,8 @@ TEST(CadExtents, KeptExtentsEqualAFullWalk)
              EXPECT_EQ(d.modelExtents().minX, -700);
              far->Delete();
          }},
+        {"an entity added far off and erased before a question",
+         [](Document& d, Drawing&) { d.ModelSpace().AddPoint({-700, 0, 0})->Delete(); }},
         {"copies moved and recoloured one by one",
          [](Document& d, Drawing&) {
              for (Entity* e : d.ModelSpace().entities()) {
@@ -360,6 +365,14 @@ TEST(CadExtents, KeptExtentsEqualAFullWalk)
                  copy->setColor(1);
                  d.modelExtents();
              }
+         }},
+        {"a large arc added",
+         [](Document& d, Drawing&) { d.ModelSpace().AddArc({0, 0, 0}, 40, 0.1, 1.4); }},
+        {"the highest curve, below a block reference, erased",
+         [](Document& d, Drawing&) {
+             Entity* top = d.ModelSpace().AddLine({20, 55, 0}, {30, 55, 0});
+             EXPECT_EQ(d.curveExtents().box.maxY, 55);
+             top->Delete();
          }},
         {"a block grown under its reference",
          [](Document& d, Drawing&) { d.BlocksItem(QStringLiteral("B")).AddLine({0, 0, 0}, {0, 800, 0}); }},
@@ -381,17 +394,28 @@ TEST(CadExtents, KeptExtentsEqualAFullWalk)
         view.scene.setDocument(&d);
         h.app.setHostView(&view);
         d.modelExtents(); // settled before the step, as a zoom leaves them
+        d.curveExtents(); // and a boundary search
         view.scene.extents();
         c.step(d, x);
-        Box walk;
-        for (Entity* e : h.ms().entities())
+        Box walk, curvesWalk;
+        double reach = 0;
+        for (Entity* e : h.ms().entities()) {
             walk.add(e->box());
+            if (geom::boundaryKind(e->kind())) {
+                curvesWalk.add(e->box());
+                reach = std::max(reach, geom::reachPastBox(*e));
+            }
+        }
+        const Document::CurveExtents curves = d.curveExtents();
+        EXPECT_GE(curves.reach, reach) << c.what;
         DrawingScene fresh;
         fresh.setDocument(&d);
         const struct {
             const char* what;
             Box kept, walked;
-        } pairs[] = {{"model", d.modelExtents(), walk}, {"scene", view.scene.extents(), fresh.extents()}};
+        } pairs[] = {{"model", d.modelExtents(), walk},
+                     {"curves", curves.box, curvesWalk},
+                     {"scene", view.scene.extents(), fresh.extents()}};
         for (const auto& p : pairs) {
             EXPECT_EQ(p.kept.minX, p.walked.minX) << c.what << ", " << p.what;
             EXPECT_EQ(p.kept.minY, p.walked.minY) << c.what << ", " << p.what;

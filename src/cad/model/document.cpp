@@ -894,8 +894,9 @@ std::vector<Entity*> Document::modelCandidates(const Box& area)
 
 // Called before e's box is forgotten. A box still measured is the one the
 // kept extents hold (every box is measured when they settle, and only a
-// change forgets it); when it reaches their edge, taking it away may shrink
-// them. A box not measured belongs to a new entity or one already pending.
+// change forgets it); when it reaches their edge, or a curve's reaches the
+// edge of the curves', taking it away may shrink them. A box not measured
+// belongs to a new entity or one already pending.
 void Document::keepExtents(Entity* e)
 {
     KeptExtents& k = extents_;
@@ -905,7 +906,9 @@ void Document::keepExtents(Entity* e)
     }
     if (!k.known)
         return;
-    const bool onEdge = e->boxStamp_ != 0 && e->box_.onEdgeOf(k.box);
+    const bool measured = e->boxStamp_ != 0;
+    const bool onEdge = measured
+        && (e->box_.onEdgeOf(k.box) || (geom::boundaryKind(e->kind()) && e->box_.onEdgeOf(k.curves)));
     // a long run of changes without a question: measuring again is cheaper than remembering them
     if (onEdge || k.pending.size() > 2 * model_->items_.size() + 1024) {
         k.known = false;
@@ -915,22 +918,51 @@ void Document::keepExtents(Entity* e)
     k.pending.push_back(e);
 }
 
-Box Document::modelExtents()
+void Document::settleExtents()
 {
     KeptExtents& k = extents_;
+    const auto fold = [&k](Entity* e) {
+        const Box b = e->box();
+        k.box.add(b);
+        if (geom::boundaryKind(e->kind())) {
+            k.curves.add(b);
+            if (k.reachKnown)
+                k.reach = std::max(k.reach, geom::reachPastBox(*e));
+        }
+    };
     if (!k.known || k.stamp != geometryStamp()) {
-        k.box = Box{};
+        k.box = k.curves = Box{};
+        k.reach = 0;
+        k.reachKnown = false;
         for (Entity* e : model_->entities())
-            k.box.add(e->box());
+            fold(e);
         k.known = true;
         k.stamp = geometryStamp();
     } else {
         for (Entity* e : k.pending)
             if (!e->isErased())
-                k.box.add(e->box());
+                fold(e);
     }
     k.pending.clear();
-    return k.box;
+}
+
+Box Document::modelExtents()
+{
+    settleExtents();
+    return extents_.box;
+}
+
+Document::CurveExtents Document::curveExtents()
+{
+    settleExtents();
+    KeptExtents& k = extents_;
+    if (!k.reachKnown) { // measured only for those who ask: it reads every curve
+        for (Entity* e : model_->entities())
+            if (geom::boundaryKind(e->kind()))
+                k.reach = std::max(k.reach, geom::reachPastBox(*e));
+        k.reachKnown = true;
+    }
+    return {k.curves, k.reach};
 }
 
 QString Document::Name() const

@@ -314,6 +314,16 @@ public:
     // The box of model space's entities, equal to the union of their boxes,
     // kept up to date as entities change rather than measured at each call.
     Box modelExtents();
+    // The same for model space's curves (lines, arcs, circles, polylines),
+    // with how far a curve reaches past its entity's box (arcs are boxed by
+    // their chords). The reach is measured when first asked for and then
+    // only grows with changes until the extents are measured again in full:
+    // it is never short of the true one.
+    struct CurveExtents {
+        Box box;
+        double reach = 0;
+    };
+    CurveExtents curveExtents();
     int updates() const { return updates_; }
     void noteUpdate() { ++updates_; }
     std::map<QString, quint64>& structuralHandles() { return structural_; }
@@ -343,12 +353,15 @@ private:
     // changed since (new boxes only widen them; an old box on their edge
     // may shrink them, and they are measured again).
     struct KeptExtents {
-        Box box;
+        Box box, curves;
+        double reach = 0;
+        bool reachKnown = false;
         quint64 stamp = 0; // geometryStamp() when settled: block references' boxes follow their blocks
         bool known = false;
         std::vector<Entity*> pending;
     } extents_;
     void keepExtents(Entity* e);
+    void settleExtents();
     std::unique_ptr<cad::Layouts> layouts_;
     std::unique_ptr<cad::Plot> plot_;
     Layout* activeLayout_ = nullptr;

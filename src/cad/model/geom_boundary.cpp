@@ -569,6 +569,15 @@ bool boundaryKind(EntityKind k)
         || k == EntityKind::Polyline2d || k == EntityKind::Polyline3d;
 }
 
+double reachPastBox(const Entity& e)
+{
+    const Box b = e.box();
+    if (e.kind() == EntityKind::Line || !b.finite())
+        return 0;
+    const Box x = exactBox(e);
+    return std::max({0.0, b.minX - x.minX, x.maxX - b.maxX, b.minY - x.minY, x.maxY - b.maxY});
+}
+
 // The pieces fall apart into groups joined by crossings and shared nodes;
 // a face of the whole is a face of one group, and the smallest face around
 // p is the smallest among the groups' own. A group with a face around p
@@ -578,17 +587,9 @@ bool boundaryKind(EntityKind k)
 // entities; a ray that meets none shows at once that no region holds p.
 std::vector<Vertex> regionAround(Document& doc, const Pt2& p, const std::function<bool(const Entity&)>& use)
 {
-    Box all;
-    double pad = 0; // how far a curve reaches past its entity's box
-    for (Entity* e : doc.ModelSpace().entities())
-        if (boundaryKind(e->kind())) {
-            const Box b = e->box();
-            all.add(b);
-            if (e->kind() != EntityKind::Line && b.finite()) {
-                const Box x = exactBox(*e);
-                pad = std::max({pad, b.minX - x.minX, x.maxX - b.maxX, b.minY - x.minY, x.maxY - b.maxY});
-            }
-        }
+    const Document::CurveExtents curves = doc.curveExtents();
+    const Box all = curves.box;
+    const double pad = curves.reach;
     if (!all.valid() || !std::isfinite(p.x) || !std::isfinite(p.y))
         return {};
     const double size = std::max({all.maxX - all.minX, all.maxY - all.minY, 1e-9});
