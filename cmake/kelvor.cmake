@@ -6,6 +6,14 @@ function(kelvor_test name)
   add_executable(${name} ${KT_SOURCES})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} kelvor_testmain GTest::gtest)
   target_compile_definitions(${name} PRIVATE KELVOR_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # No test declares a Q_OBJECT: the moc step would compile an empty file
+  # per test program, a fifth of the tests' build time.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  # In the sanitizer build the libraries a test calls stay optimised; its
+  # own tables and checks compile in half the time unoptimised.
+  if(KELVOR_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -14,9 +14,15 @@ jobs=${KELVOR_FUZZ_JOBS:-4}
 
 export CC=clang CXX=clang++
 # Configured every time, so that harnesses of readers added since show up.
-cmake -S . -B "$build" -G Ninja -DKELVOR_FUZZ=ON -DKELVOR_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+# A build configured with the fuzzers already (tools/test-all.sh's) keeps
+# its own options.
+if grep -qs '^KELVOR_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+  configure=(cmake "$build")
+else
+  configure=(cmake -S . -B "$build" -G Ninja -DKELVOR_FUZZ=ON -DKELVOR_BENCHMARKS=OFF
+             -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only")
+fi
+"${configure[@]}" >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 
 if (($#)); then
   harnesses=("$@")
@@ -38,7 +44,7 @@ for h in "${harnesses[@]}"; do
   fi
 done
 ((${#targets[@]})) || { echo "no harness to run"; exit 1; }
-ninja -C "$build" -j4 "${targets[@]/#/fuzz_}"
+ninja -C "$build" -j "$(nproc)" "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
