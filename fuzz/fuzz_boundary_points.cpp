@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<landuse::TablePoint> points;
     try {
         points = landuse::readBoundaryPointFile(path);
-    } catch (const RunError&) {
-        fuzz::finding("an existing file was refused");
+    } catch (const RunError& e) {
+        if (!fuzz::refusedAsJunk(e, fuzz::bytesOf(data, size)))
+            fuzz::finding("an existing file was refused");
     }
     for (const landuse::TablePoint& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<landuse::ConversionRule> rules;
     try {
         rules = landuse::ReadConversionRules(path);
-    } catch (const RunError&) {
-        fuzz::finding("an existing file was refused");
+    } catch (const RunError& e) {
+        if (!fuzz::refusedAsJunk(e, fuzz::bytesOf(data, size)))
+            fuzz::finding("an existing file was refused");
     }
     for (const landuse::ConversionRule& r : rules) {
         for (const QString& field : {r.from, r.label, r.to})

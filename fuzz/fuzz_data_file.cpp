@@ -1,4 +1,5 @@
-// The traverse data file (.dx): any file reads or raises 62.
+// The traverse data file (.dx): any text file reads or raises 62 or 13; a
+// file of junk is refused with 321.
 #include "fuzz_support.h"
 #include "traverse/data_file.h"
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)d.station(i).name.size();
     } catch (const RunError& e) {
         // past the end, or a file cut inside a station line
-        if (e.number() != err::InputPastEnd && e.number() != err::TypeMismatch)
+        if (e.number() != err::InputPastEnd && e.number() != err::TypeMismatch
+            && !fuzz::refusedAsJunk(e, fuzz::bytesOf(data, size)))
             fuzz::finding("unexpected error number");
     }
     return 0;

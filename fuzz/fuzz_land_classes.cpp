@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<landuse::LandClass> classes;
     try {
         classes = landuse::ReadLandClasses(path);
-    } catch (const RunError&) {
-        fuzz::finding("an existing file was refused");
+    } catch (const RunError& e) {
+        if (!fuzz::refusedAsJunk(e, fuzz::bytesOf(data, size)))
+            fuzz::finding("an existing file was refused");
     }
     for (const landuse::LandClass& c : classes) {
         for (const QString& field : {c.code, c.name})

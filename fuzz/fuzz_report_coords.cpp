@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         (void)exchange::readReportPoints(QStringLiteral("d:\\in.cg"));
     } catch (const RunError& e) {
-        if (e.number() != err::InputPastEnd)
+        if (e.number() != err::InputPastEnd && !fuzz::refusedAsJunk(e, fuzz::bytesOf(data, size)))
             fuzz::finding("unexpected error number");
     }
     home.answerOpen({QStringLiteral("d:\\in.cg"), QStringLiteral("d:\\in.cg")});

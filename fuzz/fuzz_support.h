@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/settings.h"
+#include "platform/text_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -153,6 +154,13 @@ inline std::pair<QByteArray, QByteArray> splitTwo(const QByteArray& input)
     if (at < 0)
         return {input, QByteArray()};
     return {input.left(at), input.mid(at + mark.size())};
+}
+
+// The reading rule's refusal of a file that is no text (control bytes,
+// broken UTF-16): 321, before anything of it is read.
+inline bool refusedAsJunk(const RunError& e, const QByteArray& bytes)
+{
+    return e.number() == err::BadFileFormat && TextReader::fromBytes(bytes).holdsBinary();
 }
 
 // A failure that is not the reader's refusal: stop the run loudly.

@@ -114,7 +114,9 @@ struct Desk {
     QVariant workbookCell() const { return sheet::readWorkbook(workbook).activeSheet().cell(5, 3); }
     bool documentHasBreak() const
     {
-        for (const doc::Unit& unit : doc::readDocx(document).units())
+        // kept whole: a range over the units of a temporary outlives it
+        const auto read = doc::readDocx(document);
+        for (const doc::Unit& unit : read.units())
             if (unit.ch == doc::PageBreakChar)
                 return true;
         return false;
