@@ -1,6 +1,7 @@
 # kelvor_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest executable; its cases are registered with ctest one by one,
-# running offscreen with the test's own source folder as working directory.
+# One GoogleTest executable; its cases are registered with ctest one by one
+# (the whole program as one test without KELVOR_TEST_PER_CASE), running
+# offscreen with the test's own source folder as working directory.
 function(kelvor_test name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
@@ -14,10 +15,15 @@ function(kelvor_test name)
   if(KELVOR_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(KELVOR_TEST_PER_CASE)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # kelvor_subsystem(name [DEPS libs...] [UI_DEPS libs...])

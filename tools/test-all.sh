@@ -21,7 +21,8 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # The libraries optimised (-O1) as the fuzzers and the sweep need them,
 # line tables only: a failure's backtrace keeps its files and lines.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON -DKELVOR_TEST_PER_CASE=OFF \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # Every file reader, fuzzed a few seconds each from its seeds.
 KELVOR_FUZZ_BUILD=$build ASAN_OPTIONS= UBSAN_OPTIONS= bash fuzz/run.sh 5
@@ -42,6 +43,6 @@ for b in bench_cad bench_cadwin; do
       --benchmark_filter='^BM_(LoadDxf|SaveDxf|SelectAllByLayer|WindowPolygonSmall|BoundaryTrace|Snap|FirstPaint|RepaintExtents|PanExtents)$' >/dev/null
   fi
 done
-# The test suite last, so its summary closes the output. The sweep's slice
-# ran above already.
+# The test suite last, so its summary closes the output: each test program
+# whole, and every scenario. The sweep's slice ran above already.
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '^e2e_sweep\.slice$'

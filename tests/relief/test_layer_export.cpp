@@ -24,7 +24,9 @@ struct ExportHost : test::CadHost {
     QStringList layersIn(const char* windowsPath) const
     {
         QStringList out;
-        for (cad::Entity* e : cad::readDxf(home.path(u(windowsPath)))->ModelSpace().entities())
+        // kept whole: a range over the entities of a temporary outlives it
+        const auto drawing = cad::readDxf(home.path(u(windowsPath)));
+        for (cad::Entity* e : drawing->ModelSpace().entities())
             out << e->Layer();
         return out;
     }
