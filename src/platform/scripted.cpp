@@ -230,6 +230,9 @@ void ScriptedUi::openTextWindow(const QString& path)
     textFiles_.append(path);
     events_.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("text_window")},
                                {QStringLiteral("path"), path}});
+    // the window's own box, which asks nothing of the queue
+    if (const QString missing = textWindowMissing(path); !missing.isEmpty())
+        message(missing, QStringLiteral("错误"), Icon::Critical);
 }
 
 void ScriptedUi::setCaption(const QString& text)

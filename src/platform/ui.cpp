@@ -1,5 +1,8 @@
 #include "ui.h"
 
+#include "paths.h"
+#include "text_file.h"
+
 namespace kelvor {
 
 QString applicationTitle()
@@ -54,6 +57,13 @@ QString answerName(Answer answer)
     case Answer::No: return QStringLiteral("No");
     }
     return QString();
+}
+
+QString textWindowMissing(const QString& path)
+{
+    if (path.trimmed().isEmpty() || textFileExists(path))
+        return QString();
+    return QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path));
 }
 
 } // namespace kelvor

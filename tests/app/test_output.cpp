@@ -18,6 +18,19 @@ QJsonObject onlyEvent(const ScriptedUi& ui)
     return ui.events().isEmpty() ? QJsonObject() : ui.events().at(0).toObject();
 }
 
+// The file names of the text window's 找不到文件： boxes, in order.
+QStringList missingSaid(const ScriptedUi& ui)
+{
+    QStringList names;
+    for (const QJsonValue& m : ui.messages()) {
+        const QString text = m[QStringLiteral("text")].toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("找不到文件："))) << text.toStdString();
+        EXPECT_EQ(m[QStringLiteral("icon")].toString(), QStringLiteral("critical"));
+        names.append(text.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1));
+    }
+    return names;
+}
+
 } // namespace
 
 TEST(OutputMenu, WatchFileOpensWhetherOrNotItExists)
@@ -28,7 +41,7 @@ TEST(OutputMenu, WatchFileOpensWhetherOrNotItExists)
             test::writeGbk(paths::scratch(QStringLiteral("watch.txt")), QStringLiteral("a\r\n"));
         outfilew_Click(h.context, 0);
         EXPECT_EQ(h.ui.textWindowFiles(), QStringList{paths::scratch(QStringLiteral("watch.txt"))});
-        EXPECT_TRUE(h.ui.messages().isEmpty());
+        EXPECT_EQ(missingSaid(h.ui), exists ? QStringList() : QStringList{QStringLiteral("watch.txt")}) << exists;
     }
 }
 
@@ -59,7 +72,8 @@ TEST(OutputMenu, KnownPointsFileOpensWhenFoundElseSaysWhy)
         outfilew_Click(h.context, 1);
         if (*c.opened) {
             EXPECT_EQ(h.ui.textWindowFiles(), QStringList{paths::resolve(QString::fromUtf8(c.opened))});
-            EXPECT_TRUE(h.ui.messages().isEmpty());
+            // a folder passes the command's test but is no file the text window shows
+            EXPECT_EQ(missingSaid(h.ui), c.createFolder ? QStringList{QStringLiteral("pts")} : QStringList());
         } else {
             EXPECT_TRUE(h.ui.textWindowFiles().isEmpty());
             const QJsonObject m = onlyEvent(h.ui);
@@ -83,9 +97,9 @@ TEST(OutputMenu, RecentReportOpensOnlyWhenThereIsOne)
         TempHome h;
         h.context.state().recentReport = QString::fromUtf8(c.caption);
         outfilew_Click(h.context, 3);
-        EXPECT_TRUE(h.ui.messages().isEmpty());
         if (c.opens) {
             EXPECT_EQ(h.ui.textWindowFiles(), QStringList{paths::resolve(QStringLiteral("d:\\a.CG"))});
+            EXPECT_EQ(missingSaid(h.ui), QStringList{QStringLiteral("a.CG")}); // the report is not there
         } else {
             EXPECT_TRUE(h.ui.events().isEmpty());
         }

@@ -225,6 +225,7 @@ TEST(Scenario, SetupAndResultsRoundTrip)
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("run:outfilew(1)"), QStringLiteral("text_window:"),
                                   QStringLiteral("run:publicfiles"), QStringLiteral("open:"),
                                   QStringLiteral("run:outfilew(3)"), QStringLiteral("text_window:"),
+                                  QStringLiteral("message:"), // d:\r.CG is not there
                                   QStringLiteral("run:guanyu"), QStringLiteral("window:Form2"),
                                   QStringLiteral("run:quit"), QStringLiteral("ended:")}));
     EXPECT_EQ(o.value(QStringLiteral("unused_answers")).toArray().size(), 1);

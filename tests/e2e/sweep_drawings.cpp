@@ -178,6 +178,13 @@ QByteArray hiddenLayers()
     return d.site().end().eof();
 }
 
+QByteArray wordInRealGroup()
+{
+    Groups d;
+    d.header().section("ENTITIES").g(0, "LINE").g(8, "0").g(10, "abc").g(20, 0.0).g(30, 0.0).point(10, 10, 0, 11);
+    return d.site().end().eof();
+}
+
 QByteArray headerAlone()
 {
     return Groups().header().eof();
@@ -212,6 +219,7 @@ std::vector<HostileDrawing> hostileDrawings()
         {QStringLiteral("hostile_hidden_layers.dxf"), hiddenLayers()},
         {QStringLiteral("hostile_header_alone.dxf"), headerAlone()},
         {QStringLiteral("hostile_cut_short.dxf"), good.left(good.size() * 2 / 3)},
+        {QStringLiteral("hostile_word_in_real_group.dxf"), wordInRealGroup()},
         {QStringLiteral("hostile_byte_order_mark.dxf"), "\xef\xbb\xbf" + good},
         {QStringLiteral("hostile_eof_1a.dxf"), good + '\x1a'},
         {QStringLiteral("hostile_utf8_names_gbk_valid.dxf"), plainDrawing(houses)},

@@ -24,9 +24,10 @@ Expectation openFault(const char* item, const char* check, const char* detail, c
 const std::vector<Expectation>& expectations()
 {
     static const std::vector<Expectation> table = {
-        designed("dadianshujijianche", kOldChanged, "drives/d/bak",
+        designed("dadianshujijianche", kOldChanged, "drives/d/bak1.txt",
                  "its vertex dumps d:\\bak1.txt and d:\\bak2.txt are scratch files emptied as each run starts, so that "
                  "an old dump never stands in for a line the run did not pick"),
+        designed("dadianshujijianche", kOldChanged, "drives/d/bak2.txt", "the second vertex dump: as d:\\bak1.txt"),
         designed("fangfano2", kOldChanged, "windir/watch.txt",
                  "an odd vertex count is told with 两点数据不一致或目录选择错误！ and the check goes on to write its "
                  "report, so watch.txt is new although the box is an exclamation"),
@@ -52,16 +53,6 @@ const std::vector<Expectation>& expectations()
         designed("zhutufuhao", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
         designed("tongyituyanse", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
         designed("zoomalldwg", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
-
-        designed("outfilew(0)", kNamedMissing, "watch.txt",
-                 "shows the common result file without testing it first; the text window says 找不到文件： with the "
-                 "path in a box of its own, which the runner's record of the text window does not hold"),
-        designed("Label2(4)", kNamedMissing, "watch.txt", "the launcher's 查看记录文件 is outfilew(0)"),
-        designed("opentextfile", kNamedMissing, "the text window shows",
-                 "opens whatever name the dialog gave in the text window, which says 找不到文件： as outfilew(0)"),
-        designed("outfilew(3)", kNamedMissing, "the text window shows",
-                 "shows the traverse result file by the name the program keeps; the text window says 找不到文件： as "
-                 "outfilew(0)"),
 
         openFault("outputpcynumber", kOldChanged, "windir/watch.txt",
                   "empties watch.txt as it starts, so a sequence file whose documents cannot be opened leaves it empty "

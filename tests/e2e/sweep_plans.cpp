@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace kelvor::sweep {
 
 namespace {
@@ -83,12 +85,21 @@ QStringList boxButtons(const QString& set)
     return {QStringLiteral("OK")};
 }
 
-QString extensionOf(const QString& filter)
+// Every extension a filter names, first as it comes, each once; "txt" when
+// it names none ("*.*").
+QStringList extensionsOf(const QString& filter)
 {
     static const QRegularExpression ext(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
-    const auto m = ext.match(filter);
-    return m.hasMatch() ? m.captured(1) : QStringLiteral("txt");
+    QStringList out;
+    for (auto it = ext.globalMatch(filter); it.hasNext();) {
+        const QString e = it.next().captured(1);
+        if (!out.contains(e, Qt::CaseInsensitive))
+            out.append(e);
+    }
+    return out.isEmpty() ? QStringList{QStringLiteral("txt")} : out;
 }
+
+QString extensionOf(const QString& filter) { return extensionsOf(filter).first(); }
 
 } // namespace
 
@@ -190,11 +201,18 @@ std::vector<Variant> variants(const Question& q, const Fixture& f, const QString
         open(QStringLiteral("missing"), QLatin1String(kMissingStem) + ext);
         open(QStringLiteral("empty"), QLatin1String(kEmptyFile));
         open(QStringLiteral("random bytes"), QLatin1String(kJunkFile));
-        // the same bytes under the name the dialog asks for, so that no
-        // reader passes them over by their name alone
-        if (ext.compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0)
-            open(QStringLiteral("random bytes as .%1").arg(ext), QLatin1String(kJunkStem) + ext);
-        out.back().sharp = true;
+        // the same bytes under each name the dialog offers, so that no reader
+        // passes them over by their name alone and a reader chosen by the
+        // extension (.doc or .docx, .xlsx or .csv) gets them too
+        bool first = true;
+        for (const QString& e : extensionsOf(q.filter)) {
+            if (e.compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0)
+                continue;
+            open(QStringLiteral("random bytes as .%1").arg(e), QLatin1String(kJunkStem) + e);
+            out.back().sharp = std::exchange(first, false);
+        }
+        if (first)
+            out.back().sharp = true;
         open(QStringLiteral("a folder"), QLatin1String(kFolder));
         open(QStringLiteral("in a read-only folder"), QStringLiteral("d:\\sweep\\ro\\keep.txt"));
         if (ext.compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0)

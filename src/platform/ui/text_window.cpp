@@ -22,18 +22,10 @@ QList<TextWindow*>& registry()
     return list;
 }
 
-// No path is a new, untitled text.
-bool isMissing(const QString& path)
-{
-    return !path.trimmed().isEmpty() && !textFileExists(path);
-}
-
 // Not modal: the command that showed the file has already gone on.
-void sayMissing(const QString& path, QWidget* parent)
+void sayMissing(const QString& text, QWidget* parent)
 {
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"),
-                                QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path)),
-                                QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -41,8 +33,8 @@ void sayMissing(const QString& path, QWidget* parent)
 
 TextWindow* TextWindow::showFile(const QString& path)
 {
-    if (isMissing(path)) {
-        sayMissing(path, nullptr);
+    if (const QString missing = textWindowMissing(path); !missing.isEmpty()) {
+        sayMissing(missing, nullptr);
         return nullptr;
     }
     auto* w = new TextWindow(path);
@@ -83,8 +75,8 @@ TextWindow::TextWindow(const QString& path, QWidget* parent)
 
 void TextWindow::reload()
 {
-    if (isMissing(path_)) {
-        sayMissing(path_, this);
+    if (const QString missing = textWindowMissing(path_); !missing.isEmpty()) {
+        sayMissing(missing, this);
         return;
     }
     QString text;
