@@ -460,6 +460,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: kelvor-sweep --runner KELVOR-RUN --drawings DIR --out DIR [--jobs N] [--slice SEED]\n"
                  "                    [--items a,b] [--fixtures a.dxf,b.dxf] [--timeout S] [--memory MB] [--keep]\n"
+                 "                    [--careful-only]   (each item's careful plan alone, as the pass at scale runs)\n"
                  "                    [--scenarios DIR]   (vary the scenarios' own answers instead)\n");
     return 2;
 }
@@ -471,6 +472,10 @@ bool parseArguments(const QStringList& args, Config& cfg)
         const QString v = i + 1 < args.size() ? args.at(i + 1) : QString();
         if (a == QLatin1String("--keep")) {
             cfg.keepRuns = true;
+            continue;
+        }
+        if (a == QLatin1String("--careful-only")) {
+            cfg.carefulOnly = true;
             continue;
         }
         if (v.isEmpty())
@@ -579,7 +584,7 @@ std::vector<Job> itemJobs(const Config& cfg, const QStringList& items, const std
         };
         if (cfg.slice < 0) {
             for (int f = 0; f < int(fixtures.size()); ++f)
-                add(f, false);
+                add(f, cfg.carefulOnly);
             continue;
         }
         if (!plain.empty())

@@ -48,6 +48,7 @@ struct Config {
     long slice = -1;         // seed of the CI slice; -1: the whole sweep
     QString scenarios;       // a folder of scenarios to vary answer by answer instead of the items
     bool keepRuns = false;
+    bool carefulOnly = false; // every item's careful plan alone: the pass at scale
     QStringList damaged;     // the hostile drawings the reader refuses, found as the sweep starts
 };
 
