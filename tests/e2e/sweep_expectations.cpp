@@ -59,9 +59,6 @@ const std::vector<Expectation>& expectations()
                   "after naming the failure"),
         openFault("batoutcgb", kOldChanged, "windir/watch.txt",
                   "empties watch.txt before it finds the chosen result file empty, missing or a folder"),
-        openFault("zhuobiaohuandai1scjhwj", kJunkSuccess, "已经生成平差易交数据文件",
-                  "reads a drawing the DXF reader refuses (cut short, duplicate handles, names valid in no code page) "
-                  "with a line stream of its own and says it made its exchange file"),
     };
     return table;
 }
