@@ -8,20 +8,10 @@
 #include "platform/text_file.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace kelvor;
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
-} // namespace
+void writeBytes(const QString& path, const QByteArray& bytes); // drawings_sweep.cpp
 
 void damagedDrawings(const QDir& folder)
 {

@@ -9,16 +9,13 @@
 
 using namespace kelvor;
 
-namespace {
-
+// The fixture files other than drawings, bytes as given (drawings_damaged.cpp too).
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
 }
-
-} // namespace
 
 // sweep_empty.dxf: nothing in it. sweep_every_kind.dxf: one entity of each
 // kind the host reads, spread apart so that a pick finds one alone, on a
