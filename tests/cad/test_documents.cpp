@@ -392,3 +392,25 @@ TEST(CadDocuments, BlocksAndGroupsBuiltByHand)
     EXPECT_EQ(g.Count(), 1) << "a deleted member leaves the group";
     EXPECT_EQ(errorOf([&] { d.GroupsAdd(QStringLiteral("g1")); }), fail::Duplicate);
 }
+
+// Erasing and adding by turns, as a command that replaces each line with its
+// texts does: the list keeps the order of what stands, whenever it is read.
+TEST(CadDocuments, ErasingAndAddingByTurnsKeepsTheOrder)
+{
+    Document d;
+    Block& ms = d.ModelSpace();
+    std::vector<Entity*> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(ms.AddLine({double(i), 0, 0}, {double(i), 1, 0}));
+    std::vector<Entity*> expected;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == 1) {
+            EXPECT_EQ(ms.Item(0), lines[1]) << "read in the middle of the run";
+        }
+        lines[i]->Delete();
+        expected.push_back(ms.AddPoint({double(i), 5, 0}));
+    }
+    EXPECT_EQ(ms.entities(), expected);
+    EXPECT_EQ(ms.Count(), 4);
+    EXPECT_EQ(ms.Item(3), expected[3]);
+}

@@ -195,7 +195,8 @@ Entity* Block::create(EntityKind kind)
         e->dat()->polyFlags = 8;
     e->dat()->ltscale = std::max(1e-12, doc_->GetVariable(QStringLiteral("CELTSCALE")).toDouble());
     owned_.push_back(std::move(owned));
-    compact();
+    // Erased entries stay until the list is next read (compaction keeps the
+    // order), so erasing and adding by turns on a real sheet stays linear.
     items_.push_back(e);
     doc_->registerEntity(e);
     return e;
@@ -618,15 +619,13 @@ Group& Document::GroupsAdd(const QString& name)
     groups_.push_back(std::make_unique<Group>());
     groups_.back()->name_ = name;
     groups_.back()->doc_ = this;
+    groupsByName_.insert(name.toCaseFolded(), groups_.back().get());
     return *groups_.back();
 }
 
 Group* Document::findGroup(const QString& name)
 {
-    for (auto& g : groups_)
-        if (g->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return g.get();
-    return nullptr;
+    return groupsByName_.value(name.toCaseFolded(), nullptr);
 }
 
 std::vector<Group*> Document::groups() const

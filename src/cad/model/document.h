@@ -344,6 +344,9 @@ private:
     Table<cad::TextStyle> styles_;
     Table<RegisteredApplication> appids_;
     std::vector<std::unique_ptr<Group>> groups_;
+    // Groups by case-folded name: a command that makes one group per line
+    // of a real sheet would otherwise test every name made before.
+    QHash<QString, Group*> groupsByName_;
     cad::SelectionSets sets_;
     std::unique_ptr<cad::Utility> utility_;
     std::map<QString, QVariant> vars_;
