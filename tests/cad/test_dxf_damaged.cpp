@@ -9,23 +9,16 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using test::dxfGroups;
 using test::u;
 
 namespace {
-
-QByteArray groups(std::initializer_list<std::pair<int, QByteArray>> list)
-{
-    QByteArray out;
-    for (const auto& [code, value] : list)
-        out += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
-    return out;
-}
 
 // A layer of that name in the table, and a text on it.
 QByteArray drawing(const QByteArray& version, const QByteArray& codePage, const QByteArray& layer,
                    const QByteArray& text)
 {
-    return groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage},
+    return dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage},
                    {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"},
                    {2, layer}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"},
                    {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, layer}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
@@ -115,13 +108,13 @@ TEST(DxfDamaged, DrawingsFromElsewhereOpenWithTheirNamesOrAreRefusedWithTheLine)
 // no text shown as \xHH, never as Latin-1.
 TEST(DxfDamaged, RefusalsAreChineseWithTheLineAndNoLatin1)
 {
-    const QByteArray line = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "2F"}, {8, "0"}, {10, "0.0"},
+    const QByteArray line = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "2F"}, {8, "0"}, {10, "0.0"},
                                     {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}});
-    const QByteArray end = groups({{0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray end = dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
     auto with = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(line).replace(from, to) + end; };
-    const QByteArray polyline = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {8, "0"}, {66, "1"},
+    const QByteArray polyline = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {8, "0"}, {66, "1"},
                                         {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "0"}});
-    const QByteArray vertex = groups({{0, "VERTEX"}, {8, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}});
+    const QByteArray vertex = dxfGroups({{0, "VERTEX"}, {8, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}});
     const struct {
         const char* what;
         QByteArray bytes;
@@ -137,27 +130,27 @@ TEST(DxfDamaged, RefusalsAreChineseWithTheLineAndNoLatin1)
         {"an integer beyond range", with("  8\r\n0\r\n", "  8\r\n0\r\n 62\r\n1e300\r\n"), "超出范围"},
         {"not a handle", with("2F", "\xc3\xa9"), "句柄"},
         {"a handle twice", line + line.mid(line.indexOf("  0\r\nLINE")) + end, "重复"},
-        {"a header without ENDSEC", groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "EOF"}}),
+        {"a header without ENDSEC", dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "EOF"}}),
          "ENDSEC"},
         {"a table without ENDTAB",
-         groups({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "ENDSEC"}, {0, "EOF"}}), "ENDTAB"},
-        {"a block without a name", groups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {0, "ENDBLK"}}) + end,
+         dxfGroups({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "ENDSEC"}, {0, "EOF"}}), "ENDTAB"},
+        {"a block without a name", dxfGroups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {0, "ENDBLK"}}) + end,
          "块没有名称"},
         {"a group where an entity belongs", with("  0\r\nLINE", " 62\r\n1\r\n  0\r\nLINE"), "实体"},
-        {"entities that end with EOF", line + groups({{0, "EOF"}}), "ENDSEC"},
+        {"entities that end with EOF", line + dxfGroups({{0, "EOF"}}), "ENDSEC"},
         {"a lightweight polyline without vertices",
-         groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {8, "0"}, {90, "0"}}) + end, "没有顶点"},
+         dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {8, "0"}, {90, "0"}}) + end, "没有顶点"},
         {"a polyline without SEQEND", polyline + vertex + end, "多段线缺少结束标记 SEQEND"},
         {"attributes without SEQEND",
-         groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "b"}, {0, "LINE"}}) + end,
+         dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "b"}, {0, "LINE"}}) + end,
          "SEQEND"},
         {"a kept kind without SEQEND",
-         groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "\xc3\xa9MESH"}, {66, "1"}, {0, "LINE"}}) + end, "\\xC3\\xA9MESH"},
-        {"a group where a section belongs", groups({{5, "2F"}}), "组码 5"},
-        {"a word where a section belongs", groups({{0, "\xc3\xa9t\xc3\xa9"}}), "\\xC3\\xA9t\\xC3\\xA9"},
-        {"a section without a name", groups({{0, "SECTION"}, {8, "x"}}), "段没有名称"},
+         dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "\xc3\xa9MESH"}, {66, "1"}, {0, "LINE"}}) + end, "\\xC3\\xA9MESH"},
+        {"a group where a section belongs", dxfGroups({{5, "2F"}}), "组码 5"},
+        {"a word where a section belongs", dxfGroups({{0, "\xc3\xa9t\xc3\xa9"}}), "\\xC3\\xA9t\\xC3\\xA9"},
+        {"a section without a name", dxfGroups({{0, "SECTION"}, {8, "x"}}), "段没有名称"},
         {"random bytes", QByteArray("\xdd\xec\xe3V\xd8\xba\x01\x02", 8), "\\xDD\\xEC\\xE3V"},
-        {"no drawing at all", groups({{999, "comment"}}), "不是 DXF"},
+        {"no drawing at all", dxfGroups({{999, "comment"}}), "不是 DXF"},
     };
     for (const auto& c : cases) {
         try {

@@ -17,21 +17,14 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using test::dxfGroups;
 
 namespace {
-
-QByteArray groups(std::initializer_list<std::pair<int, QByteArray>> list)
-{
-    QByteArray out;
-    for (const auto& [code, value] : list)
-        out += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
-    return out;
-}
 
 // A drawing of the given version and code page with one text entity.
 QByteArray drawingWithText(const QByteArray& version, const QByteArray& codePage, const QByteArray& text)
 {
-    return groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage},
+    return dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage},
                    {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "0"}, {10, "1.0"},
                    {20, "2.0"}, {30, "0.0"}, {40, "2.5"}, {1, text}, {0, "ENDSEC"}, {0, "EOF"}});
 }
@@ -146,15 +139,15 @@ TEST(DxfNumbers, NonFiniteNumbersFailNamingTheLine)
         QList<std::pair<int, QByteArray>> arc{{10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "5.0"}, {50, "0.0"},
                                               {51, "90.0"}};
         int valueLine = 0;
-        QByteArray bytes = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ARC"}, {8, "0"}});
+        QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ARC"}, {8, "0"}});
         for (auto& [code, value] : arc) {
             if (code == c.code) {
                 value = c.value;
                 valueLine = int(bytes.count('\n')) + 2;
             }
-            bytes += groups({{code, value}});
+            bytes += dxfGroups({{code, value}});
         }
-        bytes += groups({{0, "ENDSEC"}, {0, "EOF"}});
+        bytes += dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
         try {
             readDxfBytes(bytes);
             ADD_FAILURE() << "no failure";
@@ -299,10 +292,10 @@ TEST(DxfHostile, EntitiesWithoutTheirPointsReadThemAtTheOrigin)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        QByteArray bytes = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, c.kind}});
+        QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, c.kind}});
         for (const auto& g : c.groups)
-            bytes += groups({g});
-        bytes += groups({{0, "ENDSEC"}, {0, "EOF"}});
+            bytes += dxfGroups({g});
+        bytes += dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
         const auto d = readDxfBytes(bytes);
         ASSERT_EQ(d->ModelSpace().Count(), 1);
         const auto back = readDxfBytes(dxfBytes(*d));

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -74,6 +76,16 @@ int errorOf(const std::function<void()>& f);
 // The shortest text that reads back as the same double: equal texts mean
 // bit-equal numbers.
 std::string exact(double v);
+// Drawing groups as a DXF file spells them: the code right-justified in
+// three places, then the value, each on its own CR LF line.
+inline QByteArray dxfGroups(std::initializer_list<std::pair<int, QByteArray>> list)
+{
+    QByteArray out;
+    for (const auto& [code, value] : list)
+        out += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+    return out;
+}
+
 inline QString u(const char* s)
 {
     return QString::fromUtf8(s);
