@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 using namespace kelvor;
 
@@ -43,7 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Only value texts change; every line end is kept.
         QFile f(target);
         const QByteArray out = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        if (out.count('\n') != bytes.count('\n') || out.count('\r') != bytes.count('\r'))
+        // A UTF-16 source is written as UTF-8: its line ends count as characters.
+        const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+        const QString text = utf16 ? QStringDecoder(bytes.startsWith("\xFF") ? QStringDecoder::Utf16LE
+                                                                           : QStringDecoder::Utf16BE)(bytes.mid(2))
+                                   : QString();
+        const qsizetype lf = utf16 ? text.count(u'\n') : bytes.count('\n');
+        const qsizetype cr = utf16 ? text.count(u'\r') : bytes.count('\r');
+        if (out.count('\n') != lf || out.count('\r') != cr)
             fuzz::finding("the target's lines differ from the source's");
         QFile g(splitTarget);
         if (!g.open(QIODevice::ReadOnly) || g.readAll() != out)

@@ -15,6 +15,7 @@
 #include "zone_change_dxf_scan.h"
 #include "platform/paths.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -164,8 +165,14 @@ public:
     {
     }
 
-    qint64 convert()
+    qint64 convert(const QString& src)
     {
+        // Bytes that are no text make the whole file junk, whatever a line
+        // before them holds: a file longer than one read is read through
+        // first, so that the outcome never depends on where reads fall.
+        if (QFileInfo(src).size() > readBytes_)
+            for (LineInput probe(src); probe.more(ProbeBytes);)
+                probe.consume(probe.window().size());
         in_.more(readBytes_);
         for (;;) {
             const std::string_view w = in_.window();
@@ -304,6 +311,7 @@ private:
     ProgressPacer pacer_;
     // Several chunks a thread, so that one the system leaves waiting holds up little.
     static constexpr int ChunksPerThread = 4;
+    static constexpr qint64 ProbeBytes = 4 << 20;
     const int threads_;
     std::vector<Run> runs_;
     const size_t chunk_, overlap_;
@@ -322,7 +330,7 @@ qint64 convertDxfZone(const QString& source, const QString& target, double l0, d
     const QString dst = paths::resolve(target);
     if (sameFile(src, dst))
         throw FileLineError(FileLineError::SameFile, 0);
-    return DxfZoneChanger(src, dst, Conversion{l0, l0new, projection}, split, progress).convert();
+    return DxfZoneChanger(src, dst, Conversion{l0, l0new, projection}, split, progress).convert(src);
 }
 
 } // namespace kelvor::coords

@@ -3,6 +3,7 @@
 // code and its value, inside a pair, in long lines, at lone CRs, before the
 // entities and after them, and a fault is found on the same line.
 #include "coords/zone_change.h"
+#include "platform/errors.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ struct Outcome {
     FileLineError::Kind kind = FileLineError::Truncated;
     qint64 line = 0;
     bool targetLeft = false;
+    int runError = 0; // a file that is no text at all
 };
 
 Outcome convert(const TempHome& home, const QByteArray& in, const DxfSplit& split)
@@ -97,6 +99,10 @@ Outcome convert(const TempHome& home, const QByteArray& in, const DxfSplit& spli
         o.kind = e.kind();
         o.line = e.line();
         o.targetLeft = QFile::exists(home.path("out.dxf"));
+    } catch (const RunError& e) {
+        o.failed = true;
+        o.runError = e.number();
+        o.targetLeft = QFile::exists(home.path("out.dxf"));
     }
     return o;
 }
@@ -108,6 +114,7 @@ TEST(DxfZoneChangeSplit, AnyCutGivesTheOutputOfOneChunk)
         QByteArray in;
         bool fails;
         FileLineError::Kind kind;
+        int runError = 0;
     } drawings[] = {
         {"converts", drawing("519256.789", "3381234.567", 0), false, FileLineError::Truncated},
         {"a northing that is no number", drawing("519256.789", "33812x4.567", 121), true, FileLineError::NotANumber},
@@ -115,6 +122,9 @@ TEST(DxfZoneChangeSplit, AnyCutGivesTheOutputOfOneChunk)
         {"cut short after an x code", drawing("519256.789", "3381234.567", 0, 140), true, FileLineError::Truncated},
         {"section names in small letters with blanks",
          drawing("519256.789", "3381234.567", 0, -1, " entities ", " endsec "), false, FileLineError::Truncated},
+        // Junk anywhere is junk, even after a line that fails on its own.
+        {"a northing that is no number, a control byte after the end",
+         drawing("519256.789", "33812x4.567", 12) + "\x01\r\n", true, FileLineError::Truncated, err::BadFileFormat},
     };
     const DxfSplit splits[] = {{1, 1}, {3, 2}, {7, 3}, {11, 4}, {16, 2}, {24, 3}, {50, 4},
                                {64, 2}, {200, 3}, {333, 1}, {1000, 8}, {4096, 2}};
@@ -122,8 +132,11 @@ TEST(DxfZoneChangeSplit, AnyCutGivesTheOutputOfOneChunk)
         TempHome home;
         const Outcome one = convert(home, d.in, DxfSplit{1 << 30, 1});
         ASSERT_EQ(one.failed, d.fails) << d.name;
+        EXPECT_EQ(one.runError, d.runError) << d.name;
         if (d.fails) {
-            EXPECT_EQ(one.kind, d.kind) << d.name;
+            if (!d.runError) {
+                EXPECT_EQ(one.kind, d.kind) << d.name;
+            }
         } else {
             EXPECT_GT(one.converted, 100) << d.name;
             const QByteArray objects("OBJECTS");
@@ -135,6 +148,7 @@ TEST(DxfZoneChangeSplit, AnyCutGivesTheOutputOfOneChunk)
             const Outcome o = convert(home, d.in, s);
             EXPECT_EQ(o.failed, one.failed);
             EXPECT_EQ(o.kind, one.kind);
+            EXPECT_EQ(o.runError, one.runError);
             EXPECT_EQ(o.line, one.line);
             EXPECT_FALSE(o.targetLeft);
             EXPECT_EQ(o.converted, one.converted);
