@@ -279,12 +279,21 @@ TEST(DocHost, FormattingAndPicturesMarkTheDocumentLossy)
         {"hyperlink text counts", "<w:p><w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>", false, u("ab\r")},
         {"deleted text dropped", "<w:p><w:del><w:r><w:delText>x</w:delText></w:r></w:del><w:r><w:t>ab</w:t></w:r></w:p>",
          true, u("ab\r")},
+        // A table in a cell gives its text to that cell; the paragraph before keeps its own mark.
+        {"table in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r>"
+                            "<w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+         true, u("ab\rx\a\a\r")},
+        {"table of empty cells in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>"
+                                           "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
+         true, u("ab\r\a\a\r")},
     };
     for (const auto& c : cases) {
         bool lossy = false;
         const doc::Document d(doc::parseDocumentXml(head + c.body + "</w:body></w:document>", &lossy));
         EXPECT_EQ(lossy, c.lossy) << c.name;
         EXPECT_EQ(d.text(0, d.length()), c.text) << c.name;
+        const doc::Document back = doc::readDocxBytes(doc::docxBytes(d));
+        EXPECT_EQ(back.text(0, back.length()), c.text) << c.name << ", written and read again";
     }
 }
 

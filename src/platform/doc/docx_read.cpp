@@ -234,16 +234,14 @@ private:
     void cell(int tag, bool nested)
     {
         enter();
-        bool any = false;
+        const qsizetype first = units_.size();
         while (xml_.readNextStartElement()) {
             if (is(u"p")) {
                 // Every paragraph ends with a paragraph mark; the cell's last
                 // one becomes the end-of-cell mark below.
                 paragraph(tag, Mark::Paragraph);
-                any = true;
             } else if (is(u"tbl")) {
                 table(tag);
-                any = true;
             } else if (is(u"tcPr")) {
                 xml_.skipCurrentElement();
             } else {
@@ -252,7 +250,8 @@ private:
         }
         if (nested)
             return void(--depth_);
-        if (any && units_.last().mark == Mark::Paragraph) {
+        // Only a mark this cell wrote: a nested table of empty cells writes none.
+        if (units_.size() > first && units_.last().mark == Mark::Paragraph) {
             units_.last().ch = CellMark;
             units_.last().mark = Mark::Cell;
         } else {
