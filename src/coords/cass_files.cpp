@@ -92,10 +92,8 @@ void zhuobiaozhuanhuan_Click(Context& ctx)
         for (const QString& line : lines)
             out << southLine(line);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), input);
+        if (toldBadData(ctx.ui(), e, input))
             return;
-        }
         // an unreadable list gives an empty result, shown all the same
     }
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));

@@ -177,10 +177,8 @@ void dwar_gpsjx_nh_Click(Context& ctx)
     try {
         names = residualTableNames(readDataLines(input));
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), input);
+        if (toldBadData(ctx.ui(), e, input))
             return; // nothing is marked from junk
-        }
     }
     ctx.ui().processEvents();
     cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("计算机正在处理数据,请稍候......")); });

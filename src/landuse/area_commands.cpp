@@ -141,10 +141,8 @@ void ReadAreaList(Context& ctx, const AreaLayout& layout)
     try {
         rows = ParseLandClassAreaList(readDataLines(watch));
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ctx.ui(), watch);
+        if (toldBadData(ctx.ui(), e, watch))
             return; // the sheet keeps its areas
-        }
         ctx.ui().message(QStringLiteral("无法找到:") + watch + QStringLiteral("文件！"),
                          QString(), Icon::Critical);
         return;

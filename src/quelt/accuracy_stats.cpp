@@ -162,10 +162,8 @@ void Command14_Click(Context& ctx, FileDialogRequest& dialog)
         }
         watch->commit();
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ui, reading);
+        if (toldBadData(ui, e, reading))
             return; // nothing of junk reaches watch.txt
-        }
         const QString where = SignedNumberText(j) + QStringLiteral(" 行的") + name + QStringLiteral("。");
         if (e.number() == err::PathNotFound)
             ui.message(QStringLiteral("文件路径不正确！！发生在第") + where, QStringLiteral("错误"), Icon::Critical);

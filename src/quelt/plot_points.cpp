@@ -72,10 +72,8 @@ void Command4_Click(Context& ctx, FileDialogRequest& dialog)
             if (const std::optional<PlotPoint> p = plotPoint(line))
                 points.push_back(*p);
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ui, input);
+        if (toldBadData(ui, e, input))
             return;
-        }
         // an unreadable list plots nothing
     }
 

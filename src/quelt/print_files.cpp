@@ -62,10 +62,8 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
             print.reset();
         }
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat) {
-            showBadData(ui, reading);
+        if (toldBadData(ui, e, reading))
             return; // the print file of junk is not written
-        }
         if (print) {
             try {
                 print->commit(); // the lines copied so far stay
