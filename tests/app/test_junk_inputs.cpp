@@ -106,6 +106,8 @@ TEST(JunkInputs, EveryReaderRefusesByNameAndTouchesNothing)
         {"修改已知点数据, the data file", openAnswer("d:\\junk.txt"), u(R"("huoquyichengguo")"), {}, {junkName}},
         {"修改已知点数据, 1e400 known", openAnswer("d:\\data.txt"), u(R"("huoquyichengguo")"),
          {{QStringLiteral("d:\\known.txt"), "B 1e400 1000.000 30\r\n"}}, {u("文件格式不正确：d:\\known.txt")}},
+        {"修改已知点数据, the known points", openAnswer("d:\\data.txt"), u(R"("huoquyichengguo")"),
+         {{QStringLiteral("d:\\known.txt"), junk}}, {u("文件格式不正确：d:\\known.txt")}},
         {"概算表转换, the estimates", openAnswer("d:\\junk.txt") + u(", ") + openAnswer("d:\\data.txt"), u(R"("printoutgxb")"),
          {}, {junkName}},
         {"概算表转换, 1e400 estimate", openAnswer("d:\\est.txt") + u(", ") + openAnswer("d:\\data.txt"), u(R"("printoutgxb")"),
