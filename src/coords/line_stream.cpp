@@ -124,13 +124,19 @@ qint64 LineInput::readUtf16(qint64 bytes)
     if (!heldHigh_.isNull())
         text.prepend(std::exchange(heldHigh_, QChar()));
     eof_ = got == 0;
-    if (!eof_ && !text.isEmpty() && text.back().isHighSurrogate()) {
+    // The read that reaches the end judges a last odd byte or half pair at
+    // once: a later line must not fail first only because the file fitted
+    // into one read.
+    const bool end = eof_ || file_.atEnd();
+    if (!end && !text.isEmpty() && text.back().isHighSurrogate()) {
         heldHigh_ = text.back();
         text.chop(1);
     }
-    if (utf16_->hasError() || (eof_ && utf16Bytes_ % 2 != 0) || !text.isValidUtf16())
+    if (utf16_->hasError() || (end && utf16Bytes_ % 2 != 0) || !text.isValidUtf16())
         raise(err::BadFileFormat);
     const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty())
+        return 0; // nothing read yet may mean no buffer yet either
     room(utf8.size());
     std::memcpy(buf_.get() + size_, utf8.constData(), size_t(utf8.size()));
     return utf8.size();

@@ -88,6 +88,9 @@ TEST(LineInput, KeepsTheReadingRule)
         {"a DOS end mark closes the file", "a\r\nb\r\n\x1A", {"a", "b"}, false, 0},
         {"Ctrl-Z before more text", "a\x1A\r\nb", {}, false, 321},
         {"UTF-16 of odd length", utf16le(QStringLiteral("ab")) + 'c', {}, true, 321},
+        {"UTF-16 ending in half a pair", utf16le(QStringLiteral("ab")) + "\x3D\xD8", {}, true, 321},
+        {"a UTF-16 mark alone", "\xFF\xFE", {}, true, 0},
+        {"a UTF-16 mark and one byte", "\xFE\xFF,", {}, true, 321},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,6 +75,15 @@ QByteArray drawing(const QByteArray& lateEast, const QByteArray& lateNorth, int 
     return d.bytes();
 }
 
+// The drawing as a UTF-16LE file with its mark.
+QByteArray utf16(const QByteArray& ascii)
+{
+    QByteArray out("\xFF\xFE");
+    for (char c : ascii)
+        out.append(c).append('\0');
+    return out;
+}
+
 struct Outcome {
     qint64 converted = -1;
     QByteArray written; // empty when failed
@@ -125,6 +134,11 @@ TEST(DxfZoneChangeSplit, AnyCutGivesTheOutputOfOneChunk)
         // Junk anywhere is junk, even after a line that fails on its own.
         {"a northing that is no number, a control byte after the end",
          drawing("519256.789", "33812x4.567", 12) + "\x01\r\n", true, FileLineError::Truncated, err::BadFileFormat},
+        {"UTF-16, a northing that is no number, an odd byte at the end",
+         utf16(drawing("519256.789", "33812x4.567", 12)) + " ", true, FileLineError::Truncated, err::BadFileFormat},
+        {"UTF-16, a northing that is no number, half a pair at the end",
+         utf16(drawing("519256.789", "33812x4.567", 12)) + "\x3D\xD8", true, FileLineError::Truncated,
+         err::BadFileFormat},
     };
     const DxfSplit splits[] = {{1, 1}, {3, 2}, {7, 3}, {11, 4}, {16, 2}, {24, 3}, {50, 4},
                                {64, 2}, {200, 3}, {333, 1}, {1000, 8}, {4096, 2}};
