@@ -22,11 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (messages.size() != 1)
         fuzz::finding("not exactly one message");
 
-    const auto section = coords::readGpsAdjustmentResult(readTextLines(QStringLiteral("d:\\r.txt")));
+    const bool written = messages[0].toObject().value("title").toString() == QStringLiteral("提示");
+    std::vector<coords::GpsResultLine> section;
+    try {
+        section = coords::readGpsAdjustmentResult(readTextLines(QStringLiteral("d:\\r.txt")));
+    } catch (const RunError& e) {
+        // a figure too large for a double is junk: refused, nothing written
+        if (e.number() != err::BadFileFormat)
+            throw;
+        if (written || QFile::exists(watch))
+            fuzz::finding("a report holding a figure too large for a double was taken");
+        return 0;
+    }
     const QStringList rows = coords::gpsPlaneRows(section);
     if (rows.size() + qsizetype(coords::gpsBaselines(section).size()) != qsizetype(section.size()))
         fuzz::finding("a section line is neither a point nor a baseline");
-    const bool written = messages[0].toObject().value("title").toString() == QStringLiteral("提示");
     // compared as written: text that GBK cannot hold reads back otherwise
     const QString text = rows.isEmpty() ? QString() : rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (written && fuzz::bytesAt(watch) != encodeGbk(text))
