@@ -54,6 +54,9 @@ const std::vector<Expectation>& expectations()
         designed("zhutufuhao", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
         designed("tongyituyanse", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
         designed("zoomalldwg", kOldChanged, "windir/watch.txt", "a folder batch: as addtujhbgongshipl"),
+        designed("zoomalldwg", kOldChanged, "drives/d/s/a.dxf",
+                 "a batch: the drawings it could open are saved; one it could not open is named and counted in its "
+                 "closing box, which is that failure"),
 
         designed("outputpcynumber", kOldChanged, "windir/watch.txt",
                  "watch.txt is rewritten from empty as the run starts, before the sequence file is read; a sequence "
