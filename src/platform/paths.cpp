@@ -1,9 +1,11 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <dirent.h>
 #include <optional>
 
 namespace kelvor::paths {
@@ -70,6 +72,26 @@ QStringList normalised(const QStringList& parts)
     return out;
 }
 
+// The entry of the folder that is `name` without regard to case, empty when
+// none is. Read straight from the folder, no entry built or sorted: a batch
+// writing thousands of files into one folder looks up every new name.
+// Of several, the first in byte order, so the choice never depends on the
+// order the file system lists them in.
+QString entryOtherCase(const QString& folder, const QString& name)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    QString found;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
+            found = entry;
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // Finds each existing component without regard to case; the rest of the
 // path is appended as given.
 QString matchCase(const QString& base, const QStringList& parts)
@@ -79,14 +101,9 @@ QString matchCase(const QString& base, const QStringList& parts)
     for (const QString& part : parts) {
         QString next = cur.endsWith(QLatin1Char('/')) ? cur + part : cur + QLatin1Char('/') + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(cur).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                            | QDir::NoDotAndDotDot);
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = cur.endsWith(QLatin1Char('/')) ? cur + e : cur + QLatin1Char('/') + e;
-                    break;
-                }
-            }
+            const QString e = entryOtherCase(cur, part);
+            if (!e.isEmpty())
+                next = cur.endsWith(QLatin1Char('/')) ? cur + e : cur + QLatin1Char('/') + e;
         }
         exists = exists && QFileInfo::exists(next);
         cur = next;

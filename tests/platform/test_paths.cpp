@@ -40,6 +40,12 @@ TEST(Paths, ExistingPathsAreFoundWhateverTheCase)
     // Native paths too, and a new file keeps the case it was given.
     EXPECT_EQ(paths::resolve(home.root().toUpper() + QStringLiteral("/DRIVES/D/DATA/sub/NEW.txt")),
               home.root() + QStringLiteral("/drives/d/Data/Sub/NEW.txt"));
+    // Of names that differ only in case, the first in byte order, however the folder lists them.
+    for (const char* name : {"/drives/d/Data/b.TXT", "/drives/d/Data/B.txt", "/drives/d/Data/b.txt.old"}) {
+        QFile f(home.root() + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(paths::resolve(QStringLiteral("d:\\DATA\\b.Txt")), home.root() + QStringLiteral("/drives/d/Data/B.txt"));
 }
 
 TEST(Paths, WindirScratchAndWindowsForm)
