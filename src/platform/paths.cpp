@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
 #include <dirent.h>
 #include <optional>
+#include <string_view>
+#include <strings.h>
 
 namespace kelvor::paths {
 
@@ -82,10 +85,26 @@ QString entryOtherCase(const QString& folder, const QString& name)
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return {};
+    const QByteArray wanted = QFile::encodeName(name);
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    };
+    const bool wantedAscii = ascii(wanted.toStdString());
     QString found;
     while (const dirent* e = ::readdir(dir)) {
-        const QString entry = QFile::decodeName(e->d_name);
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
+        const std::string_view bytes(e->d_name);
+        QString entry;
+        // ASCII against ASCII is settled by the bytes; any other pair as Qt folds case.
+        if (wantedAscii && ascii(bytes)) {
+            if (bytes.size() != size_t(wanted.size()) || ::strncasecmp(bytes.data(), wanted.constData(), bytes.size()) != 0)
+                continue;
+            entry = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        } else {
+            entry = QFile::decodeName(e->d_name);
+            if (entry.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+        }
+        if (found.isEmpty() || entry < found)
             found = entry;
     }
     ::closedir(dir);

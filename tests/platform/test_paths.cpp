@@ -41,11 +41,15 @@ TEST(Paths, ExistingPathsAreFoundWhateverTheCase)
     EXPECT_EQ(paths::resolve(home.root().toUpper() + QStringLiteral("/DRIVES/D/DATA/sub/NEW.txt")),
               home.root() + QStringLiteral("/drives/d/Data/Sub/NEW.txt"));
     // Of names that differ only in case, the first in byte order, however the folder lists them.
-    for (const char* name : {"/drives/d/Data/b.TXT", "/drives/d/Data/B.txt", "/drives/d/Data/b.txt.old"}) {
-        QFile f(home.root() + QLatin1String(name));
+    for (const char* name : {"/drives/d/Data/b.TXT", "/drives/d/Data/B.txt", "/drives/d/Data/b.txt.old",
+                             "/drives/d/Data/Äpfel.txt", "/drives/d/Data/楼1.TXT"}) {
+        QFile f(home.root() + QString::fromUtf8(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(paths::resolve(QStringLiteral("d:\\DATA\\b.Txt")), home.root() + QStringLiteral("/drives/d/Data/B.txt"));
+    EXPECT_EQ(paths::resolve(QStringLiteral("d:\\DATA\\äPFEL.TXT")),
+              home.root() + QStringLiteral("/drives/d/Data/Äpfel.txt"));
+    EXPECT_EQ(paths::resolve(QStringLiteral("d:\\DATA\\楼1.txt")), home.root() + QStringLiteral("/drives/d/Data/楼1.TXT"));
 }
 
 TEST(Paths, WindirScratchAndWindowsForm)
