@@ -78,7 +78,7 @@ QStringList normalised(const QStringList& parts)
 // The entry of the folder that is `name` without regard to case, empty when
 // none is. Read straight from the folder, no entry built or sorted: a batch
 // writing thousands of files into one folder looks up every new name.
-// Of several, the first in byte order, so the choice never depends on the
+// Of several, the first in code order, so the choice never depends on the
 // order the file system lists them in.
 QString entryOtherCase(const QString& folder, const QString& name)
 {
@@ -89,7 +89,7 @@ QString entryOtherCase(const QString& folder, const QString& name)
     const auto ascii = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
     };
-    const bool wantedAscii = ascii(wanted.toStdString());
+    const bool wantedAscii = ascii(std::string_view(wanted.constData(), size_t(wanted.size())));
     QString found;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view bytes(e->d_name);

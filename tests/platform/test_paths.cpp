@@ -40,7 +40,7 @@ TEST(Paths, ExistingPathsAreFoundWhateverTheCase)
     // Native paths too, and a new file keeps the case it was given.
     EXPECT_EQ(paths::resolve(home.root().toUpper() + QStringLiteral("/DRIVES/D/DATA/sub/NEW.txt")),
               home.root() + QStringLiteral("/drives/d/Data/Sub/NEW.txt"));
-    // Of names that differ only in case, the first in byte order, however the folder lists them.
+    // Of names that differ only in case, the first in code order, however the folder lists them.
     for (const char* name : {"/drives/d/Data/b.TXT", "/drives/d/Data/B.txt", "/drives/d/Data/b.txt.old",
                              "/drives/d/Data/Äpfel.txt", "/drives/d/Data/楼1.TXT"}) {
         QFile f(home.root() + QString::fromUtf8(name));
