@@ -166,7 +166,13 @@ void djdaoxiao_Click(Context& ctx, int index)
             if (prefixSelects(field(line, 1), answer))
                 script << controlPointScript(line, code);
         }
-        writeTextLines(zdScrPath(), script);
+        try {
+            writeTextLines(zdScrPath(), script);
+        } catch (const RunError&) {
+            // the old script stays; a person would otherwise run it believing it new
+            showUnwritten(ctx.ui(), zdScrPath());
+            return;
+        }
     } catch (const RunError& e) {
         if (e.number() == err::BadFileFormat)
             emptyFile(ctx);

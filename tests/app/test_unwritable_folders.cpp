@@ -163,6 +163,17 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
              "answers": [{"kind": "open", "paths": ["c:\\obs\\seq.txt"]}, {"kind": "folder", "value": "c:\\obs"}],
              "run": ["hubinggcsj"])j"),
          {u("无法写入:<home>/windir/watch.txt")}, {u("总测站")}},
+        // rewritten in place: the data file stays whole, the failure is the number alone
+        {"known points into the data file", "d:\\p",
+         {{QStringLiteral("d:\\p\\data.txt"), "[STATION]\r\nB,11,1,2,3,0,0,0\r\n\r\n[OBSER]\r\n"}},
+         QStringLiteral(R"j("files": {"c:\\k\\known.txt": "B 100 200 30\r\n"},
+             "answers": [{"kind": "open", "paths": ["d:\\p\\data.txt"]}], "run": ["huoquyichengguo"])j"),
+         {QStringLiteral("@n")}, {u("处理完成")}},
+        {"control-point script", "program", {{QStringLiteral("program/zd.scr"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\k\\p.txt": "K1 100 200 30\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\k\\p.txt"]}, {"kind": "input", "value": "所有"}],
+             "run": ["djdaoxiao(1)"])j"),
+         {u("无法写入:<home>/program/zd.scr")}, {u("已经生成")}},
     };
     if (!canMount())
         GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
@@ -177,7 +188,9 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
             const QString home = dir.path();
             paths::configureHome(home);
             const auto native = [&](const QString& p) {
-                return p.startsWith(QLatin1String("windir")) ? home + QLatin1Char('/') + p : paths::resolve(p);
+                return p.startsWith(QLatin1String("windir")) || p.startsWith(QLatin1String("program"))
+                           ? home + QLatin1Char('/') + p
+                           : paths::resolve(p);
             };
             const QString folder = native(QString::fromUtf8(c.folder));
             QList<QPair<QString, QByteArray>> old;
@@ -190,7 +203,8 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
             const SmallDisk small(folder, old, disk);
             ASSERT_TRUE(small.ready()) << name << ": the small disk could not be set up";
             const QMap<QString, QByteArray> before = test::filesBelow(folder);
-            const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405"}, %2})j")
+            const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405",
+                "已知点成果=": "c:\\k\\known.txt"}, %2})j")
                                      .arg(jsonPath(home), c.scenario);
             app::ScenarioWindowDriver driver(windows);
             const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
