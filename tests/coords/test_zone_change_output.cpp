@@ -130,4 +130,39 @@ TEST(ZoneChangeOutput, DxfValueLinesAsBefore)
     }
 }
 
+// The same zone change (114° to 117°, Krasovsky) by an independent transverse
+// Mercator: the Krüger n-series to n^6, exact far below a millimetre here.
+// Within 334 km of both meridians the converter agrees to a millimetre, and a
+// point on the equator stays on it. (The figures above are today's texts;
+// these say what they should be.)
+TEST(ZoneChangeOutput, NearTheMeridiansAgreesWithAnIndependentProjection)
+{
+    const struct {
+        const char* in;
+        double north, east;
+    } cases[] = {
+        {"1,3381234.567,519256.789", 3384554.894568671, 231352.4667093834},
+        {"2,3381234,519256", 3384554.348294537, 231351.6621802732},
+        {"3,1000,519256.789", 1001.222122652459, 185164.0037305825},
+        {"4,0,500000", 0, 165882.1408784768},
+        {"5,.5,500000", 0.500690806408769, 165882.1408784778},
+        {"6,2000000,500000", 2002583.029626417, 182307.3388956562},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        TempHome home;
+        test::writeBytes(home.path("1.txt"), QByteArray(c.in) + "\r\n");
+        convertPointFile(home.path("1.txt"), home.path("2.txt"), form114to117());
+        const QList<QByteArray> lines = test::readBytes(home.path("2.txt")).split('\n');
+        ASSERT_GE(lines.size(), 3);
+        const QList<QByteArray> fields = lines[2].split(',');
+        ASSERT_EQ(fields.size(), 3);
+        bool okN = false, okE = false;
+        const double north = fields[1].trimmed().toDouble(&okN), east = fields[2].trimmed().toDouble(&okE);
+        ASSERT_TRUE(okN && okE) << lines[2].toStdString();
+        EXPECT_NEAR(north, c.north, 1e-3);
+        EXPECT_NEAR(east, c.east, 1e-3);
+    }
+}
+
 } // namespace

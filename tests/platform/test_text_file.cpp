@@ -303,21 +303,27 @@ TEST(AtomicWrite, ARealWriteFailureKeepsTheOldFile)
     };
     for (const auto& c : cases) {
         test::TempHome home;
-        const QString target = home.path("d:\report.CG");
+        const QString target = home.path("d:\\report.CG");
         writeFileBytes(target, "old\r\n");
         const QStringList before = filesBeside(target);
+        int plain = 0, text = 0;
+        bool limited = false;
         {
+            // nothing is checked inside: a failure told here would meet the limit too
             FileSizeLimit limit(c.limit);
-            ASSERT_TRUE(limit.set()) << c.name;
-            EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, QByteArray(c.size, 'x')); }), 61) << c.name;
-            EXPECT_EQ(test::errorOf([&] {
-                          TextWriter w(target);
-                          w.writeRaw(QByteArray(c.size, 'y'));
-                          w.commit();
-                      }),
-                      61)
-                << c.name << " (text writer)";
+            limited = limit.set();
+            if (limited) {
+                plain = test::errorOf([&] { writeFileBytes(target, QByteArray(c.size, 'x')); });
+                text = test::errorOf([&] {
+                    TextWriter w(target);
+                    w.writeRaw(QByteArray(c.size, 'y'));
+                    w.commit();
+                });
+            }
         }
+        ASSERT_TRUE(limited) << c.name;
+        EXPECT_EQ(plain, 61) << c.name;
+        EXPECT_EQ(text, 61) << c.name << " (text writer)";
         EXPECT_EQ(test::readBytes(target), QByteArray("old\r\n")) << c.name;
         EXPECT_EQ(filesBeside(target), before) << c.name;
     }
