@@ -169,7 +169,7 @@ void djdaoxiao_Click(Context& ctx, int index)
         try {
             writeTextLines(zdScrPath(), script);
         } catch (const RunError&) {
-            // the old script stays; a person would otherwise run it believing it new
+            // said: the old script stays, and a person told nothing would run it as the new one
             showUnwritten(ctx.ui(), zdScrPath());
             return;
         }
