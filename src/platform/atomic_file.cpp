@@ -1,10 +1,12 @@
 #include "atomic_file.h"
 
 #include "errors.h"
+#include "folder_entries.h"
+#include "regular_file.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -37,18 +39,18 @@ int errorNumberFor(int e)
     return (e == ENOSPC || e == EDQUOT || e == EFBIG) ? err::DiskFull : err::PathFileAccess;
 }
 
-// Leftovers of earlier writes of this target that a killed process left.
-void removeOldLeftovers(const QString& folder, const QString& name)
+constexpr auto kTemporaryMark = ".kelvor-tmp-";
+
+// What killed writers left in the folder, of any target, once older than a
+// minute (younger ones may be another writer at work). Found in the folder's
+// kept entries, so a batch writing thousands of files lists nothing.
+void removeOldLeftovers(const QString& folder)
 {
-    const QString prefix = AtomicFile::temporaryPrefix(name);
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString entry = it.fileName();
-        if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix)
-            && it.fileInfo().lastModified().toUTC() < limit)
-            QFile::remove(it.filePath());
+    for (const QString& entry : folders::entriesStartingWith(folder, QLatin1String(kTemporaryMark))) {
+        const QFileInfo fi(folder + QLatin1Char('/') + entry);
+        if (fi.isFile() && !fi.isSymLink() && fi.lastModified().toUTC() < limit)
+            QFile::remove(fi.filePath());
     }
 }
 
@@ -70,7 +72,10 @@ void setWriteFault(WriteFault fault)
 
 QString AtomicFile::temporaryPrefix(const QString& targetName)
 {
-    return QStringLiteral(".kelvor-tmp-") + targetName + QLatin1Char('-');
+    // A fixed length whatever the target's: a name of 255 bytes can still be
+    // rewritten.
+    const QByteArray hash = QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1);
+    return QLatin1String(kTemporaryMark) + QString::fromLatin1(hash.left(8).toHex()) + QLatin1Char('-');
 }
 
 AtomicFile::AtomicFile(const QString& nativePath)
@@ -85,7 +90,13 @@ AtomicFile::AtomicFile(const QString& nativePath)
     const QString folder = fi.absolutePath();
     if (!QFileInfo(folder).isDir())
         raise(err::PathNotFound);
-    removeOldLeftovers(folder, fi.fileName());
+    // Renaming over a file would replace it whatever its own mode: a file
+    // the person made read-only is refused as a write to it would be. The
+    // effective rights decide, so a process without root's override is
+    // refused as the open would refuse it.
+    if (fi.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(target_).constData(), W_OK, AT_EACCESS) != 0)
+        raise(err::PathFileAccess);
+    removeOldLeftovers(folder);
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_ = folder + QLatin1Char('/') + temporaryPrefix(fi.fileName()) + randomSuffix();
         fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -164,6 +175,8 @@ void AtomicFile::commit()
     fd_ = -1;
     if (::close(fd) != 0)
         fail(errno);
+    if (const int e = injected(WriteStep::Rename))
+        fail(e);
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
         fail(errno);
     temp_.clear();
@@ -178,7 +191,7 @@ void AtomicFile::commit()
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative)
 {
     QFile source(sourceNative);
-    if (!QFileInfo(sourceNative).isFile() || !source.open(QIODevice::ReadOnly))
+    if (!openRegularFile(source))
         raise(err::FileNotFound);
     AtomicFile target(targetNative);
     while (!source.atEnd()) {

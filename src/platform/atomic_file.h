@@ -5,17 +5,18 @@
 namespace kelvor {
 
 // The steps of a write that a test can make fail (see setWriteFault).
-enum class WriteStep { Write, Flush, Sync };
+enum class WriteStep { Write, Flush, Sync, Rename };
 
 // One atomic replacement of a file. Bytes go to a temporary file beside the
-// target, named ".kelvor-tmp-" + the target's name + "-" + six characters, so
-// that leftovers are recognisable. commit() renames it over the target only
-// after every write, the final flush and the sync succeeded; any failure, or
-// destruction without commit(), removes the temporary file and leaves the
-// target as it was. Opening removes leftovers of the same target older than
-// a minute (a process killed before its rename). Errors: 76 when the folder
-// is missing, 75 when the target is a folder or the file cannot be made or
-// replaced, 61 when the disk is full.
+// target, named temporaryPrefix(target's name) + six characters: 35 bytes
+// whatever the target's length, and recognisable as a leftover. commit()
+// renames it over the target only after every write, the final flush and the
+// sync succeeded; any failure, or destruction without commit(), removes the
+// temporary file and leaves the target as it was. Opening removes every
+// leftover in the folder older than a minute (a process killed before its
+// rename), whichever target it was for. Errors: 76 when the folder is
+// missing, 75 when the target is a folder, a file the running user may not
+// write, or the file cannot be made or replaced, 61 when the disk is full.
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& nativePath);
@@ -29,6 +30,7 @@ public:
     QString path() const { return target_; }
     QString temporaryPath() const { return temp_; }
 
+    // ".kelvor-tmp-" + 16 hex digits of the name's hash + "-".
     static QString temporaryPrefix(const QString& targetName);
 
 private:

@@ -1,15 +1,13 @@
 #include "paths.h"
 
+#include "folder_entries.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
-#include <algorithm>
-#include <dirent.h>
 #include <optional>
-#include <string_view>
-#include <strings.h>
 
 namespace kelvor::paths {
 
@@ -75,42 +73,6 @@ QStringList normalised(const QStringList& parts)
     return out;
 }
 
-// The entry of the folder that is `name` without regard to case, empty when
-// none is. Read straight from the folder, no entry built or sorted: a batch
-// writing thousands of files into one folder looks up every new name.
-// Of several, the first in code order, so the choice never depends on the
-// order the file system lists them in.
-QString entryOtherCase(const QString& folder, const QString& name)
-{
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return {};
-    const QByteArray wanted = QFile::encodeName(name);
-    const auto ascii = [](std::string_view s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
-    };
-    const bool wantedAscii = ascii(std::string_view(wanted.constData(), size_t(wanted.size())));
-    QString found;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view bytes(e->d_name);
-        QString entry;
-        // ASCII against ASCII is settled by the bytes; any other pair as Qt folds case.
-        if (wantedAscii && ascii(bytes)) {
-            if (bytes.size() != size_t(wanted.size()) || ::strncasecmp(bytes.data(), wanted.constData(), bytes.size()) != 0)
-                continue;
-            entry = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-        } else {
-            entry = QFile::decodeName(e->d_name);
-            if (entry.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-        }
-        if (found.isEmpty() || entry < found)
-            found = entry;
-    }
-    ::closedir(dir);
-    return found;
-}
-
 // Finds each existing component without regard to case; the rest of the
 // path is appended as given.
 QString matchCase(const QString& base, const QStringList& parts)
@@ -120,7 +82,7 @@ QString matchCase(const QString& base, const QStringList& parts)
     for (const QString& part : parts) {
         QString next = cur.endsWith(QLatin1Char('/')) ? cur + part : cur + QLatin1Char('/') + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QString e = entryOtherCase(cur, part);
+            const QString e = folders::entryOtherCase(cur, part);
             if (!e.isEmpty())
                 next = cur.endsWith(QLatin1Char('/')) ? cur + e : cur + QLatin1Char('/') + e;
         }

@@ -235,6 +235,8 @@ TEST(AtomicWrite, AFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile)
         {"flush, i/o error", WriteStep::Flush, EIO, 100, 75},
         {"sync, i/o error", WriteStep::Sync, EIO, 100, 75},
         {"sync, disk full", WriteStep::Sync, ENOSPC, 3 << 20, 61},
+        {"rename, other device", WriteStep::Rename, EXDEV, 100, 75},
+        {"rename, refused", WriteStep::Rename, EACCES, 3 << 20, 75},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -329,39 +331,91 @@ TEST(AtomicWrite, ARealWriteFailureKeepsTheOldFile)
     }
 }
 
-TEST(AtomicWrite, TemporaryFilesAreNamedAfterTheTargetAndOldLeftoversGo)
+TEST(AtomicWrite, TemporaryNamesHaveOneLengthWhateverTheTarget)
+{
+    test::TempHome home;
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"short name", QStringLiteral("P1.CG")},
+        {"250-byte Chinese name", QString(82, QChar(0x6D4B)) + QStringLiteral("a.dx")},
+        {"255-byte Chinese name", QString(85, QChar(0x6D4B))},
+    };
+    for (const auto& c : cases) {
+        const QString target = home.path(QStringLiteral("d:\\") + c.file);
+        {
+            AtomicFile f(target);
+            const QString temp = QFileInfo(f.temporaryPath()).fileName();
+            EXPECT_EQ(QFileInfo(f.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath()) << c.name;
+            EXPECT_TRUE(temp.startsWith(AtomicFile::temporaryPrefix(c.file))) << c.name;
+            EXPECT_EQ(QFile::encodeName(temp).size(), 35) << c.name;
+            EXPECT_TRUE(QFile::exists(f.temporaryPath())) << c.name;
+        }
+        EXPECT_EQ(filesBeside(target), QStringList()) << c.name << ": an uncommitted write leaves nothing";
+        // saved, then saved over itself
+        EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, "first"); }), 0) << c.name;
+        EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, test::readBytes(target) + " again"); }), 0) << c.name;
+        EXPECT_EQ(test::readBytes(target), QByteArray("first again")) << c.name;
+        EXPECT_EQ(filesBeside(target), QStringList{QFileInfo(target).fileName()}) << c.name;
+        QFile::remove(target);
+    }
+    EXPECT_NE(AtomicFile::temporaryPrefix(QStringLiteral("a.txt")), AtomicFile::temporaryPrefix(QStringLiteral("A.txt")));
+}
+
+TEST(AtomicWrite, AWriteRemovesOldLeftoversOfEveryTargetInItsFolder)
 {
     test::TempHome home;
     const QString target = home.path("d:\\P1.CG");
     const QString folder = QFileInfo(target).absolutePath();
-    const QString prefix = AtomicFile::temporaryPrefix(QStringLiteral("P1.CG"));
-    EXPECT_EQ(prefix, QStringLiteral(".kelvor-tmp-P1.CG-"));
-    {
-        AtomicFile f(target);
-        EXPECT_EQ(QFileInfo(f.temporaryPath()).absolutePath(), folder);
-        EXPECT_TRUE(QFileInfo(f.temporaryPath()).fileName().startsWith(prefix));
-        EXPECT_TRUE(QFile::exists(f.temporaryPath()));
-    }
-    EXPECT_EQ(filesBeside(target), QStringList());
-
-    // What a killed writer leaves: old ones of this target go, a fresh one
-    // (another writer at work) and those of other files stay.
-    const auto leftover = [&](const QString& name, int ageSeconds) {
+    const QString other = home.path("d:\\sub\\x.txt");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    const auto leftover = [](const QString& folder, const QString& name, int ageSeconds) {
         const QString p = folder + QLatin1Char('/') + name;
         test::writeBytes(p, "partial");
         QFile f(p);
         f.open(QIODevice::ReadWrite);
         f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
-    leftover(prefix + QStringLiteral("aB3dE9"), 3600);
-    leftover(prefix + QStringLiteral("fresh1"), 0);
-    leftover(AtomicFile::temporaryPrefix(QStringLiteral("P1.CG.bak")) + QStringLiteral("xxxxxx"), 3600);
-    leftover(QStringLiteral("notes.txt"), 3600);
-    writeFileBytes(target, "data");
-    EXPECT_EQ(filesBeside(target),
-              (QStringList{prefix + QStringLiteral("fresh1"),
-                           AtomicFile::temporaryPrefix(QStringLiteral("P1.CG.bak")) + QStringLiteral("xxxxxx"),
-                           QStringLiteral("P1.CG"), QStringLiteral("notes.txt")}));
+    const QString mine = AtomicFile::temporaryPrefix(QStringLiteral("P1.CG"));
+    const QString another = AtomicFile::temporaryPrefix(QStringLiteral("Q.CG"));
+    // The folder is known to this process before the leftovers appear: they
+    // are planted between two writes, as another process would leave them.
+    writeFileBytes(target, "first");
+    leftover(folder, mine + QStringLiteral("aB3dE9"), 3600);
+    leftover(folder, another + QStringLiteral("xxxxxx"), 3600);
+    leftover(folder, QStringLiteral(".kelvor-tmp-P2.CG-oldfmt"), 3600); // an older program's name
+    leftover(folder, mine + QStringLiteral("fresh1"), 0);               // another writer at work
+    leftover(folder, QStringLiteral("notes.txt"), 3600);
+    leftover(QFileInfo(other).absolutePath(), another + QStringLiteral("inside"), 3600);
+    writeFileBytes(home.path("d:\\unrelated.txt"), "data");
+    EXPECT_EQ(filesBeside(target), (QStringList{mine + QStringLiteral("fresh1"), QStringLiteral("P1.CG"),
+                                                QStringLiteral("notes.txt"), QStringLiteral("unrelated.txt")}));
+    EXPECT_EQ(filesBeside(other), QStringList{another + QStringLiteral("inside")}) << "another folder's stay";
+}
+
+TEST(AtomicWrite, ATargetTheUserMayNotWriteIsKept)
+{
+    test::TempHome home;
+    const QString target = home.path("d:\\locked.txt");
+    writeFileBytes(target, "old\r\n");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    test::WithoutRootOverride plainUser;
+    ASSERT_TRUE(plainUser.active()) << "root's override could not be dropped";
+    EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, "new"); }), 75);
+    EXPECT_EQ(test::errorOf([&] {
+                  TextWriter w(target, TextWriter::Append);
+                  w.writeLine(QStringLiteral("more"));
+                  w.commit();
+              }),
+              75);
+    EXPECT_EQ(test::readBytes(target), QByteArray("old\r\n"));
+    EXPECT_EQ(filesBeside(target), QStringList{QStringLiteral("locked.txt")});
+    // a file it may write is replaced as ever
+    const QString open = home.path("d:\\open.txt");
+    writeFileBytes(open, "old");
+    EXPECT_EQ(test::errorOf([&] { writeFileBytes(open, "new"); }), 0);
+    EXPECT_EQ(test::readBytes(open), QByteArray("new"));
 }
 
 TEST(AtomicWrite, LargeTextStreamsAndKeepsPermissions)

@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <charconv>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kelvor::test {
 
@@ -81,6 +84,32 @@ void writeGbk(const QString& path, const QString& text)
     const QString real = paths::resolve(path);
     QDir().mkpath(QFileInfo(real).absolutePath());
     writeFileBytes(real, encodeGbk(text));
+}
+
+namespace {
+
+bool setOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const quint32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective = on ? (data[0].effective | (data[0].permitted & bits)) : (data[0].effective & ~bits);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+WithoutRootOverride::WithoutRootOverride()
+    : active_(::geteuid() == 0 && setOverride(false))
+{
+}
+
+WithoutRootOverride::~WithoutRootOverride()
+{
+    if (active_)
+        setOverride(true);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

@@ -51,6 +51,22 @@ public:
     void answerOpen(const QStringList& paths);
 };
 
+// While it lives, the calling thread writes and reads as a user without
+// root's override (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH dropped from its
+// effective set, as `setpriv` does): a file's own mode then holds for root
+// too. Inactive (and then nothing to drop) when not running as root.
+class WithoutRootOverride {
+public:
+    WithoutRootOverride();
+    ~WithoutRootOverride();
+    WithoutRootOverride(const WithoutRootOverride&) = delete;
+    WithoutRootOverride& operator=(const WithoutRootOverride&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 // Raw bytes of a file (empty when missing).
 QByteArray readBytes(const QString& path);
 // Every file below a native folder, hidden ones included, by its path

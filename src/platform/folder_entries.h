@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The names in a folder, read once per folder and then kept up to date from
+// the kernel's change notices (inotify), whoever changes the folder. A batch
+// writing thousands of files into one folder would otherwise list the whole
+// folder for every file: the cost grows with the square of the batch.
+// Where no notice can be had (the system's limit reached), every call lists
+// the folder afresh, as exact and as slow as before.
+namespace kelvor::folders {
+
+// The entry of the folder that is `name` without regard to case (as Qt folds
+// it), empty when none is. Of several, the first in code order, so the
+// choice never depends on the order the file system lists them in.
+QString entryOtherCase(const QString& folder, const QString& name);
+
+// The folder's entries whose names start with prefix (case kept), any order.
+QStringList entriesStartingWith(const QString& folder, const QString& prefix);
+
+} // namespace kelvor::folders

@@ -1,0 +1,40 @@
+#include "regular_file.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvor {
+
+bool isRegularFile(const QString& nativePath)
+{
+    struct stat st;
+    return !nativePath.isEmpty() && ::stat(QFile::encodeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool openRegularFile(QFile& file)
+{
+    const QString path = file.fileName();
+    // The kind is asked first, so no device is opened at all; the opened
+    // file is asked again, as the name may have changed in between.
+    if (!isRegularFile(path))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelvor
