@@ -12,7 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -607,6 +610,9 @@ TEST(CadDxf, ExportForIndependentCheck)
     // a drawing in UTF-8 made by ezdxf, saved in GBK
     readDxf(test::fixture(QStringLiteral("fixtures/cad_utf8_ac1021.dxf")))
         ->SaveAs(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("utf8.dxf")));
+    // an R12 drawing made by ezdxf, saved as AC1015
+    readDxf(test::fixture(QStringLiteral("fixtures/cad_r12.dxf")))
+        ->SaveAs(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("r12.dxf")));
     // a drawing with content the host does not model, read and saved
     std::unique_ptr<Document> foreign = readDxf(test::fixture(QStringLiteral("fixtures/cad_foreign.dxf")));
     foreign->SaveAs(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("foreign.dxf")));
@@ -667,6 +673,209 @@ TEST(CadDxf, SavedFilesStayByteIdentical)
         // the file written through the streaming writer holds the same bytes
         writeDxf(*readDxfBytes(want), home.path("d:\\again.dxf"));
         EXPECT_TRUE(test::readBytes(home.path("d:\\again.dxf")) == dxfBytes(*readDxfBytes(want)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The groups of a DXF file, as (code, value) pairs.
+std::vector<std::pair<int, QByteArray>> groupsOf(const QByteArray& bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    std::vector<std::pair<int, QByteArray>> out;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+        out.push_back({lines[i].trimmed().toInt(), lines[i + 1].trimmed()});
+    return out;
+}
+
+// One record of a saved file: its type, the value of its 70 group, its
+// subclass markers and whether it names its handle and its owner.
+struct SavedRecord {
+    QByteArray type;
+    int flags = 0;
+    std::vector<QByteArray> markers;
+    bool handle = false, owner = false;
+    std::vector<std::pair<int, QByteArray>> groups;
+};
+
+// The records of the TABLES, BLOCKS and ENTITIES sections (table heads and
+// ends left out).
+std::vector<SavedRecord> savedRecords(const QByteArray& bytes)
+{
+    std::vector<SavedRecord> out;
+    QByteArray section;
+    bool inRecord = false;
+    for (const auto& [code, value] : groupsOf(bytes)) {
+        if (code == 0) {
+            inRecord = false;
+            if (value == "SECTION" || value == "ENDSEC") {
+                section.clear();
+                continue;
+            }
+            if (value == "TABLE" || value == "ENDTAB" || value == "EOF")
+                continue;
+            if (section == "TABLES" || section == "BLOCKS" || section == "ENTITIES") {
+                out.emplace_back();
+                out.back().type = value;
+                inRecord = true;
+            }
+            continue;
+        }
+        if (code == 2 && section.isEmpty()) {
+            section = value;
+            continue;
+        }
+        if (!inRecord)
+            continue;
+        SavedRecord& r = out.back();
+        r.groups.push_back({code, value});
+        if (code == 100)
+            r.markers.push_back(value);
+        else if (code == 70 && r.groups.size() > 1 && !r.flags)
+            r.flags = value.toInt();
+        else if (code == 5 || (code == 105 && r.type == "DIMSTYLE"))
+            r.handle = true;
+        else if (code == 330 && r.markers.empty())
+            r.owner = true;
+    }
+    return out;
+}
+
+// A record's groups read back, subclass markers left out and sorted by
+// code: the later form orders them by subclass.
+template <class G>
+std::vector<std::pair<int, QString>> content(const std::vector<G>& groups)
+{
+    std::vector<std::pair<int, QString>> out;
+    for (const G& g : groups)
+        if (g.code != 100 && g.code != 5 && g.code != 330)
+            out.push_back({g.code, QString(g.value).trimmed()});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+TEST(CadDxf, R12DrawingSavesWithItsSubclassMarkers)
+{
+    // The markers of each record in an AC1015 file as the DXF reference
+    // lists them; a dimension, polyline and vertex by the bits of 70 that
+    // choose their subclass.
+    const std::map<QByteArray, std::vector<QByteArray>> want{
+        {"VPORT", {"AcDbSymbolTableRecord", "AcDbViewportTableRecord"}},
+        {"LTYPE", {"AcDbSymbolTableRecord", "AcDbLinetypeTableRecord"}},
+        {"LAYER", {"AcDbSymbolTableRecord", "AcDbLayerTableRecord"}},
+        {"STYLE", {"AcDbSymbolTableRecord", "AcDbTextStyleTableRecord"}},
+        {"VIEW", {"AcDbSymbolTableRecord", "AcDbViewTableRecord"}},
+        {"APPID", {"AcDbSymbolTableRecord", "AcDbRegAppTableRecord"}},
+        {"DIMSTYLE", {"AcDbSymbolTableRecord", "AcDbDimStyleTableRecord"}},
+        {"BLOCK_RECORD", {"AcDbSymbolTableRecord", "AcDbBlockTableRecord"}},
+        {"BLOCK", {"AcDbEntity", "AcDbBlockBegin"}},
+        {"ENDBLK", {"AcDbEntity", "AcDbBlockEnd"}},
+        {"LINE", {"AcDbEntity", "AcDbLine"}},
+        {"POINT", {"AcDbEntity", "AcDbPoint"}},
+        {"CIRCLE", {"AcDbEntity", "AcDbCircle"}},
+        {"TEXT", {"AcDbEntity", "AcDbText", "AcDbText"}},
+        {"INSERT", {"AcDbEntity", "AcDbBlockReference"}},
+        {"ATTRIB", {"AcDbEntity", "AcDbText", "AcDbAttribute"}},
+        {"ATTDEF", {"AcDbEntity", "AcDbText", "AcDbAttributeDefinition"}},
+        {"SEQEND", {"AcDbEntity"}},
+        {"3DFACE", {"AcDbEntity", "AcDbFace"}},
+        {"SOLID", {"AcDbEntity", "AcDbTrace"}},
+        {"TRACE", {"AcDbEntity", "AcDbTrace"}},
+        {"DIMENSION:0", {"AcDbEntity", "AcDbDimension", "AcDbAlignedDimension", "AcDbRotatedDimension"}},
+        {"DIMENSION:4", {"AcDbEntity", "AcDbDimension", "AcDbRadialDimension"}},
+        {"POLYLINE:0", {"AcDbEntity", "AcDb2dPolyline"}},
+        {"POLYLINE:64", {"AcDbEntity", "AcDbPolyFaceMesh"}},
+        {"VERTEX:0", {"AcDbEntity", "AcDbVertex", "AcDb2dVertex"}},
+        {"VERTEX:192", {"AcDbEntity", "AcDbVertex", "AcDbPolyFaceMeshVertex"}},
+        {"VERTEX:128", {"AcDbEntity", "AcDbFaceRecord"}},
+    };
+    std::unique_ptr<Document> doc = readDxf(test::fixture(QStringLiteral("fixtures/cad_r12.dxf")));
+    // the blocks R12 writers give the two spaces are the spaces, not blocks of their own
+    EXPECT_EQ(doc->findBlock(QStringLiteral("$Model_Space")), nullptr);
+    EXPECT_EQ(doc->findBlock(QStringLiteral("$Paper_Space")), nullptr);
+    const QByteArray saved = dxfBytes(*doc);
+    ASSERT_TRUE(saved.contains("AC1015"));
+    std::set<QByteArray> seen;
+    for (const SavedRecord& r : savedRecords(saved)) {
+        QByteArray key = r.type;
+        if (r.type == "DIMENSION")
+            key += ":" + QByteArray::number(r.flags & 7);
+        else if (r.type == "POLYLINE")
+            key += ":" + QByteArray::number(r.flags & (8 | 16 | 64));
+        else if (r.type == "VERTEX")
+            key += ":" + QByteArray::number(r.flags & (32 | 64 | 128));
+        seen.insert(key);
+        const auto it = want.find(key);
+        if (it == want.end()) {
+            ADD_FAILURE() << "no markers known for a record " << key.constData();
+            continue;
+        }
+        EXPECT_EQ(r.markers, it->second) << key.constData();
+        EXPECT_TRUE(r.handle && r.owner) << key.constData() << " without its handle or owner";
+        if (r.type == "DIMSTYLE") { // R12's arrow names (5 to 7) go as block record handles
+            for (const auto& [code, value] : r.groups)
+                EXPECT_FALSE(code >= 5 && code <= 7) << "dimension style with group " << code;
+        }
+    }
+    for (const char* kind : {"ATTRIB", "ATTDEF", "3DFACE", "SOLID", "TRACE", "DIMENSION:0", "DIMENSION:4", "VERTEX:128",
+                             "VIEW", "DIMSTYLE"})
+        EXPECT_TRUE(seen.count(kind)) << kind << " not in the saved file";
+    // the style CASS keeps its arrow as the handle of its block's record
+    const Block* arrow = doc->findBlock(QStringLiteral("_ARCHTICK"));
+    ASSERT_NE(arrow, nullptr);
+    const QByteArray arrowHandle = QByteArray::number(arrow->recordHandle, 16).toUpper();
+    bool arrowKept = false;
+    for (const SavedRecord& r : savedRecords(saved))
+        if (r.type == "DIMSTYLE" && std::count(r.groups.begin(), r.groups.end(), std::pair{2, QByteArray("CASS")}))
+            arrowKept = std::count(r.groups.begin(), r.groups.end(), std::pair{342, arrowHandle}) == 1;
+    EXPECT_TRUE(arrowKept);
+}
+
+TEST(CadDxf, R12DrawingReopensWithNothingLost)
+{
+    std::unique_ptr<Document> r12 = readDxf(test::fixture(QStringLiteral("fixtures/cad_r12.dxf")));
+    const QByteArray saved = dxfBytes(*r12);
+    std::unique_ptr<Document> again = readDxfBytes(saved);
+    // the later form is the form a later save keeps
+    EXPECT_TRUE(dxfBytes(*again) == saved);
+    std::vector<std::pair<Block*, Block*>> spaces{{&r12->ModelSpace(), &again->ModelSpace()},
+                                                  {&r12->PaperSpace(), &again->PaperSpace()}};
+    for (Block* b : r12->blocks())
+        spaces.push_back({b, again->findBlock(b->Name())});
+    EXPECT_EQ(again->blocks().size(), r12->blocks().size());
+    for (const auto& [before, after] : spaces) {
+        ASSERT_NE(after, nullptr) << before->Name().toStdString();
+        ASSERT_EQ(after->entities().size(), before->entities().size()) << before->Name().toStdString();
+        for (size_t i = 0; i < before->entities().size(); ++i) {
+            const Entity *a = before->entities()[i], *b = after->entities()[i];
+            const std::string where = before->Name().toStdString() + " " + a->Handle().toStdString();
+            EXPECT_EQ(b->dxfName(), a->dxfName()) << where;
+            EXPECT_EQ(b->Handle(), a->Handle()) << where;
+            EXPECT_EQ(b->Layer(), a->Layer()) << where;
+            EXPECT_EQ(b->Color(), a->Color()) << where;
+            const EntityRare &ra = a->data().rare(), &rb = b->data().rare();
+            EXPECT_EQ(content(rb.foreignBody), content(ra.foreignBody)) << where;
+            ASSERT_EQ(rb.foreignParts.size(), ra.foreignParts.size()) << where;
+            for (size_t k = 0; k < ra.foreignParts.size(); ++k)
+                EXPECT_EQ(content(rb.foreignParts[k].groups), content(ra.foreignParts[k].groups)) << where << " part " << k;
+            ASSERT_EQ(rb.attribs.size(), ra.attribs.size()) << where;
+            for (size_t k = 0; k < ra.attribs.size(); ++k)
+                EXPECT_EQ(content(rb.attribs[k]), content(ra.attribs[k])) << where << " attribute " << k;
+        }
+    }
+    for (const char* table : {"VIEW", "DIMSTYLE"}) {
+        const std::vector<KeptRecord>& a = r12->kept().tableRecords[QLatin1String(table)];
+        const std::vector<KeptRecord>& b = again->kept().tableRecords[QLatin1String(table)];
+        ASSERT_EQ(b.size(), a.size()) << table;
+        for (size_t k = 0; k < a.size(); ++k) {
+            auto before = content(a[k].groups), after = content(b[k].groups);
+            // a dimension style's handle and arrow change their codes
+            std::erase_if(before, [](const auto& g) { return g.first == 105 || (g.first >= 5 && g.first <= 7); });
+            std::erase_if(after, [](const auto& g) { return g.first == 105 || (g.first >= 342 && g.first <= 344); });
+            EXPECT_EQ(after, before) << table << " " << k;
+        }
     }
 }
 

@@ -475,6 +475,7 @@ private:
     EntityAccess raw_;
     mutable DxfTextCodec codec_; // set from the header and the survey
     mutable bool surveyed_ = false;
+    bool preR13_ = false; // an R12 drawing or older: no subclass markers, no block records
     std::vector<std::pair<QByteArray, QString>> names_; // made with codec_ as it stands
 };
 
@@ -592,6 +593,8 @@ void Reader::header()
         if (vals.empty())
             return;
         if (name == QLatin1String("ACADVER")) {
+            const QByteArrayView v = vals[0].value.trimmed();
+            preR13_ = v.startsWith("AC") && v.toByteArray() < QByteArrayLiteral("AC1012");
             codec_.setVersion(vals[0].value);
             names_.clear();
         } else if (name == QLatin1String("DWGCODEPAGE")) {
@@ -683,10 +686,12 @@ void Reader::tableRecord(const Pair& r)
     collect(g_);
     QString name;
     quint64 h = 0;
+    // a dimension style's handle is its 105: its 5 was the arrow block's name in R12
+    const int handleCode = type == QLatin1String("DIMSTYLE") ? 105 : 5;
     for (const Pair& q : g_) {
         if (q.code == 2 && name.isEmpty())
             name = text(q);
-        else if ((q.code == 5 || q.code == 105) && !h)
+        else if (q.code == handleCode && !h)
             h = handle(q);
     }
     if (name.isEmpty() && type != QLatin1String("STYLE")) // a shape file's style has no name
@@ -856,7 +861,10 @@ void Reader::blocks()
         }
         if (name.isEmpty())
             error(p.line, QStringLiteral("块没有名称"));
-        Block* b = doc_->findBlock(name);
+        // R12 writers may give the two spaces blocks of their own; later versions name them with "*"
+        const bool model = preR13_ && name.compare(QLatin1String("$Model_Space"), Qt::CaseInsensitive) == 0;
+        const bool paper = preR13_ && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;
+        Block* b = model ? &doc_->ModelSpace() : paper ? &doc_->PaperSpace() : doc_->findBlock(name);
         if (!b) {
             b = &doc_->BlocksAdd(base, name);
             b->flags = flags;

@@ -3,6 +3,7 @@
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
+#include "cad/dxf/subclass_forms.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
@@ -256,12 +257,53 @@ private:
         }
         kept(block);
     }
-    void keptTable(const char* name)
+    void keptTable(const char* name, quint64 table)
     {
         auto it = doc_.kept().tableRecords.find(QLatin1String(name));
         if (it != doc_.kept().tableRecords.end())
-            for (const KeptRecord& r : it->second)
-                record(r);
+            for (const KeptRecord& r : it->second) {
+                if (marked(r.groups))
+                    record(r);
+                else
+                    r12Record(name, r, table);
+            }
+    }
+    void r12Record(const char* table, const KeptRecord& r, quint64 tableHandle);
+    const Block* arrowBlock(const QByteArray& name);
+    template <class G>
+    static bool marked(const std::vector<G>& g)
+    {
+        return std::any_of(g.begin(), g.end(), [](const G& k) { return k.code == 100; });
+    }
+    // The later form of a record of `type` read from R12 with groups `g`;
+    // empty when it has its markers or its form is not known.
+    template <class G>
+    static std::vector<dxf::FormStep> laterForm(QByteArrayView type, const std::vector<G>& g)
+    {
+        if (marked(g))
+            return {};
+        std::vector<int> codes;
+        int flags = 0;
+        bool flagsSeen = false;
+        for (const G& k : g) {
+            codes.push_back(k.code);
+            if (k.code == 70 && !flagsSeen) {
+                flags = k.value.trimmed().toInt();
+                flagsSeen = true;
+            }
+        }
+        return dxf::entityForm(type, codes, flags);
+    }
+    // Writes groups g by the steps from `from` on, each group through `put`.
+    template <class G, class Put>
+    void inForm(const std::vector<dxf::FormStep>& steps, size_t from, const std::vector<G>& g, Put put)
+    {
+        for (size_t i = from; i < steps.size(); ++i) {
+            if (steps[i].marker)
+                lit(100, steps[i].marker);
+            else
+                put(g[size_t(steps[i].index)]);
+        }
     }
     int keptCount(const char* name)
     {
@@ -319,7 +361,7 @@ private:
     void blocks();
     void block(Block& b, bool paper);
     void entity(Entity& e, quint64 owner, bool paper);
-    void commonGroups(Entity& e, quint64 owner, bool paper);
+    void commonGroups(Entity& e, quint64 owner, bool paper, bool marked);
     bool writeGroup(const dxf::Group& g, Entity& e, bool paper);
     // A number (in the file's unit: `factor` times the field), left out
     // while the row says so.
@@ -336,7 +378,7 @@ private:
     bool blockAttributes(Entity& e, bool paper);
     void imageClipBoundary(const EntityRare& rare);
     void regionBody(const EntityRare& rare);
-    void foreign(Entity& e);
+    void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);
     void xdata(const XData& x);
     void objects();
@@ -363,6 +405,13 @@ void Writer::allocate()
         handleOf(s);
     for (RegisteredApplication& a : doc_.RegisteredApplications().items())
         handleOf(a);
+    // records read from R12 without handles get theirs now, as layers do
+    for (auto& [table, records] : doc_.kept().tableRecords) {
+        const int code = table == QLatin1String("DIMSTYLE") ? 105 : 5;
+        for (KeptRecord& r : records)
+            if (std::none_of(r.groups.begin(), r.groups.end(), [code](const KeptGroup& k) { return k.code == code || k.code == 100; }))
+                r.groups.insert(r.groups.begin(), {code, QByteArray::number(doc_.newHandle(), 16).toUpper()});
+    }
     for (const char* k : {"TABLE:VPORT", "TABLE:LTYPE", "TABLE:LAYER", "TABLE:STYLE", "TABLE:VIEW", "TABLE:UCS",
                           "TABLE:APPID", "TABLE:DIMSTYLE", "TABLE:BLOCK_RECORD", "VPORT:*ACTIVE", "LTYPE:BYBLOCK",
                           "LTYPE:BYLAYER", "DIMSTYLE:STANDARD", "DICT:ROOT", "DICT:ACAD_GROUP"})
@@ -544,7 +593,7 @@ void Writer::vportTable()
     num(22, ext.minY / 2 + ext.maxY / 2);
     num(40, std::clamp(ext.maxY - ext.minY, 1.0, std::numeric_limits<double>::max()));
     num(41, 1.5);
-    keptTable("VPORT");
+    keptTable("VPORT", vt);
     lit(0, "ENDTAB");
 }
 
@@ -637,10 +686,10 @@ void Writer::styleTable()
 void Writer::viewAndUcsTables()
 {
     tableHead("VIEW", structural("TABLE:VIEW"), keptCount("VIEW"));
-    keptTable("VIEW");
+    keptTable("VIEW", structural("TABLE:VIEW"));
     lit(0, "ENDTAB");
     tableHead("UCS", structural("TABLE:UCS"), keptCount("UCS"));
-    keptTable("UCS");
+    keptTable("UCS", structural("TABLE:UCS"));
     lit(0, "ENDTAB");
 }
 
@@ -674,7 +723,7 @@ void Writer::dimstyleTable()
         lit(2, "Standard");
         integer(70, 0);
     }
-    keptTable("DIMSTYLE");
+    keptTable("DIMSTYLE", ds);
     lit(0, "ENDTAB");
 }
 
@@ -692,6 +741,49 @@ void Writer::blockRecordTable()
             kept(b->recordGroups);
     }
     lit(0, "ENDTAB");
+}
+
+// A table record read from R12: handle, owner and markers first. A
+// dimension style's handle is its 105 (its 5 to 7 name the arrow blocks,
+// which AC1015 gives by their records' handles, AC1014 still by name).
+void Writer::r12Record(const char* table, const KeptRecord& r, quint64 tableHandle)
+{
+    const bool dimstyle = qstrcmp(table, "DIMSTYLE") == 0;
+    const int handleCode = dimstyle ? 105 : 5;
+    const auto h = std::find_if(r.groups.begin(), r.groups.end(), [&](const KeptGroup& k) { return k.code == handleCode; });
+    bytes(0, r.type);
+    if (h != r.groups.end())
+        bytes(handleCode, h->value);
+    hex(330, tableHandle);
+    lit(100, "AcDbSymbolTableRecord");
+    lit(100, dxf::recordSubclass(QByteArrayView(table)));
+    std::vector<std::pair<int, quint64>> arrows;
+    for (const KeptGroup& k : r.groups) {
+        if (k.code == handleCode || k.code == 330)
+            continue;
+        if (dimstyle && r2000_ && k.code >= 5 && k.code <= 7) {
+            if (const Block* b = arrowBlock(k.value.trimmed()))
+                arrows.push_back({k.code + 337, b->recordHandle}); // 342 to 344
+            continue;
+        }
+        bytes(k.code, k.value);
+    }
+    for (const auto& [code, handle] : arrows)
+        hex(code, handle);
+}
+
+// The block an R12 dimension style names as its arrow: the block of that
+// name, or of the name after "_" (how later versions name the standard
+// arrows); null for none, an arrow the style then loses.
+const Block* Writer::arrowBlock(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const QByteArray& n : {name, QByteArray("_") + name})
+        for (Block* b : doc_.blocks())
+            if (encodeDxfGbk(b->Name()).compare(n, Qt::CaseInsensitive) == 0)
+                return b;
+    return nullptr;
 }
 
 void Writer::blocks()
@@ -747,11 +839,15 @@ void Writer::xdata(const XData& x)
 
 void Writer::entity(Entity& e, quint64 owner, bool paper)
 {
-    commonGroups(e, owner, paper);
     if (e.kind() == EntityKind::Foreign) {
-        foreign(e);
+        const EntityRare& rare = e.data().rare();
+        const std::vector<dxf::FormStep> form =
+            rare.foreignSubclassed ? std::vector<dxf::FormStep>() : laterForm(rare.foreignType.trimmed(), rare.foreignBody);
+        commonGroups(e, owner, paper, rare.foreignSubclassed || !form.empty());
+        foreign(e, form);
         return;
     }
+    commonGroups(e, owner, paper, true);
     bool xdataWritten = false;
     for (const dxf::Group& g : dxf::kindGroups(e.kind()).groups)
         if (!g.readOnly && (!g.when || g.when(e.data())))
@@ -760,7 +856,8 @@ void Writer::entity(Entity& e, quint64 owner, bool paper)
         xdata(e.GetXData(QString()));
 }
 
-void Writer::commonGroups(Entity& e, quint64 owner, bool paper)
+// marked: the entity is written with its subclass markers
+void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
 {
     const Entity::Data& d = e.data();
     const bool foreign = e.kind() == EntityKind::Foreign;
@@ -772,7 +869,7 @@ void Writer::commonGroups(Entity& e, quint64 owner, bool paper)
             hex(g.code, e.handleValue());
             appGroups(d.rare().appGroups);
             hex(330, owner);
-            if (!foreign || d.rare().foreignSubclassed)
+            if (marked)
                 lit(100, "AcDbEntity");
             break;
         case dxf::Common::PaperSpace:
@@ -954,7 +1051,11 @@ bool Writer::blockAttributes(Entity& e, bool paper)
         lit(0, "ATTRIB");
         hex(5, rare.subHandles[i]);
         hex(330, e.handleValue());
-        raw(rare.attribs[i]);
+        const std::vector<dxf::FormStep> form = laterForm("ATTRIB", rare.attribs[i]);
+        if (form.empty())
+            raw(rare.attribs[i]);
+        else
+            inForm(form, 0, rare.attribs[i], [this](const RawGroup& g) { str(g.code, g.value); });
     }
     partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
     return true;
@@ -993,12 +1094,16 @@ void Writer::regionBody(const EntityRare& rare)
     }
 }
 
-// A kind the host does not model: its groups as read, then its parts with
-// their handle, owner and layer those of the entity.
-void Writer::foreign(Entity& e)
+// A kind the host does not model: its groups as read (in their later form
+// when read from R12), then its parts with their handle, owner and layer
+// those of the entity.
+void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
 {
     const EntityRare& rare = e.data().rare();
-    kept(rare.foreignBody);
+    if (form.empty())
+        kept(rare.foreignBody);
+    else // AcDbEntity is written with the common groups
+        inForm(form, 1, rare.foreignBody, [this](const KeptGroup& k) { bytes(k.code, k.value); });
     xdata(e.GetXData(QString()));
     for (size_t i = 0; i < rare.foreignParts.size(); ++i)
         foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);
@@ -1007,6 +1112,26 @@ void Writer::foreign(Entity& e)
 void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
 {
     bytes(0, part.type);
+    if (!marked(part.groups)) {
+        KeptGroups own; // handle and owner are the part's place, written anew
+        for (const KeptGroup& k : part.groups)
+            if (k.code != 5 && k.code != 330)
+                own.push_back(k);
+        const std::vector<dxf::FormStep> form = laterForm(part.type.trimmed(), own);
+        if (!form.empty()) {
+            hex(5, handle);
+            hex(330, e.handleValue());
+            bool layered = false;
+            inForm(form, 0, own, [&](const KeptGroup& k) {
+                if (k.code == 8 && !layered) {
+                    str(8, e.Layer());
+                    layered = true;
+                } else
+                    bytes(k.code, k.value);
+            });
+            return;
+        }
+    }
     bool handled = false, owned = false, layered = false, marked = false;
     if (std::none_of(part.groups.begin(), part.groups.end(), [](const KeptGroup& k) { return k.code == 5; })) {
         hex(5, handle); // a file without handles
