@@ -4,6 +4,11 @@
 // it) and inside a building, and 对象复制's loop of a copy, a move, a
 // colour and a zoom to the extents per entity, beside the same loop without
 // the zooms. The BPOLY benchmarks report their growth (BigO) across sizes.
+// BM_OpenSheetTexts opens the sheet of ASCII notes (chinese:0) beside the
+// one of Chinese notes and a feature code in extended data on every
+// polyline (chinese:1): the survey sheet as it really is opens within 1.3
+// times the other. KELVOR_BENCH_ENTITIES=N runs every benchmark at N, N/4
+// and N/10 entities instead (the smoke run, on small sheets).
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
 #include "survey_sheet.h"
@@ -11,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <vector>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -22,24 +28,31 @@ struct Sheet {
     Point openGround, insideBuilding;
 };
 
-// Each size written once per run.
-const Sheet& sheet(int entities)
+// Each size and kind written once per run.
+const Sheet& sheet(int entities, test::SheetTexts texts = test::SheetTexts::Default)
 {
     static QTemporaryDir dir;
-    static std::map<int, Sheet> sheets;
-    auto it = sheets.find(entities);
+    static std::map<std::pair<int, test::SheetTexts>, Sheet> sheets;
+    auto it = sheets.find({entities, texts});
     if (it == sheets.end()) {
-        test::SurveySheet s = test::surveySheet(entities);
-        const QString path = dir.filePath(QStringLiteral("sheet%1.dxf").arg(entities));
+        test::SurveySheet s = test::surveySheet(entities, texts);
+        const QString path = dir.filePath(QStringLiteral("sheet%1_%2.dxf").arg(entities).arg(int(texts)));
         writeDxf(*s.doc, path);
-        it = sheets.emplace(entities, Sheet{path, s.openGround, s.insideBuilding}).first;
+        it = sheets.emplace(std::pair{entities, texts}, Sheet{path, s.openGround, s.insideBuilding}).first;
     }
     return it->second;
 }
 
+const std::vector<int> kSizes = [] {
+    const int n = qEnvironmentVariableIntValue("KELVOR_BENCH_ENTITIES");
+    return n > 0 ? std::vector<int>{n / 10, n / 4, n} : std::vector<int>{20000, 80000, 200000};
+}();
+
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(20000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int n : kSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_OpenSheet(benchmark::State& state)
@@ -50,6 +63,19 @@ void BM_OpenSheet(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenSheet)->Apply(sizes)->Complexity();
+
+void BM_OpenSheetTexts(benchmark::State& state)
+{
+    const bool chinese = state.range(1) != 0;
+    const Sheet& s = sheet(int(state.range(0)), chinese ? test::SheetTexts::Chinese : test::SheetTexts::Plain);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDxf(s.path)->ModelSpace().Count());
+}
+BENCHMARK(BM_OpenSheetTexts)->ArgNames({"entities", "chinese"})->Apply([](benchmark::internal::Benchmark* b) {
+    for (int n : kSizes)
+        b->Args({n, 0})->Args({n, 1});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+});
 
 // BPOLY at the point; expects an outline or none, and takes away what it drew.
 void boundaryAt(benchmark::State& state, Point Sheet::*where, bool expectOutline)
@@ -111,7 +137,7 @@ void BM_ObjectCopy(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ObjectCopy)->ArgNames({"entities", "zoom"})->Args({20000, 0})->Args({20000, 1})
+BENCHMARK(BM_ObjectCopy)->ArgNames({"entities", "zoom"})->Args({kSizes[0], 0})->Args({kSizes[0], 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

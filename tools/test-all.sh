@@ -43,6 +43,10 @@ for b in bench_cad bench_cadwin; do
       --benchmark_filter='^BM_(LoadDxf|SaveDxf|SelectAllByLayer|WindowPolygonSmall|BoundaryTrace|Snap|FirstPaint|RepaintExtents|PanExtents)$' >/dev/null
   fi
 done
+# The scale benchmarks on sheets of 200 to 2,000 entities.
+if [ -x "$build/bench/bench_scale" ]; then
+  KELVOR_BENCH_ENTITIES=2000 "$build/bench/bench_scale" --benchmark_min_time=0.001 >/dev/null
+fi
 # The test suite last, so its summary closes the output: each test program
 # whole, and every scenario. The sweep's slice ran above already.
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 -E '^e2e_sweep\.slice$'

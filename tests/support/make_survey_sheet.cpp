@@ -1,6 +1,7 @@
-// kelvor-survey-sheet ENTITIES FILE.dxf: writes a generated survey sheet,
-// then opens and saves it once and prints how long each took (the sweep's
-// pass at scale holds every run to a multiple of that).
+// kelvor-survey-sheet ENTITIES FILE.dxf [plain|chinese]: writes a generated
+// survey sheet (of ASCII notes only, or of Chinese notes and feature codes
+// in extended data), then opens and saves it once and prints how long each
+// took (the sweep's pass at scale holds every run to a multiple of that).
 #include "survey_sheet.h"
 
 #include "cad/dxf/dxf.h"
@@ -17,14 +18,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     bool ok = false;
-    const int entities = args.size() == 3 ? args[1].toInt(&ok) : 0;
-    if (!ok || entities < 0) {
-        std::fprintf(stderr, "usage: kelvor-survey-sheet ENTITIES FILE.dxf\n");
+    const int entities = args.size() == 3 || args.size() == 4 ? args[1].toInt(&ok) : 0;
+    const QString variant = args.value(3);
+    if (!ok || entities < 0 || !(variant.isEmpty() || variant == QLatin1String("plain") || variant == QLatin1String("chinese"))) {
+        std::fprintf(stderr, "usage: kelvor-survey-sheet ENTITIES FILE.dxf [plain|chinese]\n");
         return 2;
     }
+    const test::SheetTexts texts = variant == QLatin1String("plain")     ? test::SheetTexts::Plain
+                                   : variant == QLatin1String("chinese") ? test::SheetTexts::Chinese
+                                                                         : test::SheetTexts::Default;
     const QString path = args[2];
     try {
-        cad::writeDxf(*test::surveySheet(entities).doc, path);
+        cad::writeDxf(*test::surveySheet(entities, texts).doc, path);
         QElapsedTimer clock;
         clock.start();
         const std::unique_ptr<cad::Document> doc = cad::readDxf(path);

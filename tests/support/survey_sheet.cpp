@@ -23,10 +23,11 @@ struct Random {
 
 class Sheet {
 public:
-    Sheet(cad::Document& doc, int entities)
+    Sheet(cad::Document& doc, int entities, SheetTexts texts)
         : doc_(doc)
         , ms_(doc.ModelSpace())
         , left_(entities)
+        , texts_(texts)
     {
     }
     bool full() const { return left_ <= 0; }
@@ -37,9 +38,9 @@ public:
         add("JMD", [&] {
             cad::Entity* e = ms_.AddLightWeightPolyline({x + 5, y + 5, x + 5 + w, y + 5, x + 5 + w, y + 5 + h, x + 5, y + 5 + h});
             e->setClosed(true);
-            return e;
+            return coded(e, "141101");
         });
-        add("JMD", [&] { return ms_.AddText(QStringLiteral("砼%1").arg(1 + number % 6), {x + 5 + w / 2, y + 5 + h / 2, 0}, 2); });
+        add("JMD", [&] { return ms_.AddText(note(QStringLiteral("砼%1"), QStringLiteral("C%1")).arg(1 + number % 6), {x + 5 + w / 2, y + 5 + h / 2, 0}, 2); });
         for (int i = 0; i < 3; ++i)
             add("GCD", [&] { return heightPoint(x + r_.in(2, 38), y + r_.in(20, 28)); });
         for (int i = 0; i < 16; ++i) // fences, ticks, steps: in the open part of the site
@@ -48,18 +49,18 @@ public:
                 return ms_.AddLine({ax, ay, 0}, {ax + l * std::cos(a), ay + l * std::sin(a), 0});
             });
         add("DLSS", [&] { // the road edge, joined to the next site's
-            return ms_.AddLightWeightPolyline({x, y + 1, x + 13, y + 1.2, x + 27, y + 0.8, x + kSite, y + 1});
+            return coded(ms_.AddLightWeightPolyline({x, y + 1, x + 13, y + 1.2, x + 27, y + 0.8, x + kSite, y + 1}), "164301");
         });
         for (int i = 0; i < 2; ++i)
             add("DGX", [&] {
                 std::vector<double> xy;
                 for (int k = 0; k < 8; ++k)
                     xy.insert(xy.end(), {x + 2 + k * 5, y + 31 + 3 * i + r_.in(-0.8, 0.8)});
-                return ms_.AddLightWeightPolyline(xy);
+                return coded(ms_.AddLightWeightPolyline(xy), "201101");
             });
         for (int i = 0; i < 8; ++i)
             add("ZJ", [&] {
-                return ms_.AddText(i % 2 ? QStringLiteral("张家村") : QStringLiteral("菜地"),
+                return ms_.AddText(i % 2 ? note(QStringLiteral("张家村"), QStringLiteral("ZJC")) : note(QStringLiteral("菜地"), QStringLiteral("CD")),
                                    {x + r_.in(21, 37), y + r_.in(3, 27), 0}, 2.5);
             });
         for (int i = 0; i < 4; ++i)
@@ -71,6 +72,18 @@ public:
     }
 
 private:
+    QString note(const QString& chinese, const QString& plain) const
+    {
+        return texts_ == SheetTexts::Plain ? plain : chinese;
+    }
+    // A feature code in the extended data, on the Chinese sheet.
+    cad::Entity* coded(cad::Entity* e, const char* code)
+    {
+        if (texts_ == SheetTexts::Chinese)
+            e->SetXData({cad::xstr(1001, "SOUTH"), cad::xstr(1000, QString::fromLatin1(code))});
+        return e;
+    }
+
     template <class F>
     void add(const char* layer, F&& make)
     {
@@ -98,12 +111,13 @@ private:
     cad::Document& doc_;
     cad::Block& ms_;
     int left_;
+    SheetTexts texts_;
     Random r_;
 };
 
 } // namespace
 
-SurveySheet surveySheet(int entities)
+SurveySheet surveySheet(int entities, SheetTexts texts)
 {
     SurveySheet out;
     out.doc = std::make_unique<cad::Document>();
@@ -115,7 +129,7 @@ SurveySheet surveySheet(int entities)
     doc.reserveEntities(size_t(std::max(0, entities)) + 16);
     const int sites = (std::max(0, entities) + kPerSite - 1) / kPerSite;
     const int side = std::max(1, int(std::ceil(std::sqrt(double(sites)))));
-    Sheet sheet(doc, entities);
+    Sheet sheet(doc, entities, texts);
     for (int i = 0; !sheet.full(); ++i)
         sheet.site(kX0 + (i % side) * kSite, kY0 + (i / side) * kSite, i);
     const int middle = std::min(sites - 1, side * (side / 2) + side / 2);

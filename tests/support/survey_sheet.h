@@ -18,7 +18,12 @@ struct SurveySheet {
     cad::Point insideBuilding; // in the middle site's building
 };
 
+// What the sheet's texts and features carry: by default Chinese notes and
+// no extended data; Plain writes every note in ASCII; Chinese also gives
+// every polyline its feature code in extended data, as CASS sheets have.
+enum class SheetTexts { Default, Plain, Chinese };
+
 // Exactly `entities` entities in model space (the last site may be cut short).
-SurveySheet surveySheet(int entities);
+SurveySheet surveySheet(int entities, SheetTexts texts = SheetTexts::Default);
 
 } // namespace kelvor::test

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -193,13 +195,21 @@ private:
         // Bytes that are no text would come back as "?" when the drawing
         // is saved, which can turn a good name into a bad one.
         const bool high = hasHighBytes(p.value);
-        if (high)
-            surveyFrom(p.value);
-        const std::optional<QString> s =
-            high ? codec_.decode(p.value) : std::optional(decodeUnicodeEscapes(QString::fromLatin1(p.value)));
+        if (!high)
+            return caretDecode(decodeUnicodeEscapes(QString::fromLatin1(p.value)));
+        surveyFrom(p.value);
+        // A sheet's notes repeat ("菜地", "砼2"): a text decoded lately is
+        // taken again, its characters shared, instead of decoded anew.
+        Recent* slot = p.value.size() <= kRecentBytes ? &recent_[qHash(p.value) % recent_.size()] : nullptr;
+        if (slot && slot->bytes == p.value)
+            return slot->text;
+        const std::optional<QString> s = codec_.decode(p.value);
         if (!s)
             notText(p);
-        return caretDecode(*s);
+        QString t = caretDecode(*s);
+        if (slot)
+            *slot = {p.value.toByteArray(), t};
+        return t;
     }
     // Layer, linetype and style names repeat from entity to entity: their
     // texts are made once and shared.
@@ -212,6 +222,12 @@ private:
         if (names_.size() < 64)
             names_.push_back({p.value.toByteArray(), t});
         return t;
+    }
+    // The codec changed: texts made before are made anew.
+    void forgetTexts()
+    {
+        names_.clear();
+        recent_.fill({});
     }
     [[noreturn]] void notText(const Pair& p) const
     {
@@ -396,7 +412,7 @@ private:
     void regionBody(Entity::Data& d);
     bool foreign(const Pair& start, Block& target, KeptGroups app);
     void foreignParts(Entity::Data& d, const QByteArray& type);
-    XData xdataFrom(const std::vector<Pair>& g, size_t from) const;
+    XData xdataFrom(const std::vector<Pair>& g, size_t from);
     void keepHandle(Entity* e, quint64 h, int line);
 
     const QByteArray& data_;
@@ -477,9 +493,15 @@ private:
     mutable bool surveyed_ = false;
     bool preR13_ = false; // an R12 drawing or older: no subclass markers, no block records
     std::vector<std::pair<QByteArray, QString>> names_; // made with codec_ as it stands
+    struct Recent {
+        QByteArray bytes;
+        QString text;
+    };
+    static constexpr qsizetype kRecentBytes = 64;
+    mutable std::array<Recent, 256> recent_; // texts of bytes above 0x7F lately decoded, by hash; made with codec_ as it stands
 };
 
-XData Reader::xdataFrom(const std::vector<Pair>& g, size_t i) const
+XData Reader::xdataFrom(const std::vector<Pair>& g, size_t i)
 {
     XData x;
     for (; i < g.size(); ++i) {
@@ -503,7 +525,8 @@ XData Reader::xdataFrom(const std::vector<Pair>& g, size_t i) const
             break;
         }
         default:
-            x.push_back({p.code, text(p)});
+            // the application's name repeats on every entity that has any
+            x.push_back({p.code, p.code == 1001 ? name(p) : text(p)});
         }
     }
     return x;
@@ -596,10 +619,10 @@ void Reader::header()
             const QByteArrayView v = vals[0].value.trimmed();
             preR13_ = v.startsWith("AC") && v.toByteArray() < QByteArrayLiteral("AC1012");
             codec_.setVersion(vals[0].value);
-            names_.clear();
+            forgetTexts();
         } else if (name == QLatin1String("DWGCODEPAGE")) {
             codec_.setCodePage(vals[0].value);
-            names_.clear();
+            forgetTexts();
         } else if (name == QLatin1String("HANDSEED")) {
             seed_ = handle(vals[0]);
         } else if (name == QLatin1String("CECOLOR")) {
@@ -1505,17 +1528,27 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
     if (!sawEof)
         error(line_, kCutShort);
     doc_->ensureStandardTables();
-    // names the tables lack are added, as a drawing program does on reading
+    // names the tables lack are added, as a drawing program does on reading;
+    // each name as read is looked up in the table once
+    QHash<QString, QString> layers; // as read -> the table's
     for (Entity* e : pendingNames_) {
         const QString layer = raw_.layer(e), linetype = raw_.linetype(e);
-        if (!doc_->Layers().contains(layer))
-            doc_->Layers().Add(layer.isEmpty() ? QStringLiteral("0") : layer);
-        raw_.setNames(e, doc_->Layers().find(layer.isEmpty() ? QStringLiteral("0") : layer)->Name, linetype, *doc_);
+        auto it = layers.constFind(layer);
+        if (it == layers.cend()) {
+            const QString name = layer.isEmpty() ? QStringLiteral("0") : layer;
+            it = layers.insert(layer, doc_->Layers().Add(name).Name);
+        }
+        raw_.setNames(e, *it, linetype, *doc_);
     }
+    QString lastApp; // entities of one application follow each other, its name shared
     for (Entity* e : pendingXData_)
         for (const XDataItem& it : raw_.xdata(e))
-            if (it.code == 1001)
-                doc_->RegisteredApplications().Add(it.value.toString());
+            if (it.code == 1001) {
+                const QString app = it.value.toString();
+                if (app.constData() != lastApp.constData() || app.isEmpty())
+                    doc_->RegisteredApplications().Add(app);
+                lastApp = app;
+            }
     for (auto& [name, value] : pendingVars_) {
         try {
             doc_->SetVariable(name, value);
