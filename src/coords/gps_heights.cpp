@@ -28,19 +28,27 @@ struct TableKind {
 const TableKind Residual{ResidualHeader, 0, [](const QString& t) { return TrimBlanks(t.mid(51, 11)); }};
 const TableKind Fitted{FittedHeader, 1, [](const QString& t) { return TrimBlanks(t.right(8)); }};
 
+// Reads the tables of one kind as the search for a name does: one match
+// per table, an empty row ending the whole search, a table of more rows
+// than its limit left for the next header. A table that runs out of the
+// report while the name is looked for raises 62.
 QStringList heightsIn(const QStringList& report, const TableKind& kind, const QString& name)
 {
     const QString wanted = name.toUpper();
     QStringList found;
     qsizetype i = 0;
+    auto next = [&]() -> const QString& {
+        if (i >= report.size())
+            raise(err::InputPastEnd);
+        return report[i++];
+    };
     while (i < report.size()) {
         if (TrimBlanks(report[i++]) != kind.header)
             continue;
-        i += kind.skipped;
-        for (;;) {
-            if (i >= report.size())
-                return found;
-            const QString t = TrimBlanks(report[i++]);
+        for (int n = 0; n < kind.skipped; ++n)
+            next();
+        for (int n = 0; n < GpsHeightTableRows; ++n) {
+            const QString t = TrimBlanks(next());
             if (t.isEmpty())
                 return found;
             if (gpsPointName(t).toUpper() == wanted) {
@@ -93,15 +101,21 @@ QStringList residualTableNames(const QStringList& report)
 {
     QStringList names;
     qsizetype i = 0;
-    while (i < report.size() && TrimBlanks(report[i]) != ResidualHeader)
+    for (;;) {
+        while (i < report.size() && TrimBlanks(report[i]) != ResidualHeader)
+            ++i;
+        if (i == report.size())
+            return names;
         ++i;
-    for (++i; i < report.size(); ++i) {
-        const QString t = TrimBlanks(report[i]);
-        if (t.isEmpty())
-            break;
-        names << gpsPointName(t);
+        for (int n = 0; n < GpsMarkTableRows; ++n, ++i) {
+            if (i >= report.size())
+                return names;
+            const QString t = TrimBlanks(report[i]);
+            if (t.isEmpty())
+                return names;
+            names << gpsPointName(t);
+        }
     }
-    return names;
 }
 
 void dwar_gpsjx_gc_Click(Context& ctx)
@@ -145,9 +159,11 @@ void dwar_gpsjx_gc_Click(Context& ctx)
         const int decimals = qMax(0, int(LeadingNumber(ctx.setting(QStringLiteral("QW_GC=")))));
         writeTextLines(watch, mergeGpsHeights(lines, report, decimals, &misses));
     } catch (const RunError& e) {
-        if (e.number() == err::BadFileFormat)
+        if (e.number() == err::InputPastEnd)
+            ui.message(QStringLiteral("文件结构不正确！"), QStringLiteral("错误"), Icon::Critical);
+        else if (e.number() == err::BadFileFormat)
             showBadData(ui, reading);
-        return; // a file that cannot be read or written: watch.txt stays as it was
+        return; // watch.txt stays as it was
     }
     if (!TrimBlanks(misses).isEmpty())
         ui.message(QStringLiteral("不能找到点:") + TrimBlanks(misses));

@@ -34,32 +34,38 @@ bool isPointLine(const QString& line)
 
 } // namespace
 
-std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines)
+std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines, int limit)
 {
     std::vector<GpsResultLine> out;
     qsizetype i = 0;
-    while (i < lines.size() && TrimBlanks(lines[i]) != Marker)
-        ++i;
-    for (i += 1 + HeadingLines; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        const QString t = TrimBlanks(line);
-        if (t.isEmpty())
-            break;
-        GpsResultLine r;
-        r.point = isPointLine(line);
-        if (r.point) {
-            r.name = field(t, 1);
-            r.x = field(t, 2);
-            r.y = field(t, 3);
-            fileNumber(r.x); // copied on as typed: a number too large is junk
-            fileNumber(r.y);
-            r.from = TrimBlanks(t.left(4));
-        } else {
-            r.to = TrimBlanks(t.right(4));
+    for (;;) {
+        while (i < lines.size() && TrimBlanks(lines[i]) != Marker)
+            ++i;
+        if (i == lines.size())
+            return out;
+        i += 1 + HeadingLines;
+        for (int n = 0; n < limit; ++n, ++i) {
+            if (i >= lines.size())
+                return out;
+            const QString& line = lines[i];
+            const QString t = TrimBlanks(line);
+            if (t.isEmpty())
+                return out;
+            GpsResultLine r;
+            r.point = isPointLine(line);
+            if (r.point) {
+                r.name = field(t, 1);
+                r.x = field(t, 2);
+                r.y = field(t, 3);
+                fileNumber(r.x); // copied on as typed: a number too large is junk
+                fileNumber(r.y);
+                r.from = TrimBlanks(t.left(4));
+            } else {
+                r.to = TrimBlanks(t.right(4));
+            }
+            out.push_back(r);
         }
-        out.push_back(r);
     }
-    return out;
 }
 
 QStringList gpsPlaneRows(const std::vector<GpsResultLine>& section)
@@ -107,11 +113,12 @@ QString baselineTraceLine(const GpsBaseline& b, const ListedPoint& from, const L
 namespace {
 
 // The plane pass both commands make: the report chosen, read whole, and
-// its point list written into watch.txt. Nothing when the dialog is
-// cancelled, nor after a report that is empty or not text, which is named
-// before anything is written; a report or watch.txt that cannot be read or
-// written raises RunError.
-std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, QStringList* rows)
+// its point list written into watch.txt; the report's sections are
+// returned as read up to `limit` lines, the network drawing's longer read.
+// Nothing when the dialog is cancelled, nor after a report that is empty or
+// not text, which is named before anything is written; a report or
+// watch.txt that cannot be read or written raises RunError.
+std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, int limit, QStringList* rows)
 {
     const QString input = CommonDialog(ctx)
                               .setTitle(QStringLiteral("选择二维平差计算结果文件"))
@@ -119,19 +126,21 @@ std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, QStringList* r
                               .showOpen();
     if (TrimBlanks(input).isEmpty())
         return std::nullopt;
+    std::vector<GpsResultLine> plane;
     std::vector<GpsResultLine> section;
     try {
         const QStringList lines = readDataLines(input);
         if (TrimBlanks(lines.join(QString())).isEmpty())
             raise(err::BadFileFormat);
-        section = readGpsAdjustmentResult(lines);
+        plane = readGpsAdjustmentResult(lines, GpsPlaneLineLimit);
+        section = limit == GpsPlaneLineLimit ? plane : readGpsAdjustmentResult(lines, limit);
     } catch (const RunError& e) {
         if (e.number() != err::BadFileFormat)
             throw;
         showBadData(ctx.ui(), input);
         return std::nullopt;
     }
-    *rows = gpsPlaneRows(section);
+    *rows = gpsPlaneRows(plane);
     writeTextLines(paths::scratch(QStringLiteral("watch.txt")), *rows);
     return section;
 }
@@ -142,7 +151,7 @@ void dwar_gpsjx_pmcg_Click(Context& ctx)
 {
     QStringList rows;
     try {
-        if (!planePass(ctx, &rows))
+        if (!planePass(ctx, GpsPlaneLineLimit, &rows))
             return;
     } catch (const RunError& e) {
         ctx.ui().message(QString::number(e.number()));
@@ -156,7 +165,7 @@ void dwar_gpsjx_Click(Context& ctx)
     QStringList rows;
     std::optional<std::vector<GpsResultLine>> section;
     try {
-        section = planePass(ctx, &rows);
+        section = planePass(ctx, GpsBaselineLineLimit, &rows);
     } catch (const RunError&) {
         return; // nothing to draw from a report that cannot be read
     }

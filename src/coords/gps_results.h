@@ -20,7 +20,18 @@ class Context;
 // empty once trimmed, or the end of the file, ends the section and the
 // reading. Positions count characters of the decoded line; only the space
 // separates fields (a tab belongs to a field).
+//
+// A section is read up to a line limit (900 lines for the point list, 5000
+// for the baselines), counting every line after the heading. A section that
+// reaches it without its end is cut there, and the lines after it are only
+// looked through for a further marker line, which starts a further section
+// with a fresh limit. The outside program ends a section with an empty line;
+// one that runs on was never its report, and a longer read only turned its
+// next marker and heading lines into points.
 namespace kelvor::coords {
+
+constexpr int GpsPlaneLineLimit = 900;
+constexpr int GpsBaselineLineLimit = 5000;
 
 struct GpsResultLine {
     bool point = false; // a point line; otherwise a baseline line
@@ -29,9 +40,10 @@ struct GpsResultLine {
     QString to;         // baseline line: its last four characters, trimmed
 };
 
-// The result section; nothing when the marker line is missing. Raises 321
-// for a point's X or Y too large for a double.
-std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines);
+// The lines of the result sections, each read up to limit lines; nothing
+// when the marker line is missing. Raises 321 for a point's X or Y too
+// large for a double.
+std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines, int limit = GpsPlaneLineLimit);
 
 // The point list rows of the section's point lines: name, 3 blanks, X and
 // Y in "#.000" (text that is no number written unchanged).

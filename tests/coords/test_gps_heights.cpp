@@ -66,7 +66,7 @@ TEST(GpsHeights, MergedLines)
         {"empty residual height", {g1}, {residualHeader, residualRow(u("G001"), u(""))}, 2, {g1 + u("    *")}, ""},
         {"names ignore case", {u("g001 1 2")}, {residualHeader, residualRow(u("G001"), u("1.5"))}, 2,
          {u("g001 1 2    1.5*")}, ""},
-        {"misses", {u("G005 1 2"), u("G009 1 2")}, {residualHeader, residualRow(u("G001"), u("1.5"))}, 2,
+        {"misses", {u("G005 1 2"), u("G009 1 2")}, {residualHeader, residualRow(u("G001"), u("1.5")), u("")}, 2,
          {u("G005 1 2没找到高程值"), u("G009 1 2没找到高程值")}, ";G005;G009"},
         {"table to the end of the file serves every row", {u("A1   1"), u("A2   1"), u("A3   1")},
          {residualHeader, residualRow(u("A1"), u("1")), residualRow(u("A2"), u("2")), residualRow(u("A3"), u("3"))}, 2,
@@ -103,14 +103,73 @@ TEST(GpsHeights, HeightsTooLargeForANumberAreRefused)
     }
 }
 
-TEST(GpsHeights, LongTablesAreReadWhole)
+// A table is read up to its row limit; the rows after it are looked through
+// for a further header only.
+TEST(GpsHeights, TablesEndAtTheirRowLimit)
 {
-    QStringList report{residualHeader};
-    for (int i = 0; i < 900; ++i)
-        report << residualRow(u("R%1").arg(i, 3, 10, QLatin1Char('0')), QString::number(i));
-    QString misses;
-    EXPECT_EQ(mergeGpsHeights({u("R899")}, report, 2, &misses), QStringList{u("R899    899*")});
-    EXPECT_EQ(residualTableNames(report).size(), 900);
+    auto rows = [](int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << residualRow(u("%1").arg(i, 4, 10, QLatin1Char('0')), u("%1.5").arg(i));
+        return out;
+    };
+    const QStringList fitted = {u(""), fittedHeader, u("----"), fittedRow(u("0720"), u("11.1")), u("")};
+    const struct {
+        const char* name;
+        QStringList report;
+        const char* input;
+        QStringList out;
+    } cases[] = {
+        {"row 720 of 750 is past the limit", QStringList{residualHeader} + rows(750) + fitted, "0720 1 2",
+         {u("0720 1 2    11.10")}},
+        {"row 700 is read", QStringList{residualHeader} + rows(750) + fitted, "0700 1 2", {u("0700 1 2    700.5*")}},
+        {"a header after the limit opens a further table",
+         QStringList{residualHeader} + rows(750) + QStringList{residualHeader, residualRow(u("0720"), u("9")), u("")},
+         "0720 1 2", {u("0720 1 2    9*")}},
+    };
+    for (const auto& c : cases) {
+        QString misses;
+        EXPECT_EQ(mergeGpsHeights({u(c.input)}, c.report, 2, &misses), c.out) << c.name;
+        EXPECT_EQ(misses, QString()) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        QStringList report;
+        int names;
+        const char* last;
+    } marks[] = {
+        {"250 rows give 200", QStringList{residualHeader} + rows(250), 200, "0200"},
+        {"a header after the limit", QStringList{residualHeader} + rows(250) + QStringList{residualHeader, residualRow(u("G9"), u("1"))},
+         201, "G9"},
+        {"a table to the end of the file", QStringList{residualHeader} + rows(150), 150, "0150"},
+    };
+    for (const auto& c : marks) {
+        const QStringList names = residualTableNames(c.report);
+        ASSERT_EQ(names.size(), c.names) << c.name;
+        EXPECT_EQ(names.last(), u(c.last)) << c.name;
+    }
+}
+
+// A table that runs out of the report while a name is looked for is a read
+// past the end of the file.
+TEST(GpsHeights, ATableRunningOutWhileANameIsLookedFor)
+{
+    const struct {
+        const char* name;
+        QStringList report;
+        const char* input;
+        int error;
+    } cases[] = {
+        {"residual table without its empty line", {residualHeader, residualRow(u("G001"), u("1"))}, "G009 1 2", 62},
+        {"fitted table without its empty line", {fittedHeader, u("-"), fittedRow(u("G001"), u("1"))}, "G009 1 2", 62},
+        {"fitted header on the last line", {fittedHeader}, "G009 1 2", 62},
+        {"found on the last row", {residualHeader, residualRow(u("G009"), u("1"))}, "G009 1 2", 0},
+    };
+    for (const auto& c : cases) {
+        QString misses;
+        EXPECT_EQ(test::errorOf([&] { mergeGpsHeights({u(c.input)}, c.report, 2, &misses); }), c.error) << c.name;
+    }
 }
 
 TEST(GpsHeights, ResidualTableNames)
@@ -126,7 +185,7 @@ TEST(GpsHeights, CommandMergesIntoWatchAndNamesTheMisses)
     TempHome home;
     home.settings.WriteSetting(u("QW_GC="), u("2"));
     writeTextLines(watchPath(), {u("G001   3381234.567   519256.789"), u("G005 1 2")});
-    test::writeGbkLines(home.path(u("d:\\h.txt")), {fittedHeader, u("-"), fittedRow(u("G001"), u(" 45.6789"))});
+    test::writeGbkLines(home.path(u("d:\\h.txt")), {fittedHeader, u("-"), fittedRow(u("G001"), u(" 45.6789")), u("")});
     home.answer("button", "Yes");
     home.answerOpen({home.path(u("d:\\h.txt"))});
     dwar_gpsjx_gc_Click(home.context);
@@ -156,6 +215,7 @@ TEST(GpsHeights, CommandWithAnotherInputAndItsEnds)
     } cases[] = {
         {"other input", {u("G001 1 2")}, false, "", {u("G001 1 2    1*")}},
         {"empty input", {}, false, "文件结构不正确！", {u("old")}},
+        {"height table read to its end", {u("G001 1 2"), u("G009 1 2")}, false, "文件结构不正确！", {u("old")}},
         {"cancelled", {u("G001 1 2")}, true, "", {u("old")}},
     };
     for (const auto& c : cases) {

@@ -98,14 +98,52 @@ TEST(GpsResults, CoordinatesTooLargeForANumberAreRefused)
             << point.toStdString();
 }
 
-TEST(GpsResults, SectionIsReadWhole)
+// A section is cut at its line limit; the lines after it are looked
+// through for a further marker only.
+TEST(GpsResults, SectionsEndAtTheirLineLimit)
 {
-    QStringList lines = heading();
-    for (int i = 0; i < 6000; ++i)
-        lines << u("P%1 %1 %1").arg(i) << blanks(20) + u("P0");
-    const auto section = readGpsAdjustmentResult(lines);
-    EXPECT_EQ(gpsPlaneRows(section).size(), 6000);
-    EXPECT_EQ(gpsBaselines(section).size(), 6000u);
+    auto points = [](const char* prefix, int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << u("%1%2 %2 %2").arg(QLatin1String(prefix)).arg(i);
+        return out;
+    };
+    auto names = [](const std::vector<GpsResultLine>& section) {
+        QStringList out;
+        for (const GpsResultLine& r : section)
+            if (r.point)
+                out << r.name;
+        return out;
+    };
+    QStringList pairs = heading();
+    for (int i = 0; i < 3000; ++i)
+        pairs << u("P%1 %1 %1").arg(i) << blanks(20) + u("P0");
+    const QStringList twoSections = heading() + points("P", 949) + heading().mid(1) + points("Q", 40);
+    const struct {
+        const char* name;
+        QStringList lines;
+        int limit;
+        int rows;
+        const char* last900; // the name of row 900, or of the last row when fewer
+        const char* row901;  // "" when there is none
+        int baselines;
+    } cases[] = {
+        {"949 lines, then a second section", twoSections, GpsPlaneLineLimit, 940, "P900", "Q1", 0},
+        {"the same in the baseline pass", twoSections, GpsBaselineLineLimit, 995, "P900", "P901", 0},
+        {"1000 lines without a further marker", heading() + points("P", 1000), GpsPlaneLineLimit, 900, "P900", "", 0},
+        {"an empty line after the limit ends nothing", heading() + points("P", 900) + QStringList{u("")}
+                                                           + heading().mid(1) + points("Q", 1),
+         GpsPlaneLineLimit, 901, "P900", "Q1", 0},
+        {"6000 lines of points and baselines", pairs, GpsBaselineLineLimit, 2500, "P899", "P900", 2500},
+    };
+    for (const auto& c : cases) {
+        const auto section = readGpsAdjustmentResult(c.lines, c.limit);
+        const QStringList rows = names(section);
+        ASSERT_EQ(rows.size(), c.rows) << c.name;
+        EXPECT_EQ(rows[qMin(899, c.rows - 1)], u(c.last900)) << c.name;
+        EXPECT_EQ(rows.value(900), u(c.row901)) << c.name;
+        EXPECT_EQ(int(gpsBaselines(section).size()), c.baselines) << c.name;
+    }
 }
 
 TEST(GpsResults, ListLookupAndTraceLine)
@@ -201,6 +239,25 @@ TEST(GpsNetwork, PointsOnlyAndBaselinesToUnlistedPoints)
     dwar_gpsjx_Click(points.home.context);
     EXPECT_EQ(points.ms().Count(), 0);
     EXPECT_TRUE(points.app.transcript().endsWith(u("共处理 0 条基线!")));
+}
+
+// The list holds the first 900 lines' points, the baselines are read up to
+// 5000 lines: one under the 949th point line is drawn from a point the list
+// does not hold.
+TEST(GpsNetwork, BaselinesAreReadFurtherThanTheList)
+{
+    CadHost h;
+    QStringList lines = heading();
+    for (int i = 1; i <= 949; ++i)
+        lines << u("P%1 %1 %1").arg(i);
+    lines << blanks(20) + u("P1");
+    test::writeGbkLines(h.home.path(u("d:\\r.txt")), lines);
+    h.home.answerOpen({h.home.path(u("d:\\r.txt"))});
+    dwar_gpsjx_Click(h.home.context);
+    EXPECT_EQ(readTextLines(watchPath()).size(), 900);
+    EXPECT_EQ(h.ms().Count(), 0);
+    EXPECT_TRUE(h.app.transcript().contains(u("基线P949-P1的端点不在列表中\r\n")));
+    EXPECT_TRUE(h.app.transcript().endsWith(u("共处理 1 条基线!")));
 }
 
 TEST(GpsNetwork, NoHostWritesTheListThenSaysSo)
