@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace kelvor::drafting {
@@ -55,26 +56,28 @@ std::optional<Row> rowOf(const QString& keyword)
     return std::nullopt;
 }
 
-// A numeric answer; nothing for 0, Esc or a text that is no number, which
-// all end the loop with nothing changed.
-std::optional<double> askValue(Utility& u, const QString& question, bool typed)
+// A number as the single precision the command holds its value in; one
+// beyond that range overflows and is passed over.
+std::optional<float> single(double v)
 {
-    double v = 0;
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return float(v);
+}
+
+// Asks into the value the numeric keywords share: an answer replaces it;
+// Esc, or a typed text that is no number, leaves the last one, so the last
+// numeric answer applies again; Enter at a real question reads as 0.
+void askValue(Utility& u, const QString& question, bool typed, float& value)
+{
     try {
-        if (typed) {
-            const std::optional<double> n = ParseNumber(u.GetString(true, question));
-            if (!n)
-                return std::nullopt;
-            v = *n;
-        } else {
-            v = u.GetReal(question);
-        }
-    } catch (const RunError&) {
-        return std::nullopt;
+        const std::optional<double> n = typed ? ParseNumber(u.GetString(true, question)) : u.GetReal(question);
+        if (const std::optional<float> f = n ? single(*n) : std::nullopt)
+            value = *f;
+    } catch (const RunError& e) {
+        if (e.number() == fail::NullInput)
+            value = 0;
     }
-    if (v == 0)
-        return std::nullopt;
-    return v;
 }
 
 } // namespace
@@ -92,6 +95,7 @@ void texttools_Click(Context& ctx)
     }
     QString keyword;
     QString search;
+    float value = 0; // 0 ends the loop
     while (true) {
         int count = 0;
         attempt([&] {
@@ -117,25 +121,25 @@ void texttools_Click(Context& ctx)
         case Row::Height:
         case Row::Width: {
             const bool height = *row == Row::Height;
-            const std::optional<double> v =
-                askValue(u, height ? QStringLiteral("输入文字的高度:") : QStringLiteral("输入文字的宽度:"), false);
-            if (!v) {
+            askValue(u, height ? QStringLiteral("输入文字的高度:") : QStringLiteral("输入文字的宽度:"), false, value);
+            if (value == 0) {
                 ended = true;
                 break;
             }
-            apply([&](Entity& t) { height ? t.setHeight(*v) : t.setScaleFactor(*v); });
+            const double v = value;
+            apply([&](Entity& t) { height ? t.setHeight(v) : t.setScaleFactor(v); });
             break;
         }
         case Row::Rotate:
         case Row::Oblique: {
             const bool rotate = *row == Row::Rotate;
-            const std::optional<double> v = askValue(
-                u, rotate ? QStringLiteral("字体旋转角度( +为逆/-为顺时针旋转):") : QStringLiteral("字体倾斜角度:"), true);
-            if (!v) {
+            askValue(u, rotate ? QStringLiteral("字体旋转角度( +为逆/-为顺时针旋转):") : QStringLiteral("字体倾斜角度:"), true,
+                     value);
+            if (value == 0) {
                 ended = true;
                 break;
             }
-            const double angle = *v * kPi / 180;
+            const double angle = double(value) * kPi / 180;
             apply([&](Entity& t) { rotate ? t.setRotation(angle) : t.setObliqueAngle(angle); });
             break;
         }

@@ -35,8 +35,9 @@ TEST(TextModify, EachKeywordSetsItsProperty)
         std::function<bool(Entity&)> check;
         const char* report;
     } cases[] = {
-        {"height", "Height", {"real:2.3"}, [](Entity& t) { return t.Height() == 2.3; }, "共处理3个"},
-        {"width", "Width", {"real:0.8"}, [](Entity& t) { return t.ScaleFactor() == 0.8; }, "共处理3个"},
+        // values are held in single precision: 2.3 is 2.299999952316284
+        {"height", "Height", {"real:2.3"}, [](Entity& t) { return t.Height() == double(2.3f); }, "共处理3个"},
+        {"width", "Width", {"real:0.8"}, [](Entity& t) { return t.ScaleFactor() == double(0.8f); }, "共处理3个"},
         {"rotate", "Rotate", {"string:30"}, [](Entity& t) { return t.Rotation() == 30 * pi / 180; }, "共处理3个"},
         {"rotate back", "Rotate", {"string:-30"},
          [](Entity& t) { return std::fabs(t.Rotation() - (2 * M_PI - 30 * pi / 180)) < 1e-12 || t.Rotation() == -30 * pi / 180; },
@@ -74,41 +75,54 @@ TEST(TextModify, EachKeywordSetsItsProperty)
     EXPECT_EQ(h.texts[1]->TextString(), QStringLiteral("ABC"));
 }
 
-TEST(TextModify, EndsWithNothingChangedOnZeroEscOrNoNumber)
+// A value question that gets no number keeps the shared value: after Height
+// 2.5 that value applies again (to whichever property was asked), before
+// any numeric answer it is 0 and ends the loop, as 0 and Enter always do.
+TEST(TextModify, AValueQuestionWithoutANumberKeepsTheLastValue)
 {
+    constexpr double pi = 3.1415926;
+    const double angle = 2.5 * pi / 180;
     const struct {
         const char* name;
+        bool heightFirst; // Height 2.5 answered in a pass before
         const char* keyword;
         const char* kind;
         const char* value;
+        double height, width, rotation, oblique;
+        int reports;
+        bool ended; // the loop ended at the value question
     } cases[] = {
-        {"height 0", "Height", "real", "0"},
-        {"height empty", "Height", "enter", ""},
-        {"height esc", "Height", "esc", ""},
-        {"width esc", "Width", "esc", ""},
-        {"rotate no number", "Rotate", "string", "abc"},
-        {"rotate 0", "Rotate", "string", "0"},
-        {"oblique esc", "ObliqueAngle", "esc", ""},
-        {"style blanks", "Style", "string", "   "},
+        {"width esc applies 2.5", true, "Width", "esc", "", 2.5, 2.5, 0, 0, 2, false},
+        {"height esc applies 2.5 again", true, "Height", "esc", "", 2.5, 1, 0, 0, 2, false},
+        {"rotate no number", true, "Rotate", "string", "abc", 2.5, 1, angle, 0, 2, false},
+        {"oblique esc", true, "ObliqueAngle", "esc", "", 2.5, 1, 0, angle, 2, false},
+        {"width too large for single precision", true, "Width", "real", "1e308", 2.5, 2.5, 0, 0, 2, false},
+        {"width esc before any number", false, "Width", "esc", "", 1, 1, 0, 0, 0, true},
+        {"rotate no number before any number", false, "Rotate", "string", "abc", 1, 1, 0, 0, 0, true},
+        {"height 0", true, "Height", "real", "0", 2.5, 1, 0, 0, 1, true},
+        {"height empty reads as 0", true, "Height", "enter", "", 2.5, 1, 0, 0, 1, true},
+        {"rotate 0", true, "Rotate", "string", "0", 2.5, 1, 0, 0, 1, true},
+        {"style blanks", true, "Style", "string", "   ", 2.5, 1, 0, 0, 1, true},
     };
     for (const auto& c : cases) {
-        TextHost h;
+        TextHost h; // texts of height 1
         h.select(h.texts);
-        // a first pass sets a value that must not leak into the second
-        h.keyword("Height");
-        h.answer(QStringLiteral("real"), QStringLiteral("2.5"));
+        if (c.heightFirst) {
+            h.keyword("Height");
+            h.answer(QStringLiteral("real"), QStringLiteral("2.5"));
+        }
         h.keyword(c.keyword);
         h.answer(QString::fromLatin1(c.kind), QString::fromLatin1(c.value));
-        h.keyword("Height"); // never asked: the loop has ended
+        h.answer(QStringLiteral("enter")); // the next keyword question, unless the loop has ended
         drafting::texttools_Click(h.context);
         for (Entity* t : h.texts) {
-            EXPECT_EQ(t->Height(), 2.5) << c.name;
-            EXPECT_EQ(t->ScaleFactor(), 1) << c.name;
-            EXPECT_EQ(t->Rotation(), 0) << c.name;
-            EXPECT_EQ(t->ObliqueAngle(), 0) << c.name;
+            EXPECT_EQ(t->Height(), c.height) << c.name;
+            EXPECT_EQ(t->ScaleFactor(), c.width) << c.name;
+            EXPECT_EQ(t->Rotation(), c.rotation) << c.name;
+            EXPECT_EQ(t->ObliqueAngle(), c.oblique) << c.name;
         }
-        EXPECT_EQ(h.countLines(), 1) << c.name;
-        EXPECT_EQ(h.home.answers.remaining().size(), 1) << c.name;
+        EXPECT_EQ(h.countLines(), c.reports) << c.name;
+        EXPECT_EQ(h.home.answers.remaining().size(), c.ended ? 1 : 0) << c.name;
     }
 }
 
