@@ -119,6 +119,11 @@ void WriteAreaList(Context& ctx, const AreaLayout& layout, bool show)
     ExcelApplication* sheet = connectSheet(ctx);
     if (!sheet)
         return;
+    if (!sheet->hasActiveSheet()) {
+        // no cells to read: an empty list would pass for a sheet without areas
+        ctx.ui().message(QStringLiteral("err "));
+        return;
+    }
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     try {
         writeTextLines(watch, LandClassAreaLines(*sheet, layout));

@@ -23,7 +23,8 @@ void TextsToRowLayout(Context& ctx, const AreaLayout& layout);
 
 // ||->: writes the layout's LandClassAreaList into watch.txt (shown when
 // show is set), then "输出成功！" (title "输出"); a failed write shows
-// "输出失败！" instead.
+// "输出失败！" instead. A spreadsheet without a workbook is told as none is,
+// with "err ", and watch.txt is left as it was.
 void WriteAreaList(Context& ctx, const AreaLayout& layout, bool show);
 
 // ||-<: clears the layout's area cells and places every line of watch.txt;

@@ -278,14 +278,20 @@ TEST(AreaList, FailuresLeaveTheSheet)
         EXPECT_EQ(test::messageTexts(home), (QStringList{QStringLiteral("err "), QStringLiteral("err ")}));
         EXPECT_EQ(test::readBytes(watchPath()), test::gbkLines({"keep"}));
     }
-    {
-        // A host started by the command has no workbook: nothing to list.
+    for (const bool show : {false, true}) {
+        // A host started by the command has no workbook: no list to write,
+        // and no success to tell.
+        SCOPED_TRACE(show ? "row layout" : "column layout");
         test::TempHome home;
         test::SheetOffice office(home.context);
-        WriteAreaList(home.context, ExcelColumnLayout({}), false);
+        test::writeGbkLines(watchPath(), {"011,356.8"});
+        WriteAreaList(home.context, show ? ExcelRowLayout({}) : ExcelColumnLayout({}), show);
         EXPECT_NE(office.host(), nullptr);
         EXPECT_TRUE(office.host()->visible());
-        EXPECT_EQ(test::readBytes(watchPath()), QByteArray());
+        EXPECT_EQ(test::messageTexts(home), QStringList{QStringLiteral("err ")});
+        EXPECT_EQ(test::lastMessage(home).value(QStringLiteral("icon")).toString(), QStringLiteral("none"));
+        EXPECT_TRUE(home.ui.textWindowFiles().isEmpty());
+        EXPECT_EQ(test::readBytes(watchPath()), test::gbkLines({"011,356.8"}));
     }
 }
 
