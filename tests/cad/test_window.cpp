@@ -1013,3 +1013,16 @@ TEST(CadWindow, ZoomExtentsKeepsTheOutermostLinesInside)
     EXPECT_EQ(h.app.view().maxX, 300);
     EXPECT_EQ(h.app.events().last(), QStringLiteral("ZoomExtents"));
 }
+
+TEST(CadWindow, SaveAsStartsInTheDrawingsFolder)
+{
+    test::CadHost h;
+    test::SaveDialogRecorder ui(h.home.answers);
+    CadHostWindow win{h.app, ui};
+    const QString path = h.home.path(QStringLiteral("d:\\maps\\sheet 1.dxf"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    h.doc().SaveAs(path);
+    h.home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+    EXPECT_FALSE(win.saveDrawingAs());
+    EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+}

@@ -1,9 +1,13 @@
+#include "platform/paths.h"
+#include "platform/scripted.h"
 #include "platform/sheet/sheet_host.h"
 #include "platform/ui/sheet_window.h"
 #include "platform/zip_package.h"
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,4 +168,20 @@ TEST(SheetWindow, ALongTextRunsOnOverEmptyCells)
     t->viewport()->repaint(cell(0, 1));
     const QImage again = t->viewport()->grab(cell(0, 1)).toImage();
     EXPECT_EQ(again, shot.copy(cell(0, 1)));
+}
+
+TEST(SheetWindow, SaveAsStartsInTheWorkbooksFolder)
+{
+    test::TempHome home;
+    test::SaveDialogRecorder ui(home.answers);
+    SheetHost host;
+    SheetWindow w(host, ui);
+    const QString path = home.path(QStringLiteral("d:\\maps\\areas.csv"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    test::writeBytes(path, "1,2\r\n");
+    host.open(path);
+    home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+    w.saveAs();
+    EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absolutePath(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(QFileInfo(ui.asked.fileName).fileName(), QStringLiteral("areas.csv"));
 }

@@ -67,6 +67,19 @@ private:
     bool active_ = false;
 };
 
+// A scripted Ui over a home's answers that also keeps the last save
+// dialog's request, for where a window's dialog starts.
+class SaveDialogRecorder : public ScriptedUi {
+public:
+    using ScriptedUi::ScriptedUi;
+    QString saveFile(const FileDialogRequest& r) override
+    {
+        asked = r;
+        return ScriptedUi::saveFile(r);
+    }
+    FileDialogRequest asked;
+};
+
 // Raw bytes of a file (empty when missing).
 QByteArray readBytes(const QString& path);
 // Every file below a native folder, hidden ones included, by its path

@@ -445,7 +445,8 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
     FileDialogRequest r;
     r.title = QStringLiteral("图形另存为");
     r.filter = QStringLiteral("AutoCAD 2000 DXF(*.dxf)|*.dxf");
-    r.fileName = doc.Name();
+    // a drawing read from a file: the dialog starts in its folder
+    r.fileName = doc.FullName().isEmpty() ? doc.Name() : doc.FullName();
     r.defaultExt = QStringLiteral("dxf");
     const QString path = ui_.saveFile(r);
     if (path.isEmpty())

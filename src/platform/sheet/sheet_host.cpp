@@ -104,7 +104,7 @@ QString SheetHost::askName(Ui& ui, const QString& title) const
     r.filter = kFilter;
     r.defaultExt = QStringLiteral("xlsx");
     if (book_ && !book_->path.isEmpty())
-        r.fileName = QFileInfo(book_->path).fileName();
+        r.fileName = book_->path; // the dialog starts in the workbook's own folder
     return ui.saveFile(r);
 }
 
