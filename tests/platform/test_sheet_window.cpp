@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,87 @@ TEST(SheetWindow, ALongTextRunsOnOverEmptyCells)
     t->viewport()->repaint(cell(0, 1));
     const QImage again = t->viewport()->grab(cell(0, 1)).toImage();
     EXPECT_EQ(again, shot.copy(cell(0, 1)));
+}
+
+TEST(SheetWindow, OpensWithinTheScreensFreeArea)
+{
+    const QMargins frame(4, 30, 4, 4);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect placed;
+    } cases[] = {
+        {"room to spare: centred", QRect(0, 0, 1920, 1040), QRect(510, 233, 900, 600)},
+        {"a screen just too low", QRect(0, 0, 1366, 600), QRect(233, 30, 900, 566)},
+        {"a small screen beside another", QRect(1920, 0, 800, 600), QRect(1924, 30, 792, 566)},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = windowPlacement(QSize(900, 600), frame, c.available);
+        EXPECT_EQ(placed, c.placed) << c.name;
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame))) << c.name;
+    }
+
+    // shown by its host, on the offscreen screen that is smaller than the window's usual size
+    test::TempHome home;
+    SheetHost host;
+    SheetWindow w(host, home.ui);
+    host.setVisible(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isVisible());
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w.frameGeometry())) << screen.height() << " " << w.frameGeometry().bottom();
+    EXPECT_TRUE(screen.contains(w.geometry()));
+}
+
+TEST(SheetWindow, AColumnWidensToShowANumberWhole)
+{
+    test::TempHome home;
+    SheetHost host;
+    SheetWindow w(host, home.ui);
+    Workbook book;
+    book.activeSheet().setCell(1, 1, 3381500.123456789); // read with the workbook
+    book.activeSheet().setCell(1, 3, QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM")); // a text runs on instead
+    book.activeSheet().setCell(1, 4, 12.5);
+    host.setWorkbook(book);
+    host.setVisible(true);
+    QTableView* t = w.table();
+    QAbstractItemModel* m = t->model();
+    const int usual = t->columnWidth(0);
+    ASSERT_EQ(t->columnWidth(2), usual);
+    // typed by a person, and written by a command
+    ASSERT_TRUE(m->setData(m->index(1, 1), QStringLiteral("-519256.78912345"), Qt::EditRole));
+    host.setCell(3, 5, 1234567890123.25);
+
+    const auto settle = [&] {
+        t->viewport()->grab();
+        QApplication::processEvents();
+    };
+    settle();
+    settle(); // widened once: painting again asks for nothing more
+    const struct {
+        const char* name;
+        int column;
+        bool wider;
+    } cases[] = {
+        {"a number read", 0, true},       {"a number typed", 1, true},   {"a long text", 2, false},
+        {"a short number", 3, false},     {"a number a command wrote", 4, true},
+    };
+    for (const auto& c : cases) {
+        const int width = t->columnWidth(c.column);
+        EXPECT_EQ(width > usual, c.wider) << c.name;
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex i = m->index(row, c.column);
+            const QString text = i.data().toString();
+            if (text.isEmpty() || !c.wider)
+                continue;
+            EXPECT_GE(width, t->fontMetrics().horizontalAdvance(text) + 4) << c.name;
+        }
+    }
+    // never narrowed by a shorter number
+    const int wide = t->columnWidth(0);
+    host.setCell(1, 1, 1.5);
+    settle();
+    EXPECT_EQ(t->columnWidth(0), wide);
 }
 
 TEST(SheetWindow, SaveAsStartsInTheWorkbooksFolder)

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,10 +22,13 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kelvor {
 
 namespace {
+
+const QSize kUsualSize(900, 600);
 
 QVariant typedValue(const QString& text)
 {
@@ -39,9 +44,17 @@ QVariant typedValue(const QString& text)
 // something), with no grid line under it. Each cell paints only its own
 // rectangle, the part of a neighbour's text that crosses it included, so any
 // repaint of any cell shows the same picture.
+//
+// A number is never cut: a column too narrow for one asks to be widened to
+// it, as a spreadsheet widens a column when a number is entered. Asked when
+// painted, so only the cells a person sees are measured.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CellDelegate(std::function<void(int column, int width)> widen, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , widen_(std::move(widen))
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -86,6 +99,9 @@ public:
         } else if (!own.isEmpty()) {
             opt.text = own;
             QStyledItemDelegate::paint(painter, opt, index);
+            const int whole = numberWidth(opt, own);
+            if (whole > option.rect.width())
+                widen_(index.column(), whole);
         }
 
         // the grid: no line where the text runs on into an empty cell
@@ -98,7 +114,18 @@ public:
         painter->restore();
     }
 
+    // The width a cell needs to show its number whole: the text and the
+    // margins the style keeps on both sides of it.
+    static int numberWidth(const QStyleOptionViewItem& opt, const QString& text)
+    {
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return opt.fontMetrics.horizontalAdvance(text) + 2 * margin + 1;
+    }
+
 private:
+    std::function<void(int column, int width)> widen_;
     static constexpr int kMargin = 3; // the text's distance from the cell's left edge
     static constexpr int kReach = 30; // columns a text may run over
 
@@ -193,7 +220,7 @@ SheetWindow::SheetWindow(sheet::SheetHost& host, Ui& ui, QWidget* parent)
     , model_(new SheetTableModel(host, this))
 {
     setObjectName(QStringLiteral("SheetWindow"));
-    resize(900, 600);
+    resize(kUsualSize);
 
     auto* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     auto* tools = addToolBar(QStringLiteral("文件"));
@@ -220,7 +247,18 @@ SheetWindow::SheetWindow(sheet::SheetHost& host, Ui& ui, QWidget* parent)
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("cells"));
     table_->setModel(model_);
-    table_->setItemDelegate(new CellDelegate(table_));
+    // Widened after the paint that found the number cut, never narrowed.
+    table_->setItemDelegate(new CellDelegate(
+        [this](int column, int width) {
+            QMetaObject::invokeMethod(
+                table_,
+                [this, column, width] {
+                    if (table_->columnWidth(column) < width)
+                        table_->setColumnWidth(column, width);
+                },
+                Qt::QueuedConnection);
+        },
+        table_));
     table_->setShowGrid(false); // the cells draw it, leaving it out under a text that runs on
     table_->verticalHeader()->setDefaultSectionSize(22);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -297,9 +335,40 @@ void SheetWindow::refresh()
         model_->reset();
     }
     refreshTitle();
-    if (host_.visible() != isVisible())
+    if (host_.visible() != isVisible()) {
+        if (host_.visible() && !placed_) {
+            placeOnScreen();
+            placed_ = true;
+        }
         setVisible(host_.visible());
+    }
     refreshing_ = false;
+}
+
+QRect windowPlacement(const QSize& wanted, const QMargins& frame, const QRect& available)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+    const QRect outer(QPoint(), size.grownBy(frame));
+    QRect placed(available.center() - outer.center(), outer.size());
+    placed.moveTopLeft(QPoint(qMax(placed.left(), available.left()), qMax(placed.top(), available.top())));
+    return placed.marginsRemoved(frame);
+}
+
+void SheetWindow::placeOnScreen()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect f = frameGeometry();
+    const QRect g = geometry();
+    QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (frame.isNull()) {
+        // not shown yet: a title bar and a border stand for the frame to come
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    setGeometry(windowPlacement(kUsualSize, frame, s->availableGeometry()));
 }
 
 void SheetWindow::refreshTitle()

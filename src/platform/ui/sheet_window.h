@@ -71,6 +71,7 @@ private:
     void cellChosen(const QModelIndex& index);
     void goToAddress();
     void report(const QString& action, const std::function<void()>& step);
+    void placeOnScreen();
 
     sheet::SheetHost& host_;
     Ui& ui_;
@@ -81,7 +82,13 @@ private:
     QTabBar* tabs_;
     QLineEdit* address_;
     bool refreshing_ = false;
+    bool placed_ = false; // placed on the screen when first shown
 };
+
+// Where a window of the wanted size opens: centred in the screen's free
+// area, made smaller where it does not fit, its frame (margins around the
+// returned geometry) on the screen too.
+QRect windowPlacement(const QSize& wanted, const QMargins& frame, const QRect& available);
 
 // Every host the hosts start gets its own window, hidden until the host is
 // made visible; closing the window ends the host, as quitting the program it
