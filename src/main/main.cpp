@@ -28,6 +28,8 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // a window without a title of its own shows the program's name, not the file's
+    QApplication::setApplicationName(applicationTitle());
     // Qt's own buttons and dialogs speak Chinese like the rest of the program.
     installChineseTranslations();
     QtUi ui;

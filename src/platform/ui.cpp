@@ -7,7 +7,7 @@ namespace kelvor {
 
 QString applicationTitle()
 {
-    return QStringLiteral("kelvor");
+    return QStringLiteral("Kelvor");
 }
 
 QString emptyTitle()
