@@ -9,6 +9,7 @@
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ void copyOneKeyData(cad::Application& app, const QString& dat)
         }
     });
     QFile source(paths::resolve(dat));
-    const bool read = source.open(QIODevice::ReadOnly);
+    const bool read = openRegularFile(source);
     const QByteArray bytes = read ? source.readAll() : QByteArray();
     const QString first = QStringLiteral("d:\\") + OneKeyCopy;
     for (const std::pair<QString, bool>& copy : {std::pair{first, true}, std::pair{second, secondKnown}}) {

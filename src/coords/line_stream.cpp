@@ -2,6 +2,7 @@
 
 #include "routines/routines.h"
 #include "platform/errors.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QDir>
@@ -50,7 +51,10 @@ LineInput::LineInput(const QString& nativePath, LineBytes bytes)
     const QFileInfo fi(nativePath);
     if (nativePath.isEmpty() || !fi.exists())
         raise(err::FileNotFound);
-    if (fi.isDir() || !file_.open(QIODevice::ReadOnly))
+    // A FIFO or device is junk to a reader of text, as its bytes would be.
+    if (refuseControls_ && !fi.isDir() && !isRegularFile(nativePath))
+        raise(err::BadFileFormat);
+    if (fi.isDir() || !openRegularFile(file_))
         raise(err::PathFileAccess);
     const QByteArray mark = file_.peek(3);
     if (mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF")) {

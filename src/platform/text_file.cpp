@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "paths.h"
+#include "regular_file.h"
 #include "ui.h"
 
 #include <QDir>
@@ -241,10 +242,10 @@ TextReader::TextReader(const QString& path)
     QFileInfo fi(real);
     if (path.trimmed().isEmpty() || !fi.exists())
         raise(err::FileNotFound);
-    if (fi.isDir())
+    if (fi.isDir() || !isRegularFile(real))
         raise(err::PathFileAccess);
     QFile f(real);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         raise(err::PermissionDenied);
     takeBytes(f.readAll());
 }
@@ -258,6 +259,13 @@ TextReader TextReader::fromBytes(const QByteArray& bytes)
 
 TextReader TextReader::checked(const QString& path)
 {
+    // A FIFO, socket or device where a person's data belongs is no data: it
+    // is refused as junk is, by its name, and never opened. A folder stays
+    // the open failure it always was.
+    const QString real = paths::resolve(path);
+    const QFileInfo fi(real);
+    if (!path.trimmed().isEmpty() && fi.exists() && !fi.isDir() && !isRegularFile(real))
+        raise(err::BadFileFormat);
     TextReader r(path);
     if (r.holdsBinary())
         raise(err::BadFileFormat);
@@ -406,7 +414,7 @@ TextWriter::TextWriter(const QString& path, Mode mode)
     if (mode == Append) {
         QFile f(path_);
         if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly))
+            if (!openRegularFile(f))
                 raise(err::PermissionDenied);
             buffer_ = f.readAll();
         }

@@ -37,7 +37,8 @@ public:
     explicit TextReader(const QString& path);
     static TextReader fromBytes(const QByteArray& bytes);
     // The way in for a file a person gives: as the constructor, and error
-    // 321 when the file holds binary (holdsBinary).
+    // 321 when the file holds binary (holdsBinary) or is neither a regular
+    // file nor a folder (a FIFO, a socket, a device), which is never opened.
     static TextReader checked(const QString& path);
 
     bool atEnd() const;

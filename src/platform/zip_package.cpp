@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ ZipPackage ZipPackage::open(const QString& path, qint64 limit)
     if (fi.size() > limit)
         fail(path, QStringLiteral("file too large"));
     QFile f(real);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         fail(path, QStringLiteral("cannot be read"));
     return fromBytes(f.readAll(), path, limit);
 }

@@ -1,3 +1,4 @@
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -10,8 +11,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kelvor;
 
@@ -219,6 +222,36 @@ struct FaultScope {
 };
 
 } // namespace
+
+TEST(TextFile, NoRegularFileIsEverOpened)
+{
+    // A FIFO would hold an opening reader until a writer came: each is
+    // refused at once, the FIFO, a link to it and a folder alike.
+    test::TempHome home;
+    const QString fifo = home.path(QStringLiteral("d:\\f.txt"));
+    const QString link = home.path(QStringLiteral("d:\\l.txt"));
+    const QString folder = home.path(QStringLiteral("d:\\dir.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(fifo, link));
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> read;
+        int error;
+    } cases[] = {
+        {"a person's data", [](const QString& p) { readDataLines(p); }, 321},
+        {"a checked reader", [](const QString& p) { TextReader::checked(p); }, 321},
+        {"a plain reader", [](const QString& p) { TextReader r(p); }, 75},
+        {"a copy", [&](const QString& p) { copyFileAtomically(p, home.path(QStringLiteral("d:\\copy.txt"))); }, 53},
+    };
+    for (const auto& c : cases)
+        for (const QString& path : {fifo, link, folder}) {
+            // a folder is the open failure it always was
+            const int error = path == folder && c.error == 321 ? 75 : c.error;
+            EXPECT_EQ(test::errorOf([&] { c.read(path); }), error) << c.name << ": " << path.toStdString();
+        }
+    EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("d:\\copy.txt"))));
+}
 
 TEST(AtomicWrite, AFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile)
 {

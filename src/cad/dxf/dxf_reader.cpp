@@ -3,6 +3,7 @@
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QFile>
@@ -1587,7 +1588,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     QFile f(path);
     if (!f.exists())
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
     // Mapped, the file is read in place; a file that cannot be mapped is read whole.
     const qint64 size = f.size();

@@ -3,6 +3,7 @@
 #include "docx.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/ui.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ bool hasSuffix(const QString& path, const char16_t* suffix)
 bool isCompoundFile(const QString& native)
 {
     QFile f(native);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return false;
     return f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
 }

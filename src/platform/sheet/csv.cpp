@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QFile>
@@ -127,7 +128,7 @@ Workbook readCsv(const QString& path)
     if (fi.isDir() || fi.size() > kCsvLimit)
         raise(err::PathFileAccess, path);
     QFile f(real);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         raise(err::PathFileAccess, path);
     Workbook book = readCsvBytes(f.readAll(), fi.completeBaseName());
     book.path = path;

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/zip_package.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ ZipPackage packageOrFail(Open open, const QString& file, bool bytesRead)
 bool readableFile(const QString& path)
 {
     const QFileInfo fi(paths::resolve(path));
-    return fi.isFile() && fi.isReadable();
+    return isRegularFile(fi.absoluteFilePath()) && fi.isReadable();
 }
 
 class PartReader {

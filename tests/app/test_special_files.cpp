@@ -1,0 +1,188 @@
+// Every reader of a file a person gives, handed a FIFO, a folder or a link
+// to a FIFO where its file belongs, ends at once; a FIFO is told as the
+// command tells a file of junk (by the path's name where its message has
+// one), a folder as the open failure it always was. The folder batches pass
+// such entries over. A reader that waited on a FIFO
+// would hang the program: a watchdog opens each FIFO's other end after a
+// few seconds, so such a reader fails this test instead of hanging it.
+#include "app/scenario.h"
+#include "app/ui/scenario_windows.h"
+#include "app/ui/windows.h"
+#include "platform/paths.h"
+#include "platform/windows.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kelvor;
+using test::u;
+
+namespace {
+
+enum class Special { Fifo, Folder, LinkToFifo };
+
+const char* nameOf(Special s)
+{
+    return s == Special::Fifo ? "a FIFO" : s == Special::Folder ? "a folder" : "a link to a FIFO";
+}
+
+// Puts the special file at path; its FIFO (if any) is added to fifos.
+void plant(Special s, const QString& path, QStringList& fifos)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (s == Special::Folder) {
+        QDir().mkpath(path);
+        return;
+    }
+    const QString fifo = s == Special::Fifo ? path : path + QStringLiteral(".fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    fifos << fifo;
+    if (s == Special::LinkToFifo) {
+        ASSERT_TRUE(QFile::link(fifo, path));
+    }
+}
+
+// Opens the writing end of each FIFO after a few seconds unless stopped:
+// a reader blocked in its open then goes on and meets an empty file.
+class Watchdog {
+public:
+    explicit Watchdog(QStringList fifos)
+        : thread_([this, fifos] {
+            std::unique_lock lock(mutex_);
+            if (stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
+                return;
+            for (const QString& f : fifos) {
+                const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// The message boxes' texts and the command line, one text.
+QString told(const app::ScenarioResult& r)
+{
+    QString out;
+    for (const QJsonValue& m : r.output.value(QStringLiteral("messages")).toArray())
+        out += m.toObject().value(QStringLiteral("text")).toString() + QLatin1Char('\n');
+    return out + r.output.value(QStringLiteral("cad")).toObject().value(QStringLiteral("transcript")).toString();
+}
+
+QString openAnswer(const QString& path)
+{
+    return QStringLiteral(R"j({"kind": "open", "paths": ["%1"]})j").arg(QString(path).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+}
+
+} // namespace
+
+TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
+{
+    const QString at = QStringLiteral("d:\\special.txt");
+    const QString document = test::fixture(QStringLiteral("../e2e/documents/merge_target.docx"));
+    const QString named = u("文件格式不正确：D:\\special.txt");
+    const QString obs = u(R"(, {"kind": "folder", "value": "d:\\obs"})");
+    const struct {
+        const char* name;
+        QString answers;  // the answers' JSON elements
+        QString run;      // the run's JSON elements
+        QString said;     // a text the person is told
+        QString special = QStringLiteral("d:\\special.txt"); // where the special file goes
+    } cases[] = {
+        {"合并观测数据", openAnswer(at) + obs, u(R"("hubinggcsj")"), named},
+        {"获取测站数", openAnswer(at), u(R"("huoqucezhanshu")"), named},
+        {"查找重复测站", openAnswer(at), u(R"("findchongfucezhan")"), named},
+        {"成果表 of reports", openAnswer(at), u(R"("batoutcgb")"), named},
+        {"查重复数据", openAnswer(at), u(R"("checkshu")"), named},
+        {"注记行序号", openAnswer(at), u(R"("setnumber")"), named},
+        {"文件合并(批量)", openAnswer(at), u(R"("addfilepl")"), named},
+        {"导线数据记录", openAnswer(at), u(R"("outcordnumber")"), named},
+        {"平差易数据", openAnswer(at), u(R"("APPLOADPCY")"), named},
+        {"控制精灵数据", openAnswer(at), u(R"("callcassdxmenu")"), named},
+        {"修改已知点数据", openAnswer(at), u(R"("huoquyichengguo")"), named},
+        {"合并平差文档", openAnswer(at) + obs, u(R"("hebingworddoc")"), named},
+        {"精度统计", openAnswer(at) + obs, u(R"("outputpcynumber")"), named},
+        {"展绘单点点位", openAnswer(at), u(R"("zhanhuidandianwei")"), u("文件数据为空或格式不对！")},
+        {"导线平差 of a chosen file", openAnswer(at), u(R"("selectdxfile")"), named},
+        {"打开成果文件", openAnswer(at), u(R"("opendxfile")"), u("文件打开错误！,请检查是否为正确的导线文件。")},
+        {"坐标转换为南方格式", openAnswer(at), u(R"("zhuobiaozhuanhuan")"), named},
+        {"生成展点文件", openAnswer(at), u(R"("outfilezb")"), u("文件为空或格式不对！")},
+        {"非埋石点", openAnswer(at), u(R"j("djdaoxiao(1)")j"), u("文件为空或格式不对！")},
+        {"[GPS]点号加＊号", openAnswer(at), u(R"("dwar_gpsjx_nh")"), named},
+        {"DXF文件换带", openAnswer(at) + u(R"(, {"kind": "save", "value": "d:\\out.dxf"})"),
+         u(R"({"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command7"})"), named},
+        {"TXT文件转换", QString(),
+         u(R"({"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command8"})"),
+         u("找不到点文件 d:\\1.txt！"), QStringLiteral("d:\\1.txt")},
+        {"土地分类项目", openAnswer(at), u(R"("publicfiles", "biaozhudileibianhao")"), u("无法找到:D:\\special.txt文件！")},
+        {"全图保存文件", u(R"({"kind": "folder", "value": "d:\\s"})"), u(R"("zoomalldwg")"),
+         u("已完成对图形文件的全图显示保存！"), QStringLiteral("d:\\s\\y.dxf")},
+        {"统一图幅颜色", u(R"({"kind": "folder", "value": "d:\\s"})"), u(R"("tongyituyanse")"), QString(),
+         QStringLiteral("d:\\s\\y.dxf")},
+    };
+    WindowRegistry windows;
+    app::registerAllWindows(windows);
+    for (const Special kind : {Special::Fifo, Special::Folder, Special::LinkToFifo}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + ", " + nameOf(kind);
+            QTemporaryDir dir;
+            const QString home = dir.path();
+            paths::configureHome(home);
+            QStringList fifos;
+            ASSERT_NO_FATAL_FAILURE(plant(kind, paths::resolve(c.special), fifos)) << name;
+            test::writeBytes(paths::resolve(QStringLiteral("d:\\seq.txt")), "1\r\n");
+            test::writeBytes(paths::resolve(QStringLiteral("d:\\known.txt")), "K1 100 200 30\r\n");
+            QDir().mkpath(paths::resolve(QStringLiteral("d:\\obs")));
+            paths::reset();
+            const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405",
+                "已知点成果=": "d:\\known.txt"}, "document": "%2", "answers": [%3], "run": [%4]})j")
+                                     .arg(home, document, c.answers, c.run);
+            app::ScenarioWindowDriver driver(windows);
+            QElapsedTimer clock;
+            clock.start();
+            app::ScenarioResult r;
+            {
+                Watchdog watchdog(fifos);
+                r = app::runScenarioText(json.toUtf8(), &driver);
+            }
+            EXPECT_LT(clock.elapsed(), 1000) << name << ": ends at once";
+            EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
+            const QString shown = told(r);
+            // A folder stays each command's open failure, as it always was
+            // (some pass it over in silence, as their failure handling says).
+            if (!c.said.isEmpty() && kind != Special::Folder) {
+                EXPECT_TRUE(shown.contains(c.said)) << name << ": " << c.said.toStdString() << "\n told: " << shown.toStdString();
+            }
+        }
+    }
+}
