@@ -13,16 +13,23 @@ void tongyituyanse_Click(Context& ctx)
     cad::Application* app = cad::ConnectToAutoCAD(ctx, {});
     if (!app)
         return;
-    DwgFolderListing(ctx, kFolderPrompt, [&](const QString& path) {
-        activateHost(*app);
-        attempt([&] { app->setWindowState(3); });
-        visitDrawing(*app, path, [](cad::Document& doc) {
-            attempt([&] { cad::CommandLineScript(doc, {"-layer", "s", "0", ""}); });
-            attempt([&] { cad::CommandLineScript(doc, {"change", "all", "", "p", "color", "bylayer", ""}); });
-            return VisitEnd::Save;
-        });
-        return true;
-    });
+    BatchTally tally;
+    const BatchEnd end = DwgFolderListing(
+        ctx, kFolderPrompt,
+        [&](const QString& path) {
+            activateHost(*app);
+            attempt([&] { app->setWindowState(3); });
+            tally.add(visitDrawing(*app, path, [](cad::Document& doc) {
+                attempt([&] { cad::CommandLineScript(doc, {"-layer", "s", "0", ""}); });
+                attempt([&] { cad::CommandLineScript(doc, {"change", "all", "", "p", "color", "bylayer", ""}); });
+                return VisitEnd::Save;
+            }));
+            return true;
+        },
+        {}, [&](const QString& path) { tally.add(tellNotListed(*app, path)); });
+    // No closing text of its own: the count is the command line's last line.
+    if (end == BatchEnd::Done)
+        tellBatchTrouble(*app, tally);
 }
 
 void zoomalldwg_Click(Context& ctx)
@@ -40,7 +47,7 @@ void zoomalldwg_Click(Context& ctx)
             }));
             return true;
         },
-        [&](const QString&) { activateHost(*app); });
+        [&](const QString&) { activateHost(*app); }, [&](const QString& path) { tally.add(tellNotListed(*app, path)); });
     if (end == BatchEnd::Done)
         ctx.ui().message(tally.allDone() ? QStringLiteral("已完成对图形文件的全图显示保存！") : batchTroubleText(tally),
                          QStringLiteral("提示"), Icon::Exclamation);

@@ -6,13 +6,14 @@
 #include "cad/cad.h"
 #include "platform/context.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QDir>
 
 namespace kelvor::sheets {
 
-QStringList drawingFilesOf(const QString& folder)
+QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
 {
     const QString base = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
     const QString letters = cad::kDrawingExtension.mid(1); // "dxf": no dot needed
@@ -20,8 +21,15 @@ QStringList drawingFilesOf(const QString& folder)
     const QDir dir(paths::resolve(folder));
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         const QString path = base + name;
-        if (TrimBlanks(path).endsWith(letters, Qt::CaseInsensitive))
-            out << path;
+        // Qt's Files passes a link to a FIFO, which no drawing reader may wait on.
+        if (!TrimBlanks(path).endsWith(letters, Qt::CaseInsensitive) || !isRegularFile(dir.filePath(name)))
+            continue;
+        if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+            if (unlisted)
+                *unlisted << path;
+            continue;
+        }
+        out << path;
     }
     return out;
 }
@@ -37,7 +45,7 @@ void listingFailed(Context& ctx, const QString& what, const QString& file, const
 } // namespace
 
 BatchEnd DwgFolderListing(Context& ctx, const QString& prompt, const FileStep& step,
-                          const AfterPicker& afterPicker)
+                          const AfterPicker& afterPicker, const UnlistedStep& unlisted)
 {
     const QString folder = TrimBlanks(cad::getpath(ctx, prompt));
     if (afterPicker)
@@ -45,14 +53,17 @@ BatchEnd DwgFolderListing(Context& ctx, const QString& prompt, const FileStep& s
     if (folder.isEmpty())
         return BatchEnd::Cancelled;
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
-    QStringList lines;
+    QStringList lines, notListed;
     try {
-        writeTextLines(watch, drawingFilesOf(folder));
+        writeTextLines(watch, drawingFilesOf(folder, &notListed));
         lines = readTextLines(watch);
     } catch (const RunError& e) {
         listingFailed(ctx, QStringLiteral("无法写入或读取文件列表"), watch, e);
         return BatchEnd::Failed;
     }
+    for (const QString& path : notListed)
+        if (unlisted)
+            unlisted(path);
     for (const QString& line : lines)
         if (!step(TrimBlanks(line)))
             return BatchEnd::Stopped;
@@ -66,10 +77,10 @@ Visited visitDrawing(cad::Application& app, const QString& path,
     try {
         doc = &app.DocumentsOpen(path);
     } catch (const cad::UnreadableDrawing& e) {
-        app.appendTranscript(QStringLiteral("\r\n无法打开图形文件: ") + path + QStringLiteral("（%1）").arg(e.description()));
+        transcriptLine(app, QStringLiteral("无法打开图形文件: ") + path + QStringLiteral("（%1）").arg(e.description()));
         return Visited::NotOpened;
     } catch (const RunError&) {
-        app.appendTranscript(QStringLiteral("\r\n无法打开图形文件: ") + path);
+        transcriptLine(app, QStringLiteral("无法打开图形文件: ") + path);
         return Visited::NotOpened;
     }
     attempt([&] { app.ZoomExtents(); });
@@ -87,7 +98,19 @@ Visited visitDrawing(cad::Application& app, const QString& path,
 
 void tellNotSaved(cad::Application& app, const QString& path)
 {
-    app.appendTranscript(QStringLiteral("\r\n未能保存:") + path);
+    transcriptLine(app, QStringLiteral("未能保存:") + path);
+}
+
+Visited tellNotListed(cad::Application& app, const QString& path)
+{
+    transcriptLine(app, QStringLiteral("无法打开图形文件: ") + path);
+    return Visited::NotOpened;
+}
+
+void transcriptLine(cad::Application& app, const QString& text)
+{
+    const bool atLineStart = app.transcript().isEmpty() || app.transcript().endsWith(QLatin1Char('\n'));
+    app.appendTranscript((atLineStart ? QString() : QStringLiteral("\r\n")) + text + QStringLiteral("\r\n"));
 }
 
 QString batchTroubleText(const BatchTally& tally)
@@ -103,6 +126,12 @@ void batchFinished(cad::Application& app, const BatchTally& tally)
 {
     const QString text = tally.allDone() ? QStringLiteral("已经完成该操作!") : batchTroubleText(tally);
     attempt([&] { app.ActiveDocument().Utility().Prompt(text); });
+}
+
+void tellBatchTrouble(cad::Application& app, const BatchTally& tally)
+{
+    if (!tally.allDone())
+        transcriptLine(app, batchTroubleText(tally));
 }
 
 void prepareBatchTurn(cad::Application& app)

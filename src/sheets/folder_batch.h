@@ -19,11 +19,14 @@ namespace kelvor::sheets {
 // The folder picker's prompt every batch shows.
 inline const QString kFolderPrompt = QStringLiteral("请选择要操作的目录");
 
-// The files directly in the folder (no hidden ones, no sub-folders) whose
-// trimmed full path ends with the drawing extension's letters ("DXF", no dot
-// needed), any case, sorted by name without regard to case, as full paths
-// with exactly one separator after the folder ("D:\" gives "D:\a.dxf").
-QStringList drawingFilesOf(const QString& folder);
+// The regular files directly in the folder (a link followed to one; no
+// hidden ones, no sub-folders, no FIFO or device) whose trimmed full path
+// ends with the drawing extension's letters ("DXF", no dot needed), any
+// case, sorted by name without regard to case, as full paths with exactly
+// one separator after the folder ("D:\" gives "D:\a.dxf"). A name holding
+// a line end, which the watch.txt listing cannot carry, goes to unlisted
+// when given, not to the list.
+QStringList drawingFilesOf(const QString& folder, QStringList* unlisted = nullptr);
 
 enum class BatchEnd {
     Cancelled, // the picker was cancelled: nothing listed, watch.txt untouched
@@ -39,11 +42,16 @@ using FileStep = std::function<bool(const QString& path)>;
 // cancelled): a caller brings the host forward or keeps the folder.
 using AfterPicker = std::function<void(const QString& folder)>;
 
+// Takes a drawing the listing could not carry (its name holds a line end):
+// the batch names it once as not processed.
+using UnlistedStep = std::function<void(const QString& path)>;
+
 // Asks for a folder (getpath with prompt), runs afterPicker, writes the
 // listing to watch.txt (GBK, CR LF), reads it back line by line and runs
-// the step on each trimmed line.
+// the step on each trimmed line. Drawings whose names the listing cannot
+// carry go to unlisted first, each once.
 BatchEnd DwgFolderListing(Context& ctx, const QString& prompt, const FileStep& step,
-                          const AfterPicker& afterPicker = {});
+                          const AfterPicker& afterPicker = {}, const UnlistedStep& unlisted = {});
 
 // What a visit's step wants done with its drawing afterwards.
 enum class VisitEnd {
@@ -62,15 +70,22 @@ enum class Visited {
 
 // Opens the drawing, zooms to its extents, runs the step on exactly that
 // document, then saves and closes it as the step says. A drawing that cannot
-// be opened is named on the command line ("无法打开图形文件: " + path, with
-// the reader's reason when it refused the file) and skipped; nothing else is
-// changed, saved or closed. Steps the host refuses are passed over; a failed
-// save is named.
+// be opened is named on its own command-line line ("无法打开图形文件: " +
+// path, with the reader's reason when it refused the file) and skipped;
+// nothing else is changed, saved or closed. Steps the host refuses are
+// passed over; a failed save is named.
 Visited visitDrawing(cad::Application& app, const QString& path,
                      const std::function<VisitEnd(cad::Document&)>& step);
 
 // Names a drawing the batch could not save on the command line.
 void tellNotSaved(cad::Application& app, const QString& path);
+
+// Names a drawing the listing could not carry as one not opened, and says so.
+Visited tellNotListed(cad::Application& app, const QString& path);
+
+// One line of the command line: started on a line of its own and ended with
+// a line end, so the next prompt never runs into it.
+void transcriptLine(cad::Application& app, const QString& text);
 
 // The drawings of a batch that were not opened or not saved, each already
 // named on the command line by its visit.
@@ -93,6 +108,10 @@ QString batchTroubleText(const BatchTally& tally);
 // "已经完成该操作!" on the command line of the drawing active now, or
 // batchTroubleText when drawings were not opened or saved.
 void batchFinished(cad::Application& app, const BatchTally& tally = {});
+
+// For a batch without a closing text: batchTroubleText as the last line of
+// the command line when drawings were not opened or saved, else nothing.
+void tellBatchTrouble(cad::Application& app, const BatchTally& tally);
 
 // The per-file start of the join-table batches: the host activated, osmode 1
 // in the drawing active now, the host visible and activated again.

@@ -40,10 +40,13 @@ void frameBatch(Context& ctx, const std::function<void(const QString&)>& keepFol
         }));
         return go;
     };
-    const BatchEnd end = DwgFolderListing(ctx, kFolderPrompt, turn, [&](const QString& folder) {
-        activateHost(*app);
-        keepFolder(folder);
-    });
+    const BatchEnd end = DwgFolderListing(
+        ctx, kFolderPrompt, turn,
+        [&](const QString& folder) {
+            activateHost(*app);
+            keepFolder(folder);
+        },
+        [&](const QString& path) { tally.add(tellNotListed(*app, path)); });
     if (end == BatchEnd::Done)
         batchFinished(*app, tally);
 }

@@ -97,7 +97,7 @@ void jhbCommand2_Click(Context& ctx, const OptionReader& option)
             tally.add(batchTurn(*app, path, option));
             return true;
         },
-        [&](const QString&) { activateHost(*app); });
+        [&](const QString&) { activateHost(*app); }, [&](const QString& path) { tally.add(tellNotListed(*app, path)); });
     if (end == BatchEnd::Done)
         batchFinished(*app, tally);
 }

@@ -40,7 +40,7 @@ void biaohuitufushu_Click(Context& ctx)
             return true;
         const std::optional<SheetCorner> c = sheetCornerOfFile(path);
         if (!c) {
-            attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("\r\n不是图幅文件:") + path); });
+            attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("\r\n不是图幅文件:") + path + QStringLiteral("\r\n")); });
             return true;
         }
         attempt([&] {
@@ -49,10 +49,20 @@ void biaohuitufushu_Click(Context& ctx)
         });
         return true;
     };
-    DwgFolderListing(ctx, kFolderPrompt, mark, [&](const QString&) {
-        if (app)
-            activateHost(*app);
-    });
+    BatchTally tally;
+    const BatchEnd end = DwgFolderListing(
+        ctx, kFolderPrompt, mark,
+        [&](const QString&) {
+            if (app)
+                activateHost(*app);
+        },
+        [&](const QString& path) {
+            if (app)
+                tally.add(tellNotListed(*app, path));
+        });
+    // No closing text of its own: the count is the command line's last line.
+    if (app && end == BatchEnd::Done)
+        tellBatchTrouble(*app, tally);
 }
 
 void zhutufuhao_Click(Context& ctx)

@@ -6,10 +6,12 @@
 #include "test_support.h"
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 #include <QDir>
 #include <cerrno>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -62,6 +64,26 @@ TEST(FolderBatch, ListsThePlainDrawingFilesOfTheFolderByName)
     test::TempHome root;
     touch(root.path(QStringLiteral("D:\\a.dxf")));
     EXPECT_EQ(drawingFilesOf(QStringLiteral("D:\\")), QStringList{QStringLiteral("D:\\a.dxf")}) << "one separator";
+}
+
+TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
+{
+    test::TempHome home;
+    const QString s = home.path(QStringLiteral("d:\\s"));
+    touch(s + QStringLiteral("/a.dxf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(s + QStringLiteral("/f.dxf")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(s + QStringLiteral("/f.dxf"), s + QStringLiteral("/y.dxf"))); // Qt lists it as a file
+    ASSERT_TRUE(QFile::link(s + QStringLiteral("/a.dxf"), s + QStringLiteral("/z.dxf")));
+    touch(s + QStringLiteral("/two\nlines.dxf"));
+    home.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+    QStringList handed, unlisted;
+    const BatchEnd end = DwgFolderListing(
+        home.context, kFolderPrompt, [&](const QString& p) { return handed << p, true; }, {},
+        [&](const QString& p) { unlisted << p; });
+    EXPECT_EQ(end, BatchEnd::Done);
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("d:\\s\\a.dxf"), QStringLiteral("d:\\s\\z.dxf")}));
+    EXPECT_EQ(unlisted, QStringList{QStringLiteral("d:\\s\\two\nlines.dxf")}) << "named once, whole";
+    EXPECT_EQ(watchBytes(), test::gbkLines(handed));
 }
 
 TEST(FolderBatch, EmptyFolderCancelStopAndUnwritableListing)
@@ -126,6 +148,11 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
     before.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
     test::writeSheetDrawing(host.home, QStringLiteral("d:\\s\\good.dxf"), QString(), {100, 100, 0});
     touch(host.home.path(QStringLiteral("d:\\s\\bad.dxf")), "this is no drawing\r\n");
+    // Opened for reading, a FIFO would wait for a writer for ever.
+    const QString fifo = host.home.path(QStringLiteral("d:\\s\\fifo.dxf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(fifo, host.home.path(QStringLiteral("d:\\s\\link.dxf"))));
+    QDir().mkpath(host.home.path(QStringLiteral("d:\\s\\dir.dxf")));
 
     const struct {
         const char* what;
@@ -136,6 +163,9 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
     } cases[] = {
         {"no drawing", "d:\\s\\bad.dxf", VisitEnd::Save, false, Visited::NotOpened},
         {"missing", "d:\\s\\gone.dxf", VisitEnd::Save, false, Visited::NotOpened},
+        {"a FIFO", "d:\\s\\fifo.dxf", VisitEnd::Save, false, Visited::NotOpened},
+        {"a link to a FIFO", "d:\\s\\link.dxf", VisitEnd::Save, false, Visited::NotOpened},
+        {"a folder", "d:\\s\\dir.dxf", VisitEnd::Save, false, Visited::NotOpened},
         {"treated and saved", "d:\\s\\good.dxf", VisitEnd::Save, false, Visited::Done},
         {"treated, closed unsaved", "d:\\s\\good.dxf", VisitEnd::Close, false, Visited::Done},
         {"save on a full disk", "d:\\s\\good.dxf", VisitEnd::Save, true, Visited::NotSaved},
@@ -143,7 +173,8 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
     };
     for (const auto& c : cases) {
         host.app.clearRecords();
-        const QByteArray bytes = test::readBytes(host.home.path(u(c.path)));
+        const QString native = host.home.path(u(c.path));
+        const QByteArray bytes = isRegularFile(native) ? test::readBytes(native) : QByteArray();
         const bool opened = c.visited != Visited::NotOpened;
         int steps = 0;
         setWriteFault(c.diskFull ? +[](WriteStep) { return ENOSPC; } : nullptr);

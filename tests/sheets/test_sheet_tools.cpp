@@ -7,6 +7,7 @@
 #include "runaway_limits.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -124,6 +125,36 @@ TEST(BatchSave, ColoursByLayerAndLayerZeroCurrent)
     EXPECT_EQ(doc->ActiveLayer(), QStringLiteral("0"));
     EXPECT_EQ(host.app.DocumentsCount(), 1);
     EXPECT_TRUE(host.home.ui.messages().isEmpty());
+}
+
+TEST(BatchSave, BatchesWithoutAClosingTextCountWhatTheyCouldNotOpenOnTheirLastLine)
+{
+    const struct {
+        const char* what;
+        void (*run)(Context&);
+        const char* last; // the command line's last line
+    } cases[] = {
+        {"统一图幅颜色", tongyituyanse_Click, "共有2个图形文件未能打开！\r\n"},
+        {"标绘图幅数", biaohuitufushu_Click, "共有1个图形文件未能打开！\r\n"},
+    };
+    const QString unlisted = QStringLiteral("d:\\s\\2551.40-534.50\n.dxf"); // a line end in the name
+    for (const auto& c : cases) {
+        test::CadHost host;
+        QDir().mkpath(host.home.path(QStringLiteral("d:\\s")));
+        cad::Document empty;
+        cad::writeDxf(empty, host.home.path(QStringLiteral("d:\\s\\2551.20-534.50.dxf")));
+        cad::writeDxf(empty, host.home.path(unlisted));
+        test::writeBytes(host.home.path(QStringLiteral("d:\\s\\b.dxf")), "  0\r\nSECTION\r\n"); // cut short
+        host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+        c.run(host.home.context);
+        const QString t = host.app.transcript();
+        EXPECT_TRUE(t.endsWith(u(c.last))) << c.what << ": " << t.toStdString();
+        EXPECT_EQ(t.count(u("无法打开图形文件: ") + unlisted + QStringLiteral("\r\n")), 1)
+            << c.what << ": named once, whole";
+        for (qsizetype at = t.indexOf(u("无法打开图形文件")); at >= 0; at = t.indexOf(u("无法打开图形文件"), at + 1))
+            EXPECT_TRUE(at == 0 || t[at - 1] == QLatin1Char('\n')) << c.what << ": a line of its own at " << at;
+        EXPECT_FALSE(t.contains(QStringLiteral("\r\n.dxf"))) << c.what << ": the name is not split";
+    }
 }
 
 TEST(BatchSave, PurgeAndTheClosingMessage)
