@@ -280,14 +280,13 @@ bool applyFirstRun(Ui& ui, SettingsStore& settings)
 
 void quit_Click(Context& ctx)
 {
-    // Each step is attempted whatever the one before did.
+    // Both settings in one write of the store: all old or all new.
+    QList<QPair<QString, QString>> values;
+    if (traverse::TraverseSheet* sheet = ctx.sheet())
+        values.append({QStringLiteral("DXdj="), TrimBlanks(sheet->grade())});
+    values.append({QStringLiteral("Savelist1="), TrimBlanks(ctx.state().recentReport)});
     try {
-        if (traverse::TraverseSheet* sheet = ctx.sheet())
-            ctx.settings().WriteSetting(QStringLiteral("DXdj="), TrimBlanks(sheet->grade()));
-    } catch (const RunError&) {
-    }
-    try {
-        ctx.settings().WriteSetting(QStringLiteral("Savelist1="), TrimBlanks(ctx.state().recentReport));
+        ctx.settings().WriteSettings(values);
     } catch (const RunError&) {
     }
     ctx.state().ended = true;

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "errors.h"
+#include "regular_file.h"
 #include "text_file.h"
 
 #include <QDate>
@@ -128,7 +129,7 @@ std::optional<QPair<QString, QString>> parseEntry(const QString& line)
 QByteArray readAllOrNothing(const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return QByteArray();
     return f.readAll();
 }
@@ -219,7 +220,7 @@ SettingsStore::Entries SettingsStore::load() const
     if (!fi.exists())
         return entries;
     QFile f(file_);
-    if (fi.isDir() || !f.open(QIODevice::ReadOnly))
+    if (fi.isDir() || !openRegularFile(f))
         raise(err::PathFileAccess);
     std::unordered_map<QString, qsizetype> index;
     bool inSection = false;
@@ -368,22 +369,37 @@ QString SettingsStore::ReadSetting(const QString& key) const
     return QString();
 }
 
+namespace {
+
+void setEntry(QList<QPair<QString, QString>>& entries, const QString& key, const QString& value)
+{
+    for (auto& e : entries) {
+        if (sameName(e.first, key)) {
+            e.second = value;
+            return;
+        }
+    }
+    entries.append({key.endsWith(QLatin1Char('=')) ? key : key + QLatin1Char('='), value});
+}
+
+} // namespace
+
 void SettingsStore::writeRaw(const QString& key, const QString& value)
 {
-    update([&](Entries& entries) {
-        for (auto& e : entries) {
-            if (sameName(e.first, key)) {
-                e.second = value;
-                return;
-            }
-        }
-        entries.append({key.endsWith(QLatin1Char('=')) ? key : key + QLatin1Char('='), value});
-    });
+    update([&](Entries& entries) { setEntry(entries, key, value); });
 }
 
 void SettingsStore::WriteSetting(const QString& key, const QString& value)
 {
     writeRaw(upperAscii(key), upperAscii(value));
+}
+
+void SettingsStore::WriteSettings(const QList<QPair<QString, QString>>& values)
+{
+    update([&](Entries& entries) {
+        for (const auto& [key, value] : values)
+            setEntry(entries, upperAscii(key), upperAscii(value));
+    });
 }
 
 void SettingsStore::write_inifile()

@@ -27,6 +27,10 @@ public:
     QString ReadSetting(const QString& key) const;
     // Stores value under key, both upper-cased (a-z only).
     void WriteSetting(const QString& key, const QString& value);
+    // Stores every pair as WriteSetting does, all in one write of the file:
+    // a process killed or a disk filling at any moment leaves all of them old
+    // or all new.
+    void WriteSettings(const QList<QPair<QString, QString>>& values);
     // Stores every default in table order, exactly as tabled.
     void write_inifile();
     // The first-run rule: when the marker reads blank, write the defaults.

@@ -1,9 +1,12 @@
 #include "app/tools/seting_store.h"
+#include "platform/atomic_file.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QJsonObject>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kelvor;
 using namespace kelvor::tools;
@@ -86,6 +89,57 @@ TEST(SetingStore, StoresTrimmedAndUpperCased)
     v.floatMenu = 1;
     storeSeting(home.context, v);
     EXPECT_EQ(home.context.state().formTag, QStringLiteral("1"));
+}
+
+// What the store holds at each step of a write, and a step to fail.
+struct WriteWatch {
+    QString file;
+    QList<QByteArray> seen;
+    int renames = 0;
+    std::optional<WriteStep> failAt;
+};
+WriteWatch* watching = nullptr;
+
+int watchStep(WriteStep step)
+{
+    watching->seen.append(test::readBytes(watching->file));
+    watching->renames += step == WriteStep::Rename;
+    return watching->failAt == step ? EIO : 0;
+}
+
+TEST(SetingStore, OkStoresEveryBoxInOneWrite)
+{
+    // A kill at any moment of 确定 finds the store all old before the one
+    // rename and all new after it; a write failing at any step leaves it old.
+    const std::optional<WriteStep> failures[] = {std::nullopt, WriteStep::Flush, WriteStep::Sync, WriteStep::Rename};
+    for (const std::optional<WriteStep>& failAt : failures) {
+        const std::string what = failAt ? "failing at step " + std::to_string(int(*failAt)) : "no failure";
+        TempHome home;
+        home.settings.write_inifile();
+        const QByteArray old = test::readBytes(home.settings.file());
+        SetingValues v;
+        ASSERT_TRUE(finddx(home.context, v)) << what;
+        for (int i = 0; i <= 13; ++i)
+            v.text28[std::size_t(i)] = QStringLiteral("NEW%1").arg(i);
+        WriteWatch watch{home.settings.file(), {}, 0, failAt};
+        watching = &watch;
+        setWriteFault(watchStep);
+        const bool stored = storeSeting(home.context, v);
+        setWriteFault(nullptr);
+        watching = nullptr;
+        EXPECT_EQ(stored, !failAt) << what;
+        EXPECT_EQ(watch.renames, failAt && *failAt != WriteStep::Rename ? 0 : 1) << what << ": one write of the store";
+        for (const QByteArray& bytes : watch.seen)
+            EXPECT_EQ(bytes, old) << what << ": every moment before the rename";
+        const QByteArray now = test::readBytes(home.settings.file());
+        if (failAt) {
+            EXPECT_EQ(now, old) << what;
+            continue;
+        }
+        EXPECT_EQ(home.settings.ReadSetting(QStringLiteral("MydxfileSavepath=")), QStringLiteral("NEW1")) << what;
+        EXPECT_EQ(home.settings.ReadSetting(QStringLiteral("Queltdxfilesavepath=")), QStringLiteral("NEW1")) << what;
+        EXPECT_EQ(home.settings.ReadSetting(QStringLiteral("zyjd=")), QStringLiteral("NEW10")) << what;
+    }
 }
 
 TEST(SetingStore, UnreadableStoreIsReported)

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kelvor;
 
@@ -99,6 +101,32 @@ TEST(Settings, UnreadableStoreRaises)
     test::TempHome home;
     QDir().mkpath(home.settings.file()); // a folder where the file should be
     EXPECT_THROW(home.settings.ReadSetting(QStringLiteral("QW_PM=")), RunError);
+}
+
+TEST(Settings, AStoreThePersonMadeReadOnlyIsKept)
+{
+    test::TempHome home;
+    home.settings.write_inifile();
+    const QByteArray old = test::readBytes(home.settings.file());
+    QFile::setPermissions(home.settings.file(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    test::WithoutRootOverride plainUser;
+    ASSERT_TRUE(plainUser.active() || ::geteuid() != 0) << "root's override could not be dropped";
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"one setting", [&] { home.settings.WriteSetting(QStringLiteral("QW_PM="), QStringLiteral("5")); }},
+        {"several in one write", [&] { home.settings.WriteSettings({{QStringLiteral("QW_PM="), QStringLiteral("5")},
+                                                                   {QStringLiteral("QW_GC="), QStringLiteral("4")}}); }},
+        {"the defaults", [&] { home.settings.write_inifile(); }},
+        {"the probe of a start", [&] { home.settings.probe(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::errorOf(c.write), 75) << c.name;
+        EXPECT_EQ(test::readBytes(home.settings.file()), old) << c.name;
+    }
+    EXPECT_EQ(QDir(home.root()).entryList(QStringList{QStringLiteral(".kelvor-tmp-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST(Settings, OtherSectionsAndNotesSurviveAWrite)

@@ -64,22 +64,25 @@ void storeBoxes(Context& ctx, const SetingValues& v)
     auto box = [&v](int i) { return TrimBlanks(v.text28[std::size_t(i)]); };
     const QString format = QString::number(v.format >= 0 && v.format <= 2 ? v.format + 1 : 1);
 
-    s.WriteSetting(QStringLiteral("MydxfileSavepath="), box(1));
-    s.WriteSetting(QStringLiteral("dxformat="), format);
-    s.WriteSetting(QStringLiteral("Queltdxfilesavepath="), box(1));
-    s.WriteSetting(QStringLiteral("biao_gao1="), box(2));
-    s.WriteSetting(QStringLiteral("biao_gao2="), box(3));
-    s.WriteSetting(QStringLiteral("QW_PM="), box(4));
-    s.WriteSetting(QStringLiteral("QW_GC="), box(5));
-    s.WriteSetting(QStringLiteral("Dxxc_pm="), box(0));
-    s.WriteSetting(QStringLiteral("Dxxc_gc="), box(13));
-    s.WriteSetting(QStringLiteral("已知点成果="), box(6));
-    s.WriteSetting(QStringLiteral("dx_sj_savepath="), box(7));
-    s.WriteSetting(QStringLiteral("danwei="), box(8));
-    s.WriteSetting(QStringLiteral("gongcheng="), box(9));
-    s.WriteSetting(QStringLiteral("zbxt="), box(12));
-    s.WriteSetting(QStringLiteral("gcxt="), box(11));
-    s.WriteSetting(QStringLiteral("zyjd="), box(10));
+    // One write: a kill or a full disk leaves the boxes all old or all new.
+    s.WriteSettings({
+        {QStringLiteral("MydxfileSavepath="), box(1)},
+        {QStringLiteral("dxformat="), format},
+        {QStringLiteral("Queltdxfilesavepath="), box(1)},
+        {QStringLiteral("biao_gao1="), box(2)},
+        {QStringLiteral("biao_gao2="), box(3)},
+        {QStringLiteral("QW_PM="), box(4)},
+        {QStringLiteral("QW_GC="), box(5)},
+        {QStringLiteral("Dxxc_pm="), box(0)},
+        {QStringLiteral("Dxxc_gc="), box(13)},
+        {QStringLiteral("已知点成果="), box(6)},
+        {QStringLiteral("dx_sj_savepath="), box(7)},
+        {QStringLiteral("danwei="), box(8)},
+        {QStringLiteral("gongcheng="), box(9)},
+        {QStringLiteral("zbxt="), box(12)},
+        {QStringLiteral("gcxt="), box(11)},
+        {QStringLiteral("zyjd="), box(10)},
+    });
 }
 
 } // namespace
