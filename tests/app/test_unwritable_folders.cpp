@@ -1,7 +1,8 @@
-// Commands writing into a full disk (a 64 KiB tmpfs, filled up) or a
-// read-only one: each keeps every old file byte for byte, leaves no
+// Commands writing into a full disk (a 64 KiB tmpfs, filled up), a
+// read-only one, or over files the person made read-only (run without
+// root's override): each keeps every old file byte for byte, leaves no
 // temporary file and says what it could not write. Mounting needs root (CI
-// runs as root); elsewhere the test is skipped.
+// runs as root); elsewhere only the read-only files are tried.
 #include "app/scenario.h"
 #include "app/ui/scenario_windows.h"
 #include "app/ui/windows.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -28,7 +30,12 @@ using test::u;
 
 namespace {
 
-enum class Disk { Full, ReadOnly };
+enum class Disk { Full, ReadOnly, ReadOnlyFiles };
+
+const char* nameOf(Disk disk)
+{
+    return disk == Disk::Full ? ", full disk" : disk == Disk::ReadOnly ? ", read-only disk" : ", read-only files";
+}
 
 // Takes every free block of the disk under the folder.
 void fill(const QString& folder)
@@ -53,6 +60,15 @@ public:
         : at_(QFile::encodeName(folder))
     {
         QDir().mkpath(folder);
+        if (disk == Disk::ReadOnlyFiles) {
+            for (const auto& [path, bytes] : files) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                test::writeBytes(path, bytes);
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            }
+            ready_ = true;
+            return;
+        }
         if (::geteuid() != 0 || ::mount("tmpfs", at_.constData(), "tmpfs", 0, "size=64k") != 0)
             return;
         mounted_ = true;
@@ -174,16 +190,37 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
              "answers": [{"kind": "open", "paths": ["c:\\k\\p.txt"]}, {"kind": "input", "value": "所有"}],
              "run": ["djdaoxiao(1)"])j"),
          {u("无法写入:<home>/program/zd.scr")}, {u("已经生成")}},
+        {"注记行序号", "d:\\", {{QStringLiteral("d:\\watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\t\\in.txt": "A\r\nB\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\t\\in.txt"]}], "run": ["setnumber"])j"),
+         {u("无法写入:d:\\watch.txt")}, {}},
+        {"查重复数据", "d:\\", {{QStringLiteral("d:\\watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\t\\dup.txt": "A 1\r\nA 1\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\t\\dup.txt"]}, {"kind": "button", "value": "Yes"}],
+             "run": ["checkshu"])j"),
+         {u("错误号: @n")}, {u("个重复数据")}},
+        {"文件合并(批量)", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\t\\a.txt": "K1,1,2\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\t\\a.txt"]}], "run": ["addfilepl"])j"),
+         {u("错误号: @n")}, {}},
+        {"TXT文件转换", "d:\\",
+         {{QStringLiteral("d:\\1.txt"), "1,3381234.567,519256.789\r\n"}, {QStringLiteral("d:\\2.txt"), oldText}},
+         QStringLiteral(R"j("run": [{"window": "HuanDaiJiSuan", "set": [{"Text7": "114"}, {"Text8": "117"}], "click": "Command8"}])j"),
+         {u("文件读写失败，错误号：@n")}, {}},
+        {"生成展点文件", "program", {{QStringLiteral("program/zd.scr"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\k\\p.txt": "K1 100 200 30\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\k\\p.txt"]}], "run": ["outfilezb"])j"),
+         {u("未知的错误。")}, {u("已经生成")}},
     };
-    if (!canMount())
-        GTEST_SKIP() << "no tmpfs can be mounted here (it needs root)";
+    const QList<Disk> disks = canMount() ? QList<Disk>{Disk::Full, Disk::ReadOnly, Disk::ReadOnlyFiles}
+                                         : QList<Disk>{Disk::ReadOnlyFiles};
     installPlotDevices();
     WindowRegistry windows;
     app::registerAllWindows(windows);
-    for (const Disk disk : {Disk::Full, Disk::ReadOnly}) {
+    for (const Disk disk : disks) {
         const QString number = disk == Disk::Full ? QStringLiteral("61") : QStringLiteral("75");
         for (const auto& c : cases) {
-            const std::string name = std::string(c.name) + (disk == Disk::Full ? ", full disk" : ", read-only disk");
+            const std::string name = std::string(c.name) + nameOf(disk);
             QTemporaryDir dir;
             const QString home = dir.path();
             paths::configureHome(home);
@@ -207,9 +244,22 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
                 "已知点成果=": "c:\\k\\known.txt"}, %2})j")
                                      .arg(jsonPath(home), c.scenario);
             app::ScenarioWindowDriver driver(windows);
+            std::optional<test::WithoutRootOverride> plainUser;
+            if (disk == Disk::ReadOnlyFiles) {
+                plainUser.emplace();
+                ASSERT_TRUE(plainUser->active() || ::geteuid() != 0) << name << ": root's override stays";
+            }
             const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
+            plainUser.reset();
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
-            EXPECT_EQ(test::filesBelow(folder), before) << name << ": every old file as it was, nothing added";
+            if (disk == Disk::ReadOnlyFiles) {
+                // the folder takes new files: every old one as it was
+                const QMap<QString, QByteArray> after = test::filesBelow(folder);
+                for (auto it = before.begin(); it != before.end(); ++it)
+                    EXPECT_EQ(after.value(it.key()), it.value()) << name << ": " << it.key().toStdString() << " as it was";
+            } else {
+                EXPECT_EQ(test::filesBelow(folder), before) << name << ": every old file as it was, nothing added";
+            }
             const QString shown = told(r);
             for (QString s : c.said)
                 EXPECT_TRUE(shown.contains(s.replace(QStringLiteral("@n"), number)))

@@ -226,18 +226,23 @@ void setnumber_Click(Context& ctx)
                              .showOpen();
     if (file.isEmpty())
         return;
+    QStringList numbered;
     try {
         const QStringList lines = readDataLines(file);
-        QStringList numbered;
         for (int n = 1; n <= lines.size(); ++n)
             numbered.append(numberedLine(n, lines[n - 1]));
-        writeTextLines(duplicateReportPath(), numbered);
-        if (lines.isEmpty())
-            return;
     } catch (const RunError& e) {
         toldBadData(ctx.ui(), e, file);
         return;
     }
+    try {
+        writeTextLines(duplicateReportPath(), numbered);
+    } catch (const RunError&) {
+        showUnwritten(ctx.ui(), duplicateReportPath());
+        return;
+    }
+    if (numbered.isEmpty())
+        return;
     ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
 }
 
