@@ -82,8 +82,10 @@ struct Desk {
         cadWindow.startOrShow(drawing);
         cadHost.ActiveDocument().ModelSpace().AddLine({0, 0, 0}, {10, 10, 0});
         sheet::SheetHost* s = office.sheets.start();
+        ASSERT_NE(s, nullptr);
         s->open(workbook);
         s->setVisible(true);
+        ASSERT_NE(sheetWindow(), nullptr);
         QAbstractItemModel* cells = sheetWindow()->table()->model();
         cells->setData(cells->index(4, 2), u("123"), Qt::EditRole);
         ASSERT_TRUE(docWindow.openPath(document));
@@ -139,7 +141,7 @@ TEST(Shutdown, QuitEndsTheToolboxButNotTheHostWindowsWithTheirWork)
     Desk d;
     d.sheet.setGrade(u("一级图根"));
     d.home.context.state().recentReport = u("d:\\r.cg");
-    d.editAll();
+    ASSERT_NO_FATAL_FAILURE(d.editAll());
     SheetWindow* sheet = d.sheetWindow();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(d.cadWindow.windowTitle().contains(u("m.dxf*"))) << d.cadWindow.windowTitle().toStdString();
@@ -155,6 +157,7 @@ TEST(Shutdown, QuitEndsTheToolboxButNotTheHostWindowsWithTheirWork)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(d.docWindow.isVisible());
     EXPECT_FALSE(d.cadHost.ActiveDocument().Saved());
+    ASSERT_NE(d.office.sheets.running(), nullptr);
     EXPECT_EQ(d.office.sheets.running()->cell(5, 3), QVariant(123.0));
     EXPECT_EQ(d.processEnded, 0);
 }
@@ -175,7 +178,7 @@ TEST(Shutdown, ClosingAHostWindowAsksOncePerFileAndTheLastEndsTheProcess)
     };
     for (const auto& c : cases) {
         Desk d;
-        d.editAll();
+        ASSERT_NO_FATAL_FAILURE(d.editAll()) << c.what;
         SheetWindow* sheet = d.sheetWindow();
         ASSERT_NE(sheet, nullptr) << c.what;
         d.quit();
@@ -200,6 +203,7 @@ TEST(Shutdown, ClosingAHostWindowAsksOncePerFileAndTheLastEndsTheProcess)
             // the person was told why, and each edit is still there
             EXPECT_GE(test::messageTexts(d.home).size(), 6) << c.what;
             EXPECT_FALSE(d.cadHost.ActiveDocument().Saved()) << c.what;
+            ASSERT_NE(d.office.sheets.running(), nullptr) << c.what;
             EXPECT_EQ(d.office.sheets.running()->cell(5, 3), QVariant(123.0)) << c.what;
             continue;
         }

@@ -80,6 +80,18 @@ TEST(CadBoundary, TracedFromAnyCurvesCutWhereTheyMeet)
              ms.AddLine({5, -2, 0}, {5, 12, 0});
          },
          QStringLiteral("2,5"), 50, 4, 0},
+        // Each fence is a group of its own holding no face, and the one at
+        // the top right is the first the ray from the pick meets: the search
+        // goes on past it to the building.
+        {"a building ringed by four fence lines",
+         [](Block& ms) {
+             lw(ms, {0, 0, 10, 0, 10, 10, 0, 10}, {}, true);
+             ms.AddLine({6, 16, 0}, {16, 6, 0});
+             ms.AddLine({-6, 6, 0}, {4, 16, 0});
+             ms.AddLine({-6, 4, 0}, {4, -6, 0});
+             ms.AddLine({6, -6, 0}, {16, 4, 0});
+         },
+         QStringLiteral("8,8"), 100, 4, 0},
         {"outside every region",
          [](Block& ms) {
              lw(ms, {-5, 0, 15, 0});
