@@ -5,6 +5,10 @@
 #include "traverse/known_points.h"
 
 using namespace kelvor;
+using kelvor::traverse::EndOrientation;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::StartOrientation;
+using kelvor::traverse::StartStation;
 
 KELVOR_FUZZ_INIT
 
@@ -13,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     traverse::TraverseSheet sheet;
     fuzz::Home& home = fuzz::homeWithSheet(sheet);
     // Names the seeds use, so that lines match.
-    sheet.setText1(0, QStringLiteral("A"));
-    sheet.setText1(3, QStringLiteral("B"));
-    sheet.setText1(7, QStringLiteral("D"));
-    sheet.setText1(10, QStringLiteral("C"));
+    sheet.setKnownText(StartOrientation.name, QStringLiteral("A"));
+    sheet.setKnownText(StartStation.name, QStringLiteral("B"));
+    sheet.setKnownText(EndOrientation.name, QStringLiteral("D"));
+    sheet.setKnownText(EndStation.name, QStringLiteral("C"));
     home.settings.WriteSetting(QStringLiteral("已知点成果="), QStringLiteral("d:\\yzdcg.txt"));
     home.put(QStringLiteral("d:\\yzdcg.txt"), fuzz::bytesOf(data, size));
 
@@ -26,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i : {0, 3, 7, 10})
         if (after[i] != before[i])
             fuzz::finding("a known point's name changed");
-    for (int i = traverse::TraverseSheet::KnownCells; i < before.size(); ++i)
+    for (int i = traverse::KnownCells; i < before.size(); ++i)
         if (after[i] != before[i])
             fuzz::finding("the lookup changed a station cell");
     return 0;

@@ -11,11 +11,11 @@ namespace kelvor::fuzz {
 inline QStringList sheetState(const traverse::TraverseSheet& s)
 {
     QStringList out;
-    for (int i = 0; i < traverse::TraverseSheet::KnownCells; ++i)
-        out << s.text1(i);
-    for (int i = 0; i < traverse::TraverseSheet::StationCells; ++i)
-        out << s.text5(i);
-    for (int r = 0; r < traverse::TraverseSheet::Rows; ++r)
+    for (int i = 0; i < traverse::KnownCells; ++i)
+        out << s.knownText(i);
+    for (int i = 0; i < traverse::StationCells; ++i)
+        out << s.stationText(i);
+    for (int r = 0; r < traverse::StationRows; ++r)
         out << (s.rowVisible(r) ? QStringLiteral("v") : QStringLiteral("h"));
     out << s.grade() << s.contourInterval();
     return out;
@@ -25,10 +25,10 @@ inline QStringList sheetState(const traverse::TraverseSheet& s)
 // shows.
 inline void fillSheet(traverse::TraverseSheet& s)
 {
-    for (int i = 0; i < traverse::TraverseSheet::KnownCells; ++i)
-        s.setText1(i, QStringLiteral("k%1").arg(i));
-    for (int i = 0; i < traverse::TraverseSheet::StationCells; ++i)
-        s.setText5(i, QStringLiteral("c%1").arg(i));
+    for (int i = 0; i < traverse::KnownCells; ++i)
+        s.setKnownText(i, QStringLiteral("k%1").arg(i));
+    for (int i = 0; i < traverse::StationCells; ++i)
+        s.setStationText(i, QStringLiteral("c%1").arg(i));
     s.showAllRows();
 }
 

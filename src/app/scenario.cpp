@@ -89,13 +89,13 @@ void readCells(const QJsonValue& v, int count, const QString& name,
 QJsonObject sheetCells(const traverse::TraverseSheet& sheet)
 {
     QJsonObject t1, t5;
-    for (int i = 0; i < traverse::TraverseSheet::KnownCells; ++i) {
-        if (!sheet.text1(i).isEmpty())
-            t1.insert(QString::number(i), sheet.text1(i));
+    for (int i = 0; i < traverse::KnownCells; ++i) {
+        if (!sheet.knownText(i).isEmpty())
+            t1.insert(QString::number(i), sheet.knownText(i));
     }
-    for (int i = 0; i < traverse::TraverseSheet::StationCells; ++i) {
-        if (!sheet.text5(i).isEmpty())
-            t5.insert(QString::number(i), sheet.text5(i));
+    for (int i = 0; i < traverse::StationCells; ++i) {
+        if (!sheet.stationText(i).isEmpty())
+            t5.insert(QString::number(i), sheet.stationText(i));
     }
     return QJsonObject{{QStringLiteral("Text1"), t1},
                        {QStringLiteral("Text5"), t5},
@@ -578,19 +578,19 @@ void presetSheet(const QJsonObject& sheetIn, traverse::TraverseSheet& sheet)
 {
     if (sheetIn.contains(QStringLiteral("rows"))) {
         const int rows = sheetIn.value(QStringLiteral("rows")).toInt(-1);
-        if (rows < 0 || rows > traverse::TraverseSheet::Rows)
+        if (rows < 0 || rows > traverse::StationRows)
             throw Malformed(QStringLiteral("sheet.rows must be 0 to 12"));
-        for (int r = 0; r < traverse::TraverseSheet::Rows; ++r)
+        for (int r = 0; r < traverse::StationRows; ++r)
             sheet.setRowVisible(r, r < rows);
     }
     for (auto it = sheetIn.begin(); it != sheetIn.end(); ++it) {
         const QString k = it.key();
         if (k == QLatin1String("Text1"))
-            readCells(it.value(), traverse::TraverseSheet::KnownCells, k,
-                      [&](int i, const QString& t) { sheet.setText1(i, t); });
+            readCells(it.value(), traverse::KnownCells, k,
+                      [&](int i, const QString& t) { sheet.setKnownText(i, t); });
         else if (k == QLatin1String("Text5"))
-            readCells(it.value(), traverse::TraverseSheet::StationCells, k,
-                      [&](int i, const QString& t) { sheet.setText5(i, t); });
+            readCells(it.value(), traverse::StationCells, k,
+                      [&](int i, const QString& t) { sheet.setStationText(i, t); });
         else if (k == QLatin1String("Combo1"))
             sheet.setGrade(scalarText(it.value(), QStringLiteral("sheet.Combo1")));
         else if (k == QLatin1String("Combo2"))

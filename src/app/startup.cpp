@@ -236,10 +236,10 @@ void loadMainWindow(Context& ctx, const QString& commandLinePath, const ReportLo
     st.formTag = QStringLiteral("0");
     paths::windir(); // WINDIR exists from here on
     if (traverse::TraverseSheet* sheet = ctx.sheet()) {
-        for (int i = 0; i < traverse::TraverseSheet::KnownCells; ++i)
-            sheet->setText1(i, QString());
-        for (int i = 0; i < traverse::TraverseSheet::StationCells; ++i)
-            sheet->setText5(i, QString());
+        for (int i = 0; i < traverse::KnownCells; ++i)
+            sheet->setKnownText(i, QString());
+        for (int i = 0; i < traverse::StationCells; ++i)
+            sheet->setStationText(i, QString());
         sheet->setGradeList(gradeItems());
         sheet->setContourList(contourItems());
         sheet->setContourInterval(QStringLiteral("0.5"));

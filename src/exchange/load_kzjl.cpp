@@ -17,12 +17,11 @@ namespace kelvor::exchange {
 
 namespace {
 
+using traverse::Column;
+using traverse::stationCell;
 using traverse::TraverseSheet;
 
-constexpr int Columns = TraverseSheet::Columns;
-constexpr int LastCell = TraverseSheet::StationCells - 1;
-constexpr int LastName = 108;
-constexpr int LastAngle = 109;
+constexpr int LastCell = traverse::StationCells - 1;
 
 // Ends the load early; what was written stays.
 struct Stop {
@@ -72,11 +71,13 @@ private:
             throw Stop{QStringLiteral("第%1行的%2不完整").arg(i + 1).arg(kind)};
     }
 
+    // A thirteenth station's name and angle land in the last station's
+    // cells; anything further is beyond the sheet.
     void set(int cell, const QString& text, const QString& beyond)
     {
         if (cell < 0 || cell > LastCell)
             throw Stop{beyond};
-        sheet_.setText5(cell, text);
+        sheet_.setStationText(cell, text);
     }
 
     // Runs block(i) for every marker line; a block consumes `span` lines
@@ -132,19 +133,19 @@ void Loader::names()
     int k = 0;
     scan(isStation, 1, [&](qsizetype i) {
         const QString name = stationName(i);
-        set(k * Columns, name, QStringLiteral("测站记录超过13个"));
+        set(stationCell(k, Column::Name), name, QStringLiteral("测站记录超过13个"));
         if (k == 0)
-            sheet_.setText1(3, name);
+            sheet_.setKnownText(traverse::StartStation.name, name);
         ++k;
     });
     if (k == 0)
         throw Stop{QStringLiteral("没有找到测站记录")};
     if (k != 13) {
-        const int cell = (k - 1) * Columns;
-        sheet_.setText5(LastName, TrimBlanks(sheet_.text5(cell)));
-        sheet_.setText5(cell, QString());
+        const int cell = stationCell(k - 1, Column::Name);
+        sheet_.setStationText(traverse::LastStationName, TrimBlanks(sheet_.stationText(cell)));
+        sheet_.setStationText(cell, QString());
     }
-    sheet_.setText1(10, sheet_.text5(LastName));
+    sheet_.setKnownText(traverse::EndStation.name, sheet_.stationText(traverse::LastStationName));
 }
 
 void Loader::angles()
@@ -154,20 +155,20 @@ void Loader::angles()
     const auto marker = [](const QString& t) { return t.startsWith(QStringLiteral("测回")); };
     scan(marker, 3, [&](qsizetype i) {
         require(i, 3, QStringLiteral("水平角观测记录"));
-        set(k * Columns + 1, lastChars(t_[i + 3], 11), QStringLiteral("水平角观测记录超过13个"));
+        set(stationCell(k, Column::Angle), lastChars(t_[i + 3], 11), QStringLiteral("水平角观测记录超过13个"));
         if (k == 0)
-            sheet_.setText1(0, columns(t_[i + 2], 2, 17));
+            sheet_.setKnownText(traverse::StartOrientation.name, columns(t_[i + 2], 2, 17));
         foreSight = firstChars(t_[i + 3], 10);
         ++k;
     });
     if (k == 0)
         throw Stop{QStringLiteral("没有找到水平角观测记录")};
     if (k != 13) {
-        const int cell = (k - 1) * Columns + 1;
-        sheet_.setText5(LastAngle, TrimBlanks(sheet_.text5(cell)));
-        sheet_.setText5(cell, QString());
+        const int cell = stationCell(k - 1, Column::Angle);
+        sheet_.setStationText(traverse::LastStationAngle, TrimBlanks(sheet_.stationText(cell)));
+        sheet_.setStationText(cell, QString());
     }
-    sheet_.setText1(7, foreSight);
+    sheet_.setKnownText(traverse::EndOrientation.name, foreSight);
 }
 
 void Loader::distances()
@@ -177,18 +178,18 @@ void Loader::distances()
     const auto marker = [](const QString& t) { return t == QStringLiteral("距 离 观 测 记 录"); };
     scan(marker, 5, [&](qsizetype i) {
         require(i, 4, QStringLiteral("距离观测记录"));
-        set(k * Columns + 2, lastChars(t_[i + 4], 10), beyond);
+        set(stationCell(k, Column::Distance), lastChars(t_[i + 4], 10), beyond);
         if (has(i + 5) && !isStation(t_[i + 5])) {
             ++k;
-            set(k * Columns + 2, lastChars(t_[i + 5], 10), beyond);
+            set(stationCell(k, Column::Distance), lastChars(t_[i + 5], 10), beyond);
         }
         ++k;
     });
     if (k == 0)
         throw Stop{QStringLiteral("没有找到距离观测记录")};
     // The row whose name went to the last station has no leg of its own.
-    if (k <= 12 && TrimBlanks(sheet_.text5((k - 1) * Columns)).isEmpty())
-        sheet_.setText5((k - 1) * Columns + 2, QString());
+    if (k <= traverse::StationRows && TrimBlanks(sheet_.stationText(stationCell(k - 1, Column::Name))).isEmpty())
+        sheet_.setStationText(stationCell(k - 1, Column::Distance), QString());
 }
 
 void Loader::verticals()
@@ -201,44 +202,38 @@ void Loader::verticals()
         require(i, 5, QStringLiteral("垂直角观测记录"));
         const QString instrument = columns(t_[i + 2], 36, 5);
         const QString& s5 = t_[i + 5];
+        const auto sight = [&](int row, bool fore, const QString& line, const QString& beyond) {
+            set(stationCell(row, fore ? Column::ForeVertical : Column::BackVertical), angle(line), beyond);
+            set(stationCell(row, fore ? Column::ForeInstrument : Column::BackInstrument), instrument, beyond);
+            set(stationCell(row, fore ? Column::ForeTarget : Column::BackTarget), target(line), beyond);
+        };
         if (k == 0) {
-            set(3, angle(s5), QString());
-            set(4, instrument, QString());
-            set(5, target(s5), QString());
+            sight(0, true, s5, QString());
         } else {
-            const int back = (k - 1) * Columns;
             const QString beyond = QStringLiteral("垂直角观测记录超过13个");
-            set(back + 6, angle(s5), beyond);
-            set(back + 7, instrument, beyond);
-            set(back + 8, target(s5), beyond);
-            if (k <= 11 && has(i + 6)) {
-                const QString& s6 = t_[i + 6];
-                const int fore = k * Columns;
-                set(fore + 3, angle(s6), beyond);
-                set(fore + 4, instrument, beyond);
-                set(fore + 5, target(s6), beyond);
-            }
+            sight(k - 1, false, s5, beyond);
+            if (k < traverse::StationRows && has(i + 6))
+                sight(k, true, t_[i + 6], beyond);
         }
         ++k;
     });
     if (k == 0)
         throw Stop{QStringLiteral("没有找到垂直角观测记录")};
     // The last station's sight to the end orientation point is not kept.
-    if (k <= 12) {
-        const int fore = (k - 1) * Columns;
-        for (int c = 3; c <= 5; ++c)
-            sheet_.setText5(fore + c, QString());
+    if (k <= traverse::StationRows) {
+        for (Column c : {Column::ForeVertical, Column::ForeInstrument, Column::ForeTarget})
+            sheet_.setStationText(stationCell(k - 1, c), QString());
     }
 }
 
 void Loader::reduceRow(int row, const QString& vertical)
 {
-    const int cell = row * Columns + 2;
+    const int cell = stationCell(row, Column::Distance);
     if (cell > LastCell)
         throw Stop{QStringLiteral("需改平的距离超过12个")};
-    const double v = LeadingNumber(TrimBlanks(sheet_.text5(cell)));
+    const double v = LeadingNumber(TrimBlanks(sheet_.stationText(cell)));
     const double d = orZero(DmsToDegrees(vertical, &ui_));
-    sheet_.setText5(cell, FormatPattern(v * std::cos(d * kPi15 / 180), QStringLiteral("0.000")));
+    sheet_.setStationText(cell, FormatPattern(v * std::cos(d * kPi15 / 180), QStringLiteral("0.000")));
 }
 
 void Loader::reduce()

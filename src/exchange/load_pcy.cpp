@@ -16,9 +16,9 @@ namespace kelvor::exchange {
 
 namespace {
 
+using traverse::Column;
+using traverse::stationCell;
 using traverse::TraverseSheet;
-
-constexpr int Columns = TraverseSheet::Columns;
 
 // Field n of an observation line; none when the line has fewer fields.
 std::optional<QString> field(const QString& line, int n)
@@ -32,16 +32,16 @@ std::optional<QString> field(const QString& line, int n)
 
 // A field the line lacks leaves its cell as it was; cells past the sheet
 // are dropped by the sheet itself.
-void put(TraverseSheet& sheet, int cell, const std::optional<QString>& value)
+void put(TraverseSheet& sheet, int row, Column column, const std::optional<QString>& value)
 {
     if (value)
-        sheet.setText5(cell, *value);
+        sheet.setStationText(stationCell(row, column), *value);
 }
 
 void putKnown(TraverseSheet& sheet, int cell, const std::optional<QString>& value)
 {
     if (value)
-        sheet.setText1(cell, *value);
+        sheet.setKnownText(cell, *value);
 }
 
 // Field 6 carries the slope distance of a sight; the line then fills the
@@ -54,7 +54,7 @@ void takeDistance(TraverseSheet& sheet, const QString& line, int& m, Ui* ui)
     if (const std::optional<QString> vertical = field(line, 7)) {
         const QString text = reducedPcyDistance(*slope, *vertical, ui);
         if (!text.isEmpty())
-            sheet.setText5(m * Columns + 2, text);
+            sheet.setStationText(stationCell(m, Column::Distance), text);
     }
     ++m;
 }
@@ -87,30 +87,28 @@ int fillSheetFromPcy(TraverseSheet& sheet, const QStringList& lines, Ui* ui)
         const QString& a = observations[2 * k];
         const QString& b = observations[2 * k + 1];
         if (k == 0) {
-            putKnown(sheet, 3, field(a, 1));
-            putKnown(sheet, 0, field(a, 2));
+            putKnown(sheet, traverse::StartStation.name, field(a, 1));
+            putKnown(sheet, traverse::StartOrientation.name, field(a, 2));
         }
-        const int row = k * Columns;
-        put(sheet, row, field(b, 1));
-        put(sheet, row + 1, field(b, 3));
+        put(sheet, k, Column::Name, field(b, 1));
+        put(sheet, k, Column::Angle, field(b, 3));
         takeDistance(sheet, a, m, ui);
         takeDistance(sheet, b, m, ui);
         if (k >= 1) {
-            const int back = (k - 1) * Columns;
-            put(sheet, back + 6, field(a, 7));
-            put(sheet, back + 7, field(a, 8));
-            put(sheet, back + 8, field(a, 9));
+            put(sheet, k - 1, Column::BackVertical, field(a, 7));
+            put(sheet, k - 1, Column::BackInstrument, field(a, 8));
+            put(sheet, k - 1, Column::BackTarget, field(a, 9));
         }
-        put(sheet, row + 3, field(b, 7));
-        put(sheet, row + 4, field(b, 8));
-        put(sheet, row + 5, field(b, 9));
+        put(sheet, k, Column::ForeVertical, field(b, 7));
+        put(sheet, k, Column::ForeInstrument, field(b, 8));
+        put(sheet, k, Column::ForeTarget, field(b, 9));
     }
     if (pairs == 0)
         return 0;
 
     const QString& lastForward = observations[2 * pairs - 1];
-    putKnown(sheet, 10, field(lastForward, 1));
-    putKnown(sheet, 7, field(lastForward, 2));
+    putKnown(sheet, traverse::EndStation.name, field(lastForward, 1));
+    putKnown(sheet, traverse::EndOrientation.name, field(lastForward, 2));
 
     moveToLastStation(sheet, pairs);
     return pairs;

@@ -15,10 +15,9 @@ namespace kelvor::exchange {
 
 namespace {
 
+using traverse::Column;
+using traverse::stationCell;
 using traverse::TraverseSheet;
-
-constexpr int Columns = TraverseSheet::Columns;
-constexpr int LastName = 108;
 
 // The rounded angle; a text the rounding gives nothing for (or cannot
 // treat) leaves the cell empty.
@@ -85,21 +84,21 @@ int stations(TraverseSheet& sheet, const Record& rec)
             continue;
         }
         const QString name = TrimBlanks(rec.trimmed(i).right(7));
-        sheet.setText5(k * Columns, name);
+        sheet.setStationText(stationCell(k, Column::Name), name);
         if (k == 0)
-            sheet.setText1(3, name);
+            sheet.setKnownText(traverse::StartStation.name, name);
         const std::optional<QString> angle = rec.at(i + 7);
-        sheet.setText5(k * Columns + 1,
-                       rounded(angle ? std::optional<QString>(TrimBlanks(angle->right(10))) : std::nullopt));
+        sheet.setStationText(stationCell(k, Column::Angle),
+                             rounded(angle ? std::optional<QString>(TrimBlanks(angle->right(10))) : std::nullopt));
         if (k == 0) {
             if (const std::optional<QString> back = rec.at(i + 10))
-                sheet.setText1(0, afterLabel(*back, QStringLiteral("U 1"), 10));
+                sheet.setKnownText(traverse::StartOrientation.name, afterLabel(*back, QStringLiteral("U 1"), 10));
         }
         ++k;
         foreSight = rec.at(i + 11);
         i += 12;
     }
-    sheet.setText1(7, foreSight ? TrimBlanks(foreSight->mid(1, 8)) : QString());
+    sheet.setKnownText(traverse::EndOrientation.name, foreSight ? TrimBlanks(foreSight->mid(1, 8)) : QString());
     return k;
 }
 
@@ -120,10 +119,11 @@ void instruments(TraverseSheet& sheet, const Record& rec)
         ++j;
         // Odd records are sights forward from a leg's first station, even
         // ones sights back from its second.
-        const int cell = j % 2 == 1 ? (j - 1) / 2 * Columns + 3 : (j / 2 - 1) * Columns + 6;
-        sheet.setText5(cell, vertical);
-        sheet.setText5(cell + 1, instrument);
-        sheet.setText5(cell + 2, target);
+        const bool fore = j % 2 == 1;
+        const int row = fore ? (j - 1) / 2 : j / 2 - 1;
+        sheet.setStationText(stationCell(row, fore ? Column::ForeVertical : Column::BackVertical), vertical);
+        sheet.setStationText(stationCell(row, fore ? Column::ForeInstrument : Column::BackInstrument), instrument);
+        sheet.setStationText(stationCell(row, fore ? Column::ForeTarget : Column::BackTarget), target);
         i += 4;
     }
 }
@@ -138,7 +138,8 @@ void distances(TraverseSheet& sheet, const Record& rec)
             continue;
         }
         const std::optional<QString> line = rec.at(i + 6);
-        sheet.setText5(k * Columns + 2, line ? afterLabel(line->right(15), QStringLiteral("D="), 15) : QString());
+        const QString distance = line ? afterLabel(line->right(15), QStringLiteral("D="), 15) : QString();
+        sheet.setStationText(stationCell(k, Column::Distance), distance);
         ++k;
         i += 7;
     }
@@ -148,10 +149,10 @@ void distances(TraverseSheet& sheet, const Record& rec)
 
 void emptySheetForRecord(TraverseSheet& sheet)
 {
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        sheet.setText1(i, QString());
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        sheet.setText5(i, QString());
+    for (int i = 0; i < traverse::KnownCells; ++i)
+        sheet.setKnownText(i, QString());
+    for (int i = 0; i < traverse::StationCells; ++i)
+        sheet.setStationText(i, QString());
     sheet.showAllRows();
 }
 
@@ -160,7 +161,7 @@ int fillSheetFromRecord(TraverseSheet& sheet, const QStringList& lines)
     const Record rec(lines);
     const int k = stations(sheet, rec);
     moveToLastStation(sheet, k);
-    sheet.setText1(10, TrimBlanks(sheet.text5(LastName)));
+    sheet.setKnownText(traverse::EndStation.name, TrimBlanks(sheet.stationText(traverse::LastStationName)));
     instruments(sheet, rec);
     distances(sheet, rec);
     return k;

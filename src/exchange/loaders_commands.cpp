@@ -26,15 +26,15 @@ void runKnownPointLookup(Context& ctx)
 
 void moveToLastStation(traverse::TraverseSheet& sheet, int stations)
 {
-    constexpr int LastName = 108;
-    constexpr int LastAngle = 109;
-    if (stations < 1 || stations >= 13)
+    using traverse::Column;
+    if (stations < 1 || stations > traverse::StationRows)
         return;
-    const int row = (stations - 1) * traverse::TraverseSheet::Columns;
-    sheet.setText5(LastName, sheet.text5(row));
-    sheet.setText5(LastAngle, sheet.text5(row + 1));
-    sheet.setText5(row, QString());
-    sheet.setText5(row + 1, QString());
+    const int name = traverse::stationCell(stations - 1, Column::Name);
+    const int angle = traverse::stationCell(stations - 1, Column::Angle);
+    sheet.setStationText(traverse::LastStationName, sheet.stationText(name));
+    sheet.setStationText(traverse::LastStationAngle, sheet.stationText(angle));
+    sheet.setStationText(name, QString());
+    sheet.setStationText(angle, QString());
 }
 
 } // namespace kelvor::exchange

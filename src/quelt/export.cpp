@@ -14,24 +14,25 @@
 
 namespace kelvor::quelt {
 
+using traverse::Column;
+using traverse::KnownPointCells;
+using traverse::LastStationAngle;
+using traverse::LastStationName;
+using traverse::stationCell;
 using traverse::TraverseSheet;
 
 namespace {
 
-constexpr int Cols = TraverseSheet::Columns;
-constexpr int LastName = 108;
-constexpr int LastAngle = 109;
-
 // A known coordinate as typed, or the word Quelt shows in its place.
 QString coordinate(const TraverseSheet& sheet, int cell, const char* placeholder)
 {
-    const QString t = sheet.text1(cell);
+    const QString t = sheet.knownText(cell);
     return TrimBlanks(t).isEmpty() ? QString::fromUtf8(placeholder) : t;
 }
 
 QString cell(const TraverseSheet& sheet, int index)
 {
-    return TrimBlanks(sheet.text5(index));
+    return TrimBlanks(sheet.stationText(index));
 }
 
 QString joined(const QStringList& fields)
@@ -39,24 +40,33 @@ QString joined(const QStringList& fields)
     return fields.join(QLatin1Char(','));
 }
 
+// Station cell (row i, column c) of the trimmed values of the rows in use.
+const QString& value(const QStringList& values, int i, Column c)
+{
+    return values[stationCell(i, c)];
+}
+
 // Row i (0-based) as name, angle, distance.
 QString planeRow(const QStringList& values, int i)
 {
-    return joined({values[i * Cols], values[i * Cols + 1], values[i * Cols + 2]});
+    return joined(
+        {value(values, i, Column::Name), value(values, i, Column::Angle), value(values, i, Column::Distance)});
 }
 
 QStringList planeLines(const TraverseSheet& sheet, const QStringList& values, int n)
 {
     QStringList out;
     out << QStringLiteral("A");
-    out << QStringLiteral("4,") + joined({coordinate(sheet, 4, "测站X"), coordinate(sheet, 5, "测站Y"),
-                                          coordinate(sheet, 1, "定向X"), coordinate(sheet, 2, "定向Y")});
-    out << joined({coordinate(sheet, 11, "测站X"), coordinate(sheet, 12, "测站Y"), coordinate(sheet, 8, "定向X"),
-                   coordinate(sheet, 9, "定向Y")});
+    const auto pair = [&](const KnownPointCells& station, const KnownPointCells& orientation) {
+        return joined({coordinate(sheet, station.x, "测站X"), coordinate(sheet, station.y, "测站Y"),
+                       coordinate(sheet, orientation.x, "定向X"), coordinate(sheet, orientation.y, "定向Y")});
+    };
+    out << QStringLiteral("4,") + pair(traverse::StartStation, traverse::StartOrientation);
+    out << pair(traverse::EndStation, traverse::EndOrientation);
     out << QString::number(n + 1) + QLatin1Char(',') + planeRow(values, 0);
     for (int i = 1; i < n; ++i)
         out << planeRow(values, i);
-    out << joined({cell(sheet, LastName), cell(sheet, LastAngle), QStringLiteral("0")});
+    out << joined({cell(sheet, LastStationName), cell(sheet, LastStationAngle), QStringLiteral("0")});
     out << QStringLiteral("1,2,3,4");
     out << QStringLiteral("B");
     return out;
@@ -67,10 +77,10 @@ QStringList heightLines(const TraverseSheet& sheet, const QStringList& values, i
     QStringList out;
     out << QStringLiteral("A");
     for (int i = 0; i < n; ++i) {
-        const QString next = i + 1 < n ? values[(i + 1) * Cols] : cell(sheet, LastName);
-        QStringList f{values[i * Cols], next};
-        for (int c = 2; c < Cols; ++c)
-            f << values[i * Cols + c];
+        const QString next = i + 1 < n ? value(values, i + 1, Column::Name) : cell(sheet, LastStationName);
+        QStringList f{value(values, i, Column::Name), next};
+        for (int c = int(Column::Distance); c < traverse::StationColumns; ++c)
+            f << value(values, i, Column(c));
         out << joined(f);
     }
     out << QStringLiteral("B");
@@ -80,28 +90,36 @@ QStringList heightLines(const TraverseSheet& sheet, const QStringList& values, i
 QStringList rowValues(const TraverseSheet& sheet, int n)
 {
     QStringList v;
-    for (int k = 0; k < n * Cols; ++k)
+    for (int k = 0; k < n * traverse::StationColumns; ++k)
         v << cell(sheet, k);
     return v;
 }
 
+// How the message names a coordinate cell of a known point.
 QString knownCellName(int i)
 {
-    static const char* const points[] = {"起始定向点", "起始测站", "终止定向点", "终止测站"};
-    const int group = i < 3 ? 0 : i < 7 ? 1 : i < 10 ? 2 : 3;
-    static const int xCell[] = {1, 4, 8, 11};
-    return QString::fromUtf8(points[group]) + (i == xCell[group] ? QStringLiteral("的X坐标") : QStringLiteral("的Y坐标"));
+    static const struct {
+        KnownPointCells cells;
+        const char* name;
+    } points[] = {{traverse::StartOrientation, "起始定向点"},
+                  {traverse::StartStation, "起始测站"},
+                  {traverse::EndOrientation, "终止定向点"},
+                  {traverse::EndStation, "终止测站"}};
+    for (const auto& p : points)
+        if (i == p.cells.x || i == p.cells.y)
+            return QString::fromUtf8(p.name) + (i == p.cells.x ? QStringLiteral("的X坐标") : QStringLiteral("的Y坐标"));
+    return QString();
 }
 
 QString stationCellName(int k)
 {
     static const char* const columns[] = {"点名",       "水平角",     "边长",       "前视竖直角", "前视仪器高",
                                           "前视觇标高", "后视竖直角", "后视仪器高", "后视觇标高"};
-    if (k == LastName)
+    if (k == LastStationName)
         return QStringLiteral("终点的点名");
-    if (k == LastAngle)
+    if (k == LastStationAngle)
         return QStringLiteral("终点的水平角");
-    return QStringLiteral("第%1行的").arg(k / Cols + 1) + QString::fromUtf8(columns[k % Cols]);
+    return QStringLiteral("第%1行的").arg(traverse::rowOf(k) + 1) + QString::fromUtf8(columns[int(traverse::columnOf(k))]);
 }
 
 } // namespace
@@ -119,14 +137,17 @@ QStringList heightInputLines(const TraverseSheet& sheet, int n)
 QString cellWithComma(const TraverseSheet& sheet, int n)
 {
     const QChar comma = QLatin1Char(',');
-    for (int i : {4, 5, 1, 2, 11, 12, 8, 9})
-        if (sheet.text1(i).contains(comma))
-            return knownCellName(i);
-    for (int k = 0; k < n * Cols; ++k)
-        if (sheet.text5(k).contains(comma))
+    // In the order the file takes them: B, A, C, D.
+    for (const KnownPointCells& p :
+         {traverse::StartStation, traverse::StartOrientation, traverse::EndStation, traverse::EndOrientation})
+        for (int i : {p.x, p.y})
+            if (sheet.knownText(i).contains(comma))
+                return knownCellName(i);
+    for (int k = 0; k < n * traverse::StationColumns; ++k)
+        if (sheet.stationText(k).contains(comma))
             return stationCellName(k);
-    for (int k : {LastName, LastAngle})
-        if (sheet.text5(k).contains(comma))
+    for (int k : {LastStationName, LastStationAngle})
+        if (sheet.stationText(k).contains(comma))
             return stationCellName(k);
     return QString();
 }
@@ -221,7 +242,7 @@ void Command12_Click(Context& ctx)
 
     sheet->hideRowsFromFirstBlankName(2);
     const int n = std::max(1, sheet->rowsInUse());
-    const QString name = sheet->text5(Cols);
+    const QString name = sheet->stationText(stationCell(1, Column::Name));
 
     const QString commaCell = cellWithComma(*sheet, n);
     if (!commaCell.isEmpty()) {
@@ -255,11 +276,11 @@ void Command12_Click(Context& ctx)
         // The row values pass through a scratch list of padded cells.
         [&] {
             TextWriter w(scratchFile);
-            for (int k = 0; k < n * Cols; ++k)
+            for (int k = 0; k < n * traverse::StationColumns; ++k)
                 w.writeLine(PadRight(cell(*sheet, k), 10));
             w.commit();
             TextReader r(scratchFile);
-            for (int k = 0; k < n * Cols; ++k)
+            for (int k = 0; k < n * traverse::StationColumns; ++k)
                 values[k] = TrimBlanks(r.readLine());
         },
         [&] {

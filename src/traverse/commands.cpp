@@ -111,15 +111,15 @@ void Command37_Click(Context& ctx)
 {
     TraverseSheet* sheet = ctx.sheet();
     // A failed run must not leave the person's grid cut to the rows it read.
-    std::array<bool, TraverseSheet::Rows> shown{};
+    std::array<bool, StationRows> shown{};
     if (sheet) {
-        for (int r = 0; r < TraverseSheet::Rows; ++r)
+        for (int r = 0; r < StationRows; ++r)
             shown[size_t(r)] = sheet->rowVisible(r);
         sheet->hideRowsFromFirstBlankName(2);
         savedx(*sheet);
     }
     if (!dxpc(ctx, scratchDataFilePath()) && sheet) {
-        for (int r = 0; r < TraverseSheet::Rows; ++r)
+        for (int r = 0; r < StationRows; ++r)
             sheet->setRowVisible(r, shown[size_t(r)]);
     }
 }
@@ -127,7 +127,7 @@ void Command37_Click(Context& ctx)
 QString Command37_ToolTip(const Context& ctx, const QString& previous)
 {
     const TraverseSheet* sheet = ctx.sheet();
-    const QString name = sheet ? TrimBlanks(sheet->text5(9)) : QString();
+    const QString name = sheet ? TrimBlanks(sheet->stationText(stationCell(1, Column::Name))) : QString();
     if (name.isEmpty())
         return previous;
     return QStringLiteral("SYS.read.dx 生成：") + reportPathFor(ctx, name);

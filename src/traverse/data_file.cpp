@@ -99,24 +99,25 @@ TraverseData ReadTraverseDataFile(const QString& path)
 
 QStringList traverseDataLines(const TraverseSheet& sheet, bool trimLastStation)
 {
-    const auto join = [&](std::initializer_list<int> cells) {
+    // A station's name, X, Y, H, then its orientation point's name, X, Y.
+    const auto known = [&](const KnownPointCells& station, const KnownPointCells& orientation) {
         QStringList f;
-        for (int i : cells)
-            f << sheet.text1(i);
+        for (int i : {station.name, station.x, station.y, station.h, orientation.name, orientation.x, orientation.y})
+            f << sheet.knownText(i);
         return f.join(QLatin1Char(','));
     };
     QStringList lines;
-    lines << join({3, 4, 5, 6, 0, 1, 2});
-    lines << join({10, 11, 12, 13, 7, 8, 9});
+    lines << known(StartStation, StartOrientation);
+    lines << known(EndStation, EndOrientation);
     const int rows = sheet.rowsInUse();
     for (int r = 0; r < rows; ++r) {
         QStringList f;
-        for (int c = 0; c < TraverseSheet::Columns; ++c)
-            f << sheet.text5(r * TraverseSheet::Columns + c);
+        for (int c = 0; c < StationColumns; ++c)
+            f << sheet.stationText(stationCell(r, Column(c)));
         lines << f.join(QLatin1Char(','));
     }
-    QString name = sheet.text5(108);
-    QString angle = sheet.text5(109);
+    QString name = sheet.stationText(LastStationName);
+    QString angle = sheet.stationText(LastStationAngle);
     if (trimLastStation) {
         name = TrimBlanks(name);
         angle = TrimBlanks(angle);

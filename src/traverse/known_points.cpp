@@ -11,19 +11,7 @@ namespace kelvor::traverse {
 
 namespace {
 
-struct KnownSlot {
-    int nameCell;
-    int xCell;
-    int yCell;
-    int hCell; // -1: orientation points take no height
-};
-
-constexpr KnownSlot Slots[] = {
-    {0, 1, 2, -1},   // StartOrientation A
-    {3, 4, 5, 6},    // StartStation B
-    {7, 8, 9, -1},   // EndOrientation D
-    {10, 11, 12, 13} // EndStation C
-};
+constexpr KnownPointCells Points[] = {StartOrientation, StartStation, EndOrientation, EndStation};
 
 QString matchKey(const QString& name)
 {
@@ -37,17 +25,17 @@ void applyLine(TraverseSheet& sheet, const QString& line)
     const QString y = orEmpty(BlankField(line, 3));
     const QString h = orEmpty(BlankField(line, 4));
     const QString key = matchKey(name);
-    for (const KnownSlot& s : Slots) {
-        if (key != matchKey(sheet.text1(s.nameCell)))
+    for (const KnownPointCells& p : Points) {
+        if (key != matchKey(sheet.knownText(p.name)))
             continue;
         FigureOf(x);
         FigureOf(y);
-        if (s.hCell >= 0)
+        if (p.h >= 0)
             FigureOf(h);
-        sheet.setText1(s.xCell, x);
-        sheet.setText1(s.yCell, y);
-        if (s.hCell >= 0)
-            sheet.setText1(s.hCell, h);
+        sheet.setKnownText(p.x, x);
+        sheet.setKnownText(p.y, y);
+        if (p.h >= 0)
+            sheet.setKnownText(p.h, h);
     }
 }
 

@@ -17,17 +17,17 @@ QString listHeader()
 
 QStringList listOutputLines(const TraverseSheet& sheet)
 {
-    static constexpr int Widths[TraverseSheet::Columns] = {10, 12, 12, 10, 8, 8, 10, 8, 8};
+    static constexpr int Widths[StationColumns] = {10, 12, 12, 10, 8, 8, 10, 8, 8};
     QStringList lines;
     lines << listHeader();
     const int rows = sheet.rowsInUse();
     for (int r = 0; r < rows; ++r) {
         QString line;
-        for (int c = 0; c < TraverseSheet::Columns; ++c)
-            line += PadRight(sheet.text5(r * TraverseSheet::Columns + c), Widths[c]);
+        for (int c = 0; c < StationColumns; ++c)
+            line += PadRight(sheet.stationText(stationCell(r, Column(c))), Widths[c]);
         lines << line;
     }
-    lines << PadRight(sheet.text5(108), 10) + PadRight(sheet.text5(109), 10);
+    lines << PadRight(sheet.stationText(LastStationName), 10) + PadRight(sheet.stationText(LastStationAngle), 10);
     return lines;
 }
 

@@ -42,7 +42,8 @@ bool computeProjection(const TraverseSheet& sheet, const QStringList& watch, Pro
     if (watch.size() != rows + 1)
         return false;
     for (int k = 0; k < watch.size(); ++k) {
-        const QString expected = TrimBlanks(k < rows ? sheet.text5(9 * k) : sheet.text5(108));
+        const int name = k < rows ? stationCell(k, Column::Name) : LastStationName;
+        const QString expected = TrimBlanks(sheet.stationText(name));
         if (orEmpty(BlankField(watch[k], 1)) != expected || expected.isEmpty())
             return false;
     }
@@ -67,14 +68,15 @@ bool computeProjection(const TraverseSheet& sheet, const QStringList& watch, Pro
 
     result.distances.clear();
     for (int k = 0; k + 1 < watch.size(); ++k) {
-        const double D = LeadingNumber(sheet.text5(9 * k + 2));
+        const double D = LeadingNumber(sheet.stationText(stationCell(k, Column::Distance)));
         const double Do = projectedDistance(D, y[size_t(k)], y[size_t(k + 1)]);
         const QString DoText = FormatPattern(Do, QStringLiteral("###.000"));
         result.distances.push_back(DoText);
 
-        const QString next = k + 1 < rows ? sheet.text5(9 * (k + 1)) : TrimBlanks(sheet.text5(108));
+        const QString next = k + 1 < rows ? sheet.stationText(stationCell(k + 1, Column::Name))
+                                      : TrimBlanks(sheet.stationText(LastStationName));
         L << QString();
-        placeAt(L, 1, sheet.text5(9 * k));
+        placeAt(L, 1, sheet.stationText(stationCell(k, Column::Name)));
         placeAt(L, 8, QStringLiteral("->"));
         placeAt(L, 12, next);
         placeAt(L, 18,
@@ -116,8 +118,9 @@ void bianchangtaoyinggai_Click(Context& ctx)
         writeTextLines(QStringLiteral("d:\\bak.txt"), result.report);
         writeTextLines(watchPath, result.report);
         for (size_t k = 0; k < result.distances.size(); ++k) {
-            sheet->setText5(int(9 * k + 2), result.distances[k]);
-            sheet->setCellRed(int(9 * k + 2), true);
+            const int cell = stationCell(int(k), Column::Distance);
+            sheet->setStationText(cell, result.distances[k]);
+            sheet->setCellRed(cell, true);
         }
         ui.openTextWindow(watchPath);
     } catch (const RunError& e) {

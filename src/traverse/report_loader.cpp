@@ -26,8 +26,10 @@ struct NotAReport {};
 
 // What a report puts into the sheet; cells without a value are not written.
 struct Parsed {
-    std::array<std::optional<QString>, TraverseSheet::KnownCells> text1;
-    std::array<std::optional<QString>, TraverseSheet::StationCells> text5;
+    std::array<std::optional<QString>, KnownCells> known;
+    std::array<std::optional<QString>, StationCells> stations;
+
+    void setStation(int row, Column column, const QString& text) { stations[size_t(stationCell(row, column))] = text; }
 };
 
 // Position of a "X="-style token that starts the line or follows a blank,
@@ -61,7 +63,7 @@ const QString& figure(const QString& value)
 }
 
 // name, X, Y and (for the two stations) H of a known-point line.
-void parseKnown(const QString& line, bool withHeight, Parsed& out, int nameCell, int xCell, int yCell, int hCell)
+void parseKnown(const QString& line, const KnownPointCells& cells, Parsed& out)
 {
     const QString t = TrimBlanks(line);
     const qsizetype x = findToken(t, QStringLiteral("X="), 0);
@@ -73,17 +75,18 @@ void parseKnown(const QString& line, bool withHeight, Parsed& out, int nameCell,
     if (y < 0)
         throw NotAReport{};
     pos = valueAfter(t, y, yv);
+    const bool withHeight = cells.h >= 0;
     if (withHeight) {
         const qsizetype h = findToken(t, QStringLiteral("H="), pos);
         if (h < 0)
             throw NotAReport{};
         valueAfter(t, h, hv);
     }
-    out.text1[size_t(nameCell)] = TrimBlanks(t.left(x));
-    out.text1[size_t(xCell)] = figure(xv);
-    out.text1[size_t(yCell)] = figure(yv);
+    out.known[size_t(cells.name)] = TrimBlanks(t.left(x));
+    out.known[size_t(cells.x)] = figure(xv);
+    out.known[size_t(cells.y)] = figure(yv);
     if (withHeight)
-        out.text1[size_t(hCell)] = figure(hv);
+        out.known[size_t(cells.h)] = figure(hv);
 }
 
 const QString& lineAt(const QStringList& lines, qsizetype i)
@@ -112,10 +115,10 @@ Parsed parse(const QStringList& lines)
         const QString a = lineAt(lines, i + 3);
         const QString c = lineAt(lines, i + 4);
         const QString d = lineAt(lines, i + 5);
-        parseKnown(b, true, out, 3, 4, 5, 6);
-        parseKnown(c, true, out, 10, 11, 12, 13);
-        parseKnown(a, false, out, 0, 1, 2, -1);
-        parseKnown(d, false, out, 7, 8, 9, -1);
+        parseKnown(b, StartStation, out);
+        parseKnown(c, EndStation, out);
+        parseKnown(a, StartOrientation, out);
+        parseKnown(d, EndOrientation, out);
         i += 5;
     }
 
@@ -128,23 +131,23 @@ Parsed parse(const QStringList& lines)
         for (;;) {
             const QString t = TrimBlanks(lineAt(lines, ++i));
             if (t.isEmpty()) {
-                out.text5[108] = QString();
-                out.text5[109] = QString();
+                out.stations[LastStationName] = QString();
+                out.stations[LastStationAngle] = QString();
                 break;
             }
             const QString name = t.mid(0, 10);
             const QString angle = t.mid(10, 12);
             const QString distance = TrimBlanks(t.mid(22, 12));
             if (distance.isEmpty()) {
-                out.text5[108] = name;
-                out.text5[109] = figure(angle);
+                out.stations[LastStationName] = name;
+                out.stations[LastStationAngle] = figure(angle);
                 break;
             }
-            if (r == TraverseSheet::Rows)
+            if (r == StationRows)
                 throw NotAReport{}; // more stations than the sheet holds
-            out.text5[size_t(9 * r)] = TrimBlanks(name);
-            out.text5[size_t(9 * r + 1)] = figure(TrimBlanks(angle));
-            out.text5[size_t(9 * r + 2)] = figure(distance);
+            out.setStation(r, Column::Name, TrimBlanks(name));
+            out.setStation(r, Column::Angle, figure(TrimBlanks(angle)));
+            out.setStation(r, Column::Distance, figure(distance));
             ++r;
         }
     }
@@ -159,14 +162,14 @@ Parsed parse(const QStringList& lines)
         const QString t = TrimBlanks(lines[i]);
         if (t.isEmpty())
             break;
-        if (r == TraverseSheet::Rows)
+        if (r == StationRows)
             throw NotAReport{};
-        out.text5[size_t(9 * r + 3)] = verticalAngle(t.mid(18, 11));
-        out.text5[size_t(9 * r + 4)] = figure(TrimBlanks(t.mid(28, 10)));
-        out.text5[size_t(9 * r + 5)] = figure(TrimBlanks(t.mid(39, 9)));
-        out.text5[size_t(9 * r + 6)] = verticalAngle(t.mid(49, 11));
-        out.text5[size_t(9 * r + 7)] = figure(TrimBlanks(t.mid(59, 9)));
-        out.text5[size_t(9 * r + 8)] = figure(TrimBlanks(t.mid(67, 13)));
+        out.setStation(r, Column::ForeVertical, verticalAngle(t.mid(18, 11)));
+        out.setStation(r, Column::ForeInstrument, figure(TrimBlanks(t.mid(28, 10))));
+        out.setStation(r, Column::ForeTarget, figure(TrimBlanks(t.mid(39, 9))));
+        out.setStation(r, Column::BackVertical, verticalAngle(t.mid(49, 11)));
+        out.setStation(r, Column::BackInstrument, figure(TrimBlanks(t.mid(59, 9))));
+        out.setStation(r, Column::BackTarget, figure(TrimBlanks(t.mid(67, 13))));
         ++r;
     }
     return out;
@@ -195,13 +198,13 @@ LoadFailure LoadTraverseReport(TraverseSheet& sheet, const QString& path)
         return LoadFailure::Other;
     }
 
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i) {
-        if (parsed.text1[size_t(i)])
-            sheet.setText1(i, *parsed.text1[size_t(i)]);
+    for (int i = 0; i < KnownCells; ++i) {
+        if (parsed.known[size_t(i)])
+            sheet.setKnownText(i, *parsed.known[size_t(i)]);
     }
     // Rows of an earlier traverse must not survive below a shorter report.
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        sheet.setText5(i, parsed.text5[size_t(i)].value_or(QString()));
+    for (int i = 0; i < StationCells; ++i)
+        sheet.setStationText(i, parsed.stations[size_t(i)].value_or(QString()));
     return LoadFailure::None;
 }
 

@@ -12,40 +12,40 @@ TraverseSheet::TraverseSheet(QObject* parent)
     rowVisible_.fill(true);
 }
 
-QString TraverseSheet::text1(int index) const
+QString TraverseSheet::knownText(int index) const
 {
-    return index >= 0 && index < KnownCells ? text1_[size_t(index)] : QString();
+    return index >= 0 && index < KnownCells ? known_[size_t(index)] : QString();
 }
 
-void TraverseSheet::setText1(int index, const QString& text)
+void TraverseSheet::setKnownText(int index, const QString& text)
 {
-    if (index < 0 || index >= KnownCells || text1_[size_t(index)] == text)
+    if (index < 0 || index >= KnownCells || known_[size_t(index)] == text)
         return;
-    text1_[size_t(index)] = text;
+    known_[size_t(index)] = text;
     emit changed();
 }
 
-QString TraverseSheet::text5(int index) const
+QString TraverseSheet::stationText(int index) const
 {
-    return index >= 0 && index < StationCells ? text5_[size_t(index)] : QString();
+    return index >= 0 && index < StationCells ? stations_[size_t(index)] : QString();
 }
 
-void TraverseSheet::setText5(int index, const QString& text)
+void TraverseSheet::setStationText(int index, const QString& text)
 {
-    if (index < 0 || index >= StationCells || text5_[size_t(index)] == text)
+    if (index < 0 || index >= StationCells || stations_[size_t(index)] == text)
         return;
-    text5_[size_t(index)] = text;
+    stations_[size_t(index)] = text;
     emit changed();
 }
 
 bool TraverseSheet::rowVisible(int row) const
 {
-    return row >= 0 && row < Rows && rowVisible_[size_t(row)];
+    return row >= 0 && row < StationRows && rowVisible_[size_t(row)];
 }
 
 void TraverseSheet::setRowVisible(int row, bool visible)
 {
-    if (row < 0 || row >= Rows || rowVisible_[size_t(row)] == visible)
+    if (row < 0 || row >= StationRows || rowVisible_[size_t(row)] == visible)
         return;
     rowVisible_[size_t(row)] = visible;
     emit changed();
@@ -54,24 +54,24 @@ void TraverseSheet::setRowVisible(int row, bool visible)
 int TraverseSheet::shownRows() const
 {
     int n = 0;
-    while (n < Rows && rowVisible_[size_t(n)])
+    while (n < StationRows && rowVisible_[size_t(n)])
         ++n;
     return n;
 }
 
 bool TraverseSheet::cellVisible(int index) const
 {
-    if (index >= Rows * Columns)
+    if (index >= GridCells)
         return index < StationCells;
-    return index >= 0 && rowVisible(index / Columns);
+    return index >= 0 && rowVisible(rowOf(index));
 }
 
 int TraverseSheet::firstHiddenCell() const
 {
-    for (int r = 0; r < Rows; ++r)
+    for (int r = 0; r < StationRows; ++r)
         if (!rowVisible_[size_t(r)])
-            return r * Columns;
-    return Rows * Columns;
+            return stationCell(r, Column::Name);
+    return GridCells;
 }
 
 void TraverseSheet::showAllRows()
@@ -88,13 +88,13 @@ void TraverseSheet::showAllRows()
 void TraverseSheet::hideRowsFromFirstBlankName(int firstRow)
 {
     int from = -1;
-    for (int r = std::max(firstRow, 0); r < Rows && from < 0; ++r)
-        if (TrimBlanks(text5_[size_t(r * Columns)]).isEmpty())
+    for (int r = std::max(firstRow, 0); r < StationRows && from < 0; ++r)
+        if (TrimBlanks(stations_[size_t(stationCell(r, Column::Name))]).isEmpty())
             from = r;
     if (from < 0)
         return;
     bool any = false;
-    for (int r = from; r < Rows; ++r) {
+    for (int r = from; r < StationRows; ++r) {
         any = any || rowVisible_[size_t(r)];
         rowVisible_[size_t(r)] = false;
     }
@@ -104,9 +104,9 @@ void TraverseSheet::hideRowsFromFirstBlankName(int firstRow)
 
 void TraverseSheet::clearSheet()
 {
-    for (QString& t : text1_)
+    for (QString& t : known_)
         t.clear();
-    for (QString& t : text5_)
+    for (QString& t : stations_)
         t.clear();
     rowVisible_.fill(true);
     redLabel_ = -1;
@@ -115,7 +115,7 @@ void TraverseSheet::clearSheet()
 
 void TraverseSheet::setRedLabel(int label)
 {
-    if (label < -1 || label > Rows)
+    if (label < -1 || label > StationRows)
         label = -1;
     if (redLabel_ == label)
         return;

@@ -11,12 +11,11 @@
 #include "platform/context.h"
 #include "platform/errors.h"
 
+#include <utility>
+
 namespace kelvor::traverse {
 
 namespace {
-
-constexpr int Cols = TraverseSheet::Columns;
-constexpr int GridCells = TraverseSheet::Rows * TraverseSheet::Columns; // 108
 
 SheetFocus focusKnown(int i, SheetFocus::Caret caret = SheetFocus::SelectAll)
 {
@@ -37,7 +36,7 @@ SheetKeyEffect moveTo(const SheetFocus& f)
 
 SheetFocus nextAfterKnown(int i)
 {
-    return i < TraverseSheet::KnownCells - 1 ? focusKnown(i + 1) : focusCell(0);
+    return i < KnownCells - 1 ? focusKnown(i + 1) : focusCell(0);
 }
 
 SheetFocus nextAfterCell(const TraverseSheet& sheet, int k)
@@ -61,23 +60,24 @@ SheetKeyEffect knownBoxKey(TraverseSheet& sheet, int i, int key, bool shiftOnly)
         }
         break;
     case vk::Down:
-        if (i == 0 || i == 7)
-            return moveTo(focusKnown(i + 3, SheetFocus::Start));
+        if (i == StartOrientation.name || i == EndOrientation.name)
+            return moveTo(focusKnown(i == StartOrientation.name ? StartStation.name : EndStation.name,
+                                     SheetFocus::Start));
         break;
     case vk::Up:
-        if (i == 3 || i == 10)
-            return moveTo(focusKnown(i - 3, SheetFocus::Start));
+        if (i == StartStation.name || i == EndStation.name)
+            return moveTo(focusKnown(i == StartStation.name ? StartOrientation.name : EndOrientation.name,
+                                     SheetFocus::Start));
         break;
     case vk::PageUp:
     case vk::PageDown:
-        if (i == 0 || i == 3) {
-            for (int c : {1, 2, 4, 5, 6})
-                sheet.setText1(c, QString());
-            return {{}, true};
-        }
-        if (i == 7 || i == 10) {
-            for (int c : {8, 9, 11, 12, 13})
-                sheet.setText1(c, QString());
+        // A name of the start (or end) pair empties both points' figures.
+        for (const auto& [orientation, station] :
+             {std::pair{StartOrientation, StartStation}, std::pair{EndOrientation, EndStation}}) {
+            if (i != orientation.name && i != station.name)
+                continue;
+            for (int c : {orientation.x, orientation.y, station.x, station.y, station.h})
+                sheet.setKnownText(c, QString());
             return {{}, true};
         }
         break;
@@ -86,7 +86,7 @@ SheetKeyEffect knownBoxKey(TraverseSheet& sheet, int i, int key, bool shiftOnly)
             return moveTo(focusKnown(i - 1));
         break;
     case vk::Right:
-        if (shiftOnly && i < TraverseSheet::KnownCells - 1)
+        if (shiftOnly && i < KnownCells - 1)
             return moveTo(focusKnown(i + 1));
         break;
     case vk::Enter:
@@ -101,7 +101,7 @@ SheetKeyEffect cellKey(TraverseSheet& sheet, int k, int key, bool caretAtStart, 
 {
     const int F = sheet.firstHiddenCell();
     const auto moveIfShown = [&](int target, SheetFocus::Caret caret) -> SheetKeyEffect {
-        if (target < 0 || target >= TraverseSheet::StationCells || !sheet.cellVisible(target))
+        if (target < 0 || target >= StationCells || !sheet.cellVisible(target))
             return {};
         return moveTo(focusCell(target, caret));
     };
@@ -112,19 +112,19 @@ SheetKeyEffect cellKey(TraverseSheet& sheet, int k, int key, bool caretAtStart, 
             return {};
         return moveIfShown(k - 1, SheetFocus::Start);
     case vk::Right:
-        if (k == F - 1 || k == GridCells + 1 || !caretAtEnd)
+        if (k == F - 1 || k == LastStationAngle || !caretAtEnd)
             return {};
         return moveIfShown(k + 1, SheetFocus::End);
     case vk::Up:
-        if (k - Cols < 0)
+        if (k - StationColumns < 0)
             return {};
-        return moveIfShown(k - Cols, SheetFocus::Start);
+        return moveIfShown(k - StationColumns, SheetFocus::Start);
     case vk::Down:
-        if (k + Cols > F - 1)
+        if (k + StationColumns > F - 1)
             return {};
-        return moveIfShown(k + Cols, SheetFocus::Start);
+        return moveIfShown(k + StationColumns, SheetFocus::Start);
     case vk::Escape:
-        sheet.setText5(k, QString());
+        sheet.setStationText(k, QString());
         return {{}, true};
     case vk::Enter:
         break;
@@ -135,11 +135,13 @@ SheetKeyEffect cellKey(TraverseSheet& sheet, int k, int key, bool caretAtStart, 
     // Enter: the sheet's fill-in help first, then on as with Tab, so a row
     // shown here takes the focus.
     if (k < GridCells) {
-        const int c = k % Cols;
-        if (c == 3 && k >= 12)
-            sheet.setText5(k + 1, sheet.text5(k - 5)); // last sight's back instrument height
-        if (c == 8 && k < GridCells - 1) {
-            const int next = k / Cols + 1;
+        const int r = rowOf(k);
+        const Column c = columnOf(k);
+        if (c == Column::ForeVertical && r >= 1) // the last sight's back instrument height
+            sheet.setStationText(stationCell(r, Column::ForeInstrument),
+                                 sheet.stationText(stationCell(r - 1, Column::BackInstrument)));
+        if (c == Column::BackTarget && r + 1 < StationRows) {
+            const int next = r + 1;
             sheet.setRedLabel(next + 1);
             sheet.setRowVisible(next, true);
         }
@@ -165,14 +167,14 @@ void Text21_DblClick(Context& ctx, int h)
     TraverseSheet* sheet = ctx.sheet();
     if (!sheet)
         return;
-    int rows = TraverseSheet::Rows;
-    for (int r = 0; r < TraverseSheet::Rows; ++r) {
-        if (!sheet->cellVisible(r * Cols + 5)) {
+    int rows = StationRows;
+    for (int r = 0; r < StationRows; ++r) {
+        if (!sheet->cellVisible(stationCell(r, Column::ForeTarget))) {
             rows = r;
             break;
         }
     }
-    if (h != 5 && h != 8)
+    if (Column(h) != Column::ForeTarget && Column(h) != Column::BackTarget)
         return;
 
     const QString answer = ctx.ui().input(QStringLiteral("请输入要改正的常数(区分正负号，单位为米)！！ "),
@@ -185,9 +187,9 @@ void Text21_DblClick(Context& ctx, int h)
     if (*v > 10)
         return;
     for (int r = 0; r < rows; ++r) {
-        const int cell = r * Cols + h;
-        const double a = LeadingNumber(TrimBlanks(sheet->text5(cell)));
-        sheet->setText5(cell, addling(a + *v, 3));
+        const int cell = stationCell(r, Column(h));
+        const double a = LeadingNumber(TrimBlanks(sheet->stationText(cell)));
+        sheet->setStationText(cell, addling(a + *v, 3));
     }
 }
 
@@ -197,17 +199,17 @@ void shuijiqiqwijjobj_Click(Context& ctx)
     if (!sheet)
         return;
     QList<int> cells;
-    for (int i = 0; i <= TraverseSheet::Rows; ++i)
-        cells << i * Cols + 1; // ends at the last station's angle, cell 109
-    for (int i = 0; i < TraverseSheet::Rows; ++i)
-        cells << i * Cols + 3;
-    for (int i = 0; i < TraverseSheet::Rows; ++i)
-        cells << i * Cols + 6;
+    for (int r = 0; r < StationRows; ++r)
+        cells << stationCell(r, Column::Angle);
+    cells << LastStationAngle;
+    for (Column c : {Column::ForeVertical, Column::BackVertical})
+        for (int r = 0; r < StationRows; ++r)
+            cells << stationCell(r, c);
     for (int cell : cells) {
         try {
             // A typed angle is never emptied: no result keeps the text.
-            if (const std::optional<QString> r = jjobj(sheet->text5(cell)))
-                sheet->setText5(cell, *r);
+            if (const std::optional<QString> r = jjobj(sheet->stationText(cell)))
+                sheet->setStationText(cell, *r);
         } catch (const RunError&) {
             // no decimal point: the cell stays as typed
         }

@@ -28,7 +28,7 @@ struct SheetFocus {
     enum Box { Stay, Known, Cell, ClearButton };
     enum Caret { SelectAll, Start, End };
     Box box = Stay;
-    int index = -1; // Text1 or Text5 index
+    int index = -1; // a known-point or station cell
     Caret caret = SelectAll;
 
     bool operator==(const SheetFocus&) const = default;
@@ -41,15 +41,16 @@ struct SheetKeyEffect {
     bool taken = false;
 };
 
-// The next tab stop after Text1(i) / Text5(k): hidden cells are skipped,
-// cell 109 is followed by the button Command9 ("清空").
+// The next tab stop after known-point cell i / station cell k: hidden cells
+// are skipped, the last station's angle is followed by the button Command9
+// ("清空").
 SheetFocus nextAfterKnown(int i);
 SheetFocus nextAfterCell(const TraverseSheet& sheet, int k);
 
-// Keys in a known-point box Text1(i). shiftOnly: Shift held, no Ctrl/Alt.
+// Keys in known-point cell i. shiftOnly: Shift held, no Ctrl/Alt.
 SheetKeyEffect knownBoxKey(TraverseSheet& sheet, int i, int key, bool shiftOnly);
 
-// Keys in a cell Text5(k); caretAtStart / caretAtEnd describe the caret in
+// Keys in station cell k; caretAtStart / caretAtEnd describe the caret in
 // that cell (both true in an empty cell).
 SheetKeyEffect cellKey(TraverseSheet& sheet, int k, int key, bool caretAtStart, bool caretAtEnd);
 

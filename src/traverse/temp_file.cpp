@@ -32,38 +32,38 @@ QString tempCellLine(const QString& text)
 QStringList tempFileLines(const TraverseSheet& sheet)
 {
     QStringList lines;
-    lines << sheet.text5(108) << sheet.text5(109);
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        lines << sheet.text1(i);
-    const int cells = sheet.rowsInUse() * TraverseSheet::Columns;
+    lines << sheet.stationText(LastStationName) << sheet.stationText(LastStationAngle);
+    for (int i = 0; i < KnownCells; ++i)
+        lines << sheet.knownText(i);
+    const int cells = sheet.rowsInUse() * StationColumns;
     for (int m = 0; m < cells; ++m)
-        lines << tempCellLine(sheet.text5(m));
+        lines << tempCellLine(sheet.stationText(m));
     return lines;
 }
 
 std::optional<QStringList> checkTempFileLines(const QStringList& lines)
 {
     // 16 header lines, then at least one cell; cells 0..109 at most.
-    if (lines.size() <= 20 || lines.size() > HeaderLines + TraverseSheet::StationCells)
+    if (lines.size() <= 20 || lines.size() > HeaderLines + StationCells)
         return std::nullopt;
     return lines;
 }
 
 void loadTempFileLines(TraverseSheet& sheet, const QStringList& lines)
 {
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        sheet.setText1(i, QString());
-    for (int k = 0; k < TraverseSheet::StationCells; ++k)
-        sheet.setText5(k, QString());
+    for (int i = 0; i < KnownCells; ++i)
+        sheet.setKnownText(i, QString());
+    for (int k = 0; k < StationCells; ++k)
+        sheet.setStationText(k, QString());
     sheet.showAllRows();
 
-    sheet.setText5(108, TrimBlanks(lines.value(0)));
-    sheet.setText5(109, TrimBlanks(lines.value(1)));
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        sheet.setText1(i, TrimBlanks(lines.value(2 + i)));
+    sheet.setStationText(LastStationName, TrimBlanks(lines.value(0)));
+    sheet.setStationText(LastStationAngle, TrimBlanks(lines.value(1)));
+    for (int i = 0; i < KnownCells; ++i)
+        sheet.setKnownText(i, TrimBlanks(lines.value(2 + i)));
     // Lines 125 and 126, where present, land in the last station's cells.
-    for (int m = 0; HeaderLines + m < lines.size() && m < TraverseSheet::StationCells; ++m)
-        sheet.setText5(m, TrimBlanks(lines.at(HeaderLines + m)));
+    for (int m = 0; HeaderLines + m < lines.size() && m < StationCells; ++m)
+        sheet.setStationText(m, TrimBlanks(lines.at(HeaderLines + m)));
     sheet.hideRowsFromFirstBlankName(1);
 }
 
@@ -72,7 +72,8 @@ void Command10_Click(Context& ctx)
     TraverseSheet* sheet = ctx.sheet();
     if (!sheet)
         return;
-    if (sheet->text1(0).isEmpty() && sheet->text5(0).isEmpty()) {
+    if (sheet->knownText(StartOrientation.name).isEmpty()
+        && sheet->stationText(stationCell(0, Column::Name)).isEmpty()) {
         ctx.ui().message(QStringLiteral("数据格式的不正确性及不完整！不能保存。"), QStringLiteral("保存"),
                          Icon::Information);
         return;

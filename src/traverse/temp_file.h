@@ -13,7 +13,7 @@ class TraverseSheet;
 
 // The sheet's snapshot file WINDIR\read.tmp, one value a line:
 //   1, 2: the last station's name and angle, as typed
-//   3..16: Text1(0..13), as typed
+//   3..16: the known-point cells 0..13, as typed
 //   17 + m: grid cell m, trimmed and filled with blanks to 10 characters
 //           (at least one blank), for the rows in use
 QString tempFilePath();

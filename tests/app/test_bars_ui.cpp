@@ -33,6 +33,8 @@ using kelvor::app::FloatBar;
 using kelvor::test::readBytes;
 using kelvor::test::TempHome;
 using kelvor::test::writeGbk;
+using kelvor::traverse::Column;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -341,7 +343,7 @@ TEST(QuickPopup, TooltipNamesTheReportTheNextAdjustmentWrites)
     adjust->setToolTip(QStringLiteral("earlier"));
     move(); // second-row name empty: the tooltip stays
     EXPECT_EQ(adjust->toolTip(), QStringLiteral("earlier"));
-    ctx.sheet()->setText5(9, QStringLiteral(" P1 "));
+    ctx.sheet()->setStationText(stationCell(1, Column::Name), QStringLiteral(" P1 "));
     move();
     EXPECT_EQ(adjust->toolTip(), QStringLiteral("SYS.read.dx 生成：d:\\cg\\P1.CG"));
 }

@@ -27,6 +27,9 @@
 
 using namespace kelvor;
 using kelvor::test::TempHome;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::StartStation;
 
 namespace {
 
@@ -70,14 +73,14 @@ TEST(Startup, LoadStepPreparesSheetListsAndState)
 {
     TempHome h;
     traverse::TraverseSheet sheet;
-    sheet.setText1(13, QStringLiteral("old"));
-    sheet.setText5(109, QStringLiteral("old"));
+    sheet.setKnownText(EndStation.h, QStringLiteral("old"));
+    sheet.setStationText(LastStationAngle, QStringLiteral("old"));
     h.context.setSheet(&sheet);
     h.context.state().formTag = QStringLiteral("2");
     h.context.state().toolbarTag = QStringLiteral("1");
     app::loadMainWindow(h.context);
-    EXPECT_EQ(sheet.text1(13), QString());
-    EXPECT_EQ(sheet.text5(109), QString());
+    EXPECT_EQ(sheet.knownText(EndStation.h), QString());
+    EXPECT_EQ(sheet.stationText(LastStationAngle), QString());
     EXPECT_EQ(sheet.gradeList(), (QStringList{QStringLiteral("8秒导线"), QStringLiteral("一级图根"),
                                               QStringLiteral("二级图根"), QStringLiteral("自定义")}));
     EXPECT_EQ(sheet.contourList(), (QStringList{QStringLiteral("0.5"), QStringLiteral("1.0")}));
@@ -275,12 +278,12 @@ TEST(Startup, CommandLineReportLoadsWithOrWithoutQuotes)
         app::loadMainWindow(h.context, app::commandLineReport({QString::fromUtf8(c.arg)}), app::openCommandLineReport);
         if (c.loads) {
             EXPECT_TRUE(h.ui.messages().isEmpty());
-            EXPECT_FALSE(sheet.text1(3).isEmpty());
+            EXPECT_FALSE(sheet.knownText(StartStation.name).isEmpty());
         } else {
             ASSERT_EQ(h.ui.messages().size(), 1);
             EXPECT_EQ(h.ui.messages().at(0).toObject().value(QStringLiteral("text")).toString(),
                       QStringLiteral("文件打开错误！,请检查是否为正确的导线文件。"));
-            EXPECT_TRUE(sheet.text1(3).isEmpty());
+            EXPECT_TRUE(sheet.knownText(StartStation.name).isEmpty());
         }
         EXPECT_EQ(h.context.state().recentReport, QString());
     }

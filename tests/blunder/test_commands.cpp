@@ -18,6 +18,10 @@
 using namespace kelvor;
 using namespace kelvor::blunder;
 using kelvor::test::fixture;
+using kelvor::traverse::Column;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::LastStationName;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -44,28 +48,27 @@ struct Home {
     void fillSheet(const QString& dxPath)
     {
         const traverse::TraverseData d = traverse::ReadTraverseDataFile(dxPath);
-        const auto known = [&](int first, const traverse::DataKnownPoint& p, bool height) {
-            sheet.setText1(first, p.name);
-            sheet.setText1(first + 1, p.x);
-            sheet.setText1(first + 2, p.y);
-            if (height)
-                sheet.setText1(first + 3, p.h);
+        const auto known = [&](const traverse::KnownPointCells& cells, const traverse::DataKnownPoint& p) {
+            sheet.setKnownText(cells.name, p.name);
+            sheet.setKnownText(cells.x, p.x);
+            sheet.setKnownText(cells.y, p.y);
+            if (cells.h >= 0)
+                sheet.setKnownText(cells.h, p.h);
         };
-        known(3, d.startStation, true);
-        known(0, d.startOrientation, false);
-        known(10, d.endStation, true);
-        known(7, d.endOrientation, false);
-        for (int r = 0; r < traverse::TraverseSheet::Rows; ++r)
+        known(traverse::StartStation, d.startStation);
+        known(traverse::StartOrientation, d.startOrientation);
+        known(traverse::EndStation, d.endStation);
+        known(traverse::EndOrientation, d.endOrientation);
+        for (int r = 0; r < traverse::StationRows; ++r)
             sheet.setRowVisible(r, r < d.N - 1 || r == 0);
         for (int i = 1; i < d.N; ++i) {
             const traverse::DataStation& s = d.station(i);
-            const int c = 9 * (i - 1);
-            sheet.setText5(c, s.name);
-            sheet.setText5(c + 1, s.angle);
-            sheet.setText5(c + 2, s.distance);
+            sheet.setStationText(stationCell(i - 1, Column::Name), s.name);
+            sheet.setStationText(stationCell(i - 1, Column::Angle), s.angle);
+            sheet.setStationText(stationCell(i - 1, Column::Distance), s.distance);
         }
-        sheet.setText5(108, d.last.name);
-        sheet.setText5(109, d.last.angle);
+        sheet.setStationText(LastStationName, d.last.name);
+        sheet.setStationText(LastStationAngle, d.last.angle);
     }
 
     QJsonArray messages() const { return home.ui.messages(); }
@@ -186,7 +189,7 @@ TEST(BlunderCommands, AngleSearchFromTheSheet)
     // Bad numbers: the sheet's two lines, after the question.
     Home bad;
     bad.fillSheet(fx("angle60.dx"));
-    bad.sheet.setText5(9 * 2 + 1, QStringLiteral("2O2.0001"));
+    bad.sheet.setStationText(stationCell(2, Column::Angle), QStringLiteral("2O2.0001"));
     bad.home.answer(QStringLiteral("input"), QStringLiteral("10"));
     Command38_Click(bad.ctx());
     EXPECT_EQ(bad.onlyMessage(), twoLines);
@@ -303,7 +306,7 @@ TEST(BlunderCommands, DistanceSearchFromTheSheetReportsBadNumbersFirst)
     for (const Case& c : cases) {
         Home h;
         h.fillSheet(fx("dist_long.dx"));
-        h.sheet.setText1(c.text1, QString::fromLatin1(c.value));
+        h.sheet.setKnownText(c.text1, QString::fromLatin1(c.value));
         qiujulizhi_Click(h.ctx());
         EXPECT_EQ(h.onlyMessage(), oneLine) << c.text1;
         EXPECT_EQ(h.count(QStringLiteral("input")), 0);

@@ -17,8 +17,16 @@ using kelvor::exchange::KzjlLoad;
 using kelvor::traverse::TraverseSheet;
 using kelvor::test::Cell;
 using kelvor::test::expectCells;
-using kelvor::test::t1;
-using kelvor::test::t5;
+using kelvor::test::knownIs;
+using kelvor::test::stationIs;
+using enum kelvor::traverse::Column;
+using kelvor::traverse::EndOrientation;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::LastStationName;
+using kelvor::traverse::StartOrientation;
+using kelvor::traverse::StartStation;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -31,19 +39,19 @@ QStringList sixStations()
 QStringList snapshot(const TraverseSheet& sheet)
 {
     QStringList all;
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        all << sheet.text1(i);
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        all << sheet.text5(i);
+    for (int i = 0; i < traverse::KnownCells; ++i)
+        all << sheet.knownText(i);
+    for (int i = 0; i < traverse::StationCells; ++i)
+        all << sheet.stationText(i);
     return all;
 }
 
 void preset(TraverseSheet& sheet)
 {
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        sheet.setText1(i, QStringLiteral("k%1").arg(i));
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        sheet.setText5(i, QStringLiteral("c%1").arg(i));
+    for (int i = 0; i < traverse::KnownCells; ++i)
+        sheet.setKnownText(i, QStringLiteral("k%1").arg(i));
+    for (int i = 0; i < traverse::StationCells; ++i)
+        sheet.setStationText(i, QStringLiteral("c%1").arg(i));
 }
 
 const QString Bar = QString(30, QChar(0x2501)); // the report's "━" rule
@@ -78,25 +86,29 @@ QStringList report(int n, bool verticals = false, bool distances = false)
 }
 
 const std::vector<Cell> SixStations = {
-    t1(3, "B"), t1(10, "C"), t1(0, "A"), t1(7, "D"),
-    t5(0, "B"), t5(9, "P1"), t5(18, "P2"), t5(27, "P3"), t5(36, "P4"), t5(45, ""),
-    t5(1, "0.00000"), t5(10, "200.12300"), t5(19, "150.00000"), t5(28, "190.10100"), t5(37, "178.59590"),
-    t5(46, ""), t5(108, "C"), t5(109, "95.30200"),
+    knownIs(StartStation.name, "B"), knownIs(EndStation.name, "C"), knownIs(StartOrientation.name, "A"),
+    knownIs(EndOrientation.name, "D"),
+    stationIs(0, Name, "B"), stationIs(1, Name, "P1"), stationIs(2, Name, "P2"), stationIs(3, Name, "P3"),
+    stationIs(4, Name, "P4"), stationIs(5, Name, ""),
+    stationIs(0, Angle, "0.00000"), stationIs(1, Angle, "200.12300"), stationIs(2, Angle, "150.00000"),
+    stationIs(3, Angle, "190.10100"), stationIs(4, Angle, "178.59590"),
+    stationIs(5, Angle, ""), stationIs(LastStationName, "C"), stationIs(LastStationAngle, "95.30200"),
     // distances reduced by the sight tables; the last station's own row has none
-    t5(2, "125.281"), t5(11, "199.970"), t5(20, "149.994"), t5(29, "179.998"), t5(38, "99.485"), t5(47, ""),
+    stationIs(0, Distance, "125.281"), stationIs(1, Distance, "199.970"), stationIs(2, Distance, "149.994"),
+    stationIs(3, Distance, "179.998"), stationIs(4, Distance, "99.485"), stationIs(5, Distance, ""),
     // fore sights: row 0 from the first vertical block's +5, later rows from +6
-    t5(3, "2.3000"), t5(4, "1.450"), t5(5, "1.600"),
-    t5(12, "-1.0000"), t5(13, "1.520"), t5(14, "1.620"),
-    t5(21, "0.3000"), t5(22, "1.530"), t5(23, "1.640"),
-    t5(30, "-0.1500"), t5(31, "1.540"), t5(32, "1.660"),
-    t5(39, "1.0000"), t5(40, "1.550"), t5(41, "1.680"),
-    t5(48, ""), t5(49, ""), t5(50, ""),
+    stationIs(0, ForeVertical, "2.3000"), stationIs(0, ForeInstrument, "1.450"), stationIs(0, ForeTarget, "1.600"),
+    stationIs(1, ForeVertical, "-1.0000"), stationIs(1, ForeInstrument, "1.520"), stationIs(1, ForeTarget, "1.620"),
+    stationIs(2, ForeVertical, "0.3000"), stationIs(2, ForeInstrument, "1.530"), stationIs(2, ForeTarget, "1.640"),
+    stationIs(3, ForeVertical, "-0.1500"), stationIs(3, ForeInstrument, "1.540"), stationIs(3, ForeTarget, "1.660"),
+    stationIs(4, ForeVertical, "1.0000"), stationIs(4, ForeInstrument, "1.550"), stationIs(4, ForeTarget, "1.680"),
+    stationIs(5, ForeVertical, ""), stationIs(5, ForeInstrument, ""), stationIs(5, ForeTarget, ""),
     // back sights from the next station's +5
-    t5(6, "-2.2950"), t5(7, "1.520"), t5(8, "1.610"),
-    t5(15, "1.0010"), t5(16, "1.530"), t5(17, "1.630"),
-    t5(24, "-0.2959"), t5(25, "1.540"), t5(26, "1.650"),
-    t5(33, "0.1459"), t5(34, "1.550"), t5(35, "1.670"),
-    t5(42, "-0.5959"), t5(43, "1.480"), t5(44, "1.690"),
+    stationIs(0, BackVertical, "-2.2950"), stationIs(0, BackInstrument, "1.520"), stationIs(0, BackTarget, "1.610"),
+    stationIs(1, BackVertical, "1.0010"), stationIs(1, BackInstrument, "1.530"), stationIs(1, BackTarget, "1.630"),
+    stationIs(2, BackVertical, "-0.2959"), stationIs(2, BackInstrument, "1.540"), stationIs(2, BackTarget, "1.650"),
+    stationIs(3, BackVertical, "0.1459"), stationIs(3, BackInstrument, "1.550"), stationIs(3, BackTarget, "1.670"),
+    stationIs(4, BackVertical, "-0.5959"), stationIs(4, BackInstrument, "1.480"), stationIs(4, BackTarget, "1.690"),
 };
 
 } // namespace
@@ -105,11 +117,11 @@ TEST(KzjlLoad, SixStationsFillTheSheet)
 {
     test::TempHome home;
     TraverseSheet sheet;
-    sheet.setText5(54, QStringLiteral("kept"));
+    sheet.setStationText(stationCell(6, Name), QStringLiteral("kept"));
     const KzjlLoad load = fillSheetFromKzjl(sheet, sixStations(), home.ui);
     EXPECT_EQ(load.outcome, KzjlLoad::Loaded) << load.reason.toStdString();
     expectCells(sheet, SixStations);
-    EXPECT_EQ(sheet.text5(54), QStringLiteral("kept"));
+    EXPECT_EQ(sheet.stationText(stationCell(6, Name)), QStringLiteral("kept"));
     EXPECT_TRUE(home.ui.messages().isEmpty());
 }
 
@@ -139,7 +151,7 @@ TEST(KzjlLoad, RepeatedStationAsks)
         TraverseSheet sheet;
         home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
         EXPECT_EQ(fillSheetFromKzjl(sheet, report, home.ui).outcome, KzjlLoad::Loaded);
-        expectCells(sheet, {t5(18, "P2"), t5(27, "P2"), t5(108, "C")});
+        expectCells(sheet, {stationIs(2, Name, "P2"), stationIs(3, Name, "P2"), stationIs(LastStationName, "C")});
     }
     {
         // The same name in records that are not consecutive asks nothing.
@@ -151,7 +163,7 @@ TEST(KzjlLoad, RepeatedStationAsks)
         lines[p3] = QStringLiteral("测站：%1仪器：TS02").arg(QStringLiteral("P1"), -10);
         EXPECT_EQ(fillSheetFromKzjl(sheet, lines, home.ui).outcome, KzjlLoad::Loaded);
         EXPECT_TRUE(home.ui.messages().isEmpty());
-        EXPECT_EQ(sheet.text5(27), QStringLiteral("P1"));
+        EXPECT_EQ(sheet.stationText(stationCell(3, Name)), QStringLiteral("P1"));
     }
 }
 
@@ -178,22 +190,28 @@ TEST(KzjlLoad, StopsEarlyKeepingWhatWasLoaded)
     };
     const Case cases[] = {
         {"no station record", report(0) << QStringLiteral("距 离 观 测 记 录"), "没有找到测站记录",
-         {t5(0, "c0"), t1(3, "k3")}},
+         {stationIs(0, Name, "c0"), knownIs(StartStation.name, "k3")}},
         {"no angle block", without(QStringLiteral("测回")), "没有找到水平角观测记录",
-         {t5(0, "B"), t5(108, "C"), t1(10, "C"), t5(1, "c1"), t1(0, "k0")}},
+         {stationIs(0, Name, "B"), stationIs(LastStationName, "C"), knownIs(EndStation.name, "C"),
+          stationIs(0, Angle, "c1"), knownIs(StartOrientation.name, "k0")}},
         {"no distance block", without(QStringLiteral("距 离 观 测 记 录")), "没有找到距离观测记录",
-         {t5(0, "B"), t5(109, "95.30200"), t1(7, "D"), t5(2, "c2"), t5(3, "c3")}},
+         {stationIs(0, Name, "B"), stationIs(LastStationAngle, "95.30200"), knownIs(EndOrientation.name, "D"),
+          stationIs(0, Distance, "c2"), stationIs(0, ForeVertical, "c3")}},
         {"no vertical block", without(QStringLiteral("垂 直 角 观 测 记 录")), "没有找到垂直角观测记录",
-         {t5(2, "125.400"), t5(38, "99.500"), t5(47, ""), t5(3, "c3")}},
+         {stationIs(0, Distance, "125.400"), stationIs(4, Distance, "99.500"), stationIs(5, Distance, ""),
+          stationIs(0, ForeVertical, "c3")}},
         {"station record cut", six.mid(0, six.lastIndexOf(Bar) + 1),
-         "测站记录不完整", {t5(0, "c0")}},
+         "测站记录不完整", {stationIs(0, Name, "c0")}},
         {"distance block cut", cutAfter(QStringLiteral("距 离 观 测 记 录"), 3), "距离观测记录不完整",
-         {t5(108, "C"), t5(2, "125.400"), t5(47, "c47"), t5(3, "c3")}},
+         {stationIs(LastStationName, "C"), stationIs(0, Distance, "125.400"), stationIs(5, Distance, "c47"),
+          stationIs(0, ForeVertical, "c3")}},
         {"sight table cut in +4 to +7",
          cutAfter(QStringLiteral("照准点   测回   盘左读数   盘右读数   指标差   垂直角"), 5), "照准点记录不完整",
-         {t5(2, "125.281"), t5(11, "199.970"), t5(20, "149.994"), t5(38, "99.500"), t5(42, "-0.5959")}},
+         {stationIs(0, Distance, "125.281"), stationIs(1, Distance, "199.970"), stationIs(2, Distance, "149.994"),
+          stationIs(4, Distance, "99.500"), stationIs(4, BackVertical, "-0.5959")}},
         {"fourteen stations", report(14), "测站记录超过13个",
-         {t5(99, "S12"), t5(108, "S13"), t1(3, "S1"), t1(10, "k10"), t5(1, "c1")}},
+         {stationIs(11, Name, "S12"), stationIs(LastStationName, "S13"), knownIs(StartStation.name, "S1"),
+          knownIs(EndStation.name, "k10"), stationIs(0, Angle, "c1")}},
     };
     for (const Case& c : cases) {
         test::TempHome home;
@@ -214,9 +232,12 @@ TEST(KzjlLoad, ThirteenStationsFillTheLastStationDirectly)
     const QStringList lines = report(13, true, true);
     const KzjlLoad load = fillSheetFromKzjl(sheet, lines, home.ui);
     EXPECT_EQ(load.outcome, KzjlLoad::Loaded) << load.reason.toStdString();
-    expectCells(sheet, {t5(99, "S12"), t5(100, "12.0000"), t5(108, "S13"), t5(109, "13.0000"), t1(10, "S13"),
-                        t1(7, "S14"), t5(101, "112"), t5(102, "0.2000"), t5(105, "0.1000"), t5(106, "1.5"),
-                        t5(107, "1.6")});
+    expectCells(sheet, {stationIs(11, Name, "S12"), stationIs(11, Angle, "12.0000"), stationIs(LastStationName, "S13"),
+                        stationIs(LastStationAngle, "13.0000"), knownIs(EndStation.name, "S13"),
+                        knownIs(EndOrientation.name, "S14"), stationIs(11, Distance, "112"),
+                        stationIs(11, ForeVertical, "0.2000"), stationIs(11, BackVertical, "0.1000"),
+                        stationIs(11, BackInstrument, "1.5"),
+                        stationIs(11, BackTarget, "1.6")});
 }
 
 TEST(KzjlLoad, ReductionRules)
@@ -246,17 +267,20 @@ TEST(KzjlLoad, ReductionRules)
     const Case cases[] = {
         {"S1 and S2 reduced, next table two rows on",
          table(sight("S0", "60"), sight("S2", "0"), "S0") + table(sight("S2", "60"), sight("S3", "60"), "S2"),
-         {t5(2, "50.000"), t5(11, "200.000"), t5(20, "150.000"), t5(29, "200.000")}},
+         {stationIs(0, Distance, "50.000"), stationIs(1, Distance, "200.000"), stationIs(2, Distance, "150.000"),
+          stationIs(3, Distance, "200.000")}},
         {"S2 beginning with 距 is not reduced, yet the counter moves two",
          table(sight("S0", "60"), QStringLiteral("距离 200"), "S0") + table(sight("S2", "60"), sight("S3", "0"), "S2"),
-         {t5(2, "50.000"), t5(11, "200"), t5(20, "150.000"), t5(29, "400.000")}},
+         {stationIs(0, Distance, "50.000"), stationIs(1, Distance, "200"), stationIs(2, Distance, "150.000"),
+          stationIs(3, Distance, "400.000")}},
         {"S2 matching S8 reduces the row the counter stands on",
          table(sight("S0", "0"), sight("S9", "60"), "S9"),
-         {t5(2, "50.000"), t5(11, "200")}},
+         {stationIs(0, Distance, "50.000"), stationIs(1, Distance, "200")}},
         {"no match reduces nothing", table(sight("S0", "60"), sight("S2", "60"), "X"),
-         {t5(2, "100"), t5(11, "200")}},
+         {stationIs(0, Distance, "100"), stationIs(1, Distance, "200")}},
         {"a table cut before S8 reduces nothing",
-         table(sight("S0", "60"), sight("S2", "60"), "S0").mid(0, 8), {t5(2, "100"), t5(11, "200")}},
+         table(sight("S0", "60"), sight("S2", "60"), "S0").mid(0, 8), {stationIs(0, Distance, "100"),
+                                                                       stationIs(1, Distance, "200")}},
     };
     for (const Case& c : cases) {
         test::TempHome home;
@@ -274,7 +298,7 @@ TEST(KzjlLoad, ReductionRules)
         TraverseSheet sheet;
         EXPECT_EQ(fillSheetFromKzjl(sheet, base + table(sight("S0", "x"), sight("S2", "0"), "S0"), home.ui).outcome,
                   KzjlLoad::Loaded);
-        expectCells(sheet, {t5(2, "100.000"), t5(11, "200.000")});
+        expectCells(sheet, {stationIs(0, Distance, "100.000"), stationIs(1, Distance, "200.000")});
         ASSERT_EQ(home.ui.messages().size(), 1);
         EXPECT_EQ(home.ui.messages()[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("错误！！"));
     }
@@ -285,7 +309,8 @@ TEST(KzjlLoad, ReductionRules)
         const QStringList tables = table(sight("S0", "0"), sight("S2", "0"), "S0")
             + table(sight("S2", "0"), sight("S3", "0"), "S2") + table(sight("S4", "0"), sight("S5", "0"), "S4");
         EXPECT_EQ(fillSheetFromKzjl(sheet, base + tables, home.ui).outcome, KzjlLoad::Loaded);
-        expectCells(sheet, {t5(29, "400.000"), t5(38, "0.000"), t5(47, "0.000")});
+        expectCells(sheet, {stationIs(3, Distance, "400.000"), stationIs(4, Distance, "0.000"),
+                            stationIs(5, Distance, "0.000")});
     }
 }
 
@@ -305,7 +330,8 @@ TEST(KzjlCommand, LoadsThenLooksUpOrReportsAStop)
     EXPECT_EQ(dialog[QStringLiteral("title")].toString(), QStringLiteral("选择南方控制精灵数据"));
     EXPECT_EQ(dialog[QStringLiteral("filter")].toString(), QStringLiteral("文本文件(*.txt)|*.txt"));
     expectCells(sheet, SixStations);
-    expectCells(sheet, {t1(4, "1"), t1(5, "2"), t1(6, "3"), t1(11, "4"), t1(12, "5"), t1(13, "6")});
+    expectCells(sheet, {knownIs(StartStation.x, "1"), knownIs(StartStation.y, "2"), knownIs(StartStation.h, "3"),
+                        knownIs(EndStation.x, "4"), knownIs(EndStation.y, "5"), knownIs(EndStation.h, "6")});
     EXPECT_TRUE(home.ui.messages().isEmpty());
 
     // A report without vertical blocks: the message, and no lookup.
@@ -322,8 +348,8 @@ TEST(KzjlCommand, LoadsThenLooksUpOrReportsAStop)
               QStringLiteral("控制精灵数据没有全部调入：没有找到垂直角观测记录。\r\n已调入的数据保留在表中。"));
     EXPECT_EQ(m[0].toObject()[QStringLiteral("title")].toString(), QStringLiteral("错误"));
     EXPECT_EQ(m[0].toObject()[QStringLiteral("icon")].toString(), QStringLiteral("critical"));
-    EXPECT_EQ(second.text5(0), QStringLiteral("B"));
-    EXPECT_EQ(second.text1(4), QString());
+    EXPECT_EQ(second.stationText(stationCell(0, Name)), QStringLiteral("B"));
+    EXPECT_EQ(second.knownText(StartStation.x), QString());
 
     // Cancel ends silently.
     home.ui.clearRecord();

@@ -17,8 +17,16 @@ using kelvor::exchange::reducedPcyDistance;
 using kelvor::traverse::TraverseSheet;
 using kelvor::test::Cell;
 using kelvor::test::expectCells;
-using kelvor::test::t1;
-using kelvor::test::t5;
+using kelvor::test::knownIs;
+using kelvor::test::stationIs;
+using enum kelvor::traverse::Column;
+using kelvor::traverse::EndOrientation;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::LastStationName;
+using kelvor::traverse::StartOrientation;
+using kelvor::traverse::StartStation;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -49,23 +57,27 @@ QStringList pairs(int n)
 }
 
 const std::vector<Cell> FiveStations = {
-    t1(3, "B"), t1(0, "A"), t1(10, "C"), t1(7, "D"),
+    knownIs(StartStation.name, "B"), knownIs(StartOrientation.name, "A"), knownIs(EndStation.name, "C"),
+    knownIs(EndOrientation.name, "D"),
     // rows 0 to 3: names and angles
-    t5(0, "B"), t5(1, "123.4500"), t5(9, "P1"), t5(10, "200.1230"),
-    t5(18, "P2"), t5(19, "150.0000"), t5(27, "P3"), t5(28, "190.1010"),
+    stationIs(0, Name, "B"), stationIs(0, Angle, "123.4500"), stationIs(1, Name, "P1"), stationIs(1, Angle, "200.1230"),
+    stationIs(2, Name, "P2"), stationIs(2, Angle, "150.0000"), stationIs(3, Name, "P3"),
+    stationIs(3, Angle, "190.1010"),
     // C moved to the last station; its forward data stay in row 4
-    t5(108, "C"), t5(109, "95.3020"), t5(36, ""), t5(37, ""),
-    t5(39, "0.0510"), t5(40, "1.480"), t5(41, "2.000"),
+    stationIs(LastStationName, "C"), stationIs(LastStationAngle, "95.3020"), stationIs(4, Name, ""),
+    stationIs(4, Angle, ""),
+    stationIs(4, ForeVertical, "0.0510"), stationIs(4, ForeInstrument, "1.480"), stationIs(4, ForeTarget, "2.000"),
     // distances reduced from the forward slope distances
-    t5(2, "125.281"), t5(11, "125.281"), t5(20, ".400"), t5(29, "199.970"), t5(38, ""),
+    stationIs(0, Distance, "125.281"), stationIs(1, Distance, "125.281"), stationIs(2, Distance, ".400"),
+    stationIs(3, Distance, "199.970"), stationIs(4, Distance, ""),
     // fore sights from the second line of each pair
-    t5(3, "2.3000"), t5(4, "1.450"), t5(5, "1.600"),
-    t5(12, "-2.3000"), t5(13, "1.520"), t5(14, "1.620"),
+    stationIs(0, ForeVertical, "2.3000"), stationIs(0, ForeInstrument, "1.450"), stationIs(0, ForeTarget, "1.600"),
+    stationIs(1, ForeVertical, "-2.3000"), stationIs(1, ForeInstrument, "1.520"), stationIs(1, ForeTarget, "1.620"),
     // back sights from the first line of the next pair
-    t5(6, "-2.2950"), t5(7, "1.520"), t5(8, "1.610"),
-    t5(15, "2.2955"), t5(16, "1.530"), t5(17, "1.630"),
-    t5(24, "0.0010"), t5(25, "1.540"), t5(26, "1.650"),
-    t5(33, "-0.5959"), t5(34, "1.480"), t5(35, "1.670"),
+    stationIs(0, BackVertical, "-2.2950"), stationIs(0, BackInstrument, "1.520"), stationIs(0, BackTarget, "1.610"),
+    stationIs(1, BackVertical, "2.2955"), stationIs(1, BackInstrument, "1.530"), stationIs(1, BackTarget, "1.630"),
+    stationIs(2, BackVertical, "0.0010"), stationIs(2, BackInstrument, "1.540"), stationIs(2, BackTarget, "1.650"),
+    stationIs(3, BackVertical, "-0.5959"), stationIs(3, BackInstrument, "1.480"), stationIs(3, BackTarget, "1.670"),
 };
 
 } // namespace
@@ -104,13 +116,13 @@ TEST(PcyDistance, ReducesSlopeDistancesWithThreeDecimals)
 TEST(PcyLoad, FiveStationsFillTheSheet)
 {
     TraverseSheet sheet;
-    sheet.setText5(36, QStringLiteral("old"));
-    sheet.setText5(45, QStringLiteral("kept"));
+    sheet.setStationText(stationCell(4, Name), QStringLiteral("old"));
+    sheet.setStationText(stationCell(5, Name), QStringLiteral("kept"));
     const int loaded = fillSheetFromPcy(sheet, readTextLines(test::fixture("fixtures/loaders/pcy_five.txt")), nullptr);
     EXPECT_EQ(loaded, 5);
     expectCells(sheet, FiveStations);
-    EXPECT_EQ(sheet.text5(45), QStringLiteral("kept")); // rows after the traverse stay
-    for (int r = 0; r < TraverseSheet::Rows; ++r)
+    EXPECT_EQ(sheet.stationText(stationCell(5, Name)), QStringLiteral("kept")); // rows after the traverse stay
+    for (int r = 0; r < traverse::StationRows; ++r)
         EXPECT_TRUE(sheet.rowVisible(r)) << r;
 
     // A second load gives the same sheet.
@@ -130,14 +142,14 @@ TEST(PcyLoad, FilesWithoutObservationsChangeNothing)
     };
     for (const QStringList& lines : files) {
         TraverseSheet sheet;
-        sheet.setText1(3, QStringLiteral("K1"));
-        sheet.setText5(0, QStringLiteral("B"));
-        sheet.setText5(108, QStringLiteral("C"));
+        sheet.setKnownText(StartStation.name, QStringLiteral("K1"));
+        sheet.setStationText(stationCell(0, Name), QStringLiteral("B"));
+        sheet.setStationText(LastStationName, QStringLiteral("C"));
         EXPECT_EQ(fillSheetFromPcy(sheet, lines, nullptr), 0) << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(sheet.text1(3), QStringLiteral("K1"));
-        EXPECT_EQ(sheet.text5(0), QStringLiteral("B"));
-        EXPECT_EQ(sheet.text5(108), QStringLiteral("C"));
-        EXPECT_EQ(sheet.text1(10), QString());
+        EXPECT_EQ(sheet.knownText(StartStation.name), QStringLiteral("K1"));
+        EXPECT_EQ(sheet.stationText(stationCell(0, Name)), QStringLiteral("B"));
+        EXPECT_EQ(sheet.stationText(LastStationName), QStringLiteral("C"));
+        EXPECT_EQ(sheet.knownText(EndStation.name), QString());
     }
 }
 
@@ -150,9 +162,12 @@ TEST(PcyLoad, IncompleteLastPairIsIgnored)
     lines << QString() << obs(QStringLiteral("S4"), QStringLiteral("S3"), QStringLiteral("0")) << QString();
     TraverseSheet sheet;
     EXPECT_EQ(fillSheetFromPcy(sheet, lines, nullptr), 3);
-    expectCells(sheet, {t5(0, "S1"), t5(9, "S2"), t5(18, ""), t5(19, ""), t5(108, "S3"), t5(109, "3.1000"),
-                        t1(10, "S3"), t1(7, "D"), t5(27, ""), t5(2, "100.000"), t5(11, "200.000"),
-                        t5(20, "300.000"), t5(29, "")});
+    expectCells(sheet, {stationIs(0, Name, "S1"), stationIs(1, Name, "S2"), stationIs(2, Name, ""),
+                        stationIs(2, Angle, ""), stationIs(LastStationName, "S3"),
+                        stationIs(LastStationAngle, "3.1000"),
+                        knownIs(EndStation.name, "S3"), knownIs(EndOrientation.name, "D"), stationIs(3, Name, ""),
+                        stationIs(0, Distance, "100.000"), stationIs(1, Distance, "200.000"),
+                        stationIs(2, Distance, "300.000"), stationIs(3, Distance, "")});
 }
 
 TEST(PcyLoad, DistancesFollowTheLinesThatCarryThem)
@@ -163,36 +178,43 @@ TEST(PcyLoad, DistancesFollowTheLinesThatCarryThem)
     lines[4] = obs(QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("0"), QStringLiteral("50"));
     TraverseSheet sheet;
     fillSheetFromPcy(sheet, lines, nullptr);
-    expectCells(sheet, {t5(2, "50.000"), t5(11, "100.000"), t5(20, "200.000"), t5(29, "300.000")});
+    expectCells(sheet, {stationIs(0, Distance, "50.000"), stationIs(1, Distance, "100.000"),
+                        stationIs(2, Distance, "200.000"), stationIs(3, Distance, "300.000")});
 
     // A slope distance that is no number keeps its cell but uses its row.
     lines = pairs(3);
     lines[5] = obs(QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("1.1000"), QStringLiteral("x"));
-    sheet.setText5(2, QStringLiteral("old"));
+    sheet.setStationText(stationCell(0, Distance), QStringLiteral("old"));
     fillSheetFromPcy(sheet, lines, nullptr);
-    expectCells(sheet, {t5(2, "old"), t5(11, "200.000"), t5(20, "300.000")});
+    expectCells(sheet, {stationIs(0, Distance, "old"), stationIs(1, Distance, "200.000"),
+                        stationIs(2, Distance, "300.000")});
 
     // Short lines: missing fields leave their cells, no distance is taken.
     lines = pairs(2);
     lines[5] = QStringLiteral("S1,S2");
     TraverseSheet shortSheet;
-    shortSheet.setText5(1, QStringLiteral("typed"));
-    shortSheet.setText5(3, QStringLiteral("v"));
+    shortSheet.setStationText(stationCell(0, Angle), QStringLiteral("typed"));
+    shortSheet.setStationText(stationCell(0, ForeVertical), QStringLiteral("v"));
     fillSheetFromPcy(shortSheet, lines, nullptr);
-    expectCells(shortSheet, {t5(0, "S1"), t5(1, "typed"), t5(3, "v"), t5(2, "200.000"), t1(7, "D")});
+    expectCells(shortSheet, {stationIs(0, Name, "S1"), stationIs(0, Angle, "typed"), stationIs(0, ForeVertical, "v"),
+                             stationIs(0, Distance, "200.000"), knownIs(EndOrientation.name, "D")});
 }
 
 TEST(PcyLoad, StationsBeyondTheSheetAreDropped)
 {
     TraverseSheet sheet;
     fillSheetFromPcy(sheet, pairs(13), nullptr);
-    expectCells(sheet, {t5(99, "S12"), t5(100, "12.1000"), t5(108, "S13"), t5(109, "13.1000"),
-                        t5(101, "1200.000"), t1(10, "S13"), t1(7, "D")});
+    expectCells(sheet, {stationIs(11, Name, "S12"), stationIs(11, Angle, "12.1000"), stationIs(LastStationName, "S13"),
+                        stationIs(LastStationAngle, "13.1000"),
+                        stationIs(11, Distance, "1200.000"), knownIs(EndStation.name, "S13"),
+                        knownIs(EndOrientation.name, "D")});
 
     TraverseSheet longer;
     fillSheetFromPcy(longer, pairs(15), nullptr);
-    expectCells(longer, {t5(99, "S12"), t5(108, "S13"), t5(109, "13.1000"), t1(10, "S15"), t1(7, "D"),
-                         t5(105, "0"), t5(101, "1200.000")});
+    expectCells(longer, {stationIs(11, Name, "S12"), stationIs(LastStationName, "S13"),
+                         stationIs(LastStationAngle, "13.1000"), knownIs(EndStation.name, "S15"),
+                         knownIs(EndOrientation.name, "D"),
+                         stationIs(11, BackVertical, "0"), stationIs(11, Distance, "1200.000")});
 }
 
 TEST(PcyLoad, ShorterTraverseLeavesTheLongerOnesLaterRows)
@@ -200,7 +222,8 @@ TEST(PcyLoad, ShorterTraverseLeavesTheLongerOnesLaterRows)
     TraverseSheet sheet;
     fillSheetFromPcy(sheet, pairs(6), nullptr);
     fillSheetFromPcy(sheet, pairs(3), nullptr);
-    expectCells(sheet, {t5(108, "S3"), t5(18, ""), t5(27, "S4"), t5(36, "S5"), t5(45, ""), t1(10, "S3")});
+    expectCells(sheet, {stationIs(LastStationName, "S3"), stationIs(2, Name, ""), stationIs(3, Name, "S4"),
+                        stationIs(4, Name, "S5"), stationIs(5, Name, ""), knownIs(EndStation.name, "S3")});
 }
 
 TEST(PcyCommand, LoadsTheChosenFileThenLooksUpKnownPoints)
@@ -222,9 +245,11 @@ TEST(PcyCommand, LoadsTheChosenFileThenLooksUpKnownPoints)
     EXPECT_EQ(dialog[QStringLiteral("title")].toString(), QStringLiteral("选择南方控制精灵数据"));
     EXPECT_EQ(dialog[QStringLiteral("filter")].toString(), QStringLiteral("文本文件(*.txt)|*.txt"));
     expectCells(sheet, FiveStations);
-    expectCells(sheet, {t1(1, "1000.000"), t1(2, "2000.000"), t1(4, "1100.000"), t1(5, "2100.000"),
-                        t1(6, "50.000"), t1(8, "1600.000"), t1(9, "2700.000"), t1(11, "1500.000"),
-                        t1(12, "2600.000"), t1(13, "55.500")});
+    expectCells(sheet, {knownIs(StartOrientation.x, "1000.000"), knownIs(StartOrientation.y, "2000.000"),
+                        knownIs(StartStation.x, "1100.000"), knownIs(StartStation.y, "2100.000"),
+                        knownIs(StartStation.h, "50.000"), knownIs(EndOrientation.x, "1600.000"),
+                        knownIs(EndOrientation.y, "2700.000"), knownIs(EndStation.x, "1500.000"),
+                        knownIs(EndStation.y, "2600.000"), knownIs(EndStation.h, "55.500")});
     EXPECT_TRUE(home.ui.messages().isEmpty());
 }
 
@@ -233,14 +258,15 @@ TEST(PcyCommand, FileWithoutObservationsStillRunsTheLookup)
     test::TempHome home;
     TraverseSheet sheet;
     home.context.setSheet(&sheet);
-    sheet.setText1(3, QStringLiteral("b"));
-    sheet.setText5(0, QStringLiteral("B"));
+    sheet.setKnownText(StartStation.name, QStringLiteral("b"));
+    sheet.setStationText(stationCell(0, Name), QStringLiteral("B"));
     home.settings.WriteSetting(QStringLiteral("已知点成果="), QStringLiteral("d:\\yzdcg.txt"));
     test::writeGbk(QStringLiteral("d:\\yzdcg.txt"), QStringLiteral("B 1 2 3\r\n"));
     test::writeGbk(QStringLiteral("d:\\empty.txt"), QStringLiteral("[STATION]\r\nB,11,0,0,0,0,0,0\r\n"));
     home.answerOpen({home.path(QStringLiteral("d:\\empty.txt"))});
     exchange::callcassdx_Click(home.context);
-    expectCells(sheet, {t1(3, "b"), t1(4, "1"), t1(5, "2"), t1(6, "3"), t5(0, "B")});
+    expectCells(sheet, {knownIs(StartStation.name, "b"), knownIs(StartStation.x, "1"), knownIs(StartStation.y, "2"),
+                        knownIs(StartStation.h, "3"), stationIs(0, Name, "B")});
 }
 
 TEST(PcyCommand, CancelOrMissingFile)
@@ -256,10 +282,10 @@ TEST(PcyCommand, CancelOrMissingFile)
 
     // A file that cannot be read changes no cell; the lookup reports its
     // own missing file.
-    sheet.setText5(0, QStringLiteral("B"));
+    sheet.setStationText(stationCell(0, Name), QStringLiteral("B"));
     home.answerOpen({home.path(QStringLiteral("d:\\gone.txt"))});
     exchange::APPLOADPCY_Click(home.context);
-    EXPECT_EQ(sheet.text5(0), QStringLiteral("B"));
+    EXPECT_EQ(sheet.stationText(stationCell(0, Name)), QStringLiteral("B"));
     EXPECT_EQ(home.ui.busySpells(), 1) << "the read under a busy cursor";
     EXPECT_FALSE(home.ui.busy()) << "off again when the read fails";
     ASSERT_EQ(home.ui.messages().size(), 1);

@@ -16,8 +16,16 @@ using kelvor::exchange::fillSheetFromRecord;
 using kelvor::traverse::TraverseSheet;
 using kelvor::test::Cell;
 using kelvor::test::expectCells;
-using kelvor::test::t1;
-using kelvor::test::t5;
+using kelvor::test::knownIs;
+using kelvor::test::stationIs;
+using enum kelvor::traverse::Column;
+using kelvor::traverse::EndOrientation;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::LastStationName;
+using kelvor::traverse::StartOrientation;
+using kelvor::traverse::StartStation;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -39,17 +47,22 @@ QStringList distance(const QString& sixth)
 }
 
 const std::vector<Cell> FourStations = {
-    t1(3, "B"), t1(0, "A"), t1(7, "D"), t1(10, "C"),
-    t5(0, "B"), t5(9, "P1"), t5(18, "P2"), t5(27, ""), t5(28, ""), t5(108, "C"), t5(109, "95.3020"),
+    knownIs(StartStation.name, "B"), knownIs(StartOrientation.name, "A"), knownIs(EndOrientation.name, "D"),
+    knownIs(EndStation.name, "C"),
+    stationIs(0, Name, "B"), stationIs(1, Name, "P1"), stationIs(2, Name, "P2"), stationIs(3, Name, ""),
+    stationIs(3, Angle, ""), stationIs(LastStationName, "C"), stationIs(LastStationAngle, "95.3020"),
     // odd-up even-down: 123.45305 down, 123.45315 up, four decimals kept
-    t5(1, "123.4530"), t5(10, "123.4532"), t5(19, "123.4531"),
-    t5(2, "125.281"), t5(11, "199.970"), t5(20, "149.994"), t5(29, ""),
-    t5(3, "2.3000"), t5(4, "1.450"), t5(5, "1.600"),
-    t5(6, "-2.3000"), t5(7, "1.520"), t5(8, "1.610"), // -2.29595 carries 60"
-    t5(12, "-1.0000"), t5(13, "1.520"), t5(14, "1.620"),
-    t5(15, "1.0000"), t5(16, "1.530"), t5(17, "1.630"),
-    t5(21, "0.3000"), t5(22, "1.530"), t5(23, "1.640"),
-    t5(24, "-0.2959"), t5(25, ""), t5(26, "1.650"), // no "K=": no instrument height
+    stationIs(0, Angle, "123.4530"), stationIs(1, Angle, "123.4532"), stationIs(2, Angle, "123.4531"),
+    stationIs(0, Distance, "125.281"), stationIs(1, Distance, "199.970"), stationIs(2, Distance, "149.994"),
+    stationIs(3, Distance, ""),
+    stationIs(0, ForeVertical, "2.3000"), stationIs(0, ForeInstrument, "1.450"), stationIs(0, ForeTarget, "1.600"),
+    stationIs(0, BackVertical, "-2.3000"), stationIs(0, BackInstrument, "1.520"), stationIs(0, BackTarget, "1.610"),
+    // -2.29595 carries 60"
+    stationIs(1, ForeVertical, "-1.0000"), stationIs(1, ForeInstrument, "1.520"), stationIs(1, ForeTarget, "1.620"),
+    stationIs(1, BackVertical, "1.0000"), stationIs(1, BackInstrument, "1.530"), stationIs(1, BackTarget, "1.630"),
+    stationIs(2, ForeVertical, "0.3000"), stationIs(2, ForeInstrument, "1.530"), stationIs(2, ForeTarget, "1.640"),
+    stationIs(2, BackVertical, "-0.2959"), stationIs(2, BackInstrument, ""), stationIs(2, BackTarget, "1.650"),
+    // no "K=": no instrument height
 };
 
 } // namespace
@@ -57,20 +70,21 @@ const std::vector<Cell> FourStations = {
 TEST(RecordLoad, FourStationsFillTheEmptiedSheet)
 {
     TraverseSheet sheet;
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        sheet.setText5(i, QStringLiteral("old"));
-    sheet.setText1(1, QStringLiteral("old"));
-    sheet.setText1(13, QStringLiteral("old"));
+    for (int i = 0; i < traverse::StationCells; ++i)
+        sheet.setStationText(i, QStringLiteral("old"));
+    sheet.setKnownText(StartOrientation.x, QStringLiteral("old"));
+    sheet.setKnownText(EndStation.h, QStringLiteral("old"));
     sheet.hideRowsFromFirstBlankName(0);
-    sheet.setText5(36, QString());
+    sheet.setStationText(stationCell(4, Name), QString());
     sheet.hideRowsFromFirstBlankName(1); // rows 4 to 11 hidden
     sheet.setGrade(QStringLiteral("一级图根"));
 
     exchange::emptySheetForRecord(sheet);
     EXPECT_EQ(fillSheetFromRecord(sheet, readTextLines(test::fixture("fixtures/loaders/traverse.SJ"))), 4);
     expectCells(sheet, FourStations);
-    expectCells(sheet, {t1(1, ""), t1(13, ""), t5(30, ""), t5(36, ""), t5(107, "")});
-    for (int r = 0; r < TraverseSheet::Rows; ++r)
+    expectCells(sheet, {knownIs(StartOrientation.x, ""), knownIs(EndStation.h, ""), stationIs(3, ForeVertical, ""),
+                        stationIs(4, Name, ""), stationIs(11, BackTarget, "")});
+    for (int r = 0; r < traverse::StationRows; ++r)
         EXPECT_TRUE(sheet.rowVisible(r)) << r;
     EXPECT_EQ(sheet.grade(), QStringLiteral("一级图根"));
 }
@@ -86,30 +100,34 @@ TEST(RecordLoad, CutRecordsAndMissingLabelsLeaveCellsEmpty)
         {"distance line without D=",
          station(QStringLiteral("B"), QStringLiteral("1.0000")) + station(QStringLiteral("C"), QStringLiteral("2.0000"))
              + distance(QStringLiteral("SD 125.400  HD 125.281")),
-         {t5(2, "")}},
+         {stationIs(0, Distance, "")}},
         {"D= outside the last 15 characters",
          station(QStringLiteral("B"), QStringLiteral("1.0000")) + station(QStringLiteral("C"), QStringLiteral("2.0000"))
              + distance(QStringLiteral("D=125.400 XXXXXXXXXXXXXXX")),
-         {t5(2, "")}},
+         {stationIs(0, Distance, "")}},
         {"distance record cut before +6",
          station(QStringLiteral("B"), QStringLiteral("1.0000")) + distance(QStringLiteral("D=1")).mid(0, 5),
-         {t5(2, "")}},
+         {stationIs(0, Distance, "")}},
         {"last station cut before its angle and fore sight",
          station(QStringLiteral("B"), QStringLiteral("1.0000"), QStringLiteral("A"), QStringLiteral("P9"))
              + station(QStringLiteral("C"), QStringLiteral("2.0000")).mid(0, 3),
-         {t5(0, "B"), t5(1, "1.0000"), t5(9, ""), t5(10, ""), t5(108, "C"), t5(109, ""), t1(10, "C"), t1(7, "")}},
+         {stationIs(0, Name, "B"), stationIs(0, Angle, "1.0000"), stationIs(1, Name, ""), stationIs(1, Angle, ""),
+          stationIs(LastStationName, "C"), stationIs(LastStationAngle, ""), knownIs(EndStation.name, "C"),
+          knownIs(EndOrientation.name, "")}},
         {"first station cut before its back sight",
          station(QStringLiteral("B"), QStringLiteral("1.0000")).mid(0, 9),
-         {t5(108, "B"), t5(109, "1.0000"), t1(3, "B"), t1(0, ""), t1(7, "")}},
+         {stationIs(LastStationName, "B"), stationIs(LastStationAngle, "1.0000"), knownIs(StartStation.name, "B"),
+          knownIs(StartOrientation.name, ""), knownIs(EndOrientation.name, "")}},
         {"instrument record cut before its vertical angle",
          station(QStringLiteral("B"), QStringLiteral("1.0000"))
              + QStringList{QStringLiteral("YI QI K= 1.450   a= 1.600"), QStringLiteral("V ANGLE      2.30000")},
-         {t5(3, ""), t5(4, "1.450"), t5(5, "1.600")}},
+         {stationIs(0, ForeVertical, ""), stationIs(0, ForeInstrument, "1.450"), stationIs(0, ForeTarget, "1.600")}},
         {"angle that rounds to nothing",
          station(QStringLiteral("B"), QStringLiteral("1.00003")) + station(QStringLiteral("C"), QStringLiteral("0.00000")),
-         {t5(1, ""), t5(109, "")}},
+         {stationIs(0, Angle, ""), stationIs(LastStationAngle, "")}},
         {"no station record", distance(QStringLiteral("D=  100.000")),
-         {t1(3, ""), t1(7, ""), t1(10, ""), t5(108, ""), t5(2, "100.000")}},
+         {knownIs(StartStation.name, ""), knownIs(EndOrientation.name, ""), knownIs(EndStation.name, ""),
+          stationIs(LastStationName, ""), stationIs(0, Distance, "100.000")}},
     };
     for (const Case& c : cases) {
         TraverseSheet sheet;
@@ -137,14 +155,18 @@ TEST(RecordLoad, StationsBeyondTheSheetAreDropped)
     TraverseSheet sheet;
     exchange::emptySheetForRecord(sheet);
     EXPECT_EQ(fillSheetFromRecord(sheet, stations(13)), 13);
-    expectCells(sheet, {t5(99, "S12"), t5(100, "12.0000"), t5(108, "S13"), t5(109, "13.0000"), t1(10, "S13"),
-                        t1(7, "F13"), t5(101, "12"), t5(103, "23"), t5(106, "24")});
+    expectCells(sheet, {stationIs(11, Name, "S12"), stationIs(11, Angle, "12.0000"), stationIs(LastStationName, "S13"),
+                        stationIs(LastStationAngle, "13.0000"), knownIs(EndStation.name, "S13"),
+                        knownIs(EndOrientation.name, "F13"), stationIs(11, Distance, "12"),
+                        stationIs(11, ForeInstrument, "23"), stationIs(11, BackInstrument, "24")});
 
     TraverseSheet longer;
     exchange::emptySheetForRecord(longer);
     EXPECT_EQ(fillSheetFromRecord(longer, stations(15)), 15);
-    expectCells(longer, {t5(108, "S13"), t5(109, "13.0000"), t1(10, "S13"), t1(7, "F15"), t5(101, "12"),
-                         t5(103, "23"), t5(106, "24")});
+    expectCells(longer, {stationIs(LastStationName, "S13"), stationIs(LastStationAngle, "13.0000"),
+                         knownIs(EndStation.name, "S13"), knownIs(EndOrientation.name, "F15"),
+                         stationIs(11, Distance, "12"),
+                         stationIs(11, ForeInstrument, "23"), stationIs(11, BackInstrument, "24")});
 }
 
 TEST(RecordCommand, EmptiesLoadsAndLooksUp)
@@ -154,7 +176,7 @@ TEST(RecordCommand, EmptiesLoadsAndLooksUp)
     home.context.setSheet(&sheet);
     home.settings.WriteSetting(QStringLiteral("已知点成果="), QStringLiteral("d:\\yzdcg.txt"));
     test::writeGbk(QStringLiteral("d:\\yzdcg.txt"), QStringLiteral("A 10 20 30\r\nB 1 2 3\r\nC 4 5 6\r\n"));
-    sheet.setText1(8, QStringLiteral("old"));
+    sheet.setKnownText(EndOrientation.x, QStringLiteral("old"));
 
     CommandRegistry registry;
     exchange::registerLoaderCommands(registry);
@@ -164,7 +186,9 @@ TEST(RecordCommand, EmptiesLoadsAndLooksUp)
     EXPECT_EQ(dialog[QStringLiteral("title")].toString(), QStringLiteral("选择导线数据记录文件"));
     EXPECT_EQ(dialog[QStringLiteral("filter")].toString(), QStringLiteral("导线数据记录文件(*.SJ)|*.SJ"));
     expectCells(sheet, FourStations);
-    expectCells(sheet, {t1(1, "10"), t1(2, "20"), t1(4, "1"), t1(6, "3"), t1(13, "6"), t1(8, "")});
+    expectCells(sheet, {knownIs(StartOrientation.x, "10"), knownIs(StartOrientation.y, "20"),
+                        knownIs(StartStation.x, "1"), knownIs(StartStation.h, "3"), knownIs(EndStation.h, "6"),
+                        knownIs(EndOrientation.x, "")});
     EXPECT_TRUE(home.ui.messages().isEmpty());
 
     // Cancel: the sheet stays.
@@ -175,6 +199,7 @@ TEST(RecordCommand, EmptiesLoadsAndLooksUp)
     // A file that cannot be read leaves the emptied sheet; the lookup runs.
     home.answerOpen({home.path(QStringLiteral("d:\\gone.SJ"))});
     exchange::outcordnumber_Click(home.context);
-    expectCells(sheet, {t5(0, ""), t5(108, ""), t1(3, ""), t1(1, "")});
+    expectCells(sheet, {stationIs(0, Name, ""), stationIs(LastStationName, ""), knownIs(StartStation.name, ""),
+                        knownIs(StartOrientation.x, "")});
     EXPECT_TRUE(home.ui.messages().isEmpty());
 }

@@ -17,6 +17,13 @@ using namespace kelvor;
 using kelvor::test::TempHome;
 using kelvor::traverse::TraverseSheet;
 using kelvor::test::gbkLines;
+using kelvor::traverse::Column;
+using kelvor::traverse::EndOrientation;
+using kelvor::traverse::LastStationAngle;
+using kelvor::traverse::LastStationName;
+using kelvor::traverse::StartOrientation;
+using kelvor::traverse::StartStation;
+using kelvor::traverse::stationCell;
 
 namespace {
 
@@ -25,13 +32,13 @@ void fillExample(TraverseSheet& s)
 {
     const QStringList known = {"A", "100", "200", "B", "300", "400", "10.5", "D", "500", "600", "C", "700", "800", "11.5"};
     for (int i = 0; i < known.size(); ++i)
-        s.setText1(i, known[i]);
+        s.setKnownText(i, known[i]);
     const QStringList rows[] = {{"B", "90.0000", "100.000"}, {"P1", "180.0000", "150.000"}, {"P2", "270.0000", "120.000"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            s.setText5(r * 9 + c, rows[r][c]);
-    s.setText5(108, "C");
-    s.setText5(109, "45.0000");
+            s.setStationText(stationCell(r, Column(c)), rows[r][c]);
+    s.setStationText(LastStationName, "C");
+    s.setStationText(LastStationAngle, "45.0000");
 }
 
 const QStringList examplePlane = {"A",
@@ -88,7 +95,7 @@ TEST(QueltExport, HeightFileTakesEveryObservationColumnAndTheNextName)
     Fixture f;
     for (int r = 0; r < 3; ++r)
         for (int c = 3; c < 9; ++c)
-            f.sheet.setText5(r * 9 + c, QStringLiteral(" %1%2 ").arg(r).arg(c)); // typed with blanks
+            f.sheet.setStationText(stationCell(r, Column(c)), QStringLiteral(" %1%2 ").arg(r).arg(c)); // typed with blanks
     f.home.answer("button", "No");
     quelt::Command12_Click(f.home.context);
     EXPECT_EQ(test::readBytes(f.program("GC.tmp")),
@@ -116,11 +123,12 @@ TEST(QueltExport, RowCountFollowsTheFirstBlankNameFromTheThirdRow)
         Fixture f;
         for (int r = 0; r < 12; ++r)
             for (int col = 0; col < 3; ++col)
-                f.sheet.setText5(r * 9 + col, r < c.filled ? (col == 0 ? QStringLiteral("Q%1").arg(r) : "1") : "");
+                f.sheet.setStationText(stationCell(r, Column(col)),
+                                       r < c.filled ? (col == 0 ? QStringLiteral("Q%1").arg(r) : "1") : "");
         if (c.filled >= 1) {
-            f.sheet.setText5(0, "B");
-            f.sheet.setText5(1, "90.0000");
-            f.sheet.setText5(2, "100.000");
+            f.sheet.setStationText(stationCell(0, Column::Name), "B");
+            f.sheet.setStationText(stationCell(0, Column::Angle), "90.0000");
+            f.sheet.setStationText(stationCell(0, Column::Distance), "100.000");
         }
         if (c.secondHidden)
             f.sheet.setRowVisible(1, false);
@@ -144,9 +152,9 @@ TEST(QueltExport, RowCountFollowsTheFirstBlankNameFromTheThirdRow)
 TEST(QueltExport, BlankCoordinatesBecomePlaceholdersAndTypedOnesKeepTheirBlanks)
 {
     Fixture f;
-    f.sheet.setText1(4, "  ");   // B.X
-    f.sheet.setText1(9, "");     // D.Y
-    f.sheet.setText1(1, " 100 "); // A.X as typed
+    f.sheet.setKnownText(StartStation.x, "  ");   // B.X
+    f.sheet.setKnownText(EndOrientation.y, "");     // D.Y
+    f.sheet.setKnownText(StartOrientation.x, " 100 "); // A.X as typed
     f.home.answer("button", "No");
     quelt::Command12_Click(f.home.context);
     const QStringList plane = readTextLines(f.program("PM.tmp"));
@@ -170,7 +178,7 @@ TEST(QueltExport, TickedWritesIntoTheTraverseFolderAndAsksBeforeOverwriting)
     EXPECT_EQ(QDir::currentPath(), cwd) << "the process's working folder is not touched";
 
     // A second export with other data: No keeps the files, Yes replaces them.
-    f.sheet.setText5(1, "91.0000");
+    f.sheet.setStationText(stationCell(0, Column::Angle), "91.0000");
     f.home.answer("button", "No");
     quelt::Command12_Click(f.home.context);
     EXPECT_EQ(f.lastMessage(), QStringLiteral("目录或许已存在！检查是否有点名重复。是否覆盖？"));
@@ -211,8 +219,9 @@ TEST(QueltExport, UnusableTraverseNameIsRefusedBeforeAnyFolderIsMade)
         Fixture f;
         QDir().mkpath(f.home.path("d:\\quelt"));
         f.toFolder("d:\\quelt");
-        f.sheet.setText5(9, name);
-        f.sheet.setText5(18, "P2"); // keep the third row so the name row is no blank tail
+        f.sheet.setStationText(stationCell(1, Column::Name), name);
+        // keep the third row so the name row is no blank tail
+        f.sheet.setStationText(stationCell(2, Column::Name), "P2");
         quelt::Command12_Click(f.home.context);
         EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("导线名（第二行点名）[") + name + "]"))
             << name.toStdString();
@@ -220,7 +229,7 @@ TEST(QueltExport, UnusableTraverseNameIsRefusedBeforeAnyFolderIsMade)
     }
     // Unticked, the name makes no folder and is not checked.
     Fixture f;
-    f.sheet.setText5(9, "..");
+    f.sheet.setStationText(stationCell(1, Column::Name), "..");
     f.home.answer("button", "No");
     quelt::Command12_Click(f.home.context);
     EXPECT_TRUE(QFileInfo::exists(f.program("PM.tmp")));
@@ -233,18 +242,18 @@ TEST(QueltExport, CommaInAWrittenCellRefusesTheExportNamingTheCell)
         int index;
         QString named;
     } cases[] = {
-        {true, 5, QStringLiteral("起始测站的Y坐标")},
-        {true, 8, QStringLiteral("终止定向点的X坐标")},
-        {false, 10, QStringLiteral("第2行的水平角")},
-        {false, 26, QStringLiteral("第3行的后视觇标高")},
-        {false, 108, QStringLiteral("终点的点名")},
+        {true, StartStation.y, QStringLiteral("起始测站的Y坐标")},
+        {true, EndOrientation.x, QStringLiteral("终止定向点的X坐标")},
+        {false, stationCell(1, Column::Angle), QStringLiteral("第2行的水平角")},
+        {false, stationCell(2, Column::BackTarget), QStringLiteral("第3行的后视觇标高")},
+        {false, LastStationName, QStringLiteral("终点的点名")},
     };
     for (const auto& c : cases) {
         Fixture f;
         if (c.known)
-            f.sheet.setText1(c.index, "1,5");
+            f.sheet.setKnownText(c.index, "1,5");
         else
-            f.sheet.setText5(c.index, "1,5");
+            f.sheet.setStationText(c.index, "1,5");
         quelt::Command12_Click(f.home.context);
         EXPECT_TRUE(f.lastMessage().startsWith("[" + c.named + "]中含有逗号")) << f.lastMessage().toStdString();
         EXPECT_FALSE(QFileInfo::exists(f.program("PM.tmp")));
@@ -252,8 +261,8 @@ TEST(QueltExport, CommaInAWrittenCellRefusesTheExportNamingTheCell)
     }
     // A comma in a cell the files do not take (a known height, a hidden row) is harmless.
     Fixture f;
-    f.sheet.setText1(6, "1,5");
-    f.sheet.setText5(40, "1,5");
+    f.sheet.setKnownText(StartStation.h, "1,5");
+    f.sheet.setStationText(stationCell(4, Column::ForeInstrument), "1,5");
     f.home.answer("button", "No");
     quelt::Command12_Click(f.home.context);
     EXPECT_EQ(test::readBytes(f.program("PM.tmp")), gbkLines(examplePlane));

@@ -15,6 +15,8 @@
 using namespace kelvor;
 using namespace kelvor::quelt;
 using kelvor::test::TempHome;
+using kelvor::traverse::EndStation;
+using kelvor::traverse::StartStation;
 
 namespace {
 
@@ -153,8 +155,8 @@ TEST(QueltWindow, KnownPointsPathAndKnownHeights)
     }
     home.settings.WriteSetting(QStringLiteral("已知点成果="), "d:\\kp.txt");
     traverse::TraverseSheet sheet;
-    sheet.setText1(6, " 12.345");
-    sheet.setText1(13, "15.5");
+    sheet.setKnownText(StartStation.h, " 12.345");
+    sheet.setKnownText(EndStation.h, "15.5");
     home.context.setSheet(&sheet);
     QueltWindow w(home.context);
     EXPECT_EQ(box(w, "Text25")->text(), "D:\\KP.TXT");

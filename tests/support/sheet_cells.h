@@ -10,26 +10,31 @@
 namespace kelvor::test {
 
 struct Cell {
-    bool known; // Text1, else Text5
+    bool known; // a known-point cell, else a station cell
     int index;
     QString text;
 };
 
-inline Cell t1(int i, const char* s)
+inline Cell knownIs(int i, const char* s)
 {
     return {true, i, QString::fromUtf8(s)};
 }
 
-inline Cell t5(int i, const char* s)
+inline Cell stationIs(int cell, const char* s)
 {
-    return {false, i, QString::fromUtf8(s)};
+    return {false, cell, QString::fromUtf8(s)};
+}
+
+inline Cell stationIs(int row, traverse::Column column, const char* s)
+{
+    return stationIs(traverse::stationCell(row, column), s);
 }
 
 inline void expectCells(const traverse::TraverseSheet& sheet, const std::vector<Cell>& cells)
 {
     for (const Cell& c : cells) {
-        const QString actual = c.known ? sheet.text1(c.index) : sheet.text5(c.index);
-        EXPECT_EQ(actual, c.text) << (c.known ? "Text1 " : "Text5 ") << c.index;
+        const QString actual = c.known ? sheet.knownText(c.index) : sheet.stationText(c.index);
+        EXPECT_EQ(actual, c.text) << (c.known ? "known-point cell " : "station cell ") << c.index;
     }
 }
 

@@ -387,9 +387,9 @@ TEST(AdjustReport, AChosenFileNamesItsListsAfterItsOwnStations)
 {
     Adjusting run;
     // The sheet holds another traverse altogether.
-    run.sheet.setText1(3, QStringLiteral("SB"));
-    run.sheet.setText1(10, QStringLiteral("SC"));
-    run.sheet.setText5(9, QStringLiteral("SHEET2"));
+    run.sheet.setKnownText(StartStation.name, QStringLiteral("SB"));
+    run.sheet.setKnownText(EndStation.name, QStringLiteral("SC"));
+    run.sheet.setStationText(stationCell(1, Column::Name), QStringLiteral("SHEET2"));
     run.adjust(test::cleanDx());
     EXPECT_TRUE(QFile::exists(run.result(QStringLiteral("P1.zb"))));
     EXPECT_FALSE(QFile::exists(run.result(QStringLiteral("SHEET2.zb"))));

@@ -69,22 +69,22 @@ inline void fillSheet(traverse::TraverseSheet& sheet, const QStringList& dx)
     const int b[] = {3, 4, 5, 6, 0, 1, 2};
     const int c[] = {10, 11, 12, 13, 7, 8, 9};
     for (int i = 0; i < 7; ++i) {
-        sheet.setText1(b[i], field(dx[0], i));
-        sheet.setText1(c[i], field(dx[1], i));
+        sheet.setKnownText(b[i], field(dx[0], i));
+        sheet.setKnownText(c[i], field(dx[1], i));
     }
     int r = 0;
     for (int i = 2; i < dx.size() && dx[i] != QLatin1String("EOF"); ++i) {
         const QStringList f = dx[i].split(QLatin1Char(','));
         if (f.size() == 2) {
-            sheet.setText5(108, f[0]);
-            sheet.setText5(109, f[1]);
+            sheet.setStationText(traverse::LastStationName, f[0]);
+            sheet.setStationText(traverse::LastStationAngle, f[1]);
             break;
         }
         for (int col = 0; col < 9; ++col)
-            sheet.setText5(9 * r + col, f.value(col));
+            sheet.setStationText(traverse::stationCell(r, traverse::Column(col)), f.value(col));
         ++r;
     }
-    for (int row = r; row < traverse::TraverseSheet::Rows; ++row)
+    for (int row = r; row < traverse::StationRows; ++row)
         sheet.setRowVisible(row, row == 0);
 }
 

@@ -26,9 +26,9 @@ TEST(AdjustCommands, TheSheetButtonAdjustsTheRowsUpToTheFirstEmptyName)
     test::fillSheet(c.sheet, dx);
     // Row 4 left without a name, row 5 typed below it: left out.
     c.sheet.showAllRows();
-    c.sheet.setText5(37, QStringLiteral("1.0"));
-    c.sheet.setText5(45, QStringLiteral("P9"));
-    c.sheet.setText5(47, QStringLiteral("55.5"));
+    c.sheet.setStationText(stationCell(4, Column::Angle), QStringLiteral("1.0"));
+    c.sheet.setStationText(stationCell(5, Column::Name), QStringLiteral("P9"));
+    c.sheet.setStationText(stationCell(5, Column::Distance), QStringLiteral("55.5"));
 
     CommandRegistry registry;
     registerTraverseCommands(registry);
@@ -59,14 +59,14 @@ TEST(AdjustCommands, AFailedRunLeavesTheSheetsRowsAsTheyWere)
         Commands c;
         if (!k.empty) {
             test::fillSheet(c.sheet, c.dx());
-            c.sheet.setText5(k.blankName, QStringLiteral("abc"));
+            c.sheet.setStationText(k.blankName, QStringLiteral("abc"));
         }
         c.sheet.showAllRows();
         CommandRegistry registry;
         registerTraverseCommands(registry);
         ASSERT_TRUE(registry.run(QStringLiteral("Command37"), c.home.context));
         EXPECT_TRUE(c.home.context.state().recentReport.isEmpty());
-        EXPECT_EQ(c.sheet.shownRows(), TraverseSheet::Rows);
+        EXPECT_EQ(c.sheet.shownRows(), StationRows);
     }
 }
 
@@ -74,7 +74,7 @@ TEST(AdjustCommands, TheToolTipNamesTheReportOfTheSecondRow)
 {
     Commands c;
     EXPECT_EQ(Command37_ToolTip(c.home.context, QStringLiteral("old")), QStringLiteral("old"));
-    c.sheet.setText5(9, QStringLiteral("  K7 "));
+    c.sheet.setStationText(stationCell(1, Column::Name), QStringLiteral("  K7 "));
     EXPECT_EQ(Command37_ToolTip(c.home.context, QStringLiteral("old")), QStringLiteral("SYS.read.dx 生成：d:\\cg\\K7.CG"));
 }
 

@@ -19,23 +19,23 @@ void fillKnown(TraverseSheet& s)
 {
     const char* known[] = {"A", "100.1", "200.2", "K1 ", "110", "210", "5.5",
                            "D", "300", "400", "C", "310", "410", "6.5"};
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        s.setText1(i, QString::fromUtf8(known[i]));
-    s.setText5(108, QStringLiteral(" C "));
-    s.setText5(109, QStringLiteral("180.0000 "));
+    for (int i = 0; i < KnownCells; ++i)
+        s.setKnownText(i, QString::fromUtf8(known[i]));
+    s.setStationText(LastStationName, QStringLiteral(" C "));
+    s.setStationText(LastStationAngle, QStringLiteral("180.0000 "));
 }
 
 void fillRow(TraverseSheet& s, int r, const QString& name)
 {
-    s.setText5(9 * r, name);
+    s.setStationText(stationCell(r, Column::Name), name);
     for (int c = 1; c < 9; ++c)
-        s.setText5(9 * r + c, QString::number(r * 10 + c));
+        s.setStationText(stationCell(r, Column(c)), QString::number(r * 10 + c));
 }
 
 // Shows rows 0..rows-1 and hides the rest.
 void showRows(TraverseSheet& s, int rows)
 {
-    for (int r = 0; r < TraverseSheet::Rows; ++r)
+    for (int r = 0; r < StationRows; ++r)
         s.setRowVisible(r, r < rows);
 }
 

@@ -32,7 +32,7 @@ struct Lookup {
     {
         QStringList l;
         for (int i = 0; i < 14; ++i)
-            l << sheet.text1(i);
+            l << sheet.knownText(i);
         return l;
     }
 };
@@ -87,7 +87,7 @@ TEST(KnownPointLookup, FillsByNameWhateverTheCase)
         SCOPED_TRACE(c.name);
         Lookup l(c.file);
         for (int i = 0; i < 14; ++i)
-            l.sheet.setText1(i, c.before[i]);
+            l.sheet.setKnownText(i, c.before[i]);
         l.run();
         EXPECT_EQ(l.known(), c.after);
         EXPECT_TRUE(l.home.ui.messages().isEmpty());
@@ -98,7 +98,7 @@ TEST(KnownPointLookup, FailuresAreReported)
 {
     {
         Lookup l(nullptr);
-        l.sheet.setText1(3, QStringLiteral("K12"));
+        l.sheet.setKnownText(StartStation.name, QStringLiteral("K12"));
         l.run();
         const QJsonArray m = l.home.ui.messages();
         ASSERT_EQ(m.size(), 1);

@@ -21,7 +21,7 @@ QString watch()
 void fillRow(TraverseSheet& s, int r, const QStringList& values)
 {
     for (int c = 0; c < values.size(); ++c)
-        s.setText5(9 * r + c, values[c]);
+        s.setStationText(stationCell(r, Column(c)), values[c]);
 }
 
 } // namespace
@@ -34,8 +34,8 @@ TEST(ListOutput, FixedColumns)
     fillRow(s, 0, {"K1", "90.0000", "123.456", "-1.2030", "1.45", "1.50", "1.2040", "1.46", "1.51"});
     fillRow(s, 1, {"导线点二", "", "", "", "", "", "", "", ""});
     fillRow(s, 2, {"NAME12345678", " 1"});
-    s.setText5(108, QStringLiteral("C"));
-    s.setText5(109, QStringLiteral("180"));
+    s.setStationText(LastStationName, QStringLiteral("C"));
+    s.setStationText(LastStationAngle, QStringLiteral("180"));
     const QStringList lines = listOutputLines(s);
 
     ASSERT_EQ(lines.size(), 5);
@@ -58,7 +58,7 @@ TEST(ListOutput, AppendOrReplaceWatchFile)
         TraverseSheet s;
         home.context.setSheet(&s);
         s.setRowVisible(1, false);
-        s.setText5(108, QStringLiteral("C"));
+        s.setStationText(LastStationName, QStringLiteral("C"));
         writeTextLines(watch(), {QStringLiteral("old")});
         home.answer(QStringLiteral("button"), QString::fromLatin1(button));
         Command34_Click(home.context);

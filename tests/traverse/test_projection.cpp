@@ -24,12 +24,12 @@ struct Projection {
         home.context.setSheet(&sheet);
         // Rows B, P1 and the last station C.
         sheet.clearSheet();
-        sheet.setText5(0, QStringLiteral("B"));
-        sheet.setText5(2, QStringLiteral("1000"));
-        sheet.setText5(9, QStringLiteral("P1"));
-        sheet.setText5(11, QStringLiteral("250.5"));
-        sheet.setText5(108, QStringLiteral("C "));
-        for (int r = 2; r < TraverseSheet::Rows; ++r)
+        sheet.setStationText(stationCell(0, Column::Name), QStringLiteral("B"));
+        sheet.setStationText(stationCell(0, Column::Distance), QStringLiteral("1000"));
+        sheet.setStationText(stationCell(1, Column::Name), QStringLiteral("P1"));
+        sheet.setStationText(stationCell(1, Column::Distance), QStringLiteral("250.5"));
+        sheet.setStationText(LastStationName, QStringLiteral("C "));
+        for (int r = 2; r < StationRows; ++r)
             sheet.setRowVisible(r, false);
     }
     QString watch() const { return paths::scratch(QStringLiteral("watch.txt")); }
@@ -67,12 +67,12 @@ TEST(Projection, CorrectsTheSheetAndReplacesWatchWithItsReport)
 
     ASSERT_EQ(test::messageTexts(p.home.ui), QStringList{kQuestion});
     EXPECT_EQ(test::messageTitle(p.home.ui, 0), QStringLiteral("重要提示"));
-    EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000.005"));
-    EXPECT_EQ(p.sheet.text5(11), QStringLiteral("250.501"));
+    EXPECT_EQ(p.sheet.stationText(stationCell(0, Column::Distance)), QStringLiteral("1000.005"));
+    EXPECT_EQ(p.sheet.stationText(stationCell(1, Column::Distance)), QStringLiteral("250.501"));
     // the corrected distances show red; nothing else does
-    EXPECT_TRUE(p.sheet.cellRed(2));
-    EXPECT_TRUE(p.sheet.cellRed(11));
-    EXPECT_FALSE(p.sheet.cellRed(1));
+    EXPECT_TRUE(p.sheet.cellRed(stationCell(0, Column::Distance)));
+    EXPECT_TRUE(p.sheet.cellRed(stationCell(1, Column::Distance)));
+    EXPECT_FALSE(p.sheet.cellRed(stationCell(0, Column::Angle)));
 
     const QStringList expected = {
         QStringLiteral("成果报告："),
@@ -111,8 +111,8 @@ TEST(Projection, AWatchListThatIsNotTheSheetsStationsChangesNothing)
         p.home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
         bianchangtaoyinggai_Click(p.home.context);
         EXPECT_EQ(test::messageTexts(p.home.ui).size(), 2) << watch.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000"));
-        EXPECT_EQ(p.sheet.text5(11), QStringLiteral("250.5"));
+        EXPECT_EQ(p.sheet.stationText(stationCell(0, Column::Distance)), QStringLiteral("1000"));
+        EXPECT_EQ(p.sheet.stationText(stationCell(1, Column::Distance)), QStringLiteral("250.5"));
         EXPECT_EQ(test::readBytes(p.watch()), before);
         EXPECT_FALSE(QFile::exists(paths::resolve(QStringLiteral("d:\\bak.txt"))));
         EXPECT_TRUE(p.home.ui.textWindowFiles().isEmpty());
@@ -139,7 +139,7 @@ TEST(Projection, FailuresShowTheirNumberAndChangeNothing)
         const QStringList m = test::messageTexts(p.home.ui);
         ASSERT_EQ(m.size(), 2);
         EXPECT_EQ(m[1], QString::fromUtf8(c.message));
-        EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000"));
+        EXPECT_EQ(p.sheet.stationText(stationCell(0, Column::Distance)), QStringLiteral("1000"));
     }
     // An easting too large for a double is junk of watch.txt, named.
     {
@@ -152,7 +152,7 @@ TEST(Projection, FailuresShowTheirNumberAndChangeNothing)
         ASSERT_EQ(m.size(), 2);
         EXPECT_TRUE(m[1].startsWith(QStringLiteral("文件格式不正确：")) && m[1].endsWith(QStringLiteral("watch.txt")))
             << m[1].toStdString();
-        EXPECT_EQ(p.sheet.text5(2), QStringLiteral("1000"));
+        EXPECT_EQ(p.sheet.stationText(stationCell(0, Column::Distance)), QStringLiteral("1000"));
         EXPECT_EQ(test::readBytes(p.watch()), before);
     }
     // Answering No ends the command before anything is read.

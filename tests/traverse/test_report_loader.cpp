@@ -54,10 +54,10 @@ struct Snapshot {
     explicit Snapshot(const TraverseSheet& s)
         : grade(s.grade()), contour(s.contourInterval()), rows(s.rowsInUse())
     {
-        for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-            text1 << s.text1(i);
-        for (int i = 0; i < TraverseSheet::StationCells; ++i)
-            text5 << s.text5(i);
+        for (int i = 0; i < KnownCells; ++i)
+            text1 << s.knownText(i);
+        for (int i = 0; i < StationCells; ++i)
+            text5 << s.stationText(i);
     }
     bool operator==(const Snapshot& o) const
     {
@@ -69,10 +69,10 @@ struct Snapshot {
 void fillWithOldData(TraverseSheet& sheet)
 {
     sheet.showAllRows();
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        sheet.setText1(i, QStringLiteral("old%1").arg(i));
-    for (int i = 0; i < TraverseSheet::StationCells; ++i)
-        sheet.setText5(i, QStringLiteral("o%1").arg(i));
+    for (int i = 0; i < KnownCells; ++i)
+        sheet.setKnownText(i, QStringLiteral("old%1").arg(i));
+    for (int i = 0; i < StationCells; ++i)
+        sheet.setStationText(i, QStringLiteral("o%1").arg(i));
 }
 
 } // namespace
@@ -92,20 +92,20 @@ TEST(ReportLoader, EveryTraverseTheSheetHoldsComesBackFromItsReport)
         const QStringList b = dx[0].split(QLatin1Char(','));
         const QStringList c = dx[1].split(QLatin1Char(','));
         const QStringList known = {b[4], b[5], b[6], b[0], b[1], b[2], b[3], c[4], c[5], c[6], c[0], c[1], c[2], c[3]};
-        for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-            EXPECT_EQ(loaded.text1(i), known[i]) << "N=" << N << " Text1 " << i;
+        for (int i = 0; i < KnownCells; ++i)
+            EXPECT_EQ(loaded.knownText(i), known[i]) << "N=" << N << " Text1 " << i;
         for (int r = 0; r < N - 1; ++r) {
             const QStringList f = dx[2 + r].split(QLatin1Char(','));
             for (int col = 0; col < 9; ++col) {
                 const QString expected = col == 3 || col == 6 ? FormatFixed(LeadingNumber(f[col]), 4) : f[col];
-                EXPECT_EQ(loaded.text5(9 * r + col), expected) << "N=" << N << " row " << r << " col " << col;
+                EXPECT_EQ(loaded.stationText(stationCell(r, Column(col))), expected) << "N=" << N << " row " << r << " col " << col;
             }
         }
-        for (int i = 9 * (N - 1); i < 108; ++i)
-            EXPECT_TRUE(loaded.text5(i).isEmpty()) << "N=" << N << " cell " << i;
+        for (int i = stationCell(N - 1, Column::Name); i < GridCells; ++i)
+            EXPECT_TRUE(loaded.stationText(i).isEmpty()) << "N=" << N << " cell " << i;
         // The last-station cells keep the report's blanks around the values.
-        EXPECT_EQ(loaded.text5(108), QStringLiteral("CX9       ")) << N;
-        EXPECT_EQ(loaded.text5(109), QStringLiteral(" 180.0000")) << N;
+        EXPECT_EQ(loaded.stationText(LastStationName), QStringLiteral("CX9       ")) << N;
+        EXPECT_EQ(loaded.stationText(LastStationAngle), QStringLiteral(" 180.0000")) << N;
     }
 }
 
@@ -143,10 +143,10 @@ TEST(ReportLoader, AShortReportEmptiesTheRowsBelowItButKeepsGradeAndRowsShown)
     run.sheet.setContourInterval(QStringLiteral("1.0"));
 
     ASSERT_EQ(LoadTraverseReport(run.sheet, report), LoadFailure::None);
-    EXPECT_EQ(run.sheet.text5(0), QStringLiteral("JX3"));
-    EXPECT_EQ(run.sheet.text5(27), QStringLiteral("T4"));
+    EXPECT_EQ(run.sheet.stationText(stationCell(0, Column::Name)), QStringLiteral("JX3"));
+    EXPECT_EQ(run.sheet.stationText(stationCell(3, Column::Name)), QStringLiteral("T4"));
     for (int i = 36; i < 108; ++i)
-        EXPECT_TRUE(run.sheet.text5(i).isEmpty()) << i;
+        EXPECT_TRUE(run.sheet.stationText(i).isEmpty()) << i;
     EXPECT_EQ(run.sheet.grade(), QStringLiteral("二级图根"));
     EXPECT_EQ(run.sheet.contourInterval(), QStringLiteral("1.0"));
     EXPECT_EQ(run.sheet.rowsInUse(), 12);
@@ -214,7 +214,7 @@ TEST(ReportLoader, EntryPointsReportFailuresInTheirOwnWords)
     QStringList order;
     opencommandfile(run.home.context, QLatin1Char('"') + report + QLatin1Char('"'), [&] { order << "stop"; },
                     [&] { order << "start"; });
-    EXPECT_EQ(run.sheet.text5(0), QStringLiteral("JX3"));
+    EXPECT_EQ(run.sheet.stationText(stationCell(0, Column::Name)), QStringLiteral("JX3"));
     EXPECT_TRUE(order.isEmpty());
     opencommandfile(run.home.context, report, [&] { order << "stop"; }, [&] { order << "start"; });
     EXPECT_EQ(order, (QStringList{QStringLiteral("stop"), QStringLiteral("start")}));
@@ -255,8 +255,8 @@ TEST(ReportLoader, KnownPointLinesSplitAtTheirTokensOnly)
                                   QStringLiteral("3.000"), QStringLiteral("HX=Y"), QStringLiteral("13.0000"),
                                   QStringLiteral("23.0000"), QString(), QStringLiteral("12.0000"),
                                   QStringLiteral("22.0000"), QStringLiteral("4.000")};
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        EXPECT_EQ(sheet.text1(i), expected[i]) << i;
+    for (int i = 0; i < KnownCells; ++i)
+        EXPECT_EQ(sheet.knownText(i), expected[i]) << i;
 }
 
 TEST(ReportLoader, OpeningAReportUsesTheSharedDialogWithTheTitleTheLastCommandLeft)

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QJsonObject>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -14,7 +15,7 @@ namespace {
 
 void showRows(TraverseSheet& s, int rows)
 {
-    for (int r = 0; r < TraverseSheet::Rows; ++r)
+    for (int r = 0; r < StationRows; ++r)
         s.setRowVisible(r, r < rows);
 }
 
@@ -39,6 +40,26 @@ QJsonObject onlyMessage(const test::TempHome& home)
 
 } // namespace
 
+// Every cell has exactly one name: the four known points share out the
+// fourteen known-point cells, and the station grid maps both ways.
+TEST(SheetLayout, EveryCellNamedOnce)
+{
+    std::array<int, KnownCells> uses{};
+    for (const KnownPointCells& p : {StartOrientation, StartStation, EndOrientation, EndStation})
+        for (int i : {p.name, p.x, p.y, p.h})
+            if (i >= 0)
+                ++uses.at(size_t(i));
+    for (int i = 0; i < KnownCells; ++i)
+        EXPECT_EQ(uses[size_t(i)], 1) << "known-point cell " << i;
+    EXPECT_EQ(StartOrientation.h, -1);
+    EXPECT_EQ(EndOrientation.h, -1);
+
+    for (int k = 0; k < GridCells; ++k)
+        EXPECT_EQ(stationCell(rowOf(k), columnOf(k)), k) << "station cell " << k;
+    EXPECT_EQ(stationCell(StationRows - 1, Column::BackTarget) + 1, LastStationName);
+    EXPECT_EQ(LastStationAngle + 1, StationCells);
+}
+
 TEST(SheetModel, RowsInUseAndHidingFromFirstBlankName)
 {
     TraverseSheet s;
@@ -48,25 +69,25 @@ TEST(SheetModel, RowsInUseAndHidingFromFirstBlankName)
     EXPECT_EQ(s.redLabel(), 1);
 
     for (int r : {0, 1, 2, 3, 4, 6})
-        s.setText5(9 * r, QStringLiteral("P%1").arg(r));
-    s.setText5(45, QStringLiteral("   ")); // blanks only count as empty
+        s.setStationText(stationCell(r, Column::Name), QStringLiteral("P%1").arg(r));
+    s.setStationText(stationCell(5, Column::Name), QStringLiteral("   ")); // blanks only count as empty
     s.hideRowsFromFirstBlankName(1);
     EXPECT_EQ(s.rowsInUse(), 5);
-    EXPECT_FALSE(s.cellVisible(45));
+    EXPECT_FALSE(s.cellVisible(stationCell(5, Column::Name)));
     EXPECT_FALSE(s.rowVisible(6)); // named, but after the blank row
-    EXPECT_TRUE(s.cellVisible(108));
-    EXPECT_TRUE(s.cellVisible(109));
-    EXPECT_EQ(s.text5(54), QStringLiteral("P6")); // hidden texts stay
+    EXPECT_TRUE(s.cellVisible(LastStationName));
+    EXPECT_TRUE(s.cellVisible(LastStationAngle));
+    EXPECT_EQ(s.stationText(stationCell(6, Column::Name)), QStringLiteral("P6")); // hidden texts stay
 
     // A tab is not a blank: the name counts.
     TraverseSheet t;
-    t.setText5(9, QStringLiteral("\t"));
+    t.setStationText(stationCell(1, Column::Name), QStringLiteral("\t"));
     t.hideRowsFromFirstBlankName(1);
     EXPECT_EQ(t.rowsInUse(), 1 + 1);
 
     s.clearSheet();
     EXPECT_EQ(s.rowsInUse(), 12);
-    EXPECT_EQ(s.text5(54), QString());
+    EXPECT_EQ(s.stationText(stationCell(6, Column::Name)), QString());
     EXPECT_EQ(s.redLabel(), -1);
 }
 
@@ -92,18 +113,18 @@ TEST(SheetKeys, EnterInLastColumnShowsTheNextRow)
 TEST(SheetKeys, EnterInForeVerticalCopiesLastBackInstrumentHeight)
 {
     TraverseSheet s;
-    s.setText5(7, QStringLiteral("1.45 "));
-    s.setText5(4, QStringLiteral("x"));
-    s.setText5(13, QStringLiteral("old"));
+    s.setStationText(stationCell(0, Column::BackInstrument), QStringLiteral("1.45 "));
+    s.setStationText(stationCell(0, Column::ForeInstrument), QStringLiteral("x"));
+    s.setStationText(stationCell(1, Column::ForeInstrument), QStringLiteral("old"));
     cellKey(s, 12, vk::Enter, true, true);
-    EXPECT_EQ(s.text5(13), QStringLiteral("1.45 "));
+    EXPECT_EQ(s.stationText(stationCell(1, Column::ForeInstrument)), QStringLiteral("1.45 "));
     // An empty back instrument height is copied too.
-    s.setText5(22, QStringLiteral("old"));
+    s.setStationText(stationCell(2, Column::ForeInstrument), QStringLiteral("old"));
     cellKey(s, 21, vk::Enter, true, true);
-    EXPECT_EQ(s.text5(22), QString());
+    EXPECT_EQ(s.stationText(stationCell(2, Column::ForeInstrument)), QString());
     // Row 0 copies nothing.
     cellKey(s, 3, vk::Enter, true, true);
-    EXPECT_EQ(s.text5(4), QStringLiteral("x"));
+    EXPECT_EQ(s.stationText(stationCell(0, Column::ForeInstrument)), QStringLiteral("x"));
 }
 
 TEST(SheetKeys, MovesStayInsideShownCells)
@@ -153,9 +174,9 @@ TEST(SheetKeys, MovesStayInsideShownCells)
 TEST(SheetKeys, EscapeEmptiesTheCell)
 {
     TraverseSheet s;
-    s.setText5(40, QStringLiteral("12"));
+    s.setStationText(stationCell(4, Column::ForeInstrument), QStringLiteral("12"));
     EXPECT_TRUE(cellKey(s, 40, vk::Escape, false, true).taken);
-    EXPECT_EQ(s.text5(40), QString());
+    EXPECT_EQ(s.stationText(stationCell(4, Column::ForeInstrument)), QString());
 }
 
 TEST(SheetKeys, KnownPointBoxes)
@@ -190,13 +211,13 @@ TEST(SheetKeys, KnownPointBoxes)
         for (int key : {vk::PageUp, vk::PageDown}) {
             TraverseSheet s;
             for (int c = 0; c < 14; ++c)
-                s.setText1(c, QString::number(c));
+                s.setKnownText(c, QString::number(c));
             knownBoxKey(s, i, key, false);
             const bool left = i < 7;
             for (int c = 0; c < 14; ++c) {
                 const bool cleared = left ? (c == 1 || c == 2 || (c >= 4 && c <= 6))
                                           : (c == 8 || c == 9 || c >= 11);
-                EXPECT_EQ(s.text1(c).isEmpty(), cleared) << "box " << i << " cell " << c;
+                EXPECT_EQ(s.knownText(c).isEmpty(), cleared) << "box " << i << " cell " << c;
             }
         }
     }
@@ -205,14 +226,14 @@ TEST(SheetKeys, KnownPointBoxes)
 TEST(SheetKeys, ShiftDeleteClearsWithoutQuestionDeleteAloneDoesNot)
 {
     TraverseSheet s;
-    s.setText1(4, QStringLiteral("1"));
-    s.setText5(100, QStringLiteral("2"));
+    s.setKnownText(StartStation.x, QStringLiteral("1"));
+    s.setStationText(stationCell(11, Column::Angle), QStringLiteral("2"));
     showRows(s, 2);
     EXPECT_FALSE(knownBoxKey(s, 4, vk::Delete, false).taken);
-    EXPECT_EQ(s.text1(4), QStringLiteral("1"));
+    EXPECT_EQ(s.knownText(StartStation.x), QStringLiteral("1"));
     EXPECT_TRUE(knownBoxKey(s, 4, vk::Delete, true).taken);
-    EXPECT_EQ(s.text1(4), QString());
-    EXPECT_EQ(s.text5(100), QString());
+    EXPECT_EQ(s.knownText(StartStation.x), QString());
+    EXPECT_EQ(s.stationText(stationCell(11, Column::Angle)), QString());
     EXPECT_EQ(s.rowsInUse(), 12);
 }
 
@@ -222,8 +243,8 @@ TEST(SheetClear, NoKeepsEverythingButTheRedLabel)
         test::TempHome home;
         TraverseSheet s;
         home.context.setSheet(&s);
-        s.setText1(0, QStringLiteral("A"));
-        s.setText5(109, QStringLiteral("90"));
+        s.setKnownText(StartOrientation.name, QStringLiteral("A"));
+        s.setStationText(LastStationAngle, QStringLiteral("90"));
         showRows(s, 3);
         s.setRedLabel(3);
         s.setGrade(QStringLiteral("一级图根"));
@@ -236,8 +257,8 @@ TEST(SheetClear, NoKeepsEverythingButTheRedLabel)
         EXPECT_EQ(m[QStringLiteral("icon")].toString(), QStringLiteral("exclamation"));
         EXPECT_EQ(m[QStringLiteral("buttons")].toString(), QStringLiteral("YesNo"));
         const bool yes = QString::fromLatin1(button) == QStringLiteral("Yes");
-        EXPECT_EQ(s.text1(0).isEmpty(), yes);
-        EXPECT_EQ(s.text5(109).isEmpty(), yes);
+        EXPECT_EQ(s.knownText(StartOrientation.name).isEmpty(), yes);
+        EXPECT_EQ(s.stationText(LastStationAngle).isEmpty(), yes);
         EXPECT_EQ(s.rowsInUse(), yes ? 12 : 3);
         EXPECT_EQ(s.redLabel(), -1);
         EXPECT_EQ(s.grade(), QStringLiteral("一级图根"));
@@ -270,13 +291,14 @@ TEST(SheetHeaderConstant, AddsToEveryShownTargetHeight)
         home.context.setSheet(&s);
         showRows(s, 2);
         for (int r = 0; r < 12; ++r)
-            s.setText5(9 * r + c.h, QString::fromUtf8(c.before));
+            s.setStationText(stationCell(r, Column(c.h)), QString::fromUtf8(c.before));
         if (c.answer)
             home.answer(QStringLiteral("input"), QString::fromUtf8(c.answer));
         Text21_DblClick(home.context, c.h);
 
         for (int r = 0; r < 12; ++r)
-            EXPECT_EQ(s.text5(9 * r + c.h), QString::fromUtf8(r < 2 ? c.after : c.before)) << "row " << r;
+            EXPECT_EQ(s.stationText(stationCell(r, Column(c.h))), QString::fromUtf8(r < 2 ? c.after : c.before))
+                << "row " << r;
         const QJsonArray events = home.ui.events();
         if (c.answer) {
             ASSERT_FALSE(events.isEmpty());
@@ -305,22 +327,22 @@ TEST(SheetAngleRounding, RoundsEveryAngleCellAndKeepsWhatItCannotTreat)
         const char* before;
         const char* after;
     } cases[] = {
-        {1, "123.45175", "123.4518"},
-        {10, "12.34565", "12.3456"},
-        {109, "12.34595", "12.3500"},
-        {3, "-12.34575", "-12.3458"},
-        {105, "45.3", "45.3"},
-        {6, "", ""},
-        {15, "90", "90"},
-        {24, "12.34561", "12.34561"}, // no result: kept, so no typed angle is lost
-        {33, "0.00000", "0.00000"},
-        {2, "1.23455", "1.23455"},    // a distance is no angle
+        {stationCell(0, Column::Angle), "123.45175", "123.4518"},
+        {stationCell(1, Column::Angle), "12.34565", "12.3456"},
+        {LastStationAngle, "12.34595", "12.3500"},
+        {stationCell(0, Column::ForeVertical), "-12.34575", "-12.3458"},
+        {stationCell(11, Column::BackVertical), "45.3", "45.3"},
+        {stationCell(0, Column::BackVertical), "", ""},
+        {stationCell(1, Column::BackVertical), "90", "90"},
+        {stationCell(2, Column::BackVertical), "12.34561", "12.34561"}, // no result: kept, so no typed angle is lost
+        {stationCell(3, Column::BackVertical), "0.00000", "0.00000"},
+        {stationCell(0, Column::Distance), "1.23455", "1.23455"}, // a distance is no angle
     };
     for (const auto& c : cases)
-        s.setText5(c.cell, QString::fromUtf8(c.before));
+        s.setStationText(c.cell, QString::fromUtf8(c.before));
     shuijiqiqwijjobj_Click(home.context);
     for (const auto& c : cases)
-        EXPECT_EQ(s.text5(c.cell), QString::fromUtf8(c.after)) << "cell " << c.cell;
+        EXPECT_EQ(s.stationText(c.cell), QString::fromUtf8(c.after)) << "cell " << c.cell;
     EXPECT_TRUE(home.ui.events().isEmpty());
 }
 
@@ -336,8 +358,8 @@ TEST(SheetCommands, RegisteredByItemName)
     test::TempHome home;
     TraverseSheet s;
     home.context.setSheet(&s);
-    s.setText1(0, QStringLiteral("A"));
+    s.setKnownText(StartOrientation.name, QStringLiteral("A"));
     home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
     EXPECT_TRUE(registry.run(QStringLiteral("newfile"), home.context));
-    EXPECT_EQ(s.text1(0), QString());
+    EXPECT_EQ(s.knownText(StartOrientation.name), QString());
 }

@@ -89,7 +89,7 @@ TEST(SheetWidget, ArrowKeysFollowTheShownRows)
     EXPECT_EQ(f.focused(), f.w->text5(19));
 
     // Left moves only from the start of the text.
-    f.sheet.setText5(19, QStringLiteral("12"));
+    f.sheet.setStationText(stationCell(2, Column::Angle), QStringLiteral("12"));
     f.w->text5(19)->setCursorPosition(1);
     QTest::keyClick(f.w->text5(19), Qt::Key_Left);
     EXPECT_EQ(f.focused(), f.w->text5(19));
@@ -103,25 +103,25 @@ TEST(SheetWidget, TypingReachesTheModelAndEscapeEmpties)
     Frame f;
     f.focus(f.w->text5(4));
     QTest::keyClicks(f.w->text5(4), QStringLiteral("1.5"));
-    EXPECT_EQ(f.sheet.text5(4), QStringLiteral("1.5"));
+    EXPECT_EQ(f.sheet.stationText(stationCell(0, Column::ForeInstrument)), QStringLiteral("1.5"));
     QTest::keyClick(f.w->text5(4), Qt::Key_Escape);
-    EXPECT_EQ(f.sheet.text5(4), QString());
+    EXPECT_EQ(f.sheet.stationText(stationCell(0, Column::ForeInstrument)), QString());
     EXPECT_EQ(f.w->text5(4)->text(), QString());
     // And back: the model's changes show.
-    f.sheet.setText1(2, QStringLiteral("200"));
+    f.sheet.setKnownText(StartOrientation.y, QStringLiteral("200"));
     EXPECT_EQ(f.w->text1(2)->text(), QStringLiteral("200"));
 }
 
 TEST(SheetWidget, ShiftDeleteInKnownBoxClearsWithoutQuestion)
 {
     Frame f;
-    f.sheet.setText1(0, QStringLiteral("A"));
-    f.sheet.setText5(50, QStringLiteral("x"));
+    f.sheet.setKnownText(StartOrientation.name, QStringLiteral("A"));
+    f.sheet.setStationText(stationCell(5, Column::ForeTarget), QStringLiteral("x"));
     f.showRows(2);
     f.focus(f.w->text1(3));
     QTest::keyClick(f.w->text1(3), Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(f.sheet.text1(0), QString());
-    EXPECT_EQ(f.sheet.text5(50), QString());
+    EXPECT_EQ(f.sheet.knownText(StartOrientation.name), QString());
+    EXPECT_EQ(f.sheet.stationText(stationCell(5, Column::ForeTarget)), QString());
     EXPECT_FALSE(f.w->text5(100)->isHidden());
     EXPECT_TRUE(f.home.ui.messages().isEmpty());
 }
@@ -129,12 +129,12 @@ TEST(SheetWidget, ShiftDeleteInKnownBoxClearsWithoutQuestion)
 TEST(SheetWidget, ClearButtonAnsweredNo)
 {
     Frame f;
-    f.sheet.setText1(0, QStringLiteral("A"));
+    f.sheet.setKnownText(StartOrientation.name, QStringLiteral("A"));
     f.showRows(2);
     f.sheet.setRedLabel(2);
     f.home.answer(QStringLiteral("button"), QStringLiteral("No"));
     QTest::mouseClick(f.w->findChild<QPushButton*>(QStringLiteral("Command9")), Qt::LeftButton);
-    EXPECT_EQ(f.sheet.text1(0), QStringLiteral("A"));
+    EXPECT_EQ(f.sheet.knownText(StartOrientation.name), QStringLiteral("A"));
     EXPECT_TRUE(f.w->text5(18)->isHidden());
     EXPECT_FALSE(f.red(2));
 }
@@ -143,7 +143,7 @@ TEST(SheetWidget, HeaderDoubleClickAddsTheConstant)
 {
     Frame f;
     f.showRows(1);
-    f.sheet.setText5(5, QStringLiteral("1.500"));
+    f.sheet.setStationText(stationCell(0, Column::ForeTarget), QStringLiteral("1.500"));
     f.home.answer(QStringLiteral("input"), QStringLiteral("-0.02"));
     QTest::mouseDClick(f.w->text21(5), Qt::LeftButton);
     EXPECT_EQ(f.w->text5(5)->text(), QStringLiteral("1.480"));

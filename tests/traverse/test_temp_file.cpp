@@ -27,7 +27,7 @@ TEST(TempFileSave, OnlyTheNameOfAGivesTwentyFiveLines)
     test::TempHome home;
     TraverseSheet s;
     home.context.setSheet(&s);
-    s.setText1(0, QStringLiteral("A1"));
+    s.setKnownText(StartOrientation.name, QStringLiteral("A1"));
     Command10_Click(home.context);
 
     EXPECT_EQ(s.rowsInUse(), 1);
@@ -45,8 +45,8 @@ TEST(TempFileSave, OnlyTheNameOfAGivesTwentyFiveLines)
     // And back: the same sheet with only row 0 shown.
     s.clearSheet();
     Command11_Click(home.context);
-    EXPECT_EQ(s.text1(0), QStringLiteral("A1"));
-    EXPECT_EQ(s.text5(0), QString());
+    EXPECT_EQ(s.knownText(StartOrientation.name), QStringLiteral("A1"));
+    EXPECT_EQ(s.stationText(stationCell(0, Column::Name)), QString());
     EXPECT_EQ(s.rowsInUse(), 1);
 }
 
@@ -56,14 +56,14 @@ TEST(TempFileSave, RowsAfterTheFirstBlankNameAreNotSaved)
     TraverseSheet s;
     home.context.setSheet(&s);
     for (int r : {0, 1, 2, 3, 4, 6})
-        s.setText5(9 * r, QStringLiteral("P%1").arg(r));
-    s.setText5(55, QStringLiteral("row6"));
-    s.setText5(108, QStringLiteral(" C "));
-    s.setText1(6, QStringLiteral(" 5.5"));
+        s.setStationText(stationCell(r, Column::Name), QStringLiteral("P%1").arg(r));
+    s.setStationText(stationCell(6, Column::Angle), QStringLiteral("row6"));
+    s.setStationText(LastStationName, QStringLiteral(" C "));
+    s.setKnownText(StartStation.h, QStringLiteral(" 5.5"));
     Command10_Click(home.context);
 
     EXPECT_EQ(s.rowsInUse(), 5);
-    EXPECT_EQ(s.text5(55), QStringLiteral("row6")); // stays, hidden
+    EXPECT_EQ(s.stationText(stationCell(6, Column::Angle)), QStringLiteral("row6")); // stays, hidden
     const QStringList lines = readTextLines(tmpPath());
     ASSERT_EQ(lines.size(), 16 + 45);
     EXPECT_EQ(lines[0], QStringLiteral(" C "));   // header lines as typed
@@ -94,8 +94,8 @@ TEST(TempFileSave, RefusedWithoutNamesLeavesTheFileAlone)
     TraverseSheet s;
     home.context.setSheet(&s);
     test::writeGbk(tmpPath(), QStringLiteral("old\r\n"));
-    s.setText5(9, QStringLiteral("P1"));
-    s.setText5(18, QString());
+    s.setStationText(stationCell(1, Column::Name), QStringLiteral("P1"));
+    s.setStationText(stationCell(2, Column::Name), QString());
     Command10_Click(home.context);
 
     EXPECT_EQ(test::readBytes(tmpPath()), QByteArray("old\r\n"));
@@ -106,7 +106,7 @@ TEST(TempFileSave, RefusedWithoutNamesLeavesTheFileAlone)
     EXPECT_EQ(msg[QStringLiteral("icon")].toString(), QStringLiteral("information"));
 
     // A name of blanks is a name here; row 0 is saved unnamed, row 1 named.
-    s.setText1(0, QStringLiteral(" "));
+    s.setKnownText(StartOrientation.name, QStringLiteral(" "));
     Command10_Click(home.context);
     EXPECT_EQ(readTextLines(tmpPath()).size(), 16 + 18);
 }
@@ -116,7 +116,7 @@ TEST(TempFileSave, UnwritableFileSaysSoAndKeepsTheOldOne)
     test::TempHome home;
     TraverseSheet s;
     home.context.setSheet(&s);
-    s.setText1(0, QStringLiteral("A"));
+    s.setKnownText(StartOrientation.name, QStringLiteral("A"));
     QDir().mkpath(tmpPath()); // a folder where the file should be
     Command10_Click(home.context);
     const QJsonObject msg = lastMessage(home);
@@ -130,9 +130,9 @@ TEST(TempFileLoad, FullSheetRoundTrip)
     TraverseSheet s;
     home.context.setSheet(&s);
     for (int i = 0; i < 14; ++i)
-        s.setText1(i, QStringLiteral("k%1").arg(i));
+        s.setKnownText(i, QStringLiteral("k%1").arg(i));
     for (int k = 0; k < 110; ++k)
-        s.setText5(k, QStringLiteral("c%1").arg(k));
+        s.setStationText(k, QStringLiteral("c%1").arg(k));
     Command10_Click(home.context);
     EXPECT_EQ(readTextLines(tmpPath()).size(), 124);
 
@@ -142,9 +142,9 @@ TEST(TempFileLoad, FullSheetRoundTrip)
     back.setRedLabel(4);
     Command11_Click(home.context);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(back.text1(i), s.text1(i));
+        EXPECT_EQ(back.knownText(i), s.knownText(i));
     for (int k = 0; k < 110; ++k)
-        EXPECT_EQ(back.text5(k), s.text5(k));
+        EXPECT_EQ(back.stationText(k), s.stationText(k));
     EXPECT_EQ(back.rowsInUse(), 12);
     EXPECT_EQ(back.grade(), QStringLiteral("8秒导线"));
     EXPECT_EQ(back.redLabel(), 4);
@@ -165,16 +165,16 @@ TEST(TempFileLoad, CellsTrimmedAndRowsHiddenAfterFirstBlankName)
 
     TraverseSheet s;
     home.context.setSheet(&s);
-    s.setText5(100, QStringLiteral("gone"));
+    s.setStationText(stationCell(11, Column::Angle), QStringLiteral("gone"));
     for (int r = 0; r < 12; ++r)
         s.setRowVisible(r, r < 4);
     Command11_Click(home.context);
-    EXPECT_EQ(s.text5(108), QStringLiteral("L"));
-    EXPECT_EQ(s.text5(109), QStringLiteral("90"));
-    EXPECT_EQ(s.text1(13), QStringLiteral("k13"));
-    EXPECT_EQ(s.text5(1), QStringLiteral("1.5"));
-    EXPECT_EQ(s.text5(9), QStringLiteral("P1"));
-    EXPECT_EQ(s.text5(100), QString());
+    EXPECT_EQ(s.stationText(LastStationName), QStringLiteral("L"));
+    EXPECT_EQ(s.stationText(LastStationAngle), QStringLiteral("90"));
+    EXPECT_EQ(s.knownText(EndStation.h), QStringLiteral("k13"));
+    EXPECT_EQ(s.stationText(stationCell(0, Column::Angle)), QStringLiteral("1.5"));
+    EXPECT_EQ(s.stationText(stationCell(1, Column::Name)), QStringLiteral("P1"));
+    EXPECT_EQ(s.stationText(stationCell(11, Column::Angle)), QString());
     EXPECT_EQ(s.rowsInUse(), 2); // row 0 always stays, row 2 has no name
     EXPECT_TRUE(home.ui.messages().isEmpty());
 }
@@ -210,29 +210,29 @@ TEST(TempFileLoad, BadFileChangesNothing)
             writeTextLines(tmpPath(), linesOf(c.lines));
         TraverseSheet s;
         home.context.setSheet(&s);
-        s.setText1(0, QStringLiteral("A"));
-        s.setText5(50, QStringLiteral("keep"));
+        s.setKnownText(StartOrientation.name, QStringLiteral("A"));
+        s.setStationText(stationCell(5, Column::ForeTarget), QStringLiteral("keep"));
         for (int r = 0; r < 12; ++r)
             s.setRowVisible(r, r < 7);
         Command11_Click(home.context);
 
         if (c.loads) {
             EXPECT_TRUE(home.ui.messages().isEmpty());
-            EXPECT_EQ(s.text1(0), QStringLiteral("x2"));
-            EXPECT_EQ(s.text5(4), QStringLiteral("x20"));
+            EXPECT_EQ(s.knownText(StartOrientation.name), QStringLiteral("x2"));
+            EXPECT_EQ(s.stationText(stationCell(0, Column::ForeInstrument)), QStringLiteral("x20"));
             if (c.lines == 126) {
-                EXPECT_EQ(s.text5(108), QStringLiteral("x124")); // lines 125, 126
-                EXPECT_EQ(s.text5(109), QStringLiteral("x125"));
+                EXPECT_EQ(s.stationText(LastStationName), QStringLiteral("x124")); // lines 125, 126
+                EXPECT_EQ(s.stationText(LastStationAngle), QStringLiteral("x125"));
             } else {
-                EXPECT_EQ(s.text5(50), QString());
+                EXPECT_EQ(s.stationText(stationCell(5, Column::ForeTarget)), QString());
                 EXPECT_EQ(s.rowsInUse(), 1);
             }
         } else {
             const QJsonObject msg = lastMessage(home);
             EXPECT_EQ(msg[QStringLiteral("text")].toString(), bad);
             EXPECT_EQ(msg[QStringLiteral("icon")].toString(), QStringLiteral("exclamation"));
-            EXPECT_EQ(s.text1(0), QStringLiteral("A"));
-            EXPECT_EQ(s.text5(50), QStringLiteral("keep"));
+            EXPECT_EQ(s.knownText(StartOrientation.name), QStringLiteral("A"));
+            EXPECT_EQ(s.stationText(stationCell(5, Column::ForeTarget)), QStringLiteral("keep"));
             EXPECT_EQ(s.rowsInUse(), 7);
         }
     }

@@ -257,8 +257,8 @@ void QueltWindow::Command8_Click()
 void QueltWindow::Command40_Click()
 {
     if (const traverse::TraverseSheet* sheet = ctx_.sheet()) {
-        text7_->setText(sheet->text1(6));
-        text8_->setText(sheet->text1(13));
+        text7_->setText(sheet->knownText(traverse::StartStation.h));
+        text8_->setText(sheet->knownText(traverse::EndStation.h));
     }
 }
 

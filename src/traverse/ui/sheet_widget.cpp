@@ -32,7 +32,7 @@ const QColor LightRow(224, 224, 224);
 const QColor DarkRow(192, 192, 192);
 const QColor ComboBlue(192, 192, 255);
 
-const char* const Headers[TraverseSheet::Columns] = {"点号", "水平角", "平 距", "垂直角", "仪器高",
+const char* const Headers[StationColumns] = {"点号", "水平角", "平 距", "垂直角", "仪器高",
                                                       "觇标高", "垂直角", "仪器高", "觇标高"};
 
 void setColour(QWidget* w, QPalette::ColorRole role, const QColor& c)
@@ -162,27 +162,35 @@ void SheetWidget::build()
     // Known points: A and D on the upper line, B and C below.
     auto* known = new QGridLayout;
     known->setSpacing(1);
-    const int place[TraverseSheet::KnownCells][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3},
+    const int place[KnownCells][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3},
                                                      {0, 4}, {0, 5}, {0, 6}, {1, 4}, {1, 5}, {1, 6}, {1, 7}};
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i) {
+    const auto ofPoint = [](int i, const KnownPointCells& p) {
+        return i == p.name || i == p.x || i == p.y || i == p.h;
+    };
+    for (int i = 0; i < KnownCells; ++i) {
         QLineEdit* e = lineEdit(this, QStringLiteral("Text1(%1)").arg(i));
-        const bool orientation = i <= 2 || (i >= 7 && i <= 9);
+        const bool orientation = ofPoint(i, StartOrientation) || ofPoint(i, EndOrientation);
+        const bool heightBox = i == StartStation.h || i == EndStation.h;
+        const bool nameBox =
+            i == StartOrientation.name || i == StartStation.name || i == EndOrientation.name || i == EndStation.name;
         e->setToolTip(orientation ? QStringLiteral("已知点[定向点数据]") : QStringLiteral("已知点[测站点数据]"));
-        e->setAlignment(i == 6 || i == 13 ? Qt::AlignHCenter : Qt::AlignLeft);
+        e->setAlignment(heightBox ? Qt::AlignHCenter : Qt::AlignLeft);
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, i](const QString& t) {
             if (!refreshing_)
-                sheet_.setText1(i, t);
+                sheet_.setKnownText(i, t);
         });
         known->addWidget(e, place[i][0], place[i][1]);
         text1_[size_t(i)] = e;
-        const bool heightBox = i == 6 || i == 13;
-        const bool nameBox = i == 0 || i == 3 || i == 7 || i == 10;
         if (!nameBox)
             e->setMinimumWidth(widthShowing(e, heightBox ? kWidestHeight : kWidestCoordinate));
     }
     // The lower line holds all eight columns: B's and C's name, X, Y, H.
-    header->setColumns({text1_[3], text1_[4], text1_[5], text1_[6], text1_[10], text1_[11], text1_[12], text1_[13]});
+    QList<QWidget*> columns;
+    for (const KnownPointCells& p : {StartStation, EndStation})
+        for (int i : {p.name, p.x, p.y, p.h})
+            columns << text1_[size_t(i)];
+    header->setColumns(columns);
     label39_ = new QLabel(this);
     label39_->setObjectName(QStringLiteral("Label39"));
     label39_->setToolTip(QStringLiteral("双击获取已知点高程"));
@@ -194,7 +202,9 @@ void SheetWidget::build()
     // The station grid, its headers, row labels and the last station.
     auto* grid = new QGridLayout;
     grid->setSpacing(1);
-    for (int h = 0; h < TraverseSheet::Columns; ++h) {
+    // Grid rows: the headers, the twelve station rows, then the last station's line.
+    constexpr int LastLine = StationRows + 1;
+    for (int h = 0; h < StationColumns; ++h) {
         QLineEdit* e = lineEdit(this, QStringLiteral("Text21(%1)").arg(h));
         e->setText(QString::fromUtf8(Headers[h]));
         e->setReadOnly(true);
@@ -206,32 +216,34 @@ void SheetWidget::build()
         grid->addWidget(e, 0, h + 1);
         text21_[size_t(h)] = e;
     }
-    for (int k = 0; k < TraverseSheet::StationCells; ++k) {
+    for (int k = 0; k < StationCells; ++k) {
         QLineEdit* e = lineEdit(this, QStringLiteral("Text5(%1)").arg(k));
-        const int row = k / TraverseSheet::Columns;
-        const bool nameCell = k == 108 || (k < 108 && k % TraverseSheet::Columns == 0);
+        const bool last = k >= GridCells;
+        const int row = rowOf(k);
+        const bool nameCell = last ? k == LastStationName : columnOf(k) == Column::Name;
         e->setAlignment(nameCell ? Qt::AlignLeft : Qt::AlignRight);
-        setColour(e, QPalette::Base, row % 2 == 0 || k >= 108 ? LightRow : DarkRow);
-        if (k == 3)
+        setColour(e, QPalette::Base, row % 2 == 0 || last ? LightRow : DarkRow);
+        if (k == stationCell(0, Column::ForeVertical))
             e->setToolTip(QStringLiteral("直觇数据"));
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, k](const QString& t) {
             if (!refreshing_)
-                sheet_.setText5(k, t);
+                sheet_.setStationText(k, t);
         });
         e->setMinimumWidth(widthShowing(e, kWidestCell));
-        grid->addWidget(e, k < 108 ? row + 1 : 13, k < 108 ? k % TraverseSheet::Columns + 1 : k - 108 + 1);
+        // The last station's line sits below the grid, under the name and angle columns.
+        grid->addWidget(e, last ? LastLine : row + 1, last ? k - GridCells + 1 : int(columnOf(k)) + 1);
         text5_[size_t(k)] = e;
     }
-    for (int l = 0; l <= TraverseSheet::Rows; ++l) {
+    for (int l = 0; l <= StationRows; ++l) {
         auto* label = new QLabel(QString::number(l == 0 ? 13 : l), this);
         label->setObjectName(QStringLiteral("Label5(%1)").arg(l));
-        grid->addWidget(label, l == 0 ? 13 : l, 0);
+        grid->addWidget(label, l == 0 ? LastLine : l, 0);
         label5_[size_t(l)] = label;
     }
     auto* hint = new QLabel(QStringLiteral("<--为最后一站的[测站名]和[水平角值]"), this);
     hint->setObjectName(QStringLiteral("Label7"));
-    grid->addWidget(hint, 13, 3, 1, 6);
+    grid->addWidget(hint, LastLine, 3, 1, 6);
     outer->addLayout(grid);
 
     // Grade, contour interval, buttons.
@@ -285,11 +297,11 @@ void SheetWidget::build()
     };
     auto* row1 = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
-    QWidget* previous = text5_[109];
-    for (int i = 0; i < TraverseSheet::KnownCells - 1; ++i)
+    QWidget* previous = text5_[LastStationAngle];
+    for (int i = 0; i < KnownCells - 1; ++i)
         setTabOrder(text1_[size_t(i)], text1_[size_t(i + 1)]);
-    setTabOrder(text1_[13], text5_[0]);
-    for (int k = 0; k + 1 < TraverseSheet::StationCells; ++k)
+    setTabOrder(text1_[KnownCells - 1], text5_[0]);
+    for (int k = 0; k + 1 < StationCells; ++k)
         setTabOrder(text5_[size_t(k)], text5_[size_t(k + 1)]);
     int n = 0;
     for (const auto& b : buttons) {
@@ -319,20 +331,20 @@ void SheetWidget::build()
 void SheetWidget::refresh()
 {
     refreshing_ = true;
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i)
-        if (text1_[size_t(i)]->text() != sheet_.text1(i))
-            text1_[size_t(i)]->setText(sheet_.text1(i));
-    for (int k = 0; k < TraverseSheet::StationCells; ++k) {
+    for (int i = 0; i < KnownCells; ++i)
+        if (text1_[size_t(i)]->text() != sheet_.knownText(i))
+            text1_[size_t(i)]->setText(sheet_.knownText(i));
+    for (int k = 0; k < StationCells; ++k) {
         QLineEdit* e = text5_[size_t(k)];
-        if (e->text() != sheet_.text5(k))
-            e->setText(sheet_.text5(k));
+        if (e->text() != sheet_.stationText(k))
+            e->setText(sheet_.stationText(k));
         // isHidden, not isVisible: the frame itself may not be shown yet.
         if (e->isHidden() == sheet_.cellVisible(k))
             e->setVisible(sheet_.cellVisible(k));
         if (sheet_.cellRed(k))
             setColour(e, QPalette::Text, Red);
     }
-    for (int l = 0; l <= TraverseSheet::Rows; ++l) {
+    for (int l = 0; l <= StationRows; ++l) {
         QLabel* label = label5_[size_t(l)];
         if (l == sheet_.redLabel())
             setColour(label, QPalette::WindowText, Red);
@@ -436,7 +448,7 @@ bool SheetWidget::eventFilter(QObject* watched, QEvent* event)
         type != QEvent::MouseButtonDblClick)
         return QWidget::eventFilter(watched, event);
 
-    for (int i = 0; i < TraverseSheet::KnownCells; ++i) {
+    for (int i = 0; i < KnownCells; ++i) {
         if (watched != text1_[size_t(i)])
             continue;
         if (type == QEvent::KeyPress)
@@ -447,7 +459,7 @@ bool SheetWidget::eventFilter(QObject* watched, QEvent* event)
             setColour(text1_[size_t(i)], QPalette::Base, palette().color(QPalette::Base));
         return false;
     }
-    for (int k = 0; k < TraverseSheet::StationCells; ++k) {
+    for (int k = 0; k < StationCells; ++k) {
         if (watched != text5_[size_t(k)])
             continue;
         if (type == QEvent::KeyPress)
@@ -461,7 +473,7 @@ bool SheetWidget::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::MouseButtonDblClick) {
-        for (int h = 0; h < TraverseSheet::Columns; ++h) {
+        for (int h = 0; h < StationColumns; ++h) {
             if (watched == text21_[size_t(h)]) {
                 Text21_DblClick(ctx_, h);
                 return true;
