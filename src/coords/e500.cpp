@@ -160,19 +160,17 @@ QString cassPathFor(const QString& e500Path)
 namespace {
 
 // A value too large for a double ("1e400") is junk, not a coordinate to copy.
-bool holdsFiniteValues(const E500DataFile& data)
+void refuseHugeValues(const E500DataFile& data)
 {
-    QStringList values;
     for (const E500Detail& d : data.details)
-        values << d.x << d.y;
+        for (const QString* v : {&d.x, &d.y})
+            FigureOf(*v);
     for (const E500Height& h : data.heights)
-        values << h.x << h.y << h.h;
+        for (const QString* v : {&h.x, &h.y, &h.h})
+            FigureOf(*v);
     for (const E500Control& c : data.controls)
-        values << c.x << c.y << c.h;
-    for (const QString& v : values)
-        if (!FiniteLeadingNumber(v))
-            return false;
-    return true;
+        for (const QString* v : {&c.x, &c.y, &c.h})
+            FigureOf(*v);
 }
 
 } // namespace
@@ -180,8 +178,7 @@ bool holdsFiniteValues(const E500DataFile& data)
 QString ConvertE500ToCass(const QString& path)
 {
     const E500DataFile data = readE500(readDataLines(TrimBlanks(path)));
-    if (!holdsFiniteValues(data))
-        raise(err::BadFileFormat);
+    refuseHugeValues(data);
     const QStringList lines = cassLines(data);
     const qsizetype details = qsizetype(data.details.size());
     const qsizetype heights = qsizetype(data.heights.size());

@@ -21,12 +21,4 @@ void reportFileFailure(Context& ctx, int number)
         showErrNumber(ctx, number);
 }
 
-double fileNumber(const QString& field)
-{
-    const std::optional<double> v = FiniteLeadingNumber(field);
-    if (!v)
-        raise(err::BadFileFormat);
-    return *v;
-}
-
 } // namespace kelvor::coords

@@ -19,9 +19,4 @@ void showErrNumber(Context& ctx, int number);
 // that is not text), the "Err:" box for the rest.
 void reportFileFailure(Context& ctx, int number);
 
-// The leading number of a field read from a file; error 321 when it is too
-// large for a double ("1e400"): junk, refused rather than read as 0 or
-// copied on.
-double fileNumber(const QString& field);
-
 } // namespace kelvor::coords

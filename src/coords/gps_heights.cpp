@@ -84,7 +84,7 @@ QStringList mergeGpsHeights(const QStringList& input, const QStringList& report,
         const QString name = gpsPointName(line);
         const GpsHeights h = findGpsHeights(report, name);
         for (const QString& height : h.residual + h.fitted)
-            fileNumber(height); // a height too large for a double is junk, not 0 or text to copy
+            FigureOf(height); // a height too large for a double is junk, not 0 or text to copy
         for (const QString& r : h.residual)
             out << line + gap + r + QLatin1Char('*');
         for (const QString& f : h.fitted)

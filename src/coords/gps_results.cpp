@@ -57,8 +57,8 @@ std::vector<GpsResultLine> readGpsAdjustmentResult(const QStringList& lines, int
                 r.name = field(t, 1);
                 r.x = field(t, 2);
                 r.y = field(t, 3);
-                fileNumber(r.x); // copied on as typed: a number too large is junk
-                fileNumber(r.y);
+                FigureOf(r.x); // copied on as typed: a number too large is junk
+                FigureOf(r.y);
                 r.from = TrimBlanks(t.left(4));
             } else {
                 r.to = TrimBlanks(t.right(4));

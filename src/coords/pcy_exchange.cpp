@@ -109,7 +109,7 @@ void writePcyExchangeFile(const QString& dxfPath, const QString& exchangePath)
         next(in, line, end); // the y code, not examined
         next(in, line, end);
         const QString n = lineText(line);
-        if (fileNumber(e) != 0 && fileNumber(n) != 0) {
+        if (FigureOf(e) != 0 && FigureOf(n) != 0) {
             writeText(out, QString::number(eLine) + QLatin1Char(',') + FormatPattern(n, QStringLiteral("0.0000"))
                                + QLatin1Char(',') + FormatPattern(e, QStringLiteral("0.0000"))
                                + QStringLiteral(",\r\n"));
@@ -137,11 +137,11 @@ QList<PcyRow> readPcyResult(const QString& resultPath)
         if (TrimBlanks(line).isEmpty())
             break;
         PcyRow r;
-        r.line = fileNumber(CommaField(line, 1));
+        r.line = FigureOf(CommaField(line, 1));
         r.northing = CommaField(line, 2);
         r.easting = CommaField(line, 3);
-        fileNumber(r.northing); // written on as typed: a number too large is junk
-        fileNumber(r.easting);
+        FigureOf(r.northing); // written on as typed: a number too large is junk
+        FigureOf(r.easting);
         rows.append(r);
     }
     return rows;

@@ -76,10 +76,13 @@ bool prefixSelects(const QString& name, const QString& answer)
 
 bool holdsFiniteFields(const QStringList& lines)
 {
-    for (const QString& line : lines)
-        for (int n = 2; n <= 4; ++n)
-            if (!FiniteLeadingNumber(field(line, n)))
-                return false;
+    try {
+        for (const QString& line : lines)
+            for (int n = 2; n <= 4; ++n)
+                FigureOf(field(line, n));
+    } catch (const RunError&) {
+        return false;
+    }
     return true;
 }
 

@@ -25,14 +25,6 @@ void plotRoute(cad::Application& app, const std::vector<RoutePoint>& points, dou
     }
 }
 
-double coordinate(const QString& field)
-{
-    const std::optional<double> v = FiniteLeadingNumber(field);
-    if (!v)
-        raise(err::Overflow);
-    return *v;
-}
-
 } // namespace
 
 std::optional<RoutePoint> routePoint(const QString& line)
@@ -41,8 +33,8 @@ std::optional<RoutePoint> routePoint(const QString& line)
         return std::nullopt;
     RoutePoint p;
     p.name = orEmpty(BlankField(line, 1));
-    p.x = coordinate(orEmpty(BlankField(line, 2)));
-    p.y = coordinate(orEmpty(BlankField(line, 3)));
+    p.x = FigureOf(orEmpty(BlankField(line, 2)));
+    p.y = FigureOf(orEmpty(BlankField(line, 3)));
     return p;
 }
 

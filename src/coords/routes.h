@@ -20,7 +20,7 @@ struct RoutePoint {
 
 // Fields 1 to 3 of the trimmed line; X and Y by their leading numbers (0
 // when missing or not a number). Nothing for a line that is empty once
-// trimmed. Error 6 when X or Y is a number too large for a double.
+// trimmed. Error 321 when X or Y is a number too large for a double.
 std::optional<RoutePoint> routePoint(const QString& line);
 
 // The points of a coordinate file in order; or, when a line's X or Y is too

@@ -76,8 +76,7 @@ QList<ReportPoint> readReportPoints(const QString& path)
     // double would be listed as read too, and is junk instead.
     for (const ReportPoint& p : points)
         for (const QString* v : {&p.x, &p.y, &p.h})
-            if (!FiniteLeadingNumber(*v))
-                raise(err::BadFileFormat);
+            FigureOf(*v);
     return points;
 }
 

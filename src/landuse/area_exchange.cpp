@@ -137,8 +137,7 @@ QList<LandClassArea> ParseLandClassAreaList(const QStringList& lines)
         if (line.count(u',') < 1)
             continue;
         const QString area = CommaField(line, 2);
-        if (!FiniteLeadingNumber(area))
-            raise(err::BadFileFormat); // an area no sheet can compute with
+        FigureOf(area); // an area no sheet can compute with is junk
         out.append({CommaField(line, 1), area});
     }
     return out;

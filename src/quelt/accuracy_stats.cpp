@@ -79,13 +79,13 @@ void readPlaneFigures(TextReader& plane, Figures& f)
     };
     const auto name = [&](int i) { return TrimBlanks(line(i).left(11)); };
     const auto value = [](const QString& v) {
-        fileNumber(v);
+        FigureOf(v);
         return v;
     };
 
     f[1] = name(1) + QStringLiteral("→") + name(2) + QStringLiteral("…") + name(k - 10) + QStringLiteral("→") +
            name(k - 9);
-    f[2] = SignedNumberText(fileNumber(dropTrailing(line(k - 5).right(12), 4)) * 1000);
+    f[2] = SignedNumberText(FigureOf(dropTrailing(line(k - 5).right(12), 4)) * 1000);
     f[3] = SignedNumberText(k - 10);
     f[4] = SignedNumberText(LeadingNumber(FormatFixed(value(dropTrailing(line(k - 4).right(11), 3)), 2)));
     f[5] = FormatFixed(value(dropTrailing(line(k - 7).right(8), 1)), 2, 1);
@@ -102,10 +102,10 @@ void readHeightFigures(TextReader& height, Figures& f)
         if (!t.startsWith(QStringLiteral("[路")))
             continue;
         eachValueAfter(t, QStringLiteral("F="), 0, [&](const QString& v) {
-            f[8] = FormatFixed(fileNumber(dropTrailing(v, 4)) * 10, 1, 1);
+            f[8] = FormatFixed(FigureOf(dropTrailing(v, 4)) * 10, 1, 1);
         });
         eachValueAfter(t, QStringLiteral("F允"), 2, [&](const QString& v) {
-            f[9] = QStringLiteral("±") + FormatFixed(fileNumber(dropTrailing(v, 4)) * 10, 1);
+            f[9] = QStringLiteral("±") + FormatFixed(FigureOf(dropTrailing(v, 4)) * 10, 1);
         });
     }
 }

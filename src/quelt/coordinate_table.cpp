@@ -129,7 +129,7 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
             xs = orientationX(planeLines[10]);
             ys = orientationY(planeLines[11]);
             for (const QString& v : {xs.start, xs.end, ys.start, ys.end})
-                fileNumber(v);
+                FigureOf(v);
             both(names.start + QStringLiteral("    ") + xs.start + QStringLiteral("   ") + ys.start +
                  QStringLiteral(" (定向点)"));
         }
@@ -147,10 +147,10 @@ void makeCoordinateTable(Context& ctx, const QString& planeResult, const QString
         // Values are copied on as the files write them: one too large for a double is junk of its file.
         const auto checkedRow = [&](const ResultPoint& p, const QString& height) {
             reading = plane;
-            fileNumber(p.x);
-            fileNumber(p.y);
+            FigureOf(p.x);
+            FigureOf(p.y);
             reading = heightPath;
-            fileNumber(height);
+            FigureOf(height);
             return row(ctx, p, height);
         };
         const ResultPoint first = *points.next();

@@ -31,8 +31,7 @@ QString dropTrailing(const QString& s, int count)
 // field is read.
 const QString& finite(const QString& field)
 {
-    if (!FiniteLeadingNumber(field))
-        raise(err::BadFileFormat);
+    FigureOf(field);
     return field;
 }
 

@@ -26,14 +26,14 @@ OrientationXValues orientationXValues(const QString& line11)
     const int count = halfOf(double(n) - 2.0 * p); // n/2 - p, halves to even
     if (count < 0)
         raise(err::InvalidArgument);
-    const double start = fileNumber(TrimBlanks(t.mid(p, count)));
+    const double start = FigureOf(TrimBlanks(t.mid(p, count)));
 
     // End: the first "=" from the middle (whole part) on.
     const int from = n / 2;
     if (from < 1)
         raise(err::InvalidArgument);
     const int q = int(t.indexOf(QLatin1Char('='), from - 1)) + 1;
-    const double end = fileNumber(TrimBlanks(t.mid(q, h)));
+    const double end = FigureOf(TrimBlanks(t.mid(q, h)));
     return {start, end};
 }
 
@@ -42,7 +42,7 @@ NamePair namesByX(const QStringList& knownPoints, const OrientationXValues& x)
     NamePair names;
     for (const QString& line : knownPoints) {
         const QString name = orEmpty(BlankField(line, 1));
-        const double value = fileNumber(orEmpty(BlankField(line, 2)));
+        const double value = FigureOf(orEmpty(BlankField(line, 2)));
         if (value == x.start)
             names.start = name;
         if (value == x.end)

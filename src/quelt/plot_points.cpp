@@ -22,8 +22,8 @@ std::optional<PlotPoint> plotPoint(const QString& line)
     p.name = blank < 0 ? line : line.left(blank);
     const QStringList fields =
         blank < 0 ? QStringList() : line.mid(blank).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    p.x = fileNumber(fields.value(0));
-    p.y = fileNumber(fields.value(1));
+    p.x = FigureOf(fields.value(0));
+    p.y = FigureOf(fields.value(1));
     return p;
 }
 

@@ -55,14 +55,6 @@ int halfOf(double length)
     return roundHalfEven(length / 2.0);
 }
 
-double fileNumber(const QString& value)
-{
-    const std::optional<double> v = FiniteLeadingNumber(value);
-    if (!v)
-        raise(err::BadFileFormat);
-    return *v;
-}
-
 NamePair orientationNames(const QString& line10)
 {
     const QString t = TrimBlanks(line10);

@@ -13,11 +13,6 @@ namespace kelvor::quelt {
 // Half of a length, halves going to the even integer (7 -> 4, 5 -> 2).
 int halfOf(double length);
 
-// The leading number of a value read from a file (a result, a point list);
-// 321 when it is too large for a double ("1e400"): junk, never read as 0 or
-// written on.
-double fileNumber(const QString& value);
-
 struct NamePair {
     QString start;
     QString end;

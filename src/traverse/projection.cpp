@@ -51,8 +51,7 @@ bool computeProjection(const TraverseSheet& sheet, const QStringList& watch, Pro
     std::vector<double> y;
     for (const QString& line : watch) {
         const QString easting = orEmpty(BlankField(line, 3));
-        if (!FiniteLeadingNumber(easting))
-            raise(err::BadFileFormat); // too large for a double: junk, not error 6
+        FigureOf(easting); // too large for a double: junk, not error 6
         y.push_back(StrictNumber(easting));
     }
 

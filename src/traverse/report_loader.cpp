@@ -57,8 +57,11 @@ qsizetype valueAfter(const QString& t, qsizetype tokenPos, QString& value)
 // double is no report's.
 const QString& figure(const QString& value)
 {
-    if (!FiniteLeadingNumber(value))
+    try {
+        FigureOf(value);
+    } catch (const RunError&) {
         throw NotAReport{};
+    }
     return value;
 }
 
