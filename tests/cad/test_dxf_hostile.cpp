@@ -100,6 +100,40 @@ TEST(DxfText, CharactersGbkLacksAreSavedAsEscapes)
     }
 }
 
+// An escape is four hex digits; one that would make a control character
+// (eight digits, as ezdxf writes a character past U+FFFF) is no character:
+// it stays the text it is, and the saved drawing holds no control byte.
+TEST(DxfText, EscapesOfControlCharactersStayText)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"eight digits", "\\U+00021336", QStringLiteral("\\U+00021336")},
+        {"a bell among escapes", "\\U+63A7\\U+0007\\U+70B9", QStringLiteral("控\\U+0007点")},
+        {"a tab", "a\\U+0009b", QStringLiteral("a\\U+0009b")},
+        {"delete and a C1 control", "\\U+007f\\U+0085", QStringLiteral("\\U+007f\\U+0085")},
+        {"a space is a character", "a\\U+0020b", QStringLiteral("a b")},
+        {"among GBK", "\xb7\xbf\\U+001F", QStringLiteral("房\\U+001F")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto d = readDxfBytes(drawingWithText("AC1015", "ANSI_936", c.bytes));
+        ASSERT_EQ(d->ModelSpace().Count(), 1);
+        EXPECT_EQ(d->ModelSpace().Item(0)->TextString(), c.text);
+        const QByteArray saved = dxfBytes(*d);
+        for (qsizetype i = 0; i < saved.size(); ++i) {
+            const uchar b = uchar(saved[i]);
+            if ((b < 0x20 && b != '\r' && b != '\n') || b == 0x7F) {
+                ADD_FAILURE() << "control byte " << int(b) << " at " << i;
+                break;
+            }
+        }
+        EXPECT_EQ(readDxfBytes(saved)->ModelSpace().Item(0)->TextString(), c.text);
+    }
+}
+
 // A drawing made by ezdxf in AC1021: its UTF-8 names and texts arrive, and the
 // AC1015 copy holds them in GBK (the ezdxf check compares that copy with the original).
 TEST(DxfText, Ac1021DrawingMadeByEzdxf)

@@ -242,6 +242,11 @@ QString decodeUnicodeEscapes(const QString& text)
             ok = d >= 0;
             value = value * 16 + d;
         }
+        // "\U+00021336" (eight digits, as some writers give a character past
+        // U+FFFF) would make U+0002: a control character is junk, not text,
+        // so such an escape stays the text it is
+        if (ok && QChar(char16_t(value)).category() == QChar::Other_Control)
+            ok = false;
         if (!ok) {
             i += 3;
             continue;

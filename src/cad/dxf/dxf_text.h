@@ -69,7 +69,8 @@ private:
     mutable std::optional<Encoding> other_; // noted as texts are read
 };
 
-// "\U+XXXX" escapes replaced by their characters.
+// "\U+XXXX" escapes (exactly four hex digits) replaced by their characters;
+// one that would give a control character is kept as it stands.
 QString decodeUnicodeEscapes(const QString& text);
 
 // The GBK bytes of a text for an AC1015 or AC1014 file: a character GBK
