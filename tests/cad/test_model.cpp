@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <unordered_map>
 
 using namespace kelvor;
@@ -310,6 +311,117 @@ TEST(CadSelection, IndexFollowsChangedEntities)
     s.Clear();
     s.Select(SelectCrossing, {2.5, 2.5, 0}, {3.5, 3.5, 0});
     EXPECT_EQ(s.Count(), 0);
+}
+
+// Changes between queries are filed where they now lie, however many there
+// are and however far beyond the first grid they go: queries after each of
+// them, and after enough of them to lay the grid anew, find what is there.
+TEST(CadSelection, IndexFindsEntitiesAfterManyChangesBeyondItsGrid)
+{
+    Host h;
+    std::vector<Entity*> pts;
+    for (int i = 0; i < 300; ++i)
+        pts.push_back(h.ms().AddPoint({double(i % 20), double(i / 20), 0}));
+    SelectionSet& s = h.doc().SelectionSets().Add(QStringLiteral("a"));
+    auto count = [&s](double x0, double y0, double x1, double y1) {
+        s.Clear();
+        s.Select(SelectWindow, {x0, y0, 0}, {x1, y1, 0});
+        return s.Count();
+    };
+    ASSERT_EQ(count(-1, -1, 20, 20), 300); // lays the grid
+    for (int i = 0; i < 300; ++i) {
+        pts[i]->Move(pts[i]->Coordinate3(), {5000.0 + i, -3000, 0});
+        ASSERT_EQ(count(4999.5 + i, -3000.5, 5000.5 + i, -2999.5), 1) << "moved " << i;
+    }
+    EXPECT_EQ(count(-1, -1, 20, 20), 0) << "left behind";
+    EXPECT_EQ(count(4999, -3001, 5300, -2999), 300) << "all moved";
+    h.ms().AddPoint({-9000, 9000, 0});
+    pts[7]->Delete();
+    EXPECT_EQ(count(-9001, -3001, 5300, 9001), 300) << "one added, one erased";
+}
+
+// Every kind's box is where the window draws it: the box equals the bounds
+// of the scene's own parts for it, and a window just around those picks it,
+// both on screen and through a selection set. The mtext of a format code
+// once had a box as wide as its codes while only "ABC" was drawn.
+TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
+{
+    const struct {
+        const char* what;
+        std::function<Entity*(Host&)> make;
+    } cases[] = {
+        {"line", [](Host& h) { return h.ms().AddLine({1, 2, 0}, {40, -7, 0}); }},
+        {"point", [](Host& h) { return h.ms().AddPoint({3, 4, 0}); }},
+        {"circle", [](Host& h) { return h.ms().AddCircle({10, 10, 0}, 4); }},
+        {"arc", [](Host& h) { return h.ms().AddArc({10, 10, 0}, 4, 0.3, 2.5); }},
+        {"text", [](Host& h) { return h.ms().AddText(QStringLiteral("房屋A1"), {5, 6, 0}, 2.5); }},
+        {"text centred and turned",
+         [](Host& h) {
+             Entity* t = h.ms().AddText(QStringLiteral("J12"), {5, 6, 0}, 2);
+             t->setAlignment(AlignMiddleCenter);
+             t->setTextAlignmentPoint({20, 30, 0});
+             t->setRotation(0.7);
+             return t;
+         }},
+        {"aligned text",
+         [](Host& h) {
+             Entity* t = h.ms().AddText(QStringLiteral("界址"), {0, 0, 0}, 1.5);
+             t->setAlignment(AlignAligned);
+             t->setTextAlignmentPoint({12, 5, 0});
+             return t;
+         }},
+        {"mtext of a format code", [](Host& h) { return h.ms().AddMText({0, 0, 0}, 0, QStringLiteral("{\\fSimSun|b0;ABC}")); }},
+        {"mtext of two paragraphs",
+         [](Host& h) { return h.ms().AddMText({7, 3, 0}, 0, QStringLiteral("\\H2;宗地\\P{\\C1;J1-J2}")); }},
+        {"lightweight polyline, bulged and closed",
+         [](Host& h) {
+             Entity* p = h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+             p->SetBulge(0, 0.4);
+             p->setClosed(true);
+             return p;
+         }},
+        {"old-style polyline", [](Host& h) { return h.ms().AddPolyline({0, 0, 0, 5, 8, 0, -3, 2, 0}); }},
+        {"3D polyline", [](Host& h) { return h.ms().Add3DPoly({0, 0, 1, 5, 8, 2, 9, -2, 3}); }},
+        {"block reference, scaled",
+         [](Host& h) {
+             Block& b = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("B"));
+             b.AddLine({0, 0, 0}, {4, 2, 0});
+             b.AddCircle({4, 2, 0}, 1);
+             return h.ms().InsertBlock({30, 40, 0}, QStringLiteral("B"), 2, 3, 1, 0);
+         }},
+        {"region",
+         [](Host& h) {
+             Entity* c = h.ms().AddCircle({50, 50, 0}, 6);
+             Entity* r = h.ms().AddRegion({c}).front();
+             c->Delete();
+             return r;
+         }},
+        {"raster image without its picture",
+         [](Host& h) { return h.ms().AddRaster(QStringLiteral("a.png"), {-20, -10, 0}, 12, 0); }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        Entity* e = c.make(h);
+        DrawingScene scene;
+        scene.setDocument(&h.doc());
+        const Box drawn = scene.extents();
+        const Box box = e->box();
+        ASSERT_TRUE(drawn.valid()) << c.what;
+        const double tol = 1e-9 * std::max(drawn.maxX - drawn.minX, drawn.maxY - drawn.minY);
+        EXPECT_NEAR(box.minX, drawn.minX, tol) << c.what;
+        EXPECT_NEAR(box.minY, drawn.minY, tol) << c.what;
+        EXPECT_NEAR(box.maxX, drawn.maxX, tol) << c.what;
+        EXPECT_NEAR(box.maxY, drawn.maxY, tol) << c.what;
+
+        const double pad = 0.01 + 0.01 * std::max(drawn.maxX - drawn.minX, drawn.maxY - drawn.minY);
+        Box around = drawn;
+        around.add(drawn.minX - pad, drawn.minY - pad);
+        around.add(drawn.maxX + pad, drawn.maxY + pad);
+        EXPECT_EQ(scene.select(around, false), std::vector<Entity*>{e}) << c.what;
+        SelectionSet& s = h.doc().SelectionSets().Add(QStringLiteral("w"));
+        s.Select(SelectWindow, {around.minX, around.minY, 0}, {around.maxX, around.maxY, 0});
+        EXPECT_EQ(s.entities(), std::vector<Entity*>{e}) << c.what;
+    }
 }
 
 // The extents kept as entities change equal a walk over the drawing after

@@ -4,6 +4,7 @@
 #include "cad/model/entity_shape.h"
 
 #include "cad/model/document.h"
+#include "cad/model/text_layout.h"
 
 #include <array>
 #include <cmath>
@@ -11,16 +12,6 @@
 namespace kelvor::cad {
 
 namespace {
-
-// Width of a text line in heights: a character beyond U+10FF (CJK and
-// other full-width scripts) counts 1, any other character 0.6.
-double textUnits(const QString& s)
-{
-    double u = 0;
-    for (QChar c : s)
-        u += c.unicode() >= 0x1100 ? 1.0 : 0.6;
-    return u;
-}
 
 // Where a foreign kind's plain coordinates are simple enough to bound it:
 // points in the drawing's plane, by the x codes that carry them. Kinds not
@@ -80,13 +71,6 @@ Box foreignBox(const Entity::Data& d)
 
 using Quad = std::array<Pt2, 4>;
 
-Quad rotatedQuad(double x0, double y0, double w, double h, const Pt2& ref, double rot)
-{
-    const double cs = std::cos(rot), sn = std::sin(rot);
-    auto at = [&](double x, double y) { return Pt2{ref.x + x * cs - y * sn, ref.y + x * sn + y * cs}; };
-    return {at(x0, y0), at(x0 + w, y0), at(x0 + w, y0 + h), at(x0, y0 + h)};
-}
-
 Chain closedChain(const Quad& q)
 {
     return Chain{{q[0], q[1], q[2], q[3]}, true};
@@ -94,46 +78,16 @@ Chain closedChain(const Quad& q)
 
 Quad textQuad(const Entity::Data& d)
 {
-    // Box rule: the text is height tall from its baseline, and each
-    // character is 0.6 of the height wide (1 for full-width characters),
-    // times the width factor.
-    const double h = d.placed().height;
-    double w = h * d.placed().widthFactor * textUnits(d.placed().text);
-    Pt2 ref = p2(d.v[0]);
-    double rot = d.placed().rotation;
-    double x0 = 0, y0 = 0;
-    if (d.placed().hAlign == 3 || d.placed().hAlign == 5) { // aligned, fit: from insertion to alignment point
-        const Pt2 a = p2(d.v[1]);
-        const double len = std::hypot(a.x - ref.x, a.y - ref.y);
-        if (len > 0) {
-            w = len;
-            rot = std::atan2(a.y - ref.y, a.x - ref.x);
-        }
-    } else if (!(d.placed().hAlign == 0 && d.placed().vAlign == 0)) {
-        ref = p2(d.v[1]);
-        if (d.placed().hAlign == 1 || d.placed().hAlign == 4)
-            x0 = -w / 2;
-        else if (d.placed().hAlign == 2)
-            x0 = -w;
-        if (d.placed().hAlign == 4 || d.placed().vAlign == 2)
-            y0 = -h / 2;
-        else if (d.placed().vAlign == 3)
-            y0 = -h;
-    }
-    return rotatedQuad(x0, y0, w, h, ref, rot);
+    const EntityPlaced& x = d.placed();
+    return layText(x.text, p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
+                   x.vAlign)
+        .corners();
 }
 
 Quad mtextQuad(const Entity::Data& d)
 {
-    const QStringList lines = QString(d.placed().text).replace(QLatin1String("\\P"), QLatin1String("\n")).split(QLatin1Char('\n'));
-    double units = 0;
-    for (const QString& l : lines)
-        units = std::max(units, textUnits(l));
-    const double w = d.rare().mtextWidth > 0 ? d.rare().mtextWidth : d.placed().height * units;
-    const double h = d.placed().height * (1 + 1.5 * (lines.size() - 1));
-    const int col = (d.rare().attachment - 1) % 3, row = (d.rare().attachment - 1) / 3;
-    // rows: 0 top (box below the point), 1 middle, 2 bottom
-    return rotatedQuad(-w * col / 2.0, row == 0 ? -h : (row == 1 ? -h / 2 : 0), w, h, p2(d.v[0]), d.placed().rotation);
+    const EntityPlaced& x = d.placed();
+    return mtextBox(x.text, p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation).corners();
 }
 
 Quad imageQuad(const Entity::Data& d)

@@ -4,6 +4,7 @@
 // holds the point is the region around it.
 #include "geom_boundary.h"
 
+#include "cad/model/box_grid.h"
 #include "cad/model/document.h"
 
 #include <algorithm>
@@ -227,47 +228,29 @@ void forMeetingBoxes(const std::vector<Box>& boxes, F&& f)
     const double most = 4.0 * double(boxes.size()) + 16; // cells
     if (!(cell > 0) || !std::isfinite(cell) || (w / cell + 1) * (h / cell + 1) > most)
         cell = std::max({w, h, 1e-300}) / std::floor(std::sqrt(most));
-    const auto count = [&](double length) { return int(std::clamp(std::floor(length / cell) + 1, 1.0, 2048.0)); };
-    const int nx = ext.valid() ? count(w) : 1, ny = ext.valid() ? count(h) : 1;
-    cell = std::max({cell, w / nx, h / ny}) * (1 + 1e-12);
-    const auto cx = [&](double x) { return int(std::clamp(std::floor((x - ext.minX) / cell), 0.0, double(nx - 1))); };
-    const auto cy = [&](double y) { return int(std::clamp(std::floor((y - ext.minY) / cell), 0.0, double(ny - 1))); };
-
-    std::vector<uint32_t> start(size_t(nx) * ny + 1, 0), big;
-    std::vector<uint8_t> filed(boxes.size(), 0);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const Box& b = boxes[i];
-        if (!b.finite() || !ext.valid() || (cx(b.maxX) - cx(b.minX) + 1) * (cy(b.maxY) - cy(b.minY) + 1) > 64) {
-            big.push_back(uint32_t(i));
-            continue;
-        }
-        filed[i] = 1;
-        for (int y = cy(b.minY); y <= cy(b.maxY); ++y)
-            for (int x = cx(b.minX); x <= cx(b.maxX); ++x)
-                ++start[size_t(y) * nx + x + 1];
-    }
-    for (size_t c = 1; c < start.size(); ++c)
-        start[c] += start[c - 1];
-    std::vector<uint32_t> inCell(start.back()), place(start.begin(), start.end() - 1);
+    BoxGrid grid;
+    grid.reset(ext, cell, 2048, 64);
     for (size_t i = 0; i < boxes.size(); ++i)
-        if (filed[i])
-            for (int y = cy(boxes[i].minY); y <= cy(boxes[i].maxY); ++y)
-                for (int x = cx(boxes[i].minX); x <= cx(boxes[i].maxX); ++x)
-                    inCell[place[size_t(y) * nx + x]++] = uint32_t(i);
-    for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-            const size_t c = size_t(y) * nx + x;
-            for (uint32_t m = start[c]; m < start[c + 1]; ++m)
-                for (uint32_t n = m + 1; n < start[c + 1]; ++n) {
-                    const Box &a = boxes[inCell[m]], &b = boxes[inCell[n]];
-                    if (a.intersects(b) && std::max(cx(a.minX), cx(b.minX)) == x && std::max(cy(a.minY), cy(b.minY)) == y)
-                        f(std::min(inCell[m], inCell[n]), std::max(inCell[m], inCell[n]));
-                }
-        }
-    for (uint32_t i : big)
-        for (size_t j = 0; j < boxes.size(); ++j)
-            if (j != i && !(filed[j] == 0 && j < i) && boxes[i].intersects(boxes[j]))
-                f(std::min<size_t>(i, j), std::max<size_t>(i, j));
+        grid.insert(uint32_t(i), boxes[i]);
+    grid.forEachCell([&](int x, int y, const std::vector<uint32_t>& ids) {
+        if (x < 0)
+            return;
+        for (size_t m = 0; m < ids.size(); ++m)
+            for (size_t n = m + 1; n < ids.size(); ++n) {
+                const Box &a = boxes[ids[m]], &b = boxes[ids[n]];
+                if (a.intersects(b) && std::max(grid.firstX(ids[m]), grid.firstX(ids[n])) == x
+                    && std::max(grid.firstY(ids[m]), grid.firstY(ids[n])) == y)
+                    f(std::min(ids[m], ids[n]), std::max(ids[m], ids[n]));
+            }
+    });
+    grid.forEachCell([&](int x, int, const std::vector<uint32_t>& big) {
+        if (x >= 0)
+            return;
+        for (uint32_t i : big)
+            for (size_t j = 0; j < boxes.size(); ++j)
+                if (j != i && !(grid.firstX(uint32_t(j)) < 0 && j < i) && boxes[i].intersects(boxes[j]))
+                    f(std::min<size_t>(i, j), std::max<size_t>(i, j));
+    });
 }
 
 std::vector<Pt2> flatten(const std::vector<Seg>& segs)

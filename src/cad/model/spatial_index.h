@@ -1,5 +1,5 @@
 #pragma once
-#include "cad/model/geometry.h"
+#include "cad/model/box_grid.h"
 
 #include <cstdint>
 #include <unordered_set>
@@ -10,10 +10,11 @@ namespace kelvor::cad {
 class Block;
 class Entity;
 
-// A uniform grid of entity bounding boxes over model space in flat arrays,
-// built at the first geometric selection. Entities changed since are looked
-// at one by one until there are too many of them, then the grid is built
-// again; a small window visits a few cells instead of every entity.
+// The boxes of model space's entities in a grid, laid at the first
+// geometric selection. An entity changed since is filed again in its own
+// cells at the next query, so a query costs what lies near its area however
+// many changes came before it; the grid is laid anew only when the drawing
+// has outgrown it (twice the entities, or a quarter of them beyond its edge).
 class SpatialIndex {
 public:
     void markDirty(Entity* e);
@@ -25,20 +26,12 @@ private:
     void build(Block& space);
     void refresh();
     bool holds(const Entity* e) const;
-    void retire(Entity* e); // its slot no longer answers
-    int cell(double at, double origin, int count) const;
-    int cellX(double x) const;
-    int cellY(double y) const;
+    bool outgrown() const;
 
     bool built_ = false;
-    double cell_ = 1, ox_ = 0, oy_ = 0;
-    int nx_ = 0, ny_ = 0;
-    std::vector<Entity*> items_;     // by slot
-    std::vector<Box> boxes_;         // by slot; an empty box for a retired slot
-    std::vector<uint32_t> cellStart_; // per cell (row by row), where its slots start in cellSlots_
-    std::vector<uint32_t> cellSlots_;
-    std::vector<uint32_t> loose_;    // slots of boxes too big for the grid and of entities changed since the build
-    size_t looseAtBuild_ = 0;        // of them, those the grid could not hold
+    size_t builtWith_ = 0;
+    std::vector<Entity*> items_; // by slot; null for an entity gone since
+    BoxGrid grid_;               // boxes by slot
     std::unordered_set<Entity*> dirty_;
 };
 

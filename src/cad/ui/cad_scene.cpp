@@ -3,6 +3,8 @@
 #include "cad/dxf/foreign_shape.h"
 #include "cad/model/document.h"
 #include "cad/model/entity.h"
+#include "cad/model/entity_shape.h"
+#include "cad/model/text_layout.h"
 #include "cad/ui/scene_styles.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -82,74 +84,13 @@ void ViewTransform::fit(const cad::Box& box, int margin)
 
 namespace {
 
-// A plane affine map of drawing points (block insertions).
-struct Map {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    Pt2 at(double x, double y) const { return {a * x + b * y + tx, c * x + d * y + ty}; }
-    Map then(const Map& inner) const // this after inner
-    {
-        Map m;
-        m.a = a * inner.a + b * inner.c;
-        m.b = a * inner.b + b * inner.d;
-        m.c = c * inner.a + d * inner.c;
-        m.d = c * inner.b + d * inner.d;
-        m.tx = a * inner.tx + b * inner.ty + tx;
-        m.ty = c * inner.tx + d * inner.ty + ty;
-        return m;
-    }
-    double lengthScale() const { return std::sqrt(std::abs(a * d - b * c)); }
-};
+using Map = cad::PlaneMap;
 
+// A block reference's placement as the model measures it.
 Map insertMap(const Entity::Data& d, const Point& origin)
 {
-    const double cs = std::cos(d.placed().rotation), sn = std::sin(d.placed().rotation);
-    Map t;
-    t.a = cs * d.placed().scale[0];
-    t.b = -sn * d.placed().scale[1];
-    t.c = sn * d.placed().scale[0];
-    t.d = cs * d.placed().scale[1];
-    t.tx = d.v[0].x - (t.a * origin.x + t.b * origin.y);
-    t.ty = d.v[0].y - (t.c * origin.x + t.d * origin.y);
-    return t;
-}
-
-double textUnits(const QString& s)
-{
-    double u = 0;
-    for (QChar c : s)
-        u += c.unicode() >= 0x1100 ? 1.0 : 0.6;
-    return u;
-}
-
-// Mtext as plain lines: paragraph breaks split, format codes dropped.
-QStringList mtextLines(const QString& raw)
-{
-    QString s = raw;
-    s.replace(QLatin1String("\\P"), QLatin1String("\n"));
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
-            continue;
-        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
-            const QChar k = s.at(i + 1);
-            if (k == QLatin1Char('\\') || k == QLatin1Char('{') || k == QLatin1Char('}')) {
-                out += k;
-                ++i;
-            } else if (QStringLiteral("LlOoKk").contains(k)) {
-                ++i;
-            } else if (k == QLatin1Char('~')) {
-                out += QLatin1Char(' ');
-                ++i;
-            } else {
-                const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
-                i = semi < 0 ? s.size() : semi;
-            }
-            continue;
-        }
-        out += c;
-    }
-    return out.split(QLatin1Char('\n'));
+    const cad::Affine t = cad::insertTransform(d, origin);
+    return Map{t.a, t.b, t.c, t.d, t.tx, t.ty};
 }
 
 struct Layers {
@@ -436,7 +377,7 @@ struct Builder {
         const Map m = t.then(local);
         DrawingScene::TextRun run;
         run.text = s;
-        run.w = w > 0 ? w : h * textUnits(s);
+        run.w = w > 0 ? w : h * cad::textUnits(s);
         run.h = h;
         run.m[0] = m.a;
         run.m[1] = m.b;
@@ -454,22 +395,6 @@ struct Builder {
         p.text = int(item.texts.size());
         item.texts.push_back(std::move(run));
         item.prims.push_back(p);
-    }
-
-    // The text's own frame: lower left of its box at the origin, baseline
-    // along u, the oblique angle leaning v.
-    static Map textFrame(double refX, double refY, double rot, double x0, double y0, double oblique)
-    {
-        const double cs = std::cos(rot), sn = std::sin(rot);
-        const double k = std::tan(oblique);
-        Map m;
-        m.a = cs;
-        m.b = cs * k - sn;
-        m.c = sn;
-        m.d = sn * k + cs;
-        m.tx = refX + x0 * cs - y0 * sn;
-        m.ty = refY + x0 * sn + y0 * cs;
-        return m;
     }
 
     void polyline(const Entity::Data& d, bool flat, QRgb colour, const Map& t)
@@ -595,34 +520,14 @@ struct Builder {
             if (!l.shown)
                 continue;
             const QRgb c = aci == cad::ColorByLayer ? aciColour(l.aci) : (aci == 0 ? insertColour : aciColour(aci));
-            placeText(value, x, y, hasAlign ? ax : x, hasAlign ? ay : y, h, wf, rot, obl, ha, va, Map{}, c);
+            placeText(cad::layText(value, {x, y}, {hasAlign ? ax : x, hasAlign ? ay : y}, h, wf, rot, obl, ha, va),
+                      Map{}, c);
         }
     }
 
-    void placeText(const QString& s, double ix, double iy, double ax, double ay, double h, double wf, double rot,
-                   double obl, int ha, int va, const Map& t, QRgb colour)
+    void placeText(const cad::TextLine& l, const Map& t, QRgb colour)
     {
-        double w = h * wf * textUnits(s);
-        double rx = ix, ry = iy, x0 = 0, y0 = 0;
-        if (ha == 3 || ha == 5) {
-            const double len = std::hypot(ax - ix, ay - iy);
-            if (len > 0) {
-                w = len;
-                rot = std::atan2(ay - iy, ax - ix);
-            }
-        } else if (!(ha == 0 && va == 0)) {
-            rx = ax;
-            ry = ay;
-            if (ha == 1 || ha == 4)
-                x0 = -w / 2;
-            else if (ha == 2)
-                x0 = -w;
-            if (ha == 4 || va == 2)
-                y0 = -h / 2;
-            else if (va == 3)
-                y0 = -h;
-        }
-        text(s, w, h, textFrame(rx, ry, rot, x0, y0, obl), t, colour);
+        text(l.text, l.w, l.h, l.frame(), t, colour);
     }
 
     void add(Entity* e, const Map& t, const QString& parentLayer, QRgb parentColour, int depth,
@@ -706,28 +611,17 @@ struct Builder {
     void drawText(const Piece& p)
     {
         const cad::EntityPlaced& x = p.d.placed();
-        placeText(x.text, p.d.v[0].x, p.d.v[0].y, p.d.v[1].x, p.d.v[1].y, x.height, x.widthFactor, x.rotation,
-                  x.oblique, x.hAlign, x.vAlign, p.t, p.colour);
+        placeText(cad::layText(x.text, {p.d.v[0].x, p.d.v[0].y}, {p.d.v[1].x, p.d.v[1].y}, x.height, x.widthFactor,
+                               x.rotation, x.oblique, x.hAlign, x.vAlign),
+                  p.t, p.colour);
     }
 
     void drawMText(const Piece& p)
     {
         const Entity::Data& d = p.d;
-        const QStringList lines = mtextLines(d.placed().text);
-        double units = 0;
-        for (const QString& s : lines)
-            units = std::max(units, textUnits(s));
-        const double h = d.placed().height;
-        const double w = d.rare().mtextWidth > 0 ? d.rare().mtextWidth : h * units;
-        const double total = h * (1 + 1.5 * (lines.size() - 1));
-        const int col = (d.rare().attachment - 1) % 3, row = (d.rare().attachment - 1) / 3;
-        const double top = row == 0 ? 0 : (row == 1 ? total / 2 : total);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const double lw = h * textUnits(lines[i]);
-            const double x0 = -w * col / 2.0 + (w - lw) * col / 2.0;
-            const double y0 = top - h - 1.5 * h * double(i);
-            text(lines[i], lw, h, textFrame(d.v[0].x, d.v[0].y, d.placed().rotation, x0, y0, 0), p.t, p.colour);
-        }
+        for (const cad::TextLine& l : cad::layMText(d.placed().text, {d.v[0].x, d.v[0].y}, d.placed().height,
+                                                    d.rare().mtextWidth, d.rare().attachment, d.placed().rotation))
+            placeText(l, p.t, p.colour);
     }
 
     void drawPolyline(const Piece& p) { polyline(p.d, true, p.colour, p.t); }
@@ -1348,49 +1242,29 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
     dirty_.insert(e);
 }
 
-int DrawingScene::cellX(double x) const
-{
-    const double f = std::floor((x - ox_) / cell_);
-    return int(std::clamp(f, 0.0, double(nx_ - 1)));
-}
-
-int DrawingScene::cellY(double y) const
-{
-    const double f = std::floor((y - oy_) / cell_);
-    return int(std::clamp(f, 0.0, double(ny_ - 1)));
-}
-
 void DrawingScene::file(int index)
 {
-    Item& it = items_[index];
-    if (!it.live || !it.box.valid())
-        return;
-    it.cx0 = cellX(it.box.minX);
-    it.cx1 = cellX(it.box.maxX);
-    it.cy0 = cellY(it.box.minY);
-    it.cy1 = cellY(it.box.maxY);
-    it.big = (long long)(it.cx1 - it.cx0 + 1) * (it.cy1 - it.cy0 + 1) > 64;
-    if (it.big) {
-        bigItems_.push_back(index);
-        return;
-    }
-    for (int y = it.cy0; y <= it.cy1; ++y)
-        for (int x = it.cx0; x <= it.cx1; ++x)
-            cells_[size_t(y) * nx_ + x].push_back(index);
+    const Item& it = items_[index];
+    if (it.live && it.box.valid())
+        grid_.insert(uint32_t(index), it.box);
 }
 
 void DrawingScene::unfile(int index)
 {
-    Item& it = items_[index];
-    if (it.big) {
-        std::erase(bigItems_, index);
-    } else {
-        for (int y = it.cy0; y <= it.cy1; ++y)
-            for (int x = it.cx0; x <= it.cx1; ++x)
-                std::erase(cells_[size_t(y) * nx_ + x], index);
-    }
-    it.big = false;
-    it.cx1 = it.cy1 = -1;
+    grid_.erase(uint32_t(index));
+}
+
+// About four items a cell, at most 1024 cells a side.
+void DrawingScene::layGrid(const Box& extent)
+{
+    Box ext = extent;
+    if (!ext.valid())
+        ext.add(0, 0);
+    const double w = std::max(ext.maxX - ext.minX, 1e-6), h = std::max(ext.maxY - ext.minY, 1e-6);
+    const double cells = std::clamp(double(items_.size()) / 4.0, 1.0, 1024.0 * 1024.0);
+    grid_.reset(ext, std::max(std::sqrt(w) * std::sqrt(h / cells), std::max(w, h) / 1024.0), 1024, 64);
+    for (size_t i = 0; i < items_.size(); ++i)
+        file(int(i));
 }
 
 // After an item is built. Painting a whole drawing turns most items into
@@ -1411,8 +1285,6 @@ void DrawingScene::rebuild()
     items_.clear();
     slot_.clear();
     dirty_.clear();
-    cells_.clear();
-    bigItems_.clear();
     stale_ = false;
     extentsKnown_ = false;
     if (!doc_)
@@ -1436,20 +1308,7 @@ void DrawingScene::rebuild()
     }
     extents_ = ext;
     extentsKnown_ = true;
-    // about four items a cell, at most 1024 cells a side
-    if (!ext.valid())
-        ext.add(0, 0);
-    const double w = std::max(ext.maxX - ext.minX, 1e-6), h = std::max(ext.maxY - ext.minY, 1e-6);
-    const double cells = std::clamp(double(all.size()) / 4.0, 1.0, 1024.0 * 1024.0);
-    cell_ = std::max(std::sqrt(w * h / cells), std::max(w, h) / 1024.0);
-    ox_ = ext.minX;
-    oy_ = ext.minY;
-    nx_ = std::clamp(int(std::ceil(w / cell_)), 1, 1024);
-    ny_ = std::clamp(int(std::ceil(h / cell_)), 1, 1024);
-    cells_.assign(size_t(nx_) * ny_, {});
-    for (size_t i = 0; i < items_.size(); ++i)
-        file(int(i));
-    stamp_.assign(items_.size(), 0);
+    layGrid(ext);
 }
 
 void DrawingScene::ensure()
@@ -1479,7 +1338,6 @@ void DrawingScene::ensure()
         } else {
             index = int(items_.size());
             items_.emplace_back();
-            stamp_.push_back(0);
         }
         Item& item = items_[index];
         if (item.live && item.box.onEdgeOf(extents_))
@@ -1500,40 +1358,34 @@ void DrawingScene::ensure()
         }
     }
     dirty_.clear();
+    if (grid_.outside() > items_.size() / 4 + 1000) { // the drawing has grown past the grid
+        Box ext;
+        for (const Item& it : items_)
+            if (it.live)
+                ext.add(it.box);
+        layGrid(ext);
+    }
 }
 
-std::vector<int> DrawingScene::near(const Box& area, bool sorted)
+// The live items whose box meets area, in drawing order.
+std::vector<int> DrawingScene::near(const Box& area)
 {
     std::vector<int> out;
     if (!area.valid())
         return out;
-    const int x0 = cellX(area.minX), x1 = cellX(area.maxX), y0 = cellY(area.minY), y1 = cellY(area.maxY);
-    const long long touched = (long long)(x1 - x0 + 1) * (y1 - y0 + 1);
-    if (touched * 3 > (long long)nx_ * ny_) {
+    const long long touched = (long long)(grid_.cellX(area.maxX) - grid_.cellX(area.minX) + 1)
+        * (grid_.cellY(area.maxY) - grid_.cellY(area.minY) + 1);
+    if (touched * 3 > (long long)grid_.nx() * grid_.ny()) {
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i].live && items_[i].box.intersects(area))
                 out.push_back(int(i));
         return out;
     }
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        stampNow_ = 1;
-    }
-    auto see = [&](int i) {
-        if (stamp_[i] == stampNow_)
-            return;
-        stamp_[i] = stampNow_;
-        if (items_[i].live && items_[i].box.intersects(area))
-            out.push_back(i);
-    };
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            for (int i : cells_[size_t(y) * nx_ + x])
-                see(i);
-    for (int i : bigItems_)
-        see(i);
-    if (sorted)
-        std::sort(out.begin(), out.end());
+    grid_.query(area, [&](uint32_t i) {
+        if (items_[i].live)
+            out.push_back(int(i));
+    });
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1567,7 +1419,7 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     Box vis = view.visible();
     vis.add(vis.minX - half, vis.minY - half);
     vis.add(vis.maxX + half, vis.maxY + half);
-    const std::vector<int> shown = near(vis, true);
+    const std::vector<int> shown = near(vis);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;
@@ -1590,7 +1442,7 @@ Entity* DrawingScene::pick(const Point& at, double tolerance)
     area.add(at.x + tolerance, at.y + tolerance);
     Entity* best = nullptr;
     double bestD = HUGE_VAL;
-    for (int i : near(area, true)) {
+    for (int i : near(area)) {
         const double d = itemDistance(items_[i], {at.x, at.y}, nullptr);
         if (d <= tolerance && d <= bestD) { // the later one wins a tie: it lies on top
             bestD = d;
@@ -1607,85 +1459,13 @@ std::vector<Entity*> DrawingScene::select(const Box& box, bool crossing)
     if (!box.valid())
         return out;
     const std::vector<Pt2> poly{{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY}};
-    for (int i : near(box, true)) {
+    for (int i : near(box)) {
         Entity* e = items_[i].entity;
         const cad::Shape shape = e->shape();
         if (crossing ? cad::shapeMeetsPolygon(shape, poly) : cad::shapeInsidePolygon(shape, poly))
             out.push_back(e);
     }
     return out;
-}
-
-bool DrawingScene::snapEndpoint(const Point& at, double tolerance, Point& found)
-{
-    ensure();
-    Box area;
-    area.add(at.x - tolerance, at.y - tolerance);
-    area.add(at.x + tolerance, at.y + tolerance);
-    double best = tolerance;
-    bool any = false;
-    auto see = [&](double x, double y, double z) {
-        const double d = std::hypot(x - at.x, y - at.y);
-        if (d <= best) {
-            best = d;
-            found = {x, y, z};
-            any = true;
-        }
-    };
-    for (int i : near(area, false)) {
-        const Entity* e = items_[i].entity;
-        const Entity::Data& d = e->data();
-        switch (e->kind()) {
-        case EntityKind::Line:
-            see(d.v[0].x, d.v[0].y, d.v[0].z);
-            see(d.v[1].x, d.v[1].y, d.v[1].z);
-            break;
-        case EntityKind::Arc:
-            see(d.v[0].x + d.placed().radius * std::cos(d.placed().startAngle), d.v[0].y + d.placed().radius * std::sin(d.placed().startAngle), d.v[0].z);
-            see(d.v[0].x + d.placed().radius * std::cos(d.placed().endAngle), d.v[0].y + d.placed().radius * std::sin(d.placed().endAngle), d.v[0].z);
-            break;
-        case EntityKind::LwPolyline:
-            for (const cad::Vertex& v : d.v)
-                see(v.x, v.y, d.elevation);
-            break;
-        case EntityKind::Polyline2d:
-        case EntityKind::Polyline3d:
-            for (const cad::Vertex& v : d.v)
-                see(v.x, v.y, v.z);
-            break;
-        default: break;
-        }
-    }
-    return any;
-}
-
-bool DrawingScene::snapNearest(const Point& at, double tolerance, Point& found)
-{
-    ensure();
-    Box area;
-    area.add(at.x - tolerance, at.y - tolerance);
-    area.add(at.x + tolerance, at.y + tolerance);
-    double best = tolerance;
-    bool any = false;
-    for (int i : near(area, false)) {
-        const Item& it = items_[i];
-        for (const Prim& p : it.prims) {
-            if (p.kind == Prim::Text || p.kind == Prim::Fill)
-                continue;
-            const Pt2* pts = it.pts.data() + p.first;
-            const quint32 n = p.count == 1 ? 1 : (p.closed ? p.count : p.count - 1);
-            for (quint32 k = 0; k < n; ++k) {
-                Pt2 f;
-                const double d = segmentDistance({at.x, at.y}, pts[k], pts[(k + 1) % p.count], &f);
-                if (d <= best) {
-                    best = d;
-                    found = {f.x, f.y, 0};
-                    any = true;
-                }
-            }
-        }
-    }
-    return any;
 }
 
 } // namespace kelvor

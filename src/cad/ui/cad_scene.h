@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/model/box_grid.h"
 #include "cad/model/document.h"
 
 #include <QImage>
@@ -71,9 +72,6 @@ public:
     // Window: shown entities wholly inside the box; crossing: inside or
     // meeting its edge. In creation order.
     std::vector<cad::Entity*> select(const cad::Box& box, bool crossing);
-    // Object snaps within tolerance of the point.
-    bool snapEndpoint(const cad::Point& at, double tolerance, cad::Point& found);
-    bool snapNearest(const cad::Point& at, double tolerance, cad::Point& found);
     // Extents of what is shown; invalid for an empty drawing.
     cad::Box extents();
     int itemCount();
@@ -134,11 +132,9 @@ public:
             return *rare;
         }
         bool live = false;
-        bool big = false;
         bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
         bool markFirst = false; // its first part is a point style
         QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
-        int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1; // grid cells it is filed in
     };
 
 private:
@@ -147,9 +143,8 @@ private:
     static void settle(Item& item);
     void file(int index);
     void unfile(int index);
-    std::vector<int> near(const cad::Box& area, bool sorted);
-    int cellX(double x) const;
-    int cellY(double y) const;
+    void layGrid(const cad::Box& extent);
+    std::vector<int> near(const cad::Box& area);
 
     cad::Block& space() const;
     cad::Document* doc_ = nullptr;
@@ -163,13 +158,7 @@ private:
     // the shown items' extents, kept as items are made again (a zoom per change stays cheap)
     cad::Box extents_;
     bool extentsKnown_ = false;
-    // grid
-    double ox_ = 0, oy_ = 0, cell_ = 1;
-    int nx_ = 1, ny_ = 1;
-    std::vector<std::vector<int>> cells_;
-    std::vector<int> bigItems_;
-    std::vector<quint32> stamp_;
-    quint32 stampNow_ = 0;
+    cad::BoxGrid grid_; // live items' boxes by index
     Stats stats_;
 };
 
