@@ -12,21 +12,13 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using test::lw;
 
 namespace {
 
 struct Host : test::CadHost {
     void send(const QStringList& items) { CommandLineScript(doc(), items); }
 };
-
-Entity* lw(Block& b, const std::vector<double>& xy, const std::vector<double>& bulges = {}, bool closed = false)
-{
-    Entity* e = b.AddLightWeightPolyline(xy);
-    for (size_t i = 0; i < bulges.size(); ++i)
-        e->SetBulge(int(i), bulges[i]);
-    e->setClosed(closed);
-    return e;
-}
 
 } // namespace
 
@@ -59,7 +51,7 @@ TEST(CadBoundary, TracedFromAnyCurvesCutWhereTheyMeet)
         {"a line and a half circle polyline",
          [](Block& ms) {
              ms.AddLine({-5, 0, 0}, {5, 0, 0});
-             lw(ms, {5, 0, -5, 0}, {1});
+             lw(ms, {5, 0, -5, 0}, false, {1});
          },
          QStringLiteral("0,2"), M_PI * 25 / 2, 2, 1},
         {"a circle cut by a line through its centre",
@@ -76,7 +68,7 @@ TEST(CadBoundary, TracedFromAnyCurvesCutWhereTheyMeet)
          QStringLiteral("0,1"), M_PI * 25 / 2, 2, 1},
         {"the smaller of two cells",
          [](Block& ms) {
-             lw(ms, {0, 0, 20, 0, 20, 10, 0, 10}, {}, true);
+             lw(ms, {0, 0, 20, 0, 20, 10, 0, 10}, true);
              ms.AddLine({5, -2, 0}, {5, 12, 0});
          },
          QStringLiteral("2,5"), 50, 4, 0},
@@ -101,7 +93,7 @@ TEST(CadBoundary, TracedFromAnyCurvesCutWhereTheyMeet)
          },
          QStringLiteral("20,5"), 0, 0, 0},
         {"a point on a curve",
-         [](Block& ms) { lw(ms, {0, 0, 10, 0, 10, 10, 0, 10}, {}, true); }, QStringLiteral("10,5"), 0, 0, 0},
+         [](Block& ms) { lw(ms, {0, 0, 10, 0, 10, 10, 0, 10}, true); }, QStringLiteral("10,5"), 0, 0, 0},
         {"an open area",
          [](Block& ms) {
              ms.AddLine({0, 0, 0}, {10, 0, 0});
@@ -140,9 +132,9 @@ TEST(CadBoundary, FarCurvesDoNotHideTheNearRegion)
     // a search near the point first must still see a region that only far
     // curves close
     Host h;
-    lw(h.ms(), {0, 0, 1000, 0, 1000, 1000, 0, 1000}, {}, true);
+    lw(h.ms(), {0, 0, 1000, 0, 1000, 1000, 0, 1000}, true);
     for (int i = 0; i < 20; ++i) // small squares far off the point
-        lw(h.ms(), {900.0 + i * 4, 900, 902.0 + i * 4, 900, 902.0 + i * 4, 902, 900.0 + i * 4, 902}, {}, true);
+        lw(h.ms(), {900.0 + i * 4, 900, 902.0 + i * 4, 900, 902.0 + i * 4, 902, 900.0 + i * 4, 902}, true);
     h.send({QStringLiteral("_-Boundary"), QStringLiteral("1,1"), QString()});
     EXPECT_NEAR(LastModelSpaceEntity(h.doc())->Area(), 1e6, 1e-6);
 }

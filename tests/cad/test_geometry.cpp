@@ -10,6 +10,7 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using test::lw;
 
 namespace {
 
@@ -17,15 +18,6 @@ struct Host : test::CadHost {
     void pick(double x, double y) { answerPoint(x, y); }
     void typed(const QString& text) { answerTypedPoint(text); }
 };
-
-Entity* lw(Block& b, const std::vector<double>& xy, bool closed = false, const std::vector<double>& bulges = {})
-{
-    Entity* e = b.AddLightWeightPolyline(xy);
-    for (size_t i = 0; i < bulges.size(); ++i)
-        e->SetBulge(int(i), bulges[i]);
-    e->setClosed(closed);
-    return e;
-}
 
 } // namespace
 

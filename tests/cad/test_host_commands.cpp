@@ -13,19 +13,13 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using test::lw;
 
 namespace {
 
 struct Host : test::CadHost {
     void send(const QStringList& items) { CommandLineScript(doc(), items); }
 };
-
-Entity* lw(Block& b, const std::vector<double>& xy, bool closed = false)
-{
-    Entity* e = b.AddLightWeightPolyline(xy);
-    e->setClosed(closed);
-    return e;
-}
 
 Entity* old(Block& b, const std::vector<double>& xy, bool closed = false)
 {

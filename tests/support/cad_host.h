@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <memory>
+#include <vector>
 
 namespace kelvor::test {
 
@@ -67,5 +68,17 @@ struct CadHost {
         home.answers.push(a);
     }
 };
+
+// A lightweight polyline through xy (x, y per vertex), closed or not, its
+// first vertices bulged by bulges.
+inline cad::Entity* lw(cad::Block& b, const std::vector<double>& xy, bool closed = false,
+                       const std::vector<double>& bulges = {})
+{
+    cad::Entity* e = b.AddLightWeightPolyline(xy);
+    for (size_t i = 0; i < bulges.size(); ++i)
+        e->SetBulge(int(i), bulges[i]);
+    e->setClosed(closed);
+    return e;
+}
 
 } // namespace kelvor::test

@@ -11,6 +11,16 @@
 // here, with the files, so that the model itself knows no file format.
 namespace kelvor::cad {
 
+QString drawingPath(const QString& path)
+{
+    QString p = path.trimmed();
+    if (p.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
+        p = p.left(p.size() - 4) + kDrawingExtension;
+    else if (QFileInfo(p).suffix().isEmpty())
+        p += kDrawingExtension;
+    return paths::resolve(p);
+}
+
 namespace {
 
 void copyTables(Document& from, Document& to)

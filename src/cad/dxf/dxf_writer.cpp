@@ -36,16 +36,6 @@ const FileProgress& fileProgress()
     return progressHook();
 }
 
-QString drawingPath(const QString& path)
-{
-    QString p = path.trimmed();
-    if (p.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
-        p = p.left(p.size() - 4) + kDrawingExtension;
-    else if (QFileInfo(p).suffix().isEmpty())
-        p += kDrawingExtension;
-    return paths::resolve(p);
-}
-
 namespace {
 
 constexpr double kRad = 180.0 / M_PI;
