@@ -3,6 +3,7 @@
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
+#include "cad/model/entity_kinds.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
 
@@ -74,28 +75,6 @@ QString caretDecode(const QString& s)
             out += s[i];
     }
     return out;
-}
-
-// The kinds the host models, by their DXF type; any other is kept as read.
-std::optional<EntityKind> modelledKind(QByteArrayView type)
-{
-    static const std::pair<const char*, EntityKind> kinds[] = {
-        {"LINE", EntityKind::Line},
-        {"POINT", EntityKind::Point},
-        {"CIRCLE", EntityKind::Circle},
-        {"ARC", EntityKind::Arc},
-        {"TEXT", EntityKind::Text},
-        {"MTEXT", EntityKind::MText},
-        {"LWPOLYLINE", EntityKind::LwPolyline},
-        {"POLYLINE", EntityKind::Polyline2d},
-        {"INSERT", EntityKind::BlockReference},
-        {"REGION", EntityKind::Region},
-        {"IMAGE", EntityKind::RasterImage},
-    };
-    for (const auto& [name, kind] : kinds)
-        if (type == name)
-            return kind;
-    return std::nullopt;
 }
 
 // Fills the field of a group of kind V.
@@ -929,7 +908,7 @@ void Reader::entities(Block& target, const char* endMarker)
 
 bool Reader::entity(const Pair& start, Block& target)
 {
-    std::optional<EntityKind> kind = modelledKind(start.value.trimmed());
+    std::optional<EntityKind> kind = kindOfDxfName(start.value.trimmed()); // else kept as read
     collect(g_);
     KeptGroups app = takeAppGroups(g_);
     if (!kind)

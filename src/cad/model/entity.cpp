@@ -3,24 +3,12 @@
 #include "cad/model/document.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/geom_curve.h"
+#include "cad/model/entity_kinds.h"
+#include "cad/model/entity_pool.h"
 #include "cad/model/entity_shape.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVOR_HAS_ASAN 1
-#endif
-#endif
-#ifndef KELVOR_HAS_ASAN
-#define KELVOR_HAS_ASAN 0
-#endif
 
 namespace kelvor::cad {
 
@@ -101,33 +89,6 @@ ValueKind xdataValueKind(int code)
     return ValueKind::Text;
 }
 
-namespace {
-
-bool isPolyline(EntityKind k)
-{
-    return k == EntityKind::LwPolyline || k == EntityKind::Polyline2d || k == EntityKind::Polyline3d;
-}
-bool isFlatPolyline(EntityKind k)
-{
-    return k == EntityKind::LwPolyline || k == EntityKind::Polyline2d;
-}
-bool isText(EntityKind k)
-{
-    return k == EntityKind::Text;
-}
-
-// The last subclass marker of a foreign entity names its class.
-QString lastMarker(const Entity::Data& d)
-{
-    QString m;
-    for (const KeptGroup& g : d.rare().foreignBody)
-        if (g.code == 100)
-            m = QString::fromLatin1(g.value.trimmed());
-    return m;
-}
-
-} // namespace
-
 void EntityAccess::setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc)
 {
     e->layer_ = layer;
@@ -139,93 +100,14 @@ void EntityAccess::setNames(Entity* e, const QString& layer, const QString& line
         e->linetype_ = doc.Linetypes().Add(linetype).Name;
 }
 
-namespace {
-
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !KELVOR_HAS_ASAN
-#define KELVOR_ENTITY_POOL 1
-// Entities come from slabs of 2 MB the system may back with huge pages:
-// reading a drawing of 200,000 entities otherwise costs some 40,000
-// first-touch page faults. The slabs go back when the last entity does.
-class EntityPool {
-public:
-    void* take(size_t size)
-    {
-        std::lock_guard lock(mutex_);
-        if (slot_ == 0)
-            slot_ = (size + 15) / 16 * 16;
-        if (!free_)
-            grow();
-        Free* f = free_;
-        free_ = f->next;
-        ++live_;
-        return f;
-    }
-    void give(void* p)
-    {
-        std::lock_guard lock(mutex_);
-        auto* f = static_cast<Free*>(p);
-        f->next = free_;
-        free_ = f;
-        if (--live_ == 0) {
-            for (void* s : slabs_)
-                std::free(s);
-            slabs_.clear();
-            free_ = nullptr;
-        }
-    }
-
-private:
-    static constexpr size_t Slab = 2 << 20;
-    struct Free {
-        Free* next;
-    };
-    void grow()
-    {
-        void* s = std::aligned_alloc(Slab, Slab);
-        if (!s)
-            throw std::bad_alloc();
-        madvise(s, Slab, MADV_HUGEPAGE);
-        slabs_.push_back(s);
-        char* base = static_cast<char*>(s);
-        for (size_t n = Slab / slot_; n-- > 0;) { // handed out in address order
-            auto* f = reinterpret_cast<Free*>(base + n * slot_);
-            f->next = free_;
-            free_ = f;
-        }
-    }
-
-    std::mutex mutex_;
-    size_t slot_ = 0;
-    size_t live_ = 0;
-    Free* free_ = nullptr;
-    std::vector<void*> slabs_;
-};
-
-EntityPool& entityPool()
-{
-    static EntityPool* pool = new EntityPool; // outlives every static drawing
-    return *pool;
-}
-#endif
-
-} // namespace
-
 void* Entity::operator new(size_t)
 {
-#ifdef KELVOR_ENTITY_POOL
-    return entityPool().take(dataAt() + sizeof(Data));
-#else
-    return ::operator new(dataAt() + sizeof(Data));
-#endif
+    return takeEntityMemory(dataAt() + sizeof(Data));
 }
 
 void Entity::operator delete(void* p)
 {
-#ifdef KELVOR_ENTITY_POOL
-    entityPool().give(p);
-#else
-    ::operator delete(p);
-#endif
+    giveEntityMemory(p);
 }
 
 Entity::Entity(EntityKind kind, Block* owner)
@@ -307,86 +189,23 @@ QString Entity::Handle() const
 
 QString Entity::ObjectName() const
 {
-    switch (kind_) {
-    case EntityKind::Line: return QStringLiteral("AcDbLine");
-    case EntityKind::Point: return QStringLiteral("AcDbPoint");
-    case EntityKind::Circle: return QStringLiteral("AcDbCircle");
-    case EntityKind::Arc: return QStringLiteral("AcDbArc");
-    case EntityKind::Text: return QStringLiteral("AcDbText");
-    case EntityKind::MText: return QStringLiteral("AcDbMText");
-    case EntityKind::LwPolyline: return QStringLiteral("AcDbPolyline");
-    case EntityKind::Polyline2d: return QStringLiteral("AcDb2dPolyline");
-    case EntityKind::Polyline3d: return QStringLiteral("AcDb3dPolyline");
-    case EntityKind::BlockReference: return QStringLiteral("AcDbBlockReference");
-    case EntityKind::Region: return QStringLiteral("AcDbRegion");
-    case EntityKind::RasterImage: return QStringLiteral("AcDbRasterImage");
-    case EntityKind::Foreign: {
-        const QString m = lastMarker(*dat());
-        return m.isEmpty() || m == QLatin1String("AcDbEntity") ? QStringLiteral("AcDbEntity") : m;
-    }
-    }
-    return {};
+    if (kind_ == EntityKind::Foreign)
+        return foreignObjectName(*dat());
+    return QString::fromLatin1(kindRow(kind_).objectName);
 }
 
 QString Entity::dxfName() const
 {
-    switch (kind_) {
-    case EntityKind::Line: return QStringLiteral("LINE");
-    case EntityKind::Point: return QStringLiteral("POINT");
-    case EntityKind::Circle: return QStringLiteral("CIRCLE");
-    case EntityKind::Arc: return QStringLiteral("ARC");
-    case EntityKind::Text: return QStringLiteral("TEXT");
-    case EntityKind::MText: return QStringLiteral("MTEXT");
-    case EntityKind::LwPolyline: return QStringLiteral("LWPOLYLINE");
-    case EntityKind::Polyline2d:
-    case EntityKind::Polyline3d: return QStringLiteral("POLYLINE");
-    case EntityKind::BlockReference: return QStringLiteral("INSERT");
-    case EntityKind::Region: return QStringLiteral("REGION");
-    case EntityKind::RasterImage: return QStringLiteral("IMAGE");
-    case EntityKind::Foreign: return QString::fromLatin1(dat()->rare().foreignType);
-    }
-    return {};
+    if (kind_ == EntityKind::Foreign)
+        return foreignDxfName(*dat());
+    return QString::fromLatin1(kindRow(kind_).dxfName);
 }
 
 int Entity::EntityType() const
 {
-    switch (kind_) {
-    case EntityKind::Line: return 19;
-    case EntityKind::Point: return 22;
-    case EntityKind::Circle: return 8;
-    case EntityKind::Arc: return 4;
-    case EntityKind::Text: return 32;
-    case EntityKind::MText: return 21;
-    case EntityKind::LwPolyline: return 24;
-    case EntityKind::Polyline2d: return 23;
-    case EntityKind::Polyline3d: return 2;
-    case EntityKind::BlockReference: return 7;
-    case EntityKind::Region: return 28;
-    case EntityKind::RasterImage: return 26;
-    case EntityKind::Foreign: {
-        static const std::pair<const char*, int> byType[] = {
-            {"3DFACE", 1}, {"3DSOLID", 3}, {"ATTDEF", 5}, {"ELLIPSE", 16}, {"HATCH", 17}, {"LEADER", 18},
-            {"RAY", 27}, {"SHAPE", 29}, {"SOLID", 30}, {"SPLINE", 31}, {"TOLERANCE", 33}, {"TRACE", 34},
-            {"VIEWPORT", 35}, {"XLINE", 36}, {"INSERT", 38}, {"MLINE", 40}};
-        for (const auto& [type, number] : byType)
-            if (dat()->rare().foreignType == type)
-                return number;
-        const QString m = lastMarker(*dat());
-        if (dat()->rare().foreignType == "POLYLINE")
-            return m == QLatin1String("AcDbPolyFaceMesh") ? 39 : 25;
-        if (dat()->rare().foreignType == "DIMENSION") {
-            static const std::pair<const char*, int> dims[] = {
-                {"AcDbAlignedDimension", 9}, {"AcDb2LineAngularDimension", 10}, {"AcDbDiametricDimension", 12},
-                {"AcDbOrdinateDimension", 13}, {"AcDbRadialDimension", 14}, {"AcDb3PointAngularDimension", 41}};
-            for (const auto& [marker, number] : dims)
-                if (m == QLatin1String(marker))
-                    return number;
-            return 15;
-        }
-        return 0;
-    }
-    }
-    return 0;
+    if (kind_ == EntityKind::Foreign)
+        return foreignAutomation(*dat());
+    return kindRow(kind_).automation;
 }
 
 QString Entity::Layer() const
@@ -455,8 +274,7 @@ void Entity::Highlight(bool on)
 
 double Entity::Thickness() const
 {
-    need(kind_ == EntityKind::Line || kind_ == EntityKind::Point || kind_ == EntityKind::Circle
-             || kind_ == EntityKind::Arc || kind_ == EntityKind::Text || isFlatPolyline(kind_),
+    need(kindHas(kind_, HasThickness),
          "Thickness");
     return dat()->thickness;
 }
@@ -485,14 +303,14 @@ void Entity::erase()
 
 void Entity::Move(const Point& from, const Point& to)
 {
-    need(kind_ != EntityKind::Foreign, "Move"); // its coordinates are not understood
+    need(kindHas(kind_, HasPlacement), "Move"); // its coordinates are not understood
     writable();
     transform(Affine::translation(to.x - from.x, to.y - from.y, to.z - from.z));
 }
 
 void Entity::Rotate(const Point& base, double angle)
 {
-    need(kind_ != EntityKind::Foreign, "Rotate");
+    need(kindHas(kind_, HasPlacement), "Rotate");
     needAngle({angle});
     writable();
     transform(Affine::rotation(base, angle));
@@ -500,7 +318,7 @@ void Entity::Rotate(const Point& base, double angle)
 
 void Entity::ScaleEntity(const Point& base, double factor)
 {
-    need(kind_ != EntityKind::Foreign, "ScaleEntity");
+    need(kindHas(kind_, HasPlacement), "ScaleEntity");
     needFinite({factor});
     writable();
     if (!(factor > 0))
@@ -518,58 +336,9 @@ void Entity::transform(const Affine& t)
 {
     // worked on a copy: a result that overflows leaves the entity as it was
     Data d = *dat();
-    auto mapV = [&](Vertex& v) {
-        const Point p = t.apply({v.x, v.y, v.z});
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.startWidth *= t.scale;
-        v.endWidth *= t.scale;
-    };
-    for (Vertex& v : d.v)
-        mapV(v);
-    switch (kind_) {
-    case EntityKind::Circle:
-        d.placedMut().radius *= t.scale;
-        break;
-    case EntityKind::Arc:
-        d.placedMut().radius *= t.scale;
-        d.placedMut().startAngle += t.angle;
-        d.placedMut().endAngle += t.angle;
-        break;
-    case EntityKind::Text:
-    case EntityKind::MText:
-        d.placedMut().height *= t.scale;
-        if (kind_ == EntityKind::MText)
-            d.rareMut().mtextWidth *= t.scale;
-        d.placedMut().rotation += t.angle;
-        break;
-    case EntityKind::LwPolyline:
-    case EntityKind::Polyline2d:
-        d.constWidth *= t.scale;
-        d.elevation += t.tz;
-        break;
-    case EntityKind::BlockReference:
-        for (double& s : d.placedMut().scale)
-            s *= t.scale;
-        d.placedMut().rotation += t.angle;
-        break;
-    case EntityKind::RasterImage: {
-        auto lin = [&](Point& p) { p = {t.a * p.x + t.b * p.y, t.c * p.x + t.d * p.y, p.z}; };
-        lin(d.rareMut().u);
-        lin(d.rareMut().vv);
-        break;
-    }
-    case EntityKind::Region:
-        for (Chain& c : d.rareMut().regionShape)
-            for (Pt2& p : c.pts) {
-                const Point q = t.apply({p.x, p.y, 0});
-                p = {q.x, q.y};
-            }
-        break;
-    default:
-        break;
-    }
+    transformVertices(d, t);
+    if (const auto own = kindRow(kind_).transform)
+        own(kind_, d, t);
     needFiniteData(d);
     *dat() = std::move(d);
     changed();
@@ -661,44 +430,6 @@ void Entity::SetXData(const XData& data)
     changed();
 }
 
-// --- line
-
-Point Entity::StartPoint() const
-{
-    need(kind_ == EntityKind::Line, "StartPoint");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setStartPoint(const Point& p)
-{
-    StartPoint();
-    needFinite(p);
-    writable();
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
-    changed();
-}
-
-Point Entity::EndPoint() const
-{
-    need(kind_ == EntityKind::Line, "EndPoint");
-    const Vertex& v = dat()->v[1];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setEndPoint(const Point& p)
-{
-    EndPoint();
-    needFinite(p);
-    writable();
-    dat()->v[1].x = p.x;
-    dat()->v[1].y = p.y;
-    dat()->v[1].z = p.z;
-    changed();
-}
-
 double Entity::LinetypeScale() const
 {
     alive();
@@ -718,755 +449,14 @@ void Entity::setLinetypeScale(double s)
 
 double Entity::Length() const
 {
-    need(kind_ == EntityKind::Line || isPolyline(kind_), "Length");
-    const auto& v = kind_ == EntityKind::Line ? dat()->v : pathVertices(*dat());
-    if (kind_ == EntityKind::Line)
-        return std::sqrt(std::pow(v[1].x - v[0].x, 2) + std::pow(v[1].y - v[0].y, 2) + std::pow(v[1].z - v[0].z, 2));
-    double len = 0;
-    const size_t n = v.size();
-    const size_t segs = Closed() ? n : (n ? n - 1 : 0);
-    for (size_t i = 0; i < segs; ++i) {
-        const Vertex& a = v[i];
-        const Vertex& b = v[(i + 1) % n];
-        double chord = kind_ == EntityKind::Polyline3d
-            ? std::sqrt(std::pow(b.x - a.x, 2) + std::pow(b.y - a.y, 2) + std::pow(b.z - a.z, 2))
-            : std::hypot(b.x - a.x, b.y - a.y);
-        if (kind_ != EntityKind::Polyline3d && std::abs(a.bulge) > 1e-12 && chord > 0) {
-            const double theta = 4 * std::atan(std::abs(a.bulge));
-            const double r = chord / (2 * std::sin(theta / 2));
-            chord = r * theta;
-        }
-        len += chord;
-    }
-    return len;
-}
-
-// --- point
-
-Point Entity::Coordinate3() const
-{
-    need(kind_ == EntityKind::Point, "Coordinates");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setCoordinate3(const Point& p)
-{
-    Coordinate3();
-    needFinite(p);
-    writable();
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
-    changed();
-}
-
-// --- circle and arc
-
-Point Entity::Center() const
-{
-    need(kind_ == EntityKind::Circle || kind_ == EntityKind::Arc, "Center");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setCenter(const Point& p)
-{
-    Center();
-    needFinite(p);
-    writable();
-    dat()->v[0] = Vertex{p.x, p.y, p.z};
-    changed();
-}
-
-double Entity::Radius() const
-{
-    need(kind_ == EntityKind::Circle || kind_ == EntityKind::Arc, "Radius");
-    return dat()->placed().radius;
-}
-
-void Entity::setRadius(double r)
-{
-    Radius();
-    needFinite({r});
-    writable();
-    if (!(r > 0))
-        fault(fail::Failed, QStringLiteral("the radius must be positive"));
-    dat()->placedMut().radius = r;
-    changed();
-}
-
-double Entity::StartAngle() const
-{
-    need(kind_ == EntityKind::Arc, "StartAngle");
-    return dat()->placed().startAngle;
-}
-
-double Entity::EndAngle() const
-{
-    need(kind_ == EntityKind::Arc, "EndAngle");
-    return dat()->placed().endAngle;
-}
-
-void Entity::setAngles(double start, double end)
-{
-    need(kind_ == EntityKind::Arc, "setAngles");
-    needFinite({start, end});
-    writable();
-    auto turn = [](double a) {
-        a = std::fmod(a, 2 * M_PI);
-        return a < 0 ? a + 2 * M_PI : a;
-    };
-    dat()->placedMut().startAngle = turn(start);
-    dat()->placedMut().endAngle = turn(end);
-    changed();
+    need(kindHas(kind_, HasLength), "Length");
+    return kindRow(kind_).length(*this);
 }
 
 double Entity::Area() const
 {
-    need(kind_ == EntityKind::Circle || kind_ == EntityKind::Arc || isPolyline(kind_) || kind_ == EntityKind::Region,
-         "Area");
-    const Data& d = *dat();
-    if (kind_ == EntityKind::Circle)
-        return M_PI * d.placed().radius * d.placed().radius;
-    if (kind_ == EntityKind::Arc) {
-        double sweep = d.placed().endAngle - d.placed().startAngle;
-        while (sweep <= 0)
-            sweep += 2 * M_PI;
-        return d.placed().radius * d.placed().radius / 2 * (sweep - std::sin(sweep));
-    }
-    if (kind_ == EntityKind::Region && !d.rare().regionLoops.empty()) {
-        double a = 0; // exactly, arcs and all
-        for (const std::vector<Vertex>& loop : d.rare().regionLoops)
-            a += std::abs(geom::outlineArea(loop));
-        return a;
-    }
-    if (kind_ == EntityKind::Region) {
-        double a = 0;
-        for (const Chain& c : d.rare().regionShape) {
-            double s = 0;
-            for (size_t i = 0; i < c.pts.size(); ++i) {
-                const Pt2& p = c.pts[i];
-                const Pt2& q = c.pts[(i + 1) % c.pts.size()];
-                s += p.x * q.y - q.x * p.y;
-            }
-            a += std::abs(s) / 2;
-        }
-        return a;
-    }
-    // polylines: as if closed, arcs of bulged segments included
-    const auto& v = pathVertices(d);
-    const size_t n = v.size();
-    if (n < 2)
-        return 0;
-    const double ox = v[0].x, oy = v[0].y; // shift for precision with large coordinates
-    double s = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Vertex& a = v[i];
-        const Vertex& b = v[(i + 1) % n];
-        const double ax = a.x - ox, ay = a.y - oy, bx = b.x - ox, by = b.y - oy;
-        s += ax * by - bx * ay;
-        if (kind_ != EntityKind::Polyline3d && std::abs(a.bulge) > 1e-12 && (i + 1 < n || Closed())) {
-            const double chord = std::hypot(bx - ax, by - ay);
-            const double theta = 4 * std::atan(a.bulge);
-            const double r = chord / (2 * std::sin(std::abs(theta) / 2));
-            const double seg = r * r / 2 * (std::abs(theta) - std::sin(std::abs(theta)));
-            s += 2 * seg * (a.bulge > 0 ? 1 : -1);
-        }
-    }
-    return std::abs(s) / 2;
-}
-
-// --- texts
-
-QString Entity::TextString() const
-{
-    need(kind_ == EntityKind::Text || kind_ == EntityKind::MText, "TextString");
-    return dat()->placed().text;
-}
-
-void Entity::setTextString(const QString& s)
-{
-    TextString();
-    writable();
-    dat()->placedMut().text = s;
-    changed();
-}
-
-Point Entity::InsertionPoint() const
-{
-    need(kind_ == EntityKind::Text || kind_ == EntityKind::MText || kind_ == EntityKind::BlockReference
-             || kind_ == EntityKind::RasterImage,
-         "InsertionPoint");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setInsertionPoint(const Point& p)
-{
-    InsertionPoint();
-    needFinite(p);
-    writable();
-    if (kind_ == EntityKind::Text && Alignment() != AlignLeft && Alignment() != AlignAligned
-        && Alignment() != AlignFit)
-        fault(fail::Failed, QStringLiteral("the insertion point of an aligned text follows its alignment point"));
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
-    changed();
-}
-
-Point Entity::TextAlignmentPoint() const
-{
-    need(isText(kind_), "TextAlignmentPoint");
-    const Vertex& v = dat()->v[1];
-    return {v.x, v.y, v.z};
-}
-
-void Entity::setTextAlignmentPoint(const Point& p)
-{
-    TextAlignmentPoint();
-    needFinite(p);
-    writable();
-    if (Alignment() == AlignLeft)
-        fault(fail::Failed, QStringLiteral("a left-aligned text has no alignment point"));
-    Vertex& a = dat()->v[1];
-    Vertex& ins = dat()->v[0];
-    if (Alignment() != AlignAligned && Alignment() != AlignFit) {
-        needFinite({ins.x + (p.x - a.x), ins.y + (p.y - a.y), ins.z + (p.z - a.z)});
-        ins.x += p.x - a.x;
-        ins.y += p.y - a.y;
-        ins.z += p.z - a.z;
-    }
-    a.x = p.x;
-    a.y = p.y;
-    a.z = p.z;
-    changed();
-}
-
-double Entity::Height() const
-{
-    need(kind_ == EntityKind::Text || kind_ == EntityKind::MText, "Height");
-    return dat()->placed().height;
-}
-
-void Entity::setHeight(double h)
-{
-    Height();
-    needFinite({h});
-    writable();
-    if (!(h > 0))
-        fault(fail::Failed, QStringLiteral("the height must be positive"));
-    dat()->placedMut().height = h;
-    changed();
-}
-
-double Entity::ScaleFactor() const
-{
-    need(isText(kind_), "ScaleFactor");
-    return dat()->placed().widthFactor;
-}
-
-void Entity::setScaleFactor(double f)
-{
-    ScaleFactor();
-    needFinite({f});
-    writable();
-    if (!(f > 0))
-        fault(fail::Failed, QStringLiteral("the width factor must be positive"));
-    dat()->placedMut().widthFactor = f;
-    changed();
-}
-
-double Entity::Rotation() const
-{
-    need(kind_ == EntityKind::Text || kind_ == EntityKind::MText || kind_ == EntityKind::BlockReference
-             || kind_ == EntityKind::RasterImage,
-         "Rotation");
-    if (kind_ == EntityKind::RasterImage)
-        return std::atan2(dat()->rare().u.y, dat()->rare().u.x);
-    return dat()->placed().rotation;
-}
-
-void Entity::setRotation(double r)
-{
-    Rotation();
-    needAngle({r});
-    writable();
-    if (kind_ == EntityKind::RasterImage) {
-        const Vertex& o = dat()->v[0];
-        transform(Affine::rotation({o.x, o.y, o.z}, r - Rotation()));
-        return;
-    }
-    dat()->placedMut().rotation = r;
-    changed();
-}
-
-double Entity::ObliqueAngle() const
-{
-    need(isText(kind_), "ObliqueAngle");
-    return dat()->placed().oblique;
-}
-
-void Entity::setObliqueAngle(double a)
-{
-    ObliqueAngle();
-    needAngle({a});
-    writable();
-    dat()->placedMut().oblique = a;
-    changed();
-}
-
-QString Entity::StyleName() const
-{
-    need(kind_ == EntityKind::Text || kind_ == EntityKind::MText, "StyleName");
-    return dat()->placed().style;
-}
-
-void Entity::setStyleName(const QString& name)
-{
-    StyleName();
-    writable();
-    const cad::TextStyle* st = document().TextStyles().find(name);
-    if (!st)
-        fault(fail::Failed, QStringLiteral("the drawing has no text style \"%1\"").arg(name));
-    dat()->placedMut().style = st->Name;
-    changed();
-}
-
-int Entity::Alignment() const
-{
-    need(isText(kind_), "Alignment");
-    const int h = dat()->placed().hAlign, v = dat()->placed().vAlign;
-    if (v == 0)
-        return h; // 0..5
-    const int base = v == 3 ? AlignTopLeft : (v == 2 ? AlignMiddleLeft : AlignBottomLeft);
-    return base + std::min(h, 2);
-}
-
-void Entity::setAlignment(int a)
-{
-    Alignment();
-    writable();
-    if (a < 0 || a > 14)
-        fault(fail::Failed, QStringLiteral("alignment %1 is out of range").arg(a));
-    const bool wasLeft = Alignment() == AlignLeft;
-    if (a <= 5) {
-        dat()->placedMut().hAlign = a;
-        dat()->placedMut().vAlign = 0;
-    } else {
-        dat()->placedMut().hAlign = (a - 6) % 3;
-        dat()->placedMut().vAlign = a <= 8 ? 3 : (a <= 11 ? 2 : 1);
-    }
-    if (wasLeft && a != AlignLeft)
-        dat()->v[1] = dat()->v[0];
-    changed();
-}
-
-double Entity::Width() const
-{
-    need(kind_ == EntityKind::MText, "Width");
-    return dat()->rare().mtextWidth;
-}
-
-int Entity::AttachmentPoint() const
-{
-    need(kind_ == EntityKind::MText, "AttachmentPoint");
-    return dat()->rare().attachment;
-}
-
-// --- polylines
-
-std::vector<double> Entity::Coordinates() const
-{
-    need(isPolyline(kind_) || kind_ == EntityKind::Point, "Coordinates");
-    std::vector<double> out;
-    for (const Vertex& v : dat()->v) {
-        out.push_back(v.x);
-        out.push_back(v.y);
-        if (kind_ != EntityKind::LwPolyline)
-            out.push_back(v.z);
-    }
-    return out;
-}
-
-void Entity::setCoordinates(const std::vector<double>& flat)
-{
-    need(isPolyline(kind_) || kind_ == EntityKind::Point, "Coordinates");
-    needFinite(flat);
-    writable();
-    const size_t per = kind_ == EntityKind::LwPolyline ? 2 : 3;
-    const size_t minimum = kind_ == EntityKind::Point ? 1 : 2;
-    if (flat.size() % per != 0 || flat.size() / per < minimum || (kind_ == EntityKind::Point && flat.size() != 3))
-        fault(fail::Failed, QStringLiteral("wrong number of coordinates"));
-    auto& v = dat()->v;
-    v.resize(flat.size() / per);
-    for (size_t i = 0; i < v.size(); ++i) {
-        v[i].x = flat[i * per];
-        v[i].y = flat[i * per + 1];
-        if (per == 3)
-            v[i].z = flat[i * per + 2];
-    }
-    changed();
-}
-
-Point Entity::Coordinate(int index) const
-{
-    need(isPolyline(kind_), "Coordinate");
-    if (index < 0 || index >= int(dat()->v.size()))
-        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
-    const Vertex& v = dat()->v[index];
-    return {v.x, v.y, kind_ == EntityKind::LwPolyline ? 0.0 : v.z};
-}
-
-void Entity::setCoordinate(int index, const Point& p)
-{
-    Coordinate(index);
-    needFinite(p);
-    writable();
-    Vertex& v = dat()->v[index];
-    v.x = p.x;
-    v.y = p.y;
-    if (kind_ != EntityKind::LwPolyline)
-        v.z = p.z;
-    changed();
-}
-
-int Entity::vertexCount() const
-{
-    need(isPolyline(kind_), "Coordinates");
-    return int(dat()->v.size());
-}
-
-const std::vector<Vertex>& Entity::vertices() const
-{
-    alive();
-    return dat()->v;
-}
-
-void Entity::setVertices(std::vector<Vertex> vertices)
-{
-    need(isPolyline(kind_) || (kind_ == EntityKind::Line && vertices.size() == 2), "setVertices");
-    needFinite(vertices);
-    writable();
-    if (kind_ == EntityKind::Polyline2d || kind_ == EntityKind::Polyline3d) {
-        // every vertex takes the first one's flags; the parts get new handles
-        const bool is3d = kind_ == EntityKind::Polyline3d;
-        const int vf = dat()->rare().vertexFlags.empty() ? (is3d ? 32 : 0) : dat()->rare().vertexFlags.front();
-        if (!dat()->rare().vertexFlags.empty() || is3d)
-            dat()->rareMut().vertexFlags.assign(vertices.size(), vf);
-        dat()->rareMut().subHandles.clear();
-    }
-    dat()->v = std::move(vertices);
-    changed();
-}
-
-int Entity::polylineFlags() const
-{
-    need(isPolyline(kind_), "polylineFlags");
-    return dat()->polyFlags;
-}
-
-void Entity::setPolylineFlags(int flags)
-{
-    need(isPolyline(kind_), "setPolylineFlags");
-    writable();
-    dat()->polyFlags = flags;
-    changed();
-}
-
-void Entity::setSplineFit(std::vector<Vertex> fit, int splineType)
-{
-    need(kind_ == EntityKind::Polyline2d || kind_ == EntityKind::Polyline3d, "setSplineFit");
-    writable();
-    Data& d = *dat();
-    for (Vertex& x : d.v)
-        x.bulge = 0;
-    d.rareMut().fit = std::move(fit);
-    d.rareMut().splineType = splineType;
-    d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 | 16 : 16);
-    d.polyFlags = (d.polyFlags | 4) & ~2;
-    changed();
-}
-
-void Entity::Decurve()
-{
-    need(isPolyline(kind_), "Decurve");
-    writable();
-    Data& d = *dat();
-    for (Vertex& x : d.v)
-        x.bulge = 0;
-    if (!d.rare().fit.empty()) {
-        d.rareMut().fit.clear();
-        d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 : 0);
-    }
-    d.rareMut().splineType = 0;
-    d.polyFlags &= ~(2 | 4);
-    changed();
-}
-
-bool Entity::Closed() const
-{
-    need(isPolyline(kind_), "Closed");
-    return dat()->polyFlags & 1;
-}
-
-void Entity::setClosed(bool on)
-{
-    Closed();
-    writable();
-    dat()->polyFlags = on ? (dat()->polyFlags | 1) : (dat()->polyFlags & ~1);
-    changed();
-}
-
-double Entity::ConstantWidth() const
-{
-    need(isFlatPolyline(kind_), "ConstantWidth");
-    return dat()->constWidth;
-}
-
-void Entity::setConstantWidth(double w)
-{
-    ConstantWidth();
-    needFinite({w});
-    writable();
-    if (w < 0)
-        fault(fail::Failed, QStringLiteral("the width must not be negative"));
-    dat()->constWidth = w;
-    for (Vertex& v : dat()->v)
-        v.startWidth = v.endWidth = w;
-    changed();
-}
-
-double Entity::Elevation() const
-{
-    need(isFlatPolyline(kind_), "Elevation");
-    return dat()->elevation;
-}
-
-void Entity::setElevation(double e)
-{
-    Elevation();
-    needFinite({e});
-    writable();
-    dat()->elevation = e;
-    if (kind_ == EntityKind::Polyline2d)
-        for (Vertex& v : dat()->v)
-            v.z = e;
-    changed();
-}
-
-bool Entity::LinetypeGeneration() const
-{
-    need(isFlatPolyline(kind_), "LinetypeGeneration");
-    return dat()->polyFlags & 128;
-}
-
-void Entity::setLinetypeGeneration(bool on)
-{
-    LinetypeGeneration();
-    writable();
-    dat()->polyFlags = on ? (dat()->polyFlags | 128) : (dat()->polyFlags & ~128);
-    changed();
-}
-
-bool Entity::FitCurve() const
-{
-    need(kind_ == EntityKind::Polyline2d, "Type");
-    return dat()->polyFlags & 2;
-}
-
-double Entity::GetBulge(int index) const
-{
-    need(isFlatPolyline(kind_), "GetBulge");
-    if (index < 0 || index >= int(dat()->v.size()))
-        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
-    return dat()->v[index].bulge;
-}
-
-void Entity::SetBulge(int index, double bulge)
-{
-    GetBulge(index);
-    needFinite({bulge});
-    writable();
-    dat()->v[index].bulge = bulge;
-    changed();
-}
-
-void Entity::GetWidth(int index, double& startWidth, double& endWidth) const
-{
-    need(isFlatPolyline(kind_), "GetWidth");
-    if (index < 0 || index >= int(dat()->v.size()))
-        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
-    startWidth = dat()->v[index].startWidth;
-    endWidth = dat()->v[index].endWidth;
-}
-
-void Entity::SetWidth(int index, double startWidth, double endWidth)
-{
-    double s, e;
-    GetWidth(index, s, e);
-    needFinite({startWidth, endWidth});
-    writable();
-    if (startWidth < 0 || endWidth < 0)
-        fault(fail::Failed, QStringLiteral("the width must not be negative"));
-    dat()->v[index].startWidth = startWidth;
-    dat()->v[index].endWidth = endWidth;
-    changed();
-}
-
-void Entity::AddVertex(int index, const Point& p)
-{
-    need(kind_ == EntityKind::LwPolyline, "AddVertex");
-    needFinite(p);
-    writable();
-    if (index < 0 || index > int(dat()->v.size()))
-        fault(fail::Failed, QStringLiteral("vertex %1 cannot be added").arg(index));
-    Vertex v{p.x, p.y, 0};
-    v.startWidth = v.endWidth = dat()->constWidth;
-    dat()->v.insert(dat()->v.begin() + index, v);
-    changed();
-}
-
-// --- block reference
-
-QString Entity::Name() const
-{
-    need(kind_ == EntityKind::BlockReference, "Name");
-    return dat()->placed().text;
-}
-
-double Entity::XScaleFactor() const
-{
-    need(kind_ == EntityKind::BlockReference, "XScaleFactor");
-    return dat()->placed().scale[0];
-}
-
-double Entity::YScaleFactor() const
-{
-    need(kind_ == EntityKind::BlockReference, "YScaleFactor");
-    return dat()->placed().scale[1];
-}
-
-double Entity::ZScaleFactor() const
-{
-    need(kind_ == EntityKind::BlockReference, "ZScaleFactor");
-    return dat()->placed().scale[2];
-}
-
-void Entity::setScaleFactors(double x, double y, double z)
-{
-    XScaleFactor();
-    needFinite({x, y, z});
-    writable();
-    if (x == 0 || y == 0 || z == 0)
-        fault(fail::Failed, QStringLiteral("a scale factor must not be 0"));
-    dat()->placedMut().scale[0] = x;
-    dat()->placedMut().scale[1] = y;
-    dat()->placedMut().scale[2] = z;
-    changed();
-}
-
-const std::vector<RawGroups>& Entity::attributes() const
-{
-    need(kind_ == EntityKind::BlockReference, "GetAttributes");
-    return dat()->rare().attribs;
-}
-
-Affine insertTransform(const Entity::Data& d, const Point& origin)
-{
-    const double cs = std::cos(d.placed().rotation), sn = std::sin(d.placed().rotation);
-    const double sx = d.placed().scale[0], sy = d.placed().scale[1];
-    Affine t;
-    t.a = cs * sx;
-    t.b = -sn * sy;
-    t.c = sn * sx;
-    t.d = cs * sy;
-    const Vertex& ins = d.v[0];
-    t.tx = ins.x - (t.a * origin.x + t.b * origin.y);
-    t.ty = ins.y - (t.c * origin.x + t.d * origin.y);
-    t.tz = ins.z - origin.z;
-    t.scale = std::sqrt(std::abs(sx * sy));
-    t.angle = d.placed().rotation;
-    return t;
-}
-
-std::vector<Entity*> Entity::Explode()
-{
-    need(kind_ == EntityKind::BlockReference, "Explode");
-    alive();
-    Block* def = document().findBlock(dat()->placed().text);
-    if (!def)
-        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(dat()->placed().text));
-    const Affine t = insertTransform(*dat(), def->Origin());
-    std::vector<Entity*> out;
-    try {
-        for (Entity* e : def->entities()) {
-            if (e->kind_ == EntityKind::Foreign)
-                continue; // it could not be placed
-            out.push_back(owner_->copyOf(*e));
-            out.back()->transform(t);
-        }
-    } catch (const RunError&) {
-        for (Entity* c : out) // a part that cannot be placed leaves no part behind, locked layer or not
-            c->erase();
-        throw;
-    }
-    return out;
-}
-
-// --- raster image
-
-QString Entity::ImageFile() const
-{
-    need(kind_ == EntityKind::RasterImage, "ImageFile");
-    return dat()->placed().text;
-}
-
-std::vector<Pt2> Entity::ClipBoundary() const
-{
-    need(kind_ == EntityKind::RasterImage, "ClipBoundary");
-    return dat()->rare().clip;
-}
-
-bool Entity::ClippingEnabled() const
-{
-    need(kind_ == EntityKind::RasterImage, "ClippingEnabled");
-    return dat()->rare().clipping != 0;
-}
-
-void Entity::setClippingEnabled(bool on)
-{
-    need(kind_ == EntityKind::RasterImage, "setClippingEnabled");
-    writable();
-    dat()->rareMut().clipping = on && !dat()->rareMut().clip.empty() ? 1 : 0;
-    changed();
-}
-
-void Entity::setClipBoundary(int type, std::vector<Pt2> pixels)
-{
-    need(kind_ == EntityKind::RasterImage, "setClipBoundary");
-    for (const Pt2& q : pixels)
-        needFinite({q.x, q.y});
-    writable();
-    dat()->rareMut().clipType = pixels.empty() ? 1 : type;
-    dat()->rareMut().clip = std::move(pixels);
-    dat()->rareMut().clipping = dat()->rareMut().clip.empty() ? 0 : 1;
-    changed();
-}
-
-int Entity::ImageDisplay() const
-{
-    need(kind_ == EntityKind::RasterImage, "ImageDisplay");
-    return dat()->rare().imageDisplay;
-}
-
-void Entity::setImageDisplay(int flags)
-{
-    need(kind_ == EntityKind::RasterImage, "setImageDisplay");
-    writable();
-    dat()->rareMut().imageDisplay = flags;
-    changed();
+    need(kindHas(kind_, HasArea), "Area");
+    return kindRow(kind_).area(*this);
 }
 
 } // namespace kelvor::cad

@@ -1,0 +1,238 @@
+// Lines, points, circles and arcs: their rows and their own members.
+#include "cad/model/entity_kinds.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_shape.h"
+
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+Shape lineShape(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    return {Chain{{p2(d.v[0]), p2(d.v[1])}, false}};
+}
+
+Box lineBox(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    Box b;
+    b.add(d.v[0].x, d.v[0].y);
+    b.add(d.v[1].x, d.v[1].y);
+    return b;
+}
+
+Shape pointShape(const Entity& e)
+{
+    return {Chain{{p2(e.data().v[0])}, false}};
+}
+
+Box pointBox(const Entity& e)
+{
+    Box b;
+    b.add(e.data().v[0].x, e.data().v[0].y);
+    return b;
+}
+
+Shape circleShape(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    Chain c{arcPoints(p2(d.v[0]), d.placed().radius, 0, 2 * M_PI), true};
+    c.pts.pop_back();
+    return {std::move(c)};
+}
+
+Box circleBox(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    Box b;
+    forArcPoints(p2(d.v[0]), d.placed().radius, 0, 2 * M_PI, [&b](const Pt2& p, bool last) {
+        if (!last)
+            b.add(p.x, p.y);
+    });
+    return b;
+}
+
+void circleTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    d.placedMut().radius *= t.scale;
+}
+
+Shape arcShape(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    return {Chain{arcPoints(p2(d.v[0]), d.placed().radius, d.placed().startAngle, d.placed().endAngle), false}};
+}
+
+Box arcBox(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    Box b;
+    forArcPoints(p2(d.v[0]), d.placed().radius, d.placed().startAngle, d.placed().endAngle,
+                 [&b](const Pt2& p, bool) { b.add(p.x, p.y); });
+    return b;
+}
+
+void arcTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    d.placedMut().radius *= t.scale;
+    d.placedMut().startAngle += t.angle;
+    d.placedMut().endAngle += t.angle;
+}
+
+double lineLength(const Entity& e)
+{
+    const auto& v = e.data().v;
+    return std::sqrt(std::pow(v[1].x - v[0].x, 2) + std::pow(v[1].y - v[0].y, 2) + std::pow(v[1].z - v[0].z, 2));
+}
+
+double circleArea(const Entity& e)
+{
+    const double r = e.data().placed().radius;
+    return M_PI * r * r;
+}
+
+// The segment between the arc and its chord.
+double arcArea(const Entity& e)
+{
+    const EntityPlaced& a = e.data().placed();
+    double sweep = a.endAngle - a.startAngle;
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    return a.radius * a.radius / 2 * (sweep - std::sin(sweep));
+}
+
+} // namespace
+
+const KindRow kLineRow{EntityKind::Line, "LINE", "AcDbLine", 19, HasThickness | HasPlacement | HasEnds | HasLength,
+                       lineShape, lineBox, nullptr, lineLength};
+const KindRow kPointRow{EntityKind::Point, "POINT", "AcDbPoint", 22,
+                        HasThickness | HasPlacement | HasPosition | HasCoordinates, pointShape, pointBox, nullptr};
+const KindRow kCircleRow{EntityKind::Circle, "CIRCLE", "AcDbCircle", 8,
+                         HasThickness | HasPlacement | HasCentre | HasArea, circleShape, circleBox, circleTransform, nullptr, circleArea};
+const KindRow kArcRow{EntityKind::Arc, "ARC", "AcDbArc", 4,
+                      HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, arcShape, arcBox, arcTransform, nullptr, arcArea};
+
+// --- line
+
+Point Entity::StartPoint() const
+{
+    need(kindHas(kind_, HasEnds), "StartPoint");
+    const Vertex& v = dat()->v[0];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setStartPoint(const Point& p)
+{
+    StartPoint();
+    needFinite(p);
+    writable();
+    dat()->v[0].x = p.x;
+    dat()->v[0].y = p.y;
+    dat()->v[0].z = p.z;
+    changed();
+}
+
+Point Entity::EndPoint() const
+{
+    need(kindHas(kind_, HasEnds), "EndPoint");
+    const Vertex& v = dat()->v[1];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setEndPoint(const Point& p)
+{
+    EndPoint();
+    needFinite(p);
+    writable();
+    dat()->v[1].x = p.x;
+    dat()->v[1].y = p.y;
+    dat()->v[1].z = p.z;
+    changed();
+}
+
+// --- point
+
+Point Entity::Coordinate3() const
+{
+    need(kindHas(kind_, HasPosition), "Coordinates");
+    const Vertex& v = dat()->v[0];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setCoordinate3(const Point& p)
+{
+    Coordinate3();
+    needFinite(p);
+    writable();
+    dat()->v[0].x = p.x;
+    dat()->v[0].y = p.y;
+    dat()->v[0].z = p.z;
+    changed();
+}
+
+// --- circle and arc
+
+Point Entity::Center() const
+{
+    need(kindHas(kind_, HasCentre), "Center");
+    const Vertex& v = dat()->v[0];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setCenter(const Point& p)
+{
+    Center();
+    needFinite(p);
+    writable();
+    dat()->v[0] = Vertex{p.x, p.y, p.z};
+    changed();
+}
+
+double Entity::Radius() const
+{
+    need(kindHas(kind_, HasCentre), "Radius");
+    return dat()->placed().radius;
+}
+
+void Entity::setRadius(double r)
+{
+    Radius();
+    needFinite({r});
+    writable();
+    if (!(r > 0))
+        fault(fail::Failed, QStringLiteral("the radius must be positive"));
+    dat()->placedMut().radius = r;
+    changed();
+}
+
+double Entity::StartAngle() const
+{
+    need(kindHas(kind_, HasAngles), "StartAngle");
+    return dat()->placed().startAngle;
+}
+
+double Entity::EndAngle() const
+{
+    need(kindHas(kind_, HasAngles), "EndAngle");
+    return dat()->placed().endAngle;
+}
+
+void Entity::setAngles(double start, double end)
+{
+    need(kindHas(kind_, HasAngles), "setAngles");
+    needFinite({start, end});
+    writable();
+    auto turn = [](double a) {
+        a = std::fmod(a, 2 * M_PI);
+        return a < 0 ? a + 2 * M_PI : a;
+    };
+    dat()->placedMut().startAngle = turn(start);
+    dat()->placedMut().endAngle = turn(end);
+    changed();
+}
+
+} // namespace kelvor::cad

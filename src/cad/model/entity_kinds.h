@@ -1,0 +1,86 @@
+#pragma once
+// Every entity kind in one table, a row each: its names, its automation
+// number, the members it answers, its outline and box, and what a
+// transform does to it beside its vertices. The rows and the code behind
+// them live in one file per family (entity_curves.cpp, entity_polylines.cpp,
+// entity_texts.cpp, entity_references.cpp, entity_images.cpp,
+// entity_regions.cpp, entity_foreign.cpp); the file groups of each kind are
+// the DXF layer's table (dxf/entity_groups.cpp), and how each is drawn the
+// window's (ui/scene_build.cpp).
+#include "cad/model/entity.h"
+
+#include <QByteArrayView>
+#include <cstdint>
+#include <optional>
+
+namespace kelvor::cad {
+
+// The automation members a kind answers beyond those of every kind, one
+// flag for each set that comes and goes together.
+enum Has : uint32_t {
+    HasThickness = 1u << 0,
+    HasPlacement = 1u << 1,  // Move, Rotate, ScaleEntity: its coordinates are understood
+    HasEnds = 1u << 2,       // StartPoint, EndPoint
+    HasLength = 1u << 3,
+    HasPosition = 1u << 4,   // a point's Coordinates
+    HasCentre = 1u << 5,     // Center, Radius
+    HasAngles = 1u << 6,     // StartAngle, EndAngle
+    HasArea = 1u << 7,
+    HasTextString = 1u << 8,
+    HasInsertion = 1u << 9,  // InsertionPoint
+    HasTextLine = 1u << 10,  // TextAlignmentPoint, ScaleFactor, ObliqueAngle, Alignment
+    HasHeight = 1u << 11,    // Height, StyleName
+    HasRotation = 1u << 12,
+    HasMTextBox = 1u << 13,  // Width, AttachmentPoint
+    HasCoordinates = 1u << 14, // Coordinates as a list
+    HasVertices = 1u << 15,  // Coordinate, Closed, the polyline flags, Decurve, setVertices
+    HasWidths = 1u << 16,    // ConstantWidth, Elevation, LinetypeGeneration, bulges and widths
+    HasSplineFit = 1u << 17,
+    HasFitCurve = 1u << 18,  // an old-style 2D polyline's Type
+    HasAddVertex = 1u << 19,
+    HasBlock = 1u << 20,     // Name, the scale factors, attributes, Explode
+    HasImage = 1u << 21,     // ImageFile, its clip and display
+};
+
+struct KindRow {
+    EntityKind kind;
+    const char* dxfName;    // the record's type (a foreign kind: its own)
+    const char* objectName; // "AcDbLine" ... (a foreign kind: its last subclass)
+    int automation;         // the automation interface's type number
+    uint32_t has;           // Has flags
+    Shape (*shape)(const Entity&);
+    Box (*box)(const Entity&); // from the same points as the shape, without building it
+    // What a transform changes beside the vertices (radii, angles, heights ...).
+    void (*transform)(EntityKind, Entity::Data&, const Affine&);
+    double (*length)(const Entity&) = nullptr; // with HasLength
+    double (*area)(const Entity&) = nullptr;   // with HasArea
+};
+
+const KindRow& kindRow(EntityKind kind);
+// Whether the kind answers every member of flags; a member's guard.
+inline bool kindHas(EntityKind kind, uint32_t flags)
+{
+    return (kindRow(kind).has & flags) == flags;
+}
+// The modelled kind of a DXF record type (POLYLINE: the 2D one); none for
+// a kind kept as read.
+std::optional<EntityKind> kindOfDxfName(QByteArrayView type);
+
+// The rows, each defined in the file of its family.
+extern const KindRow kLineRow, kPointRow, kCircleRow, kArcRow;
+extern const KindRow kTextRow, kMTextRow;
+extern const KindRow kLwPolylineRow, kPolyline2dRow, kPolyline3dRow;
+extern const KindRow kBlockReferenceRow;
+extern const KindRow kRegionRow;
+extern const KindRow kRasterImageRow;
+extern const KindRow kForeignRow;
+
+// A foreign kind's names and number, from the record as read.
+QString foreignObjectName(const Entity::Data& d);
+QString foreignDxfName(const Entity::Data& d);
+int foreignAutomation(const Entity::Data& d);
+
+// A transform's change to the vertices every kind has.
+void transformVertices(Entity::Data& d, const Affine& t);
+
+} // namespace kelvor::cad

@@ -1,0 +1,377 @@
+// Lightweight, old-style 2D and 3D polylines: their rows and their own
+// members.
+#include "cad/model/entity_kinds.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_shape.h"
+
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+// The points a polyline's outline runs through, in order; true when it is
+// closed.
+template <class F>
+bool forPathPoints(EntityKind kind, const Entity::Data& d, F&& f)
+{
+    const auto& v = pathVertices(d);
+    if (v.empty())
+        return false;
+    f(p2(v[0]));
+    const bool flat = kind != EntityKind::Polyline3d;
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+        forBulgeArcPoints(p2(v[i]), p2(v[i + 1]), flat ? v[i].bulge : 0, f);
+    if ((d.polyFlags & 1) && v.size() > 1) {
+        if (flat && std::abs(v.back().bulge) > 1e-12) {
+            // the closing arc less its end, which is the first point
+            bool held = false;
+            Pt2 last;
+            forBulgeArcPoints(p2(v.back()), p2(v.front()), v.back().bulge, [&](const Pt2& p) {
+                if (held)
+                    f(last);
+                last = p;
+                held = true;
+            });
+        }
+        return true;
+    }
+    return false;
+}
+
+Shape polylineShape(const Entity& e)
+{
+    if (pathVertices(e.data()).empty())
+        return {};
+    Chain c;
+    c.closed = forPathPoints(e.kind(), e.data(), [&c](const Pt2& p) { c.pts.push_back(p); });
+    return {std::move(c)};
+}
+
+Box polylineBox(const Entity& e)
+{
+    Box b;
+    forPathPoints(e.kind(), e.data(), [&b](const Pt2& p) { b.add(p.x, p.y); });
+    return b;
+}
+
+void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    d.constWidth *= t.scale;
+    d.elevation += t.tz;
+}
+
+double polylineLength(const Entity& e)
+{
+    const auto& v = pathVertices(e.data());
+    const bool flat = e.kind() != EntityKind::Polyline3d;
+    double len = 0;
+    const size_t n = v.size();
+    const size_t segs = (e.data().polyFlags & 1) ? n : (n ? n - 1 : 0);
+    for (size_t i = 0; i < segs; ++i) {
+        const Vertex& a = v[i];
+        const Vertex& b = v[(i + 1) % n];
+        double chord = !flat ? std::sqrt(std::pow(b.x - a.x, 2) + std::pow(b.y - a.y, 2) + std::pow(b.z - a.z, 2))
+                             : std::hypot(b.x - a.x, b.y - a.y);
+        if (flat && std::abs(a.bulge) > 1e-12 && chord > 0) {
+            const double theta = 4 * std::atan(std::abs(a.bulge));
+            const double r = chord / (2 * std::sin(theta / 2));
+            chord = r * theta;
+        }
+        len += chord;
+    }
+    return len;
+}
+
+// As if closed, arcs of bulged segments included.
+double polylineArea(const Entity& e)
+{
+    const auto& v = pathVertices(e.data());
+    const bool flat = e.kind() != EntityKind::Polyline3d, closed = e.data().polyFlags & 1;
+    const size_t n = v.size();
+    if (n < 2)
+        return 0;
+    const double ox = v[0].x, oy = v[0].y; // shift for precision with large coordinates
+    double s = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex& a = v[i];
+        const Vertex& b = v[(i + 1) % n];
+        const double ax = a.x - ox, ay = a.y - oy, bx = b.x - ox, by = b.y - oy;
+        s += ax * by - bx * ay;
+        if (flat && std::abs(a.bulge) > 1e-12 && (i + 1 < n || closed)) {
+            const double chord = std::hypot(bx - ax, by - ay);
+            const double theta = 4 * std::atan(a.bulge);
+            const double r = chord / (2 * std::sin(std::abs(theta) / 2));
+            const double seg = r * r / 2 * (std::abs(theta) - std::sin(std::abs(theta)));
+            s += 2 * seg * (a.bulge > 0 ? 1 : -1);
+        }
+    }
+    return std::abs(s) / 2;
+}
+
+constexpr uint32_t kPolyline = HasPlacement | HasLength | HasArea | HasCoordinates | HasVertices;
+
+} // namespace
+
+const KindRow kLwPolylineRow{EntityKind::LwPolyline, "LWPOLYLINE", "AcDbPolyline", 24,
+                             kPolyline | HasThickness | HasWidths | HasAddVertex, polylineShape, polylineBox,
+                             flatPolylineTransform, polylineLength, polylineArea};
+const KindRow kPolyline2dRow{EntityKind::Polyline2d, "POLYLINE", "AcDb2dPolyline", 23,
+                             kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve, polylineShape,
+                             polylineBox, flatPolylineTransform, polylineLength, polylineArea};
+const KindRow kPolyline3dRow{EntityKind::Polyline3d, "POLYLINE", "AcDb3dPolyline", 2, kPolyline | HasSplineFit,
+                             polylineShape, polylineBox, nullptr, polylineLength, polylineArea};
+
+std::vector<double> Entity::Coordinates() const
+{
+    need(kindHas(kind_, HasCoordinates), "Coordinates");
+    std::vector<double> out;
+    for (const Vertex& v : dat()->v) {
+        out.push_back(v.x);
+        out.push_back(v.y);
+        if (kind_ != EntityKind::LwPolyline)
+            out.push_back(v.z);
+    }
+    return out;
+}
+
+void Entity::setCoordinates(const std::vector<double>& flat)
+{
+    need(kindHas(kind_, HasCoordinates), "Coordinates");
+    needFinite(flat);
+    writable();
+    const size_t per = kind_ == EntityKind::LwPolyline ? 2 : 3;
+    const size_t minimum = kind_ == EntityKind::Point ? 1 : 2;
+    if (flat.size() % per != 0 || flat.size() / per < minimum || (kind_ == EntityKind::Point && flat.size() != 3))
+        fault(fail::Failed, QStringLiteral("wrong number of coordinates"));
+    auto& v = dat()->v;
+    v.resize(flat.size() / per);
+    for (size_t i = 0; i < v.size(); ++i) {
+        v[i].x = flat[i * per];
+        v[i].y = flat[i * per + 1];
+        if (per == 3)
+            v[i].z = flat[i * per + 2];
+    }
+    changed();
+}
+
+Point Entity::Coordinate(int index) const
+{
+    need(kindHas(kind_, HasVertices), "Coordinate");
+    if (index < 0 || index >= int(dat()->v.size()))
+        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
+    const Vertex& v = dat()->v[index];
+    return {v.x, v.y, kind_ == EntityKind::LwPolyline ? 0.0 : v.z};
+}
+
+void Entity::setCoordinate(int index, const Point& p)
+{
+    Coordinate(index);
+    needFinite(p);
+    writable();
+    Vertex& v = dat()->v[index];
+    v.x = p.x;
+    v.y = p.y;
+    if (kind_ != EntityKind::LwPolyline)
+        v.z = p.z;
+    changed();
+}
+
+int Entity::vertexCount() const
+{
+    need(kindHas(kind_, HasVertices), "Coordinates");
+    return int(dat()->v.size());
+}
+
+const std::vector<Vertex>& Entity::vertices() const
+{
+    alive();
+    return dat()->v;
+}
+
+void Entity::setVertices(std::vector<Vertex> vertices)
+{
+    need(kindHas(kind_, HasVertices) || (kindHas(kind_, HasEnds) && vertices.size() == 2), "setVertices");
+    needFinite(vertices);
+    writable();
+    if (kind_ == EntityKind::Polyline2d || kind_ == EntityKind::Polyline3d) {
+        // every vertex takes the first one's flags; the parts get new handles
+        const bool is3d = kind_ == EntityKind::Polyline3d;
+        const int vf = dat()->rare().vertexFlags.empty() ? (is3d ? 32 : 0) : dat()->rare().vertexFlags.front();
+        if (!dat()->rare().vertexFlags.empty() || is3d)
+            dat()->rareMut().vertexFlags.assign(vertices.size(), vf);
+        dat()->rareMut().subHandles.clear();
+    }
+    dat()->v = std::move(vertices);
+    changed();
+}
+
+int Entity::polylineFlags() const
+{
+    need(kindHas(kind_, HasVertices), "polylineFlags");
+    return dat()->polyFlags;
+}
+
+void Entity::setPolylineFlags(int flags)
+{
+    need(kindHas(kind_, HasVertices), "setPolylineFlags");
+    writable();
+    dat()->polyFlags = flags;
+    changed();
+}
+
+void Entity::setSplineFit(std::vector<Vertex> fit, int splineType)
+{
+    need(kindHas(kind_, HasSplineFit), "setSplineFit");
+    writable();
+    Data& d = *dat();
+    for (Vertex& x : d.v)
+        x.bulge = 0;
+    d.rareMut().fit = std::move(fit);
+    d.rareMut().splineType = splineType;
+    d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 | 16 : 16);
+    d.polyFlags = (d.polyFlags | 4) & ~2;
+    changed();
+}
+
+void Entity::Decurve()
+{
+    need(kindHas(kind_, HasVertices), "Decurve");
+    writable();
+    Data& d = *dat();
+    for (Vertex& x : d.v)
+        x.bulge = 0;
+    if (!d.rare().fit.empty()) {
+        d.rareMut().fit.clear();
+        d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 : 0);
+    }
+    d.rareMut().splineType = 0;
+    d.polyFlags &= ~(2 | 4);
+    changed();
+}
+
+bool Entity::Closed() const
+{
+    need(kindHas(kind_, HasVertices), "Closed");
+    return dat()->polyFlags & 1;
+}
+
+void Entity::setClosed(bool on)
+{
+    Closed();
+    writable();
+    dat()->polyFlags = on ? (dat()->polyFlags | 1) : (dat()->polyFlags & ~1);
+    changed();
+}
+
+double Entity::ConstantWidth() const
+{
+    need(kindHas(kind_, HasWidths), "ConstantWidth");
+    return dat()->constWidth;
+}
+
+void Entity::setConstantWidth(double w)
+{
+    ConstantWidth();
+    needFinite({w});
+    writable();
+    if (w < 0)
+        fault(fail::Failed, QStringLiteral("the width must not be negative"));
+    dat()->constWidth = w;
+    for (Vertex& v : dat()->v)
+        v.startWidth = v.endWidth = w;
+    changed();
+}
+
+double Entity::Elevation() const
+{
+    need(kindHas(kind_, HasWidths), "Elevation");
+    return dat()->elevation;
+}
+
+void Entity::setElevation(double e)
+{
+    Elevation();
+    needFinite({e});
+    writable();
+    dat()->elevation = e;
+    if (kind_ == EntityKind::Polyline2d)
+        for (Vertex& v : dat()->v)
+            v.z = e;
+    changed();
+}
+
+bool Entity::LinetypeGeneration() const
+{
+    need(kindHas(kind_, HasWidths), "LinetypeGeneration");
+    return dat()->polyFlags & 128;
+}
+
+void Entity::setLinetypeGeneration(bool on)
+{
+    LinetypeGeneration();
+    writable();
+    dat()->polyFlags = on ? (dat()->polyFlags | 128) : (dat()->polyFlags & ~128);
+    changed();
+}
+
+bool Entity::FitCurve() const
+{
+    need(kindHas(kind_, HasFitCurve), "Type");
+    return dat()->polyFlags & 2;
+}
+
+double Entity::GetBulge(int index) const
+{
+    need(kindHas(kind_, HasWidths), "GetBulge");
+    if (index < 0 || index >= int(dat()->v.size()))
+        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
+    return dat()->v[index].bulge;
+}
+
+void Entity::SetBulge(int index, double bulge)
+{
+    GetBulge(index);
+    needFinite({bulge});
+    writable();
+    dat()->v[index].bulge = bulge;
+    changed();
+}
+
+void Entity::GetWidth(int index, double& startWidth, double& endWidth) const
+{
+    need(kindHas(kind_, HasWidths), "GetWidth");
+    if (index < 0 || index >= int(dat()->v.size()))
+        fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
+    startWidth = dat()->v[index].startWidth;
+    endWidth = dat()->v[index].endWidth;
+}
+
+void Entity::SetWidth(int index, double startWidth, double endWidth)
+{
+    double s, e;
+    GetWidth(index, s, e);
+    needFinite({startWidth, endWidth});
+    writable();
+    if (startWidth < 0 || endWidth < 0)
+        fault(fail::Failed, QStringLiteral("the width must not be negative"));
+    dat()->v[index].startWidth = startWidth;
+    dat()->v[index].endWidth = endWidth;
+    changed();
+}
+
+void Entity::AddVertex(int index, const Point& p)
+{
+    need(kindHas(kind_, HasAddVertex), "AddVertex");
+    needFinite(p);
+    writable();
+    if (index < 0 || index > int(dat()->v.size()))
+        fault(fail::Failed, QStringLiteral("vertex %1 cannot be added").arg(index));
+    Vertex v{p.x, p.y, 0};
+    v.startWidth = v.endWidth = dat()->constWidth;
+    dat()->v.insert(dat()->v.begin() + index, v);
+    changed();
+}
+
+} // namespace kelvor::cad

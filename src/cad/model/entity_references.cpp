@@ -1,0 +1,148 @@
+// Block references: their row and their own members.
+#include "cad/model/entity_kinds.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_shape.h"
+
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+// The block's extents mapped to the reference; false when the block has
+// none (the reference is then its insertion point).
+bool insertQuad(const Entity& e, Quad& q)
+{
+    const Entity::Data& d = e.data();
+    const Block* def = e.owner() ? e.document().findBlock(d.placed().text) : nullptr;
+    // The block's extents are measured once and mapped per reference, so
+    // nested references cost their number, not the number of their leaves.
+    const Box inner = def && def != e.owner() ? def->extents() : Box{};
+    if (!inner.valid())
+        return false;
+    const Affine t = insertTransform(d, def->Origin());
+    int i = 0;
+    for (auto [x, y] : {std::pair{inner.minX, inner.minY}, {inner.maxX, inner.minY}, {inner.maxX, inner.maxY},
+                        {inner.minX, inner.maxY}}) {
+        const Point p = t.apply({x, y, 0});
+        q[i++] = {p.x, p.y};
+    }
+    return true;
+}
+
+Shape referenceShape(const Entity& e)
+{
+    Quad q;
+    return {insertQuad(e, q) ? closedChain(q) : Chain{{p2(e.data().v[0])}, false}};
+}
+
+Box referenceBox(const Entity& e)
+{
+    Quad q;
+    if (insertQuad(e, q))
+        return quadBox(q);
+    Box b;
+    b.add(e.data().v[0].x, e.data().v[0].y);
+    return b;
+}
+
+void referenceTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    for (double& s : d.placedMut().scale)
+        s *= t.scale;
+    d.placedMut().rotation += t.angle;
+}
+
+} // namespace
+
+const KindRow kBlockReferenceRow{EntityKind::BlockReference, "INSERT", "AcDbBlockReference", 7,
+                                 HasPlacement | HasInsertion | HasRotation | HasBlock, referenceShape, referenceBox,
+                                 referenceTransform};
+
+QString Entity::Name() const
+{
+    need(kindHas(kind_, HasBlock), "Name");
+    return dat()->placed().text;
+}
+
+double Entity::XScaleFactor() const
+{
+    need(kindHas(kind_, HasBlock), "XScaleFactor");
+    return dat()->placed().scale[0];
+}
+
+double Entity::YScaleFactor() const
+{
+    need(kindHas(kind_, HasBlock), "YScaleFactor");
+    return dat()->placed().scale[1];
+}
+
+double Entity::ZScaleFactor() const
+{
+    need(kindHas(kind_, HasBlock), "ZScaleFactor");
+    return dat()->placed().scale[2];
+}
+
+void Entity::setScaleFactors(double x, double y, double z)
+{
+    XScaleFactor();
+    needFinite({x, y, z});
+    writable();
+    if (x == 0 || y == 0 || z == 0)
+        fault(fail::Failed, QStringLiteral("a scale factor must not be 0"));
+    dat()->placedMut().scale[0] = x;
+    dat()->placedMut().scale[1] = y;
+    dat()->placedMut().scale[2] = z;
+    changed();
+}
+
+const std::vector<RawGroups>& Entity::attributes() const
+{
+    need(kindHas(kind_, HasBlock), "GetAttributes");
+    return dat()->rare().attribs;
+}
+
+Affine insertTransform(const Entity::Data& d, const Point& origin)
+{
+    const double cs = std::cos(d.placed().rotation), sn = std::sin(d.placed().rotation);
+    const double sx = d.placed().scale[0], sy = d.placed().scale[1];
+    Affine t;
+    t.a = cs * sx;
+    t.b = -sn * sy;
+    t.c = sn * sx;
+    t.d = cs * sy;
+    const Vertex& ins = d.v[0];
+    t.tx = ins.x - (t.a * origin.x + t.b * origin.y);
+    t.ty = ins.y - (t.c * origin.x + t.d * origin.y);
+    t.tz = ins.z - origin.z;
+    t.scale = std::sqrt(std::abs(sx * sy));
+    t.angle = d.placed().rotation;
+    return t;
+}
+
+std::vector<Entity*> Entity::Explode()
+{
+    need(kindHas(kind_, HasBlock), "Explode");
+    alive();
+    Block* def = document().findBlock(dat()->placed().text);
+    if (!def)
+        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(dat()->placed().text));
+    const Affine t = insertTransform(*dat(), def->Origin());
+    std::vector<Entity*> out;
+    try {
+        for (Entity* e : def->entities()) {
+            if (e->kind_ == EntityKind::Foreign)
+                continue; // it could not be placed
+            out.push_back(owner_->copyOf(*e));
+            out.back()->transform(t);
+        }
+    } catch (const RunError&) {
+        for (Entity* c : out) // a part that cannot be placed leaves no part behind, locked layer or not
+            c->erase();
+        throw;
+    }
+    return out;
+}
+
+} // namespace kelvor::cad

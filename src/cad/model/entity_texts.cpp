@@ -1,0 +1,260 @@
+// Single-line and multi-line texts: their rows and their own members. Where
+// their letters stand is the text layout's (text_layout.h), which the
+// window draws by too.
+#include "cad/model/entity_kinds.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_shape.h"
+#include "cad/model/text_layout.h"
+
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+Quad textQuad(const Entity::Data& d)
+{
+    const EntityPlaced& x = d.placed();
+    return layText(x.text, p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
+                   x.vAlign)
+        .corners();
+}
+
+Quad mtextQuad(const Entity::Data& d)
+{
+    const EntityPlaced& x = d.placed();
+    return cad::mtextBox(x.text, p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation).corners();
+}
+
+Shape textShape(const Entity& e)
+{
+    return {closedChain(textQuad(e.data()))};
+}
+
+Box textBox(const Entity& e)
+{
+    return quadBox(textQuad(e.data()));
+}
+
+Shape mtextShape(const Entity& e)
+{
+    return {closedChain(mtextQuad(e.data()))};
+}
+
+Box mtextEntityBox(const Entity& e)
+{
+    return quadBox(mtextQuad(e.data()));
+}
+
+void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
+{
+    d.placedMut().height *= t.scale;
+    if (kind == EntityKind::MText)
+        d.rareMut().mtextWidth *= t.scale;
+    d.placedMut().rotation += t.angle;
+}
+
+} // namespace
+
+const KindRow kTextRow{EntityKind::Text, "TEXT", "AcDbText", 32,
+                       HasThickness | HasPlacement | HasTextString | HasInsertion | HasTextLine | HasHeight
+                           | HasRotation,
+                       textShape, textBox, textTransform};
+const KindRow kMTextRow{EntityKind::MText, "MTEXT", "AcDbMText", 21,
+                        HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox,
+                        mtextShape, mtextEntityBox, textTransform};
+
+QString Entity::TextString() const
+{
+    need(kindHas(kind_, HasTextString), "TextString");
+    return dat()->placed().text;
+}
+
+void Entity::setTextString(const QString& s)
+{
+    TextString();
+    writable();
+    dat()->placedMut().text = s;
+    changed();
+}
+
+Point Entity::InsertionPoint() const
+{
+    need(kindHas(kind_, HasInsertion), "InsertionPoint");
+    const Vertex& v = dat()->v[0];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setInsertionPoint(const Point& p)
+{
+    InsertionPoint();
+    needFinite(p);
+    writable();
+    if (kind_ == EntityKind::Text && Alignment() != AlignLeft && Alignment() != AlignAligned
+        && Alignment() != AlignFit)
+        fault(fail::Failed, QStringLiteral("the insertion point of an aligned text follows its alignment point"));
+    dat()->v[0].x = p.x;
+    dat()->v[0].y = p.y;
+    dat()->v[0].z = p.z;
+    changed();
+}
+
+Point Entity::TextAlignmentPoint() const
+{
+    need(kindHas(kind_, HasTextLine), "TextAlignmentPoint");
+    const Vertex& v = dat()->v[1];
+    return {v.x, v.y, v.z};
+}
+
+void Entity::setTextAlignmentPoint(const Point& p)
+{
+    TextAlignmentPoint();
+    needFinite(p);
+    writable();
+    if (Alignment() == AlignLeft)
+        fault(fail::Failed, QStringLiteral("a left-aligned text has no alignment point"));
+    Vertex& a = dat()->v[1];
+    Vertex& ins = dat()->v[0];
+    if (Alignment() != AlignAligned && Alignment() != AlignFit) {
+        needFinite({ins.x + (p.x - a.x), ins.y + (p.y - a.y), ins.z + (p.z - a.z)});
+        ins.x += p.x - a.x;
+        ins.y += p.y - a.y;
+        ins.z += p.z - a.z;
+    }
+    a.x = p.x;
+    a.y = p.y;
+    a.z = p.z;
+    changed();
+}
+
+double Entity::Height() const
+{
+    need(kindHas(kind_, HasHeight), "Height");
+    return dat()->placed().height;
+}
+
+void Entity::setHeight(double h)
+{
+    Height();
+    needFinite({h});
+    writable();
+    if (!(h > 0))
+        fault(fail::Failed, QStringLiteral("the height must be positive"));
+    dat()->placedMut().height = h;
+    changed();
+}
+
+double Entity::ScaleFactor() const
+{
+    need(kindHas(kind_, HasTextLine), "ScaleFactor");
+    return dat()->placed().widthFactor;
+}
+
+void Entity::setScaleFactor(double f)
+{
+    ScaleFactor();
+    needFinite({f});
+    writable();
+    if (!(f > 0))
+        fault(fail::Failed, QStringLiteral("the width factor must be positive"));
+    dat()->placedMut().widthFactor = f;
+    changed();
+}
+
+double Entity::Rotation() const
+{
+    need(kindHas(kind_, HasRotation), "Rotation");
+    if (kind_ == EntityKind::RasterImage)
+        return std::atan2(dat()->rare().u.y, dat()->rare().u.x);
+    return dat()->placed().rotation;
+}
+
+void Entity::setRotation(double r)
+{
+    Rotation();
+    needAngle({r});
+    writable();
+    if (kind_ == EntityKind::RasterImage) {
+        const Vertex& o = dat()->v[0];
+        transform(Affine::rotation({o.x, o.y, o.z}, r - Rotation()));
+        return;
+    }
+    dat()->placedMut().rotation = r;
+    changed();
+}
+
+double Entity::ObliqueAngle() const
+{
+    need(kindHas(kind_, HasTextLine), "ObliqueAngle");
+    return dat()->placed().oblique;
+}
+
+void Entity::setObliqueAngle(double a)
+{
+    ObliqueAngle();
+    needAngle({a});
+    writable();
+    dat()->placedMut().oblique = a;
+    changed();
+}
+
+QString Entity::StyleName() const
+{
+    need(kindHas(kind_, HasHeight), "StyleName");
+    return dat()->placed().style;
+}
+
+void Entity::setStyleName(const QString& name)
+{
+    StyleName();
+    writable();
+    const cad::TextStyle* st = document().TextStyles().find(name);
+    if (!st)
+        fault(fail::Failed, QStringLiteral("the drawing has no text style \"%1\"").arg(name));
+    dat()->placedMut().style = st->Name;
+    changed();
+}
+
+int Entity::Alignment() const
+{
+    need(kindHas(kind_, HasTextLine), "Alignment");
+    const int h = dat()->placed().hAlign, v = dat()->placed().vAlign;
+    if (v == 0)
+        return h; // 0..5
+    const int base = v == 3 ? AlignTopLeft : (v == 2 ? AlignMiddleLeft : AlignBottomLeft);
+    return base + std::min(h, 2);
+}
+
+void Entity::setAlignment(int a)
+{
+    Alignment();
+    writable();
+    if (a < 0 || a > 14)
+        fault(fail::Failed, QStringLiteral("alignment %1 is out of range").arg(a));
+    const bool wasLeft = Alignment() == AlignLeft;
+    if (a <= 5) {
+        dat()->placedMut().hAlign = a;
+        dat()->placedMut().vAlign = 0;
+    } else {
+        dat()->placedMut().hAlign = (a - 6) % 3;
+        dat()->placedMut().vAlign = a <= 8 ? 3 : (a <= 11 ? 2 : 1);
+    }
+    if (wasLeft && a != AlignLeft)
+        dat()->v[1] = dat()->v[0];
+    changed();
+}
+
+double Entity::Width() const
+{
+    need(kindHas(kind_, HasMTextBox), "Width");
+    return dat()->rare().mtextWidth;
+}
+
+int Entity::AttachmentPoint() const
+{
+    need(kindHas(kind_, HasMTextBox), "AttachmentPoint");
+    return dat()->rare().attachment;
+}
+
+} // namespace kelvor::cad
