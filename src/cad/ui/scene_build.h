@@ -1,0 +1,89 @@
+#pragma once
+// How the window turns an entity into its item's parts: strokes, fills,
+// dots, text runs and pictures in drawing units, block references with
+// their contents, colours and linetypes resolved.
+#include "cad/ui/cad_scene.h"
+
+#include "platform/text_file.h"
+
+#include <QHash>
+
+namespace kelvor::scene {
+
+// What every item is built with: each layer's colour, visibility and
+// linetype, the linetypes' patterns and texts, the image frames.
+struct Layers {
+    struct L {
+        int aci = 7;
+        bool shown = true;
+        QString linetype = QStringLiteral("Continuous");
+    };
+    QHash<QString, L> byName;
+    QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
+    QHash<QString, std::vector<DrawingScene::DashText>> texts; // of complex linetypes, the same way
+    bool frames = true;                           // IMAGEFRAME 1 or 2
+    explicit Layers(cad::Document& doc)
+    {
+        for (const cad::Layer& l : doc.Layers().items())
+            byName.insert(l.Name.toUpper(), L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0, l.Linetype});
+        const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
+        for (const cad::Linetype& t : doc.Linetypes().items()) {
+            std::vector<double> p;
+            for (double d : t.pattern)
+                p.push_back(d * (ltscale > 0 ? ltscale : 1));
+            if (std::any_of(p.begin(), p.end(), [](double d) { return d < 0; })) {
+                patterns.insert(t.Name.toUpper(), std::move(p)); // without a gap it is drawn solid
+                std::vector<DrawingScene::DashText> x = dashTexts(doc, t, ltscale > 0 ? ltscale : 1);
+                if (!x.empty())
+                    texts.insert(t.Name.toUpper(), std::move(x));
+            }
+        }
+        frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
+    }
+    L of(const QString& name) const { return byName.value(name.toUpper(), L{}); }
+
+    // The text elements of a linetype (flag 2 of group 74); shapes are not
+    // drawn. A style of fixed height scales it, else the scale is the height.
+    static std::vector<DrawingScene::DashText> dashTexts(cad::Document& doc, const cad::Linetype& t, double scale)
+    {
+        std::vector<DrawingScene::DashText> out;
+        for (size_t i = 0; i < t.elements.size() && i < t.pattern.size(); ++i) {
+            DrawingScene::DashText x;
+            x.element = i;
+            int flags = 0;
+            double size = 0;
+            bool hasText = false;
+            for (const cad::KeptGroup& g : t.elements[i].groups) {
+                const double v = g.value.trimmed().toDouble();
+                switch (g.code) {
+                case 74: flags = int(v); break;
+                case 46: size = v; break;
+                case 50: x.rotation = v; break;
+                case 44: x.dx = v * scale; break;
+                case 45: x.dy = v * scale; break;
+                case 9:
+                    x.text = decodeGbk(g.value);
+                    hasText = true;
+                    break;
+                default: break;
+                }
+            }
+            if (!(flags & 2) || !hasText || x.text.isEmpty())
+                continue;
+            const cad::TextStyle* style = doc.TextStyles().find(t.elements[i].style);
+            const double fixed = style && style->height > 0 ? style->height : 1;
+            x.height = (size != 0 ? std::abs(size) : 1) * fixed * scale;
+            x.absolute = flags & 1;
+            out.push_back(std::move(x));
+        }
+        return out;
+    }
+};
+
+// A fingerprint of what Layers reads: when it changes, every item is built again.
+quint64 layerFingerprint(cad::Document& doc);
+
+// Builds the item of a top-level entity of the shown block.
+void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e);
+
+} // namespace kelvor::scene

@@ -1,0 +1,426 @@
+// Painting a view of the scene: its items' parts onto a QPainter, strokes
+// batched by colour, text runs in the window's font fitted to their boxes.
+#include "cad/ui/cad_scene.h"
+
+#include "cad/ui/scene_clip.h"
+#include "cad/ui/scene_styles.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace kelvor {
+
+using cad::Box;
+using cad::Entity;
+using cad::EntityKind;
+using cad::Point;
+using cad::Pt2;
+using scene::clipPolygon;
+using scene::clipSegment;
+
+namespace {
+
+// How a font's glyphs fill a text's height: capitals from the baseline up
+// to the height, ideographs (which sit a little below the baseline) raised
+// onto it and as tall as the height.
+struct GlyphFit {
+    double emPerHeight = 1.4;
+    double raise = 0; // ems
+};
+struct Glyphs {
+    GlyphFit latin, cjk;
+    explicit Glyphs(const QFont& base)
+    {
+        QFont ref = base;
+        ref.setPixelSize(100);
+        const QFontMetricsF m(ref);
+        const double cap = m.capHeight();
+        if (cap > 10)
+            latin.emPerHeight = 100 / cap;
+        const QRectF ideo = m.tightBoundingRect(QStringLiteral("国"));
+        if (ideo.height() > 10) {
+            cjk.emPerHeight = 100 / ideo.height();
+            cjk.raise = std::max(0.0, ideo.bottom()) / 100;
+        } else {
+            cjk = latin;
+        }
+    }
+};
+
+const QFont& baseFont()
+{
+    static const QFont base = [] {
+        QFont f;
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferDefault | QFont::NoSubpixelAntialias));
+        f.setHintingPreference(QFont::PreferNoHinting);
+        return f;
+    }();
+    return base;
+}
+
+const Glyphs& glyphs()
+{
+    static const Glyphs g(baseFont());
+    return g;
+}
+
+// Paints the items of one view, each kind of part by a function of its own:
+// strokes are batched by colour and drawn last; fills, pictures and texts go
+// at once.
+class Painter {
+public:
+    using Prim = DrawingScene::Prim;
+    using Item = DrawingScene::Item;
+    using DashText = DrawingScene::DashText;
+
+    Painter(QPainter& painter, const ViewTransform& view, bool paper, int pdmode, double markSize,
+            DrawingScene::Stats& stats)
+        : painter_(painter)
+        , view_(view)
+        , s_(view.scale)
+        , paper_(paper)
+        , pdmode_(pdmode)
+        , markSize_(markSize)
+        , stats_(stats)
+        , xmax_(view.width + kMargin)
+        , ymax_(view.height + kMargin)
+        , w2_(view.width / 2.0)
+        , h2_(view.height / 2.0)
+    {
+    }
+
+    // One item, or the dot it shows as while it is smaller than a pixel or two.
+    void item(const Item& it, bool hl)
+    {
+        const double extent = std::max(it.box.maxX - it.box.minX, it.box.maxY - it.box.minY) * s_;
+        ++stats_.drawn;
+        const bool mark = it.markFirst && pdmode_ != 0;
+        // a point style smaller than a pixel or two shows as a dot, as a small
+        // entity does; drawing its strokes at every point cost whole seconds
+        const bool tinyMark = mark && markSize_ < 1.5 && !hl;
+        if (tinyMark && pdmode_ == 1)
+            return;
+        if ((extent < 1.5 && !hl && !mark) || tinyMark) {
+            // a dot in the colour of its first part
+            batch(it.firstColour)
+                .dots.emplace_back(sx((it.box.minX + it.box.maxX) / 2), sy((it.box.minY + it.box.maxY) / 2));
+            ++stats_.dots;
+            return;
+        }
+        for (const Prim& p : it.prims) {
+            Batch& b = batch(p.colour);
+            (this->*paintOf(p.kind))(Part{it, p, it.pts.data() + p.first, b, hl ? b.dashed : b.lines, hl});
+        }
+    }
+
+    // The batched strokes and dots.
+    void finish()
+    {
+        for (const Batch& b : batches_) {
+            if (!b.lines.empty()) {
+                painter_.setPen(QPen(ink(b.colour), 0));
+                painter_.drawLines(b.lines.data(), int(b.lines.size()));
+                stats_.segments += int(b.lines.size());
+            }
+            if (!b.dashed.empty()) {
+                painter_.setPen(QPen(ink(b.colour), 0, Qt::DashLine));
+                painter_.drawLines(b.dashed.data(), int(b.dashed.size()));
+            }
+            if (!b.dots.empty()) {
+                painter_.setPen(QPen(ink(b.colour), 0));
+                painter_.drawPoints(b.dots.data(), int(b.dots.size()));
+            }
+        }
+    }
+
+private:
+    static constexpr double kMargin = 64;
+    struct Batch {
+        QRgb colour;
+        std::vector<QLineF> lines, dashed;
+        std::vector<QPointF> dots;
+    };
+    // A part of an item as it is painted: its points, its batch and the
+    // strokes it adds to (dashed while highlighted).
+    struct Part {
+        const Item& it;
+        const Prim& p;
+        const Pt2* pts;
+        Batch& b;
+        std::vector<QLineF>& lines;
+        bool hl;
+    };
+    using Paint = void (Painter::*)(const Part&);
+    // How each kind of part is painted, in the order of the kinds.
+    static Paint paintOf(Prim::Kind kind)
+    {
+        static constexpr Paint kinds[] = {&Painter::path, &Painter::widePath, &Painter::fill, &Painter::dot,
+                                          &Painter::text, &Painter::mark,     &Painter::image};
+        static_assert(std::size(kinds) == size_t(Prim::Image) + 1);
+        return kinds[kind];
+    }
+
+    Batch& batch(QRgb c)
+    {
+        auto it = batchOf_.find(c);
+        if (it != batchOf_.end())
+            return batches_[*it];
+        batchOf_.insert(c, int(batches_.size()));
+        batches_.push_back(Batch{c, {}, {}, {}});
+        return batches_.back();
+    }
+    double sx(double x) const { return (x - view_.cx) * s_ + w2_; }
+    double sy(double y) const { return h2_ - (y - view_.cy) * s_; }
+    void segment(std::vector<QLineF>& out, double ax, double ay, double bx, double by) const
+    {
+        if (clipSegment(ax, ay, bx, by, -kMargin, -kMargin, xmax_, ymax_))
+            out.emplace_back(ax, ay, bx, by);
+    }
+    // on paper the screen's white is black
+    QColor ink(QRgb c) const { return QColor::fromRgb(paper_ && (c & 0xffffff) == 0xffffff ? qRgb(0, 0, 0) : c); }
+    const QFont& font(int px)
+    {
+        auto f = fonts_.find(px);
+        if (f == fonts_.end()) {
+            QFont font = baseFont();
+            font.setPixelSize(px);
+            f = fonts_.insert(px, font);
+        }
+        return *f;
+    }
+
+    void dot(const Part& a) { a.b.dots.emplace_back(sx(a.pts[0].x), sy(a.pts[0].y)); }
+
+    void mark(const Part& a)
+    {
+        std::vector<QLineF> strokes;
+        pointMark(pdmode_, QPointF(sx(a.pts[0].x), sy(a.pts[0].y)), markSize_, a.p.width, strokes, a.b.dots);
+        for (const QLineF& l : strokes)
+            segment(a.lines, l.x1(), l.y1(), l.x2(), l.y2());
+    }
+
+    void image(const Part& a)
+    {
+        const DrawingScene::ImageRun& r = a.it.rare->images[a.p.text];
+        painter_.save();
+        if (!r.clip.empty()) {
+            QPolygonF c;
+            for (const Pt2& q : r.clip)
+                c << QPointF(sx(q.x), sy(q.y));
+            QPainterPath clip;
+            clip.addPolygon(c);
+            painter_.setClipPath(clip, Qt::IntersectClip);
+        }
+        painter_.setTransform(
+            QTransform(s_ * r.m[0], -s_ * r.m[2], s_ * r.m[1], -s_ * r.m[3], sx(r.m[4]), sy(r.m[5])));
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter_.drawImage(QPointF(0, 0), r.image);
+        painter_.restore();
+    }
+
+    // A wide path drawn with its width while it is wide enough to show.
+    void widePath(const Part& a)
+    {
+        const Prim& p = a.p;
+        if (!(p.width * s_ >= 1.5 && !a.hl)) {
+            path(a);
+            return;
+        }
+        QPolygonF poly;
+        poly.reserve(p.count + 1);
+        bool far = false;
+        for (quint32 i = 0; i < p.count; ++i) {
+            poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
+            far = far || std::abs(poly.back().x()) > 1e5 || std::abs(poly.back().y()) > 1e5;
+        }
+        if (p.closed)
+            poly << poly.front();
+        QPen pen(ink(p.colour), p.width * s_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter_.setPen(pen);
+        if (!far) {
+            painter_.drawPolyline(poly);
+            return;
+        }
+        std::vector<QLineF> cut;
+        for (qsizetype i = 0; i + 1 < poly.size(); ++i)
+            segment(cut, poly[i].x(), poly[i].y(), poly[i + 1].x(), poly[i + 1].y());
+        painter_.drawLines(cut.data(), int(cut.size()));
+    }
+
+    void path(const Part& a)
+    {
+        const Prim& p = a.p;
+        if (p.pattern >= 0 && !a.hl) {
+            dashedPath(a);
+            return;
+        }
+        const quint32 n = p.closed ? p.count : p.count - 1;
+        double px = sx(a.pts[0].x), py = sy(a.pts[0].y);
+        for (quint32 i = 1; i <= n; ++i) {
+            const Pt2& q = a.pts[i % p.count];
+            const double qx = sx(q.x), qy = sy(q.y);
+            segment(a.lines, px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+    }
+
+    // A path in its linetype's pattern, with the linetype's texts.
+    void dashedPath(const Part& a)
+    {
+        const Prim& p = a.p;
+        std::vector<double> px = a.it.rare->patterns[p.pattern];
+        for (double& d : px)
+            d *= s_;
+        screen_.clear();
+        for (quint32 i = 0; i < p.count; ++i)
+            screen_.emplace_back(sx(a.pts[i].x), sy(a.pts[i].y));
+        std::vector<QLineF> dashes;
+        DashPhase phase;
+        const std::vector<DashText>& texts = a.it.rare->patternTexts[size_t(p.pattern)];
+        marks_.clear();
+        dashPath(screen_.data(), int(screen_.size()), p.closed, px, phase, dashes, a.b.dots,
+                 texts.empty() ? nullptr : &marks_);
+        for (const QLineF& l : dashes)
+            segment(a.lines, l.x1(), l.y1(), l.x2(), l.y2());
+        for (const DashMark& m : marks_)
+            for (const DashText& x : texts)
+                if (x.element == m.element)
+                    dashText(x, m, ink(p.colour));
+    }
+
+    // A linetype's text at the end of its element: offset along and across
+    // the path, turned with it unless its angle is absolute; left out while
+    // too small to read.
+    void dashText(const DashText& x, const DashMark& m, const QColor& colour)
+    {
+        const double up = x.height * s_;
+        if (up < 4 || up > 4000)
+            return;
+        const double dir = -m.angle; // the path's direction on the drawing (screen y is down)
+        const double ox = x.dx * std::cos(dir) - x.dy * std::sin(dir);
+        const double oy = x.dx * std::sin(dir) + x.dy * std::cos(dir);
+        const double angle = (x.absolute ? 0 : dir) + x.rotation;
+        const bool wide = std::any_of(x.text.begin(), x.text.end(), [](QChar c) { return c.unicode() >= 0x1100; });
+        const GlyphFit& fit = wide ? glyphs().cjk : glyphs().latin;
+        const int px = std::max(1, int(std::lround(up * fit.emPerHeight)));
+        painter_.save();
+        painter_.translate(m.at.x() + ox * s_, m.at.y() - oy * s_);
+        painter_.rotate(-angle * 180 / M_PI);
+        painter_.setFont(font(px));
+        painter_.setPen(colour);
+        painter_.drawText(QPointF(0, -fit.raise * px), x.text);
+        painter_.restore();
+        ++stats_.texts;
+    }
+
+    void fill(const Part& a)
+    {
+        QPolygonF poly;
+        poly.reserve(a.p.count);
+        for (quint32 i = 0; i < a.p.count; ++i)
+            poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
+        poly = clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
+        if (poly.size() > 2) {
+            painter_.setPen(a.hl ? QPen(ink(a.p.colour), 1, Qt::DashLine) : Qt::NoPen);
+            painter_.setBrush(a.hl ? QBrush() : QBrush(ink(a.p.colour)));
+            painter_.drawPolygon(poly);
+            painter_.setBrush(Qt::NoBrush);
+        }
+    }
+
+    // Too small to read (or highlighted): a stroke through the middle of its
+    // box (its box's outline).
+    void textStroke(const Part& a, const DrawingScene::TextRun& r)
+    {
+        auto at = [&](double u, double v) {
+            return QPointF(sx(r.m[0] * u + r.m[1] * v + r.m[4]), sy(r.m[2] * u + r.m[3] * v + r.m[5]));
+        };
+        if (!a.hl) {
+            const QPointF l = at(0, r.h / 2), c = at(r.w, r.h / 2);
+            segment(a.lines, l.x(), l.y(), c.x(), c.y());
+            return;
+        }
+        const QPointF q0 = at(0, 0), q1 = at(r.w, 0), q2 = at(r.w, r.h), q3 = at(0, r.h);
+        segment(a.lines, q0.x(), q0.y(), q1.x(), q1.y());
+        segment(a.lines, q1.x(), q1.y(), q2.x(), q2.y());
+        segment(a.lines, q2.x(), q2.y(), q3.x(), q3.y());
+        segment(a.lines, q3.x(), q3.y(), q0.x(), q0.y());
+    }
+
+    void text(const Part& a)
+    {
+        const DrawingScene::TextRun& r = a.it.texts[a.p.text];
+        const double up = std::hypot(r.m[1], r.m[3]) * r.h * s_; // height on screen
+        if (up < 4 || a.hl) {
+            textStroke(a, r);
+            return;
+        }
+        ++stats_.texts;
+        if (r.advance100 < 0) {
+            QFont ref = baseFont();
+            ref.setPixelSize(100);
+            r.advance100 = std::max(1.0, QFontMetricsF(ref).horizontalAdvance(r.text));
+            r.wide = std::any_of(r.text.begin(), r.text.end(), [](QChar c) { return c.unicode() >= 0x1100; });
+        }
+        const GlyphFit& fit = r.wide ? glyphs().cjk : glyphs().latin;
+        const int px = std::max(1, int(std::lround(std::min(up * fit.emPerHeight, 4000.0))));
+        const double kx = r.w / (r.advance100 * px / 100.0); // box units per font pixel
+        const double kv = r.h * fit.emPerHeight / px;
+        const QTransform t(s_ * r.m[0] * kx, -s_ * r.m[2] * kx, -s_ * r.m[1] * kv, s_ * r.m[3] * kv,
+                           sx(r.m[4]), sy(r.m[5]));
+        painter_.setTransform(t);
+        painter_.setFont(font(px));
+        painter_.setPen(ink(a.p.colour));
+        painter_.drawText(QPointF(0, -fit.raise * px), r.text);
+        painter_.resetTransform();
+    }
+
+    QPainter& painter_;
+    const ViewTransform& view_;
+    const double s_;
+    const bool paper_;
+    const int pdmode_;
+    const double markSize_;
+    DrawingScene::Stats& stats_;
+    const double xmax_, ymax_, w2_, h2_;
+    std::vector<Batch> batches_;
+    QHash<QRgb, int> batchOf_;
+    QHash<int, QFont> fonts_;
+    std::vector<QPointF> screen_; // a path's points, for its dashes
+    std::vector<DashMark> marks_; // where its elements end, for linetype texts
+};
+
+} // namespace
+
+void DrawingScene::render(QPainter& painter, const ViewTransform& view,
+                          const std::unordered_set<const Entity*>& highlighted)
+{
+    ensure();
+    stats_ = Stats{};
+    stats_.items = int(slot_.size());
+    const double s = view.scale;
+    const double half = 1.0 / s; // a pixel in drawing units
+    Box vis = view.visible();
+    vis.add(vis.minX - half, vis.minY - half);
+    vis.add(vis.maxX + half, vis.maxY + half);
+    const std::vector<int> shown = near(vis);
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;
+    const double markSize = pointSizePixels(doc_ ? doc_->GetVariable(QStringLiteral("PDSIZE")).toDouble() : 0, s,
+                                            view.height);
+    Painter paint(painter, view, paper_, pdmode, markSize, stats_);
+    for (int index : shown) {
+        const Item& it = items_[index];
+        // selected on screen, or highlighted by a command until it says otherwise
+        paint.item(it, (!highlighted.empty() && highlighted.count(it.entity)) || it.lit);
+    }
+    paint.finish();
+}
+
+} // namespace kelvor
