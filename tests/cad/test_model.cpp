@@ -5,8 +5,12 @@
 #include "cad/model/handle_map.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <functional>
 #include <unordered_map>
@@ -398,12 +402,24 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
          }},
         {"raster image without its picture",
          [](Host& h) { return h.ms().AddRaster(QStringLiteral("a.png"), {-20, -10, 0}, 12, 0); }},
+        {"a kind kept as read (a solid)",
+         [](Host& h) {
+             QFile f(paths::resolve(QStringLiteral("d:\\solid.dxf")));
+             QDir().mkpath(QFileInfo(f).absolutePath());
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nSOLID\r\n  8\r\n0\r\n 10\r\n40\r\n 20\r\n35\r\n"
+                     " 11\r\n60\r\n 21\r\n35\r\n 12\r\n40\r\n 22\r\n45\r\n 13\r\n60\r\n 23\r\n45\r\n"
+                     "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+             f.close();
+             return h.app.DocumentsOpen(QStringLiteral("d:\\solid.dxf")).ModelSpace().Item(0);
+         }},
     };
     for (const auto& c : cases) {
         Host h;
         Entity* e = c.make(h);
+        Document& doc = e->document();
         DrawingScene scene;
-        scene.setDocument(&h.doc());
+        scene.setDocument(&doc);
         const Box drawn = scene.extents();
         const Box box = e->box();
         ASSERT_TRUE(drawn.valid()) << c.what;
@@ -418,7 +434,7 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
         around.add(drawn.minX - pad, drawn.minY - pad);
         around.add(drawn.maxX + pad, drawn.maxY + pad);
         EXPECT_EQ(scene.select(around, false), std::vector<Entity*>{e}) << c.what;
-        SelectionSet& s = h.doc().SelectionSets().Add(QStringLiteral("w"));
+        SelectionSet& s = doc.SelectionSets().Add(QStringLiteral("w"));
         s.Select(SelectWindow, {around.minX, around.minY, 0}, {around.maxX, around.maxY, 0});
         EXPECT_EQ(s.entities(), std::vector<Entity*>{e}) << c.what;
     }
