@@ -77,7 +77,7 @@ TEST(CadBoundary, TracedFromAnyCurvesCutWhereTheyMeet)
         // goes on past it to the building.
         {"a building ringed by four fence lines",
          [](Block& ms) {
-             lw(ms, {0, 0, 10, 0, 10, 10, 0, 10}, {}, true);
+             lw(ms, {0, 0, 10, 0, 10, 10, 0, 10}, true);
              ms.AddLine({6, 16, 0}, {16, 6, 0});
              ms.AddLine({-6, 6, 0}, {4, 16, 0});
              ms.AddLine({-6, 4, 0}, {4, -6, 0});
