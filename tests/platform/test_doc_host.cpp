@@ -255,6 +255,11 @@ TEST(DocHost, BrokenPackagesFailToOpen)
         {"cut short", good.left(good.size() / 2)},
         {"no document part", buildZipPackage({{QStringLiteral("a.xml"), QByteArray("<a/>")}})},
         {"bad XML", buildZipPackage({{QStringLiteral("word/document.xml"), QByteArray("<w:document><w:body><w:p>")}})},
+        // an entity a DTD declares would be written back undeclared
+        {"DTD", buildZipPackage({{QStringLiteral("word/document.xml"),
+                                  QByteArray("<!DOCTYPE d [<!ENTITY e \"x\">]><w:document xmlns:w=\"http://schemas."
+                                             "openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>&e;"
+                                             "</w:t></w:r></w:p></w:body></w:document>")}})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::errorOf([&] { doc::readDocxBytes(c.bytes); }), err::CannotOpenDocument) << c.name;
@@ -263,7 +268,7 @@ TEST(DocHost, BrokenPackagesFailToOpen)
     EXPECT_EQ(test::errorOf([&] { doc::readDocxBytes(good, QString(), 1 << 20); }), 0);
 }
 
-TEST(DocHost, FormattingAndPicturesMarkTheDocumentLossy)
+TEST(DocHost, WhatTheModelDoesNotReadIsWrittenBackAsRead)
 {
     const QByteArray head = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                             "<w:body>";
@@ -272,28 +277,94 @@ TEST(DocHost, FormattingAndPicturesMarkTheDocumentLossy)
         QByteArray body;
         bool lossy;
         QString text;
+        QByteArray written; // in the document part written back
     } cases[] = {
-        {"plain", "<w:p><w:r><w:t>ab</w:t></w:r></w:p>", false, u("ab\r")},
-        {"bold run", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r></w:p>", true, u("ab\r")},
-        {"picture", "<w:p><w:r><w:drawing/><w:t>ab</w:t></w:r></w:p>", true, u("ab\r")},
-        {"hyperlink text counts", "<w:p><w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>", false, u("ab\r")},
-        {"deleted text dropped", "<w:p><w:del><w:r><w:delText>x</w:delText></w:r></w:del><w:r><w:t>ab</w:t></w:r></w:p>",
-         true, u("ab\r")},
+        {"plain", "<w:p><w:r><w:t>ab</w:t></w:r></w:p>", false, u("ab\r"), "<w:t xml:space=\"preserve\">ab</w:t>"},
+        {"bold run", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r></w:p>", false, u("ab\r"),
+         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">ab</w:t></w:r>"},
+        {"picture", "<w:p><w:r><w:drawing/><w:t>ab</w:t></w:r></w:p>", false, u("ab\r"),
+         "<w:r><w:drawing/></w:r><w:r><w:t xml:space=\"preserve\">ab</w:t></w:r>"},
+        {"hyperlink text counts", "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>",
+         false, u("ab\r"), "<w:hyperlink w:anchor=\"x\"><w:r><w:t xml:space=\"preserve\">ab</w:t></w:r></w:hyperlink>"},
+        {"deleted text kept, not counted",
+         "<w:p><w:del><w:r><w:delText>x</w:delText></w:r></w:del><w:r><w:t>ab</w:t></w:r></w:p>", false, u("ab\r"),
+         "<w:p><w:del><w:r><w:delText>x</w:delText></w:r></w:del><w:r>"},
+        {"paragraph, cell, row and table properties",
+         "<w:tbl><w:tblPr><w:tblStyle w:val=\"G\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"9\"/></w:tblGrid><w:tr>"
+         "<w:trPr><w:cantSplit/></w:trPr><w:tc><w:tcPr><w:shd w:fill=\"FF0000\"/></w:tcPr><w:p><w:pPr><w:jc "
+         "w:val=\"center\"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
+         false, u("c\a\a\r"),
+         "<w:tbl><w:tblPr><w:tblStyle w:val=\"G\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"9\"/></w:tblGrid><w:tr>"
+         "<w:trPr><w:cantSplit/></w:trPr><w:tc><w:tcPr><w:shd w:fill=\"FF0000\"/></w:tcPr><w:p><w:pPr><w:jc "
+         "w:val=\"center\"/></w:pPr><w:r>"},
+        {"section properties", "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"11906\"/>"
+                               "<w:pgNumType w:start=\"3\"/></w:sectPr>",
+         false, u("a\r"), "<w:sectPr><w:pgSz w:w=\"11906\"/><w:pgNumType w:start=\"3\"/></w:sectPr>"},
+        // Kept XML goes back where it stood, and only there: a paragraph between
+        // cells stays no paragraph.
+        {"marks between rows and cells",
+         "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:tr>"
+         "<w:p><w:r><w:t>z</w:t></w:r></w:p><w:tc><w:p/><w:bookmarkEnd w:id=\"1\"/></w:tc></w:tr></w:tbl><w:p/>",
+         false, u("\a\a\a\a\r"),
+         "</w:tr><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:tr><w:p><w:r><w:t>z</w:t></w:r></w:p><w:tc><w:p></w:p>"
+         "<w:bookmarkEnd w:id=\"1\"/></w:tc>"},
+        {"prefix declared on a paragraph", "<w:p xmlns:x=\"urn:x\"><x:y/><w:r><w:t>ab</w:t></w:r></w:p>", false,
+         u("ab\r"), "xmlns:x=\"urn:x\""},
+        // A default namespace or a prefix bound twice: kept XML could change meaning where it is written.
+        {"default namespace", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r><y xmlns=\"urn:y\"/></w:p>", true,
+         u("ab\r"), "<w:p><w:r><w:t xml:space=\"preserve\">ab</w:t></w:r></w:p>"},
+        {"prefix bound twice", "<w:p xmlns:x=\"urn:1\"><x:y/></w:p><w:p xmlns:x=\"urn:2\"><x:y/></w:p>", true,
+         u("\r\r"), "<w:p></w:p><w:p></w:p>"},
         // A table in a cell gives its text to that cell; the paragraph before keeps its own mark.
         {"table in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r>"
                             "<w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
-         true, u("ab\rx\a\a\r")},
+         true, u("ab\rx\a\a\r"), QByteArray()},
         {"table of empty cells in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>"
                                            "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
-         true, u("ab\r\a\a\r")},
+         true, u("ab\r\a\a\r"), QByteArray()},
     };
     for (const auto& c : cases) {
-        bool lossy = false;
-        const doc::Document d(doc::parseDocumentXml(head + c.body + "</w:body></w:document>", &lossy));
-        EXPECT_EQ(lossy, c.lossy) << c.name;
+        const QByteArray file = buildZipPackage({{u("word/document.xml"), head + c.body + "</w:body></w:document>"}});
+        const doc::Document d = doc::readDocxBytes(file);
+        EXPECT_EQ(d.lossy, c.lossy) << c.name;
         EXPECT_EQ(d.text(0, d.length()), c.text) << c.name;
-        const doc::Document back = doc::readDocxBytes(doc::docxBytes(d));
+        const QByteArray written = doc::docxBytes(d);
+        const QByteArray part = ZipPackage::fromBytes(written).read(u("word/document.xml"));
+        EXPECT_TRUE(part.contains(c.written)) << c.name << ":\n" << part.toStdString();
+        const doc::Document back = doc::readDocxBytes(written);
         EXPECT_EQ(back.text(0, back.length()), c.text) << c.name << ", written and read again";
+    }
+}
+
+// Edits keep the formatting around them: new text takes the run it replaces
+// or goes into, a new paragraph the properties of the one it splits, an empty
+// paragraph's text its mark's run properties.
+TEST(DocHost, EditedTextKeepsItsFormatting)
+{
+    const QByteArray xml =
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+        "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>粗</w:t></w:r>"
+        "<w:r><w:rPr><w:i/></w:rPr><w:t>斜</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:rPr><w:sz w:val=\"44\"/></w:rPr></w:pPr></w:p></w:body></w:document>";
+    const struct {
+        const char* name;
+        int start, end;
+        QString text;
+        QByteArray written;
+    } cases[] = {
+        {"bold run replaced", 0, 1, u("黑"), "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">黑</w:t></w:r>"
+                                             "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">斜</w:t>"},
+        {"typed after the italic run", 2, 2, u("体"), "<w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">斜体</w:t>"},
+        {"paragraph split", 1, 1, u("\r"),
+         "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">粗</w:t>"
+         "</w:r></w:p><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr>"},
+        {"empty paragraph", 3, 3, u("大"), "<w:r><w:rPr><w:sz w:val=\"44\"/></w:rPr><w:t xml:space=\"preserve\">大</w:t>"},
+    };
+    for (const auto& c : cases) {
+        doc::Document d = doc::readDocxBytes(buildZipPackage({{u("word/document.xml"), xml}}));
+        d.replace(c.start, c.end, c.text);
+        const QByteArray part = ZipPackage::fromBytes(doc::docxBytes(d)).read(u("word/document.xml"));
+        EXPECT_TRUE(part.contains(c.written)) << c.name << ":\n" << part.toStdString();
     }
 }
 

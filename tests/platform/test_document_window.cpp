@@ -36,15 +36,14 @@ struct WindowHome {
         };
         window.tell = [this](const QString& t) { told << t; };
     }
-    QString write(const QString& name, const DocBuilder& b, const QByteArray& extraBody = QByteArray())
+    // `body`, when given, is the document part's body instead of the builder's.
+    QString write(const QString& name, const DocBuilder& b, const QByteArray& body = QByteArray())
     {
         const QString path = home.path(name);
         QByteArray bytes = doc::docxBytes(b.build());
-        if (!extraBody.isEmpty()) {
-            // the same text with a bold run property: formatting the model drops
+        if (!body.isEmpty()) {
             const QByteArray xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                                   "<w:body><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + extraBody + "</w:t></w:r></w:p>"
-                                   "</w:body></w:document>";
+                                   "<w:body>" + body + "</w:body></w:document>";
             bytes = buildZipPackage({{u("word/document.xml"), xml}});
         }
         writeFileBytes(path, bytes);
@@ -71,20 +70,27 @@ TEST(DocumentWindow, RunsOnlyWhileItHoldsADocument)
 
 TEST(DocumentWindow, SavingWhatWouldLoseContentAsksANewName)
 {
+    const QByteArray bold = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>甲</w:t></w:r></w:p>";
+    // a table in a cell comes in as the cell's paragraphs: the only structure not kept
+    const QByteArray nested = "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>甲</w:t></w:r></w:p></w:tc></w:tr>"
+                              "</w:tbl></w:tc></w:tr></w:tbl>";
     const struct {
         const char* name;
-        bool formatted;
+        QByteArray body;
         QString answer;
         QStringList asked;
         bool saved;
+        QString text; // of the file saved
     } cases[] = {
-        {"plain document saved in place", false, QString(), {}, true},
-        {"formatted: a new name", true, u("b.docx"), {u("save")}, true},
-        {"formatted: cancelled", true, QString(), {u("save")}, false},
+        {"plain document saved in place", QByteArray(), QString(), {}, true, u("新甲\r")},
+        {"formatted document saved in place", bold, QString(), {}, true, u("新甲\r")},
+        {"nested table: a new name", nested, u("b.docx"), {u("save")}, true, u("新甲\a\a\r")},
+        {"nested table: cancelled", nested, QString(), {u("save")}, false, QString()},
     };
     for (const auto& c : cases) {
         WindowHome w;
-        const QString a = w.write(u("a.docx"), DocBuilder().para(u("甲")), c.formatted ? QByteArray("甲") : QByteArray());
+        const QString a = w.write(u("a.docx"), DocBuilder().para(u("甲")), c.body);
+        const QString original = doc::readDocx(a).content().text();
         ASSERT_TRUE(w.window.openPath(a)) << c.name;
         w.window.instance().activeDocument().replace(0, 0, u("新"));
         w.answer = c.answer.isEmpty() ? QString() : w.home.path(c.answer);
@@ -92,10 +98,15 @@ TEST(DocumentWindow, SavingWhatWouldLoseContentAsksANewName)
         EXPECT_EQ(w.asked, c.asked) << c.name;
         const QString target = c.answer.isEmpty() ? a : w.home.path(c.answer);
         if (c.saved) {
-            EXPECT_EQ(doc::readDocx(target).content().text(), u("新甲\r")) << c.name;
+            EXPECT_EQ(doc::readDocx(target).content().text(), c.text) << c.name;
         }
-        if (c.formatted) {
-            EXPECT_EQ(doc::readDocx(a).content().text(), u("甲\r")) << c.name << ": the original stays";
+        if (c.body == nested) {
+            EXPECT_EQ(doc::readDocx(a).content().text(), original) << c.name << ": the original stays";
+        }
+        if (c.body == bold) {
+            const QByteArray part = ZipPackage::open(a).read(u("word/document.xml"));
+            EXPECT_TRUE(part.contains("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">新甲</w:t>"))
+                << c.name << ": the new text is as bold as the text it went into\n" << part.toStdString();
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "document.h"
+#include "import.h"
 
 #include "platform/errors.h"
 
@@ -263,7 +264,7 @@ int Document::insert(int position, const Fragment& content)
     Fragment in;
     QHash<int, int> tags;
     int next = newTableTag();
-    for (Unit u : content) {
+    for (Unit u : bringIn(content, package)) {
         if (intoCell) {
             if (u.mark != Mark::None)
                 u = textUnits(QString(ParagraphMark)).first();
@@ -274,11 +275,13 @@ int Document::insert(int position, const Fragment& content)
             u.table = tags.value(u.table);
         }
         u.sectionStart = -1; // sections stay where the target has them
+        u.section.reset();
         in.append(u);
     }
     if (at == 0 && !in.isEmpty()) {
         std::swap(in.first().sectionStart, units_.first().sectionStart);
         std::swap(in.first().sectionNewPage, units_.first().sectionNewPage);
+        std::swap(in.first().section, units_.first().section);
     }
     units_.insert(at, in.size(), Unit());
     std::copy(in.cbegin(), in.cend(), units_.begin() + at);
@@ -286,30 +289,123 @@ int Document::insert(int position, const Fragment& content)
     return at + int(in.size());
 }
 
+namespace {
+
+KeptPtr withoutItems(const KeptPtr& k)
+{
+    if (!k || k->before.isEmpty())
+        return k;
+    auto plain = std::make_shared<Kept>(*k);
+    plain->before.clear();
+    return plain;
+}
+
+KeptPtr withItems(const KeptPtr& k, const QList<Item>& items, const std::shared_ptr<Package>& origin)
+{
+    auto with = k ? std::make_shared<Kept>(*k) : std::make_shared<Kept>();
+    if (!with->origin)
+        with->origin = origin;
+    with->before = items + with->before;
+    return with;
+}
+
+// The run properties a paragraph mark carries (<w:rPr> inside its <w:pPr>):
+// what text typed into an empty paragraph takes.
+KeptPtr markRun(const KeptPtr& mark)
+{
+    if (!mark || mark->paragraph.isEmpty())
+        return nullptr;
+    const QString& p = mark->paragraph;
+    const int colon = int(p.indexOf(u':'));
+    const QString prefix = colon > 0 && colon < p.indexOf(u"pPr") ? p.mid(1, colon) : QString(); // "w:"
+    const QString open = u'<' + prefix + QStringLiteral("rPr");
+    int from = 0;
+    int start = -1;
+    while ((from = int(p.indexOf(open, from))) >= 0) {
+        const QChar after = from + open.size() < p.size() ? p.at(from + open.size()) : QChar();
+        if (after == u'>' || after == u'/' || after.isSpace()) {
+            start = from;
+            break;
+        }
+        from += int(open.size());
+    }
+    if (start < 0)
+        return nullptr;
+    const QString close = QStringLiteral("</") + prefix + QStringLiteral("rPr>");
+    const int closeAt = int(p.lastIndexOf(close));
+    const int selfEnd = int(p.indexOf(u'>', start));
+    const int end = p.at(selfEnd - 1) == u'/' ? selfEnd + 1 : closeAt < 0 ? -1 : closeAt + int(close.size());
+    if (end < 0)
+        return nullptr;
+    auto run = std::make_shared<Kept>();
+    run->origin = mark->origin;
+    run->run = p.mid(start, end - start);
+    return run;
+}
+
+} // namespace
+
+Document::Replaced Document::replacing(int s, int e, const QString& text) const
+{
+    Replaced r;
+    // Structural marks and the story's last mark stay; the rest goes, its
+    // pictures, fields and bookmarks carried to what takes its place.
+    QList<Item> carried;
+    std::shared_ptr<Package> origin;
+    KeptPtr format;
+    for (int i = s; i < e; ++i) {
+        const Unit& u = units_[i];
+        if (u.mark == Mark::Cell || u.mark == Mark::Row || i == length() - 1) {
+            r.kept.append(u);
+            continue;
+        }
+        if (!u.kept)
+            continue;
+        carried.append(u.kept->before);
+        origin = u.kept->origin;
+        if (!format && u.mark == Mark::None)
+            format = u.kept;
+    }
+    const int landing = std::min(e, length() - 1);
+    const int tag = !r.kept.isEmpty() ? r.kept.first().table : units_[landing].table;
+    r.text = textUnits(text, tag);
+    int mark = landing;
+    while (mark < length() - 1 && units_[mark].mark == Mark::None)
+        ++mark;
+    if (!format && s > 0 && units_[s - 1].mark == Mark::None)
+        format = units_[s - 1].kept;
+    if (!format && e < length() && units_[e].mark == Mark::None)
+        format = units_[e].kept;
+    if (!format)
+        format = markRun(units_[mark].kept);
+    const KeptPtr run = withoutItems(format);
+    const KeptPtr paragraph = withoutItems(units_[mark].kept); // a new paragraph is as the one it splits
+    for (Unit& u : r.text)
+        u.kept = u.mark == Mark::Paragraph ? paragraph : run;
+    if (!carried.isEmpty()) {
+        Unit* to = !r.text.isEmpty() ? &r.text.first() : !r.kept.isEmpty() ? &r.kept.first() : nullptr;
+        if (to)
+            to->kept = withItems(to->kept, carried, origin);
+    }
+    return r;
+}
+
 int Document::replace(int start, int end, const QString& text)
 {
     const int s = clamp(start);
     int e = clamp(end);
-    // Structural marks and the story's last mark stay; the rest goes.
-    Fragment kept;
-    for (int i = s; i < e; ++i) {
-        const Unit& u = units_[i];
-        if (u.mark == Mark::Cell || u.mark == Mark::Row || i == length() - 1)
-            kept.append(u);
-    }
-    const int removed = e - s - int(kept.size());
+    const Replaced r = replacing(s, e, text);
+    const int removed = e - s - int(r.kept.size());
     units_.erase(units_.begin() + s, units_.begin() + e);
-    units_.insert(s, kept.size(), Unit());
-    std::copy(kept.cbegin(), kept.cend(), units_.begin() + s);
+    units_.insert(s, r.kept.size(), Unit());
+    std::copy(r.kept.cbegin(), r.kept.cend(), units_.begin() + s);
     e -= removed;
     const int at = std::min(s, length() - 1);
-    const int tag = units_[at].table;
-    const Fragment in = textUnits(text, tag);
-    units_.insert(at, in.size(), Unit());
-    std::copy(in.cbegin(), in.cend(), units_.begin() + at);
+    units_.insert(at, r.text.size(), Unit());
+    std::copy(r.text.cbegin(), r.text.cend(), units_.begin() + at);
     shift(s, -removed);
-    shift(at, int(in.size()));
-    return e + int(in.size());
+    shift(at, int(r.text.size()));
+    return e + int(r.text.size());
 }
 
 void Document::replaceEach(QList<Replacement> replacements)
@@ -323,22 +419,15 @@ void Document::replaceEach(QList<Replacement> replacements)
         int start, removed, at, inserted;
     };
     QList<Shift> shifts;
-    for (const Replacement& r : std::as_const(replacements)) {
-        const int s = clamp(r.start);
-        const int e = std::max(s, clamp(r.end));
+    for (const Replacement& rep : std::as_const(replacements)) {
+        const int s = clamp(rep.start);
+        const int e = std::max(s, clamp(rep.end));
         if (s < done)
             raise(err::InvalidArgument);
         out.append(units_.mid(done, s - done));
-        // as replace(): structural marks and the story's last mark stay, the
-        // text goes before them, in the table of the unit it lands on
-        Fragment kept;
-        for (int i = s; i < e; ++i) {
-            const Unit& u = units_[i];
-            if (u.mark == Mark::Cell || u.mark == Mark::Row || i == length() - 1)
-                kept.append(u);
-        }
-        const int tag = !kept.isEmpty() ? kept.first().table : units_[std::min(e, length() - 1)].table;
-        const Fragment in = textUnits(r.text, tag);
+        // as replace(): the text goes before the marks that stay
+        const Replaced r = replacing(s, e, rep.text);
+        const Fragment& in = r.text;
         if (s == length()) {
             // nothing after it: the text goes before the last mark, as replace() puts it
             out.insert(out.size() - 1, in.size(), Unit());
@@ -346,8 +435,8 @@ void Document::replaceEach(QList<Replacement> replacements)
         } else {
             out.append(in);
         }
-        out.append(kept);
-        shifts.append({s, e - s - int(kept.size()), std::min(s, length() - 1), int(in.size())});
+        out.append(r.kept);
+        shifts.append({s, e - s - int(r.kept.size()), std::min(s, length() - 1), int(in.size())});
         done = e;
     }
     out.append(units_.mid(done));

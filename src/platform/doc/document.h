@@ -1,4 +1,6 @@
 #pragma once
+#include "kept.h"
+
 #include <QList>
 #include <QString>
 
@@ -25,6 +27,10 @@ struct Unit {
     // A section begins here: -1 none, 0 numbering continues, n > 0 starts at n.
     int sectionStart = -1;
     bool sectionNewPage = true;
+    KeptPtr kept = nullptr; // null: plain text
+    // A section's first unit: its <w:sectPr> as read (null: written from
+    // the two members above).
+    std::shared_ptr<const QString> section = nullptr;
 };
 
 // Copied content, as the clipboard holds it.
@@ -115,11 +121,16 @@ public:
 
     Fragment copy(int start, int end) const;
     // Inserts at a position (at most before the last paragraph mark); a
-    // table pasted into a cell comes in as its cells' paragraphs.
+    // table pasted into a cell comes in as its cells' paragraphs. Content
+    // from another package brings the styles, numbering, pictures and links
+    // it uses into this document's package, renamed where they clash.
     // Returns the position after the insertion.
     int insert(int position, const Fragment& content);
     // Replaces [start, end) by plain text ("\r" a paragraph mark, "\f" a
-    // page break); structural marks inside the range stay.
+    // page break); structural marks inside the range stay. The text takes the
+    // formatting of the text it replaces (or of its neighbour), a new
+    // paragraph that of the paragraph it splits; pictures, fields and marks
+    // of the replaced text stay where it stood.
     int replace(int start, int end, const QString& text);
     // replace() of several stretches that do not overlap (InvalidArgument
     // otherwise), in one rebuilding of the story: the document and its
@@ -140,6 +151,7 @@ public:
 
     QString path;        // "" for a new document
     bool lossy = false;  // the file held content this model does not keep
+    std::shared_ptr<Package> package; // null for a new document
     bool modified = false;
 
 private:
@@ -147,6 +159,11 @@ private:
     int clamp(int p) const { return qBound(0, p, length()); }
     void shift(int at, int delta);
     int newTableTag() const;
+    struct Replaced {
+        Fragment text; // the new text, formatted
+        Fragment kept; // the structural marks that stay
+    };
+    Replaced replacing(int start, int end, const QString& text) const;
     // Positions of the marks that end paragraphs, kept until the next edit:
     // commands walk thousands of paragraphs by number.
     const QList<int>& paragraphEnds() const;

@@ -7,224 +7,352 @@
 #include "platform/zip_package.h"
 
 #include <QFile>
-#include <QXmlStreamWriter>
+#include <QRegularExpression>
 
 namespace kelvor::doc {
 namespace {
 
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An element as read with a child added at its end ("<w:pPr/>" opened up).
+QString withChild(const QString& element, const QString& child)
+{
+    if (element.endsWith(QStringLiteral("/>"))) {
+        const int nameEnd = int(element.indexOf(QRegularExpression(QStringLiteral("[\\s/]")), 1));
+        return element.chopped(2) + u'>' + child + QStringLiteral("</") + element.mid(1, nameEnd - 1) + u'>';
+    }
+    const int close = int(element.lastIndexOf(QStringLiteral("</")));
+    return element.left(close) + child + element.mid(close);
+}
+
+// Writes the story as a document part: the model's structure in "w:"
+// elements, what each unit keeps as it was read.
 class BodyWriter {
 public:
-    BodyWriter(const Document& doc, QByteArray* out) : doc_(doc), xml_(out) {}
+    explicit BodyWriter(const Document& doc) : doc_(doc), u_(doc.units()) {}
 
-    void write()
+    QString write()
     {
-        xml_.writeStartDocument(QStringLiteral("1.0"), true);
-        xml_.writeNamespace(W, QStringLiteral("w"));
-        xml_.writeStartElement(W, QStringLiteral("document"));
-        xml_.writeStartElement(W, QStringLiteral("body"));
-        const Fragment& u = doc_.units();
+        out_ += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+        out_ += rootTag();
+        if (doc_.package)
+            out_ += doc_.package->prologue;
+        out_ += QStringLiteral("<w:body>");
         int i = 0;
-        while (i < u.size()) {
-            if (u[i].table >= 0)
+        while (i < u_.size()) {
+            if (u_[i].table >= 0)
                 i = table(i);
             else
                 i = paragraph(i);
         }
-        sectionProperties(sectionOf(int(u.size()) - 1));
-        xml_.writeEndElement();
-        xml_.writeEndElement();
-        xml_.writeEndDocument();
+        out_ += sectionProperties(sectionOf(int(u_.size()) - 1));
+        out_ += QStringLiteral("</w:body></w:document>");
+        return out_;
     }
 
 private:
+    // The root as read (for units parsed apart from a package, their own
+    // package's), declaring "w" when it did not.
+    QString rootTag() const
+    {
+        const Package* package = doc_.package.get();
+        for (qsizetype i = 0; !package && i < u_.size(); ++i)
+            package = u_[i].kept ? u_[i].kept->origin.get() : nullptr;
+        if (!package || package->root.isEmpty())
+            return DefaultRoot;
+        QString root = package->root;
+        declareMissing(root, {{QStringLiteral("w"), W}});
+        return root;
+    }
+
     // The unit that starts the section a position belongs to.
     int sectionOf(int position) const
     {
         for (int i = position; i > 0; --i) {
-            if (doc_.units()[i].sectionStart >= 0)
+            if (u_[i].sectionStart >= 0)
                 return i;
         }
         return 0;
     }
 
-    bool sectionEndsAfter(int mark) const
+    bool sectionEndsAfter(int mark) const { return mark + 1 < u_.size() && u_[mark + 1].sectionStart >= 0; }
+
+    QString sectionProperties(int first) const
     {
-        const Fragment& u = doc_.units();
-        return mark + 1 < u.size() && u[mark + 1].sectionStart >= 0;
+        const Unit& s = u_[first];
+        if (s.section)
+            return *s.section;
+        QString x = QStringLiteral("<w:sectPr>");
+        if (first > 0 && !s.sectionNewPage)
+            x += QStringLiteral("<w:type w:val=\"continuous\"/>");
+        if (s.sectionStart > 0)
+            x += QStringLiteral("<w:pgNumType w:start=\"%1\"/>").arg(s.sectionStart);
+        return x + QStringLiteral("</w:sectPr>");
     }
 
-    void sectionProperties(int first)
+    // The XML unit i keeps for this place.
+    void items(int i, Where where)
     {
-        const Unit& s = doc_.units()[first];
-        xml_.writeStartElement(W, QStringLiteral("sectPr"));
-        if (first > 0 && !s.sectionNewPage) {
-            xml_.writeEmptyElement(W, QStringLiteral("type"));
-            xml_.writeAttribute(W, QStringLiteral("val"), QStringLiteral("continuous"));
+        if (i >= u_.size() || !u_[i].kept)
+            return;
+        for (const Item& item : u_[i].kept->before) {
+            if (item.where == where)
+                out_ += item.xml;
         }
-        if (s.sectionStart > 0) {
-            xml_.writeEmptyElement(W, QStringLiteral("pgNumType"));
-            xml_.writeAttribute(W, QStringLiteral("start"), QString::number(s.sectionStart));
-        }
-        xml_.writeEndElement();
     }
 
     // Writes the paragraph starting at i; returns the position after its mark.
     int paragraph(int i)
     {
-        const Fragment& u = doc_.units();
         int end = i;
-        while (end < u.size() && u[end].mark == Mark::None)
+        while (end < u_.size() && u_[end].mark == Mark::None)
             ++end;
-        xml_.writeStartElement(W, QStringLiteral("p"));
-        if (end < u.size() && u[end].table < 0 && sectionEndsAfter(end)) {
-            xml_.writeStartElement(W, QStringLiteral("pPr"));
-            sectionProperties(sectionOf(end));
-            xml_.writeEndElement();
+        items(i, u_[i].table >= 0 ? Where::Cell : Where::Body);
+        out_ += QStringLiteral("<w:p>");
+        const QString kept = end < u_.size() && u_[end].kept ? u_[end].kept->paragraph : QString();
+        if (end < u_.size() && u_[end].table < 0 && sectionEndsAfter(end)) {
+            const QString section = sectionProperties(sectionOf(end));
+            out_ += kept.isEmpty() ? QStringLiteral("<w:pPr>") + section + QStringLiteral("</w:pPr>")
+                                   : withChild(kept, section);
+        } else {
+            out_ += kept;
         }
         runs(i, end);
-        xml_.writeEndElement();
+        out_ += QStringLiteral("</w:p>");
         return end + 1;
+    }
+
+    // Opens and closes the elements around runs so that `to` is open.
+    void wrapTo(const WrapPtr& to)
+    {
+        QList<const Wrap*> chain;
+        for (const Wrap* w = to.get(); w; w = w->outer.get())
+            chain.prepend(w);
+        qsizetype same = 0;
+        while (same < open_.size() && same < chain.size() && open_[same] == chain[same])
+            ++same;
+        if (same == open_.size() && same == chain.size())
+            return;
+        closeRun();
+        while (open_.size() > same)
+            out_ += QStringLiteral("</") + open_.takeLast()->name + u'>';
+        for (qsizetype k = same; k < chain.size(); ++k) {
+            out_ += chain[k]->start;
+            open_.append(chain[k]);
+        }
+    }
+
+    void flushText()
+    {
+        if (text_.isEmpty())
+            return;
+        out_ += QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(text_) + QStringLiteral("</w:t>");
+        text_.clear();
+    }
+
+    void closeRun()
+    {
+        if (!runOpen_)
+            return;
+        flushText();
+        out_ += QStringLiteral("</w:r>");
+        runOpen_ = false;
+    }
+
+    static const QString& properties(const Unit& u)
+    {
+        static const QString none;
+        return u.kept ? u.kept->run : none;
+    }
+
+    void openRun(const Unit& u)
+    {
+        if (runOpen_ && properties(u) == runProperties_)
+            return;
+        closeRun();
+        out_ += QStringLiteral("<w:r>");
+        runProperties_ = properties(u);
+        out_ += runProperties_;
+        runOpen_ = true;
     }
 
     void runs(int from, int to)
     {
-        const Fragment& u = doc_.units();
-        QString text;
-        bool open = false;
-        auto openRun = [&] {
-            if (!open)
-                xml_.writeStartElement(W, QStringLiteral("r"));
-            open = true;
-        };
-        auto flush = [&] {
-            if (text.isEmpty())
-                return;
-            openRun();
-            xml_.writeStartElement(W, QStringLiteral("t"));
-            xml_.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-            xml_.writeCharacters(text);
-            xml_.writeEndElement();
-            text.clear();
-        };
-        for (int i = from; i <= to && i < u.size(); ++i) {
-            if (u[i].pageBefore) {
-                flush();
-                openRun();
-                xml_.writeEmptyElement(W, QStringLiteral("lastRenderedPageBreak"));
+        for (int i = from; i <= to && i < u_.size(); ++i) {
+            const Unit& u = u_[i];
+            if (u.kept) {
+                for (const Item& item : u.kept->before) {
+                    if (item.where != Where::Paragraph)
+                        continue;
+                    wrapTo(item.wrap);
+                    closeRun();
+                    out_ += item.xml;
+                }
             }
-            if (i == to)
+            if (i == to) {
+                if (u.pageBefore) {
+                    wrapTo(nullptr);
+                    openRun(u);
+                    flushText();
+                    out_ += QStringLiteral("<w:lastRenderedPageBreak/>");
+                }
                 break;
-            const QChar c = u[i].ch;
+            }
+            wrapTo(u.kept ? u.kept->wrap : nullptr);
+            openRun(u);
+            if (u.pageBefore) {
+                flushText();
+                out_ += QStringLiteral("<w:lastRenderedPageBreak/>");
+            }
+            const QChar c = u.ch;
             if (c == u'\t') {
-                flush();
-                openRun();
-                xml_.writeEmptyElement(W, QStringLiteral("tab"));
-            } else if (c == PageBreakChar || c == LineBreakChar || c == QChar(0x0E)) {
-                flush();
-                openRun();
-                xml_.writeEmptyElement(W, QStringLiteral("br"));
-                if (c != LineBreakChar)
-                    xml_.writeAttribute(W, QStringLiteral("type"),
-                                        c == PageBreakChar ? QStringLiteral("page") : QStringLiteral("column"));
+                flushText();
+                out_ += QStringLiteral("<w:tab/>");
+            } else if (c == PageBreakChar) {
+                flushText();
+                out_ += QStringLiteral("<w:br w:type=\"page\"/>");
+            } else if (c == QChar(0x0E)) {
+                flushText();
+                out_ += QStringLiteral("<w:br w:type=\"column\"/>");
+            } else if (c == LineBreakChar) {
+                flushText();
+                out_ += QStringLiteral("<w:br/>");
             } else if (c.unicode() < 0x20 || (c.unicode() >= 0xFFFE) || c.isNonCharacter()) {
-                text.append(u' '); // no XML character
+                text_.append(u' '); // no XML character
             } else {
-                text.append(c);
+                text_.append(c);
             }
         }
-        flush();
-        if (open)
-            xml_.writeEndElement();
+        closeRun();
+        wrapTo(nullptr);
     }
+
+    // The first mark of kind `mark` at or after p within the table.
+    int next(int p, int end, Mark mark) const
+    {
+        while (p < end && u_[p].mark != mark && !(mark == Mark::Cell && u_[p].mark == Mark::Row))
+            ++p;
+        return p;
+    }
+
+    static QString keptOf(const Unit& u, QString Kept::*field) { return u.kept ? (*u.kept).*field : QString(); }
 
     int table(int i)
     {
-        const Fragment& u = doc_.units();
-        const int tag = u[i].table;
+        const int tag = u_[i].table;
         int end = i;
         int columns = 1;
         int inRow = 0;
-        for (; end < u.size() && u[end].table == tag; ++end) {
-            if (u[end].mark == Mark::Cell)
+        QString properties;
+        for (; end < u_.size() && u_[end].table == tag; ++end) {
+            if (u_[end].mark == Mark::Cell) {
                 columns = std::max(columns, ++inRow);
-            else if (u[end].mark == Mark::Row)
+            } else if (u_[end].mark == Mark::Row) {
                 inRow = 0;
+                if (properties.isEmpty())
+                    properties = keptOf(u_[end], &Kept::table);
+            }
         }
-        xml_.writeStartElement(W, QStringLiteral("tbl"));
-        xml_.writeStartElement(W, QStringLiteral("tblPr"));
-        xml_.writeEmptyElement(W, QStringLiteral("tblW"));
-        xml_.writeAttribute(W, QStringLiteral("w"), QStringLiteral("0"));
-        xml_.writeAttribute(W, QStringLiteral("type"), QStringLiteral("auto"));
-        xml_.writeEndElement();
-        xml_.writeStartElement(W, QStringLiteral("tblGrid"));
-        for (int c = 0; c < columns; ++c)
-            xml_.writeEmptyElement(W, QStringLiteral("gridCol"));
-        xml_.writeEndElement();
+        items(i, Where::Body);
+        out_ += QStringLiteral("<w:tbl>");
+        if (!properties.isEmpty() && properties.contains(QStringLiteral("tblGrid"))) {
+            out_ += properties;
+        } else {
+            out_ += properties.isEmpty()
+                        ? QStringLiteral("<w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>")
+                        : properties;
+            out_ += QStringLiteral("<w:tblGrid>");
+            for (int c = 0; c < columns; ++c)
+                out_ += QStringLiteral("<w:gridCol/>");
+            out_ += QStringLiteral("</w:tblGrid>");
+        }
         bool rowOpen = false;
+        int lastRow = -1;
         int p = i;
+        const auto openRow = [&] {
+            if (rowOpen)
+                return;
+            items(p, Where::Table);
+            out_ += QStringLiteral("<w:tr>");
+            const int mark = next(p, end, Mark::Row);
+            if (mark < end)
+                out_ += keptOf(u_[mark], &Kept::row);
+            rowOpen = true;
+        };
         while (p < end) {
-            if (u[p].mark == Mark::Row) {
-                if (!rowOpen)
-                    xml_.writeStartElement(W, QStringLiteral("tr"));
-                xml_.writeEndElement();
+            if (u_[p].mark == Mark::Row) {
+                openRow();
+                items(p, Where::Row); // what stood after the row's last cell
+                out_ += QStringLiteral("</w:tr>");
+                lastRow = p;
                 rowOpen = false;
                 ++p;
                 continue;
             }
-            if (!rowOpen)
-                xml_.writeStartElement(W, QStringLiteral("tr"));
-            rowOpen = true;
-            xml_.writeStartElement(W, QStringLiteral("tc"));
+            openRow();
+            items(p, Where::Row);
+            out_ += QStringLiteral("<w:tc>");
+            const int cellMark = next(p, end, Mark::Cell);
+            if (cellMark < end && u_[cellMark].mark == Mark::Cell)
+                out_ += keptOf(u_[cellMark], &Kept::cell);
             // the cell's paragraphs, up to its end-of-cell mark
             for (;;) {
-                const int next = paragraph(p);
-                const Mark m = u[next - 1].mark;
-                p = next;
+                const int after = paragraph(p);
+                const Mark m = u_[after - 1].mark;
+                p = after;
                 if (m != Mark::Paragraph || p >= end)
                     break;
             }
-            xml_.writeEndElement();
+            items(p - 1, Where::CellEnd);
+            out_ += QStringLiteral("</w:tc>");
         }
         if (rowOpen)
-            xml_.writeEndElement();
-        xml_.writeEndElement();
+            out_ += QStringLiteral("</w:tr>");
+        if (lastRow >= 0)
+            items(lastRow, Where::TableEnd);
+        out_ += QStringLiteral("</w:tbl>");
         return end;
     }
 
     const Document& doc_;
-    QXmlStreamWriter xml_;
+    const Fragment& u_;
+    QString out_;
+    QList<const Wrap*> open_;
+    bool runOpen_ = false;
+    QString runProperties_;
+    QString text_;
 };
-
-const char* const ContentTypes =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/word/document.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-    "</Types>";
-const char* const PackageRels =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-    "Target=\"word/document.xml\"/>"
-    "</Relationships>";
 
 } // namespace
 
 QByteArray documentXml(const Document& doc)
 {
-    QByteArray out;
-    BodyWriter(doc, &out).write();
-    return out;
+    return BodyWriter(doc).write().toUtf8();
 }
 
 QByteArray docxBytes(const Document& doc, const QByteArray& original)
 {
     QList<ZipEntry> entries;
     QString part = DocumentPart;
-    if (!original.isEmpty()) {
+    if (doc.package) {
+        entries = doc.package->parts;
+        part = doc.package->documentPart;
+    } else if (!original.isEmpty()) {
         try {
             const ZipPackage old = ZipPackage::fromBytes(original);
             part = documentPartName(old);
@@ -238,8 +366,8 @@ QByteArray docxBytes(const Document& doc, const QByteArray& original)
         }
     }
     if (entries.isEmpty()) {
-        entries.append({QStringLiteral("[Content_Types].xml"), QByteArray(ContentTypes)});
-        entries.append({QStringLiteral("_rels/.rels"), QByteArray(PackageRels)});
+        entries.append({QStringLiteral("[Content_Types].xml"), QByteArray(FreshContentTypes)});
+        entries.append({QStringLiteral("_rels/.rels"), QByteArray(FreshPackageRels)});
     }
     entries.insert(std::min<qsizetype>(2, entries.size()), {part, documentXml(doc)});
     return buildZipPackage(entries);
@@ -248,7 +376,7 @@ QByteArray docxBytes(const Document& doc, const QByteArray& original)
 void writeDocx(const QString& path, const Document& doc)
 {
     QByteArray original;
-    if (!doc.path.isEmpty()) {
+    if (!doc.package && !doc.path.isEmpty()) {
         QFile f(paths::resolve(doc.path));
         if (f.open(QIODevice::ReadOnly))
             original = f.read(ZipPackage::DefaultLimit);

@@ -1,0 +1,15 @@
+#pragma once
+#include "document.h"
+
+namespace kelvor::doc {
+
+// The units as `into` holds them: content read from another package brings
+// what its XML names (styles with those they build on, numbering, pictures
+// and other parts with their own relationships, links) into `into`, made
+// when null. A style or part whose name is taken by something else comes in
+// under a new name, and the XML is rewritten to it; a style the same in both
+// is shared. Footnote, endnote and comment marks of another package are
+// left out: their notes stay behind.
+Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into);
+
+} // namespace kelvor::doc
