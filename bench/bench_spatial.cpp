@@ -32,7 +32,8 @@ void BM_EditThenSelect(benchmark::State& state)
     for (Entity* e : doc.ModelSpace().entities())
         if (e->kind() == EntityKind::BlockReference)
             anchors.push_back(e);
-    SelectionSet& set = doc.SelectionSets().Add(QStringLiteral("bench"));
+    static int runs = 0; // a set of its own for every run on the same sheet
+    SelectionSet& set = doc.SelectionSets().Add(QStringLiteral("bench%1").arg(++runs));
     double factor = 2;
     for (auto _ : state) {
         for (Entity* anchor : anchors) {
