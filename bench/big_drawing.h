@@ -21,10 +21,10 @@ struct DrawingOptions {
     bool cassCodes = false;      // a fifth of the entities with CASS codes
 };
 
-inline std::unique_ptr<cad::Document> bigDrawing(DrawingOptions options)
+// Fills an empty drawing (one of a host, say) with the entities.
+inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
 {
     using namespace kelvor::cad;
-    auto d = std::make_unique<Document>();
     const QString layers[] = {"JMD", "dgx", "tk", "ASSIST", "ZBTZ"};
     int colour = 1;
     for (const QString& l : layers) {
@@ -56,6 +56,12 @@ inline std::unique_ptr<cad::Document> bigDrawing(DrawingOptions options)
         if (options.cassCodes && i % 5 == 0)
             e->SetXData({xstr(1001, "South"), xstr(1000, "141111")});
     }
+}
+
+inline std::unique_ptr<cad::Document> bigDrawing(DrawingOptions options)
+{
+    auto d = std::make_unique<cad::Document>();
+    fillBigDrawing(d.get(), options);
     return d;
 }
 

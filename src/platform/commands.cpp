@@ -63,6 +63,11 @@ bool CommandRegistry::run(const QString& item, Context& ctx) const
     auto it = entries_.find(item);
     if (it == entries_.end())
         return false;
+    struct Bracketed {
+        Context& ctx;
+        Bracketed(Context& c) : ctx(c) { if (bracket_) bracket_(ctx, true); }
+        ~Bracketed() { if (bracket_) bracket_(ctx, false); }
+    } bracketed(ctx);
     it->second.handler(ctx);
     return true;
 }

@@ -39,6 +39,12 @@ public:
     // Runs the item's handler; false when no such item is registered.
     bool run(const QString& item, Context& ctx) const;
 
+    // Told as every command run through any registry starts (true) and
+    // ends (false), nested runs too: the CAD host groups the drawing
+    // changes of one command by it, so that one undo takes them all back.
+    using Bracket = void (*)(Context& ctx, bool starting);
+    static void setBracket(Bracket bracket) { bracket_ = bracket; }
+
 private:
     struct Entry {
         Handler handler;
@@ -47,6 +53,7 @@ private:
     };
     std::map<QString, Entry> entries_;
     QString owner_;
+    static inline Bracket bracket_ = nullptr;
 };
 
 } // namespace kelvor

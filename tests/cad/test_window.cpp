@@ -1026,3 +1026,113 @@ TEST(CadWindow, SaveAsStartsInTheDrawingsFolder)
     EXPECT_FALSE(win.saveDrawingAs());
     EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
 }
+
+TEST(CadWindow, DrawingAndModifyMenusRunTheCommands)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    QMap<QString, QMenu*> menus;
+    for (QAction* a : h.win.menuBar()->actions())
+        menus[a->text()] = a->menu();
+    ASSERT_TRUE(menus.contains(QStringLiteral("绘图(&D)")));
+    ASSERT_TRUE(menus.contains(QStringLiteral("修改(&M)")));
+    QStringList listed;
+    for (const QString& m : {QStringLiteral("绘图(&D)"), QStringLiteral("修改(&M)")})
+        for (QAction* a : menus[m]->actions())
+            if (!a->isSeparator())
+                listed << a->statusTip();
+    for (const char* name : {"PLINE", "CIRCLE", "ERASE", "MOVE", "COPY", "ROTATE", "SCALE", "MIRROR", "EXPLODE",
+                             "EXTEND", "DDEDIT", "DIST", "ZOOM", "PAN", "REDRAW", "REGEN", "U", "REDO"})
+        EXPECT_TRUE(listed.contains(QString::fromLatin1(name))) << name;
+
+    // 圆: a click for the centre, a typed radius
+    QAction* circle = nullptr;
+    for (QAction* a : menus[QStringLiteral("绘图(&D)")]->actions())
+        if (a->statusTip() == QLatin1String("CIRCLE"))
+            circle = a;
+    ASSERT_NE(circle, nullptr);
+    h.person.click(h.win.view()->toScreen({50, 50, 0})).type(QStringLiteral("5"));
+    circle->trigger();
+    ASSERT_EQ(h.ms().Count(), 1);
+    EXPECT_DOUBLE_EQ(h.ms().Item(0)->Radius(), 5);
+    EXPECT_NEAR(h.ms().Item(0)->Center().x, 50, 2 * h.pixel());
+
+    // Ctrl+Z takes it back, Ctrl+Y gives it back, wherever the keys are typed
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(h.ms().Count(), 0);
+    QTest::keyClick(h.win.view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(h.ms().Count(), 1);
+}
+
+TEST(CadWindow, EnterRepeatsTheLastCommandThePersonTyped)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    h.person.type(QStringLiteral("1,1")).type(QStringLiteral("2"));
+    h.win.commandInput()->setText(QStringLiteral("circle"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    // a toolbox's script in between is not what Enter repeats
+    h.doc().SendCommand(QStringLiteral("PLINE\r0,0\r9,9\r\r"));
+    h.person.type(QStringLiteral("3,3")).type(QStringLiteral("1"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    ASSERT_EQ(h.ms().Count(), 3);
+    EXPECT_EQ(h.ms().Item(2)->kind(), EntityKind::Circle);
+    EXPECT_DOUBLE_EQ(h.ms().Item(2)->Center().x, 3);
+}
+
+TEST(CadWindow, DeleteErasesThePickedEntitiesEscForgetsThem)
+{
+    Host h;
+    Entity* a = h.ms().AddLine({10, 10, 0}, {20, 10, 0});
+    Entity* b = h.ms().AddLine({10, 30, 0}, {20, 30, 0});
+    h.showing({0, 0}, {40, 40});
+    const QPointF onA = h.win.view()->toScreen({15, 10, 0}), onB = h.win.view()->toScreen({15, 30, 0});
+    QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, onA.toPoint());
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Delete);
+    EXPECT_FALSE(a->isErased()) << "Esc forgot the pick";
+    QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, onA.toPoint());
+    QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, onB.toPoint());
+    QTest::keyClick(h.win.view(), Qt::Key_Delete);
+    EXPECT_TRUE(a->isErased());
+    EXPECT_TRUE(b->isErased());
+    // one command: one U gives both back
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(a->isErased());
+    EXPECT_FALSE(b->isErased());
+}
+
+TEST(CadWindow, SelectionKeywordsTypedAtTheOnScreenSelection)
+{
+    Host h;
+    Entity* a = h.ms().AddLine({10, 10, 0}, {20, 10, 0});
+    Entity* b = h.ms().AddLine({10, 30, 0}, {20, 30, 0});
+    Entity* c = h.ms().AddCircle({30, 30, 0}, 2);
+    h.showing({0, 0}, {40, 40});
+    const QPointF onA = h.win.view()->toScreen({15, 10, 0});
+    // ALL, R, a click removes a; W with corners right to left still a window
+    h.person.then([&] {
+        for (const char* t : {"ALL", "R"}) {
+            h.win.commandInput()->insert(QString::fromLatin1(t));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        }
+        QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, onA.toPoint());
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    });
+    SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
+    set.SelectOnScreen();
+    EXPECT_EQ(set.entities(), (std::vector<Entity*>{b, c}));
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("找到 3 个")));
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("删除 1 个，总计 2 个")));
+
+    h.person.then([&] {
+        h.win.commandInput()->insert(QStringLiteral("W"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, h.win.view()->toScreen({25, 5, 0}).toPoint());
+        QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, h.win.view()->toScreen({5, 35, 0}).toPoint());
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    });
+    set.Clear();
+    set.SelectOnScreen();
+    EXPECT_EQ(set.entities(), (std::vector<Entity*>{a, b}));
+}

@@ -2,9 +2,12 @@
 
 #include "cad/host/cmd_commands.h"
 #include "cad/dxf/dxf.h"
+#include "platform/commands.h"
+#include "platform/context.h"
 #include "routines/routines.h"
 
 #include "cad/model/layouts.h"
+#include "cad/model/undo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +24,14 @@ class NoInput : public InputSource {
 public:
     Input next(const QString&, const QString&) override { return Input{}; }
 };
+
+// Every toolbox command is one command of the host's undo history, whatever
+// it does to the drawings between its start and its end.
+void bracketCadCommand(Context& ctx, bool starting)
+{
+    if (Application* app = ctx.cad())
+        starting ? app->beginCommand() : app->endCommand();
+}
 
 } // namespace
 
@@ -193,6 +204,7 @@ PopupMenu& MenuGroup::MenusItem(int index)
 Application::Application()
     : input_(std::make_unique<NoInput>())
 {
+    CommandRegistry::setBracket(&bracketCadCommand);
     DocumentsAdd();
     auto group = std::make_unique<MenuGroup>(this, QStringLiteral("ACAD"));
     for (const char* name : {"文件(&F)", "编辑(&E)", "视图(&V)", "插入(&I)", "格式(&O)", "工具(&T)", "绘图(&D)",
@@ -250,10 +262,50 @@ void Application::activate(const QString& title)
     notify(HostView::Activation);
 }
 
+void Application::rememberView()
+{
+    previousViews_.push_back(currentView());
+    if (previousViews_.size() > 10)
+        previousViews_.erase(previousViews_.begin());
+}
+
+Box Application::currentView()
+{
+    if (hostView_)
+        if (const std::optional<Box> shown = hostView_->shownArea(); shown && shown->valid())
+            return *shown;
+    if (viewIsExtents_ || !view_.valid())
+        return active_ ? active_->modelExtents() : Box{};
+    return view_;
+}
+
+bool Application::ZoomPrevious()
+{
+    while (!previousViews_.empty() && !previousViews_.back().valid())
+        previousViews_.pop_back();
+    if (previousViews_.empty())
+        return false;
+    const Box b = previousViews_.back();
+    previousViews_.pop_back();
+    view_ = b;
+    viewIsExtents_ = false;
+    events_.append(QStringLiteral("ZoomWindow %1,%2 %3,%4")
+                       .arg(NumberText(b.minX), NumberText(b.minY), NumberText(b.maxX), NumberText(b.maxY)));
+    notify(HostView::View);
+    return true;
+}
+
+void Application::Redraw()
+{
+    events_.append(QStringLiteral("Redraw"));
+    notify(HostView::View);
+}
+
 void Application::ZoomWindow(const Point& a, const Point& b)
 {
     needFinite(a);
     needFinite(b);
+    rememberView();
     view_ = Box{};
     viewIsExtents_ = false;
     view_.add(a.x, a.y);
@@ -265,6 +317,7 @@ void Application::ZoomWindow(const Point& a, const Point& b)
 
 void Application::ZoomExtents()
 {
+    rememberView();
     view_ = active_ ? active_->modelExtents() : Box{};
     viewIsExtents_ = true;
     events_.append(QStringLiteral("ZoomExtents"));
@@ -283,6 +336,7 @@ Document& Application::DocumentsAdd()
     docs_.push_back(std::make_unique<Document>(this));
     active_ = docs_.back().get();
     activated_.push_back(active_);
+    opened(*active_);
     notify(HostView::Documents);
     return *active_;
 }
@@ -303,6 +357,7 @@ Document& Application::DocumentsOpen(const QString& path)
     docs_.push_back(std::move(doc));
     active_ = docs_.back().get();
     activated_.push_back(active_);
+    opened(*active_);
     notify(HostView::Documents);
     return *active_;
 }
@@ -312,6 +367,28 @@ Document& Application::DocumentsItem(int index)
     if (index < 0 || index >= DocumentsCount())
         fault(fail::NotFound, QStringLiteral("no drawing %1").arg(index));
     return *docs_[index];
+}
+
+void Application::opened(Document& doc)
+{
+    doc.history().setEnabled(true);
+    if (commandDepth_ > 0)
+        doc.history().begin(); // the command that opened it ends its first step
+}
+
+void Application::beginCommand()
+{
+    if (commandDepth_++ == 0)
+        for (const auto& d : docs_)
+            d->history().begin();
+}
+
+void Application::endCommand()
+{
+    if (commandDepth_ == 0 || --commandDepth_ > 0)
+        return;
+    for (const auto& d : docs_)
+        d->history().end();
 }
 
 void Application::closeDocument(Document* doc)
@@ -354,6 +431,13 @@ void Application::appendTranscript(const QString& text)
 void Application::registerCommand(const QString& name, CommandHandler handler, const QString& description)
 {
     commands_[name.toUpper()] = {std::move(handler), description};
+}
+
+bool Application::knows(QString name) const
+{
+    while (!name.isEmpty() && QStringLiteral("_-'.").contains(name.front()))
+        name.remove(0, 1);
+    return commands_.count(name.toUpper()) > 0;
 }
 
 QString Application::commandHelp() const
@@ -406,6 +490,11 @@ void Application::runCommandText(Document& doc, const QString& text)
             appendTranscript(QStringLiteral("未知命令“%1”。按 F1 查看帮助。\r\n").arg(name.toUpper()));
             continue;
         }
+        struct Bracketed {
+            Application& app;
+            explicit Bracketed(Application& a) : app(a) { app.beginCommand(); }
+            ~Bracketed() { app.endCommand(); }
+        } bracketed(*this);
         try {
             it->second.handler(in);
         } catch (const RunError&) {

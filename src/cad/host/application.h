@@ -24,6 +24,9 @@ public:
     // An entity of doc was added or changed, or (gone) erased.
     virtual void entityChanged(Document& doc, Entity* entity, bool gone) = 0;
     virtual void transcriptAppended(const QString& text) = 0;
+    // The part of the drawing the window shows now (after the person's own
+    // zooms and pans); none when it shows nothing.
+    virtual std::optional<Box> shownArea() const { return std::nullopt; }
 };
 
 // The answers that follow a command name in a command-line text, one per
@@ -151,6 +154,12 @@ public:
     void ZoomWindow(const Point& lowerLeft, const Point& upperRight);
     void ZoomExtents();
     void ZoomAll() { ZoomExtents(); }
+    // Back to the view before the last zoom; false when there is none.
+    bool ZoomPrevious();
+    // The view a person sees: the window's when it shows one, else the last zoom's.
+    Box currentView();
+    // Paints the drawing again ("Redraw" among the events).
+    void Redraw();
     // "ZoomWindow x1,y1 x2,y2", "ZoomExtents", "Visible 1", "WindowState 3",
     // "Activate <caption>", in order.
     const QStringList& events() const { return events_; }
@@ -183,11 +192,19 @@ public:
     // share a description together, then the description. HELP and ? add
     // it to the transcript; its first line is kCommandHelpHeading.
     QString commandHelp() const;
+    // Whether the command line knows the command (leading "_-'." aside).
+    bool knows(QString name) const;
     void runCommandText(Document& doc, const QString& text) override;
     const QString& journal() const { return journal_; }
     const QString& transcript() const { return transcript_; }
     void appendTranscript(const QString& text) override;
     void clearRecords();
+
+    // Brackets one command, of the command line or of the toolbox: every
+    // drawing's changes until the outermost end belong to it (one undo
+    // step per drawing). Nested brackets belong to the outermost.
+    void beginCommand();
+    void endCommand();
 
     void setInputSource(std::unique_ptr<InputSource> source);
     InputSource& input() override;
@@ -218,6 +235,8 @@ private:
     int activations_ = 0;
     Box view_;
     bool viewIsExtents_ = false;
+    std::vector<Box> previousViews_; // the newest last
+    void rememberView();
     QStringList events_;
     std::vector<PlotPage> plots_;
     std::vector<std::unique_ptr<Document>> docs_;   // open, in the order they were opened
@@ -225,6 +244,8 @@ private:
     Document* active_ = nullptr;
     std::vector<Document*> activated_; // in the order they became active
     int untitled_ = 0;
+    int commandDepth_ = 0;
+    void opened(Document& doc);
     struct Command {
         CommandHandler handler;
         QString description;

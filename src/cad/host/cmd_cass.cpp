@@ -21,6 +21,10 @@ void registerLayerAndChange(Application& app);
 void registerImageCommands(Application& app);
 void registerScriptCommands(Application& app);
 void registerPlot(Application& app);
+void registerUndo(Application& app);
+void registerDrawing(Application& app);
+void registerModifying(Application& app);
+void registerViewing(Application& app);
 } // namespace cmd
 
 double landClassRowHeight(Document& doc)
@@ -139,6 +143,10 @@ void registerEditingCommands(Application& app)
     cmd::registerImageCommands(app);
     cmd::registerScriptCommands(app);
     cmd::registerPlot(app);
+    cmd::registerUndo(app);
+    cmd::registerDrawing(app);
+    cmd::registerModifying(app);
+    cmd::registerViewing(app);
     app.registerCommand(QStringLiteral("STATDLJ"), statdljCommand,
                         QStringLiteral("绘制地类面积统计表"));
     app.registerCommand(QStringLiteral("GBBLC1"), answers(0),

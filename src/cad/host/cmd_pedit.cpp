@@ -1,6 +1,7 @@
 // PEDIT on a polyline: Close, Open, Width, Fit, Spline, Decurve, Ltype gen.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/undo.h"
 #include "cad/model/geom_spline.h"
 
 #include <cmath>
@@ -142,6 +143,8 @@ void peditCommand(CommandInput& in)
                               QStringLiteral("Width"), QStringLiteral("Edit vertex"), QStringLiteral("Fit"),
                               QStringLiteral("Spline"), QStringLiteral("Decurve"), QStringLiteral("Ltype gen"),
                               QStringLiteral("Undo"), QStringLiteral("eXit")};
+    // each edit's start in the undo history, and the polyline it edited
+    std::vector<std::pair<size_t, Entity*>> edits;
     while (true) {
         const QString k = in.nextKeyword(QStringLiteral("输入选项 [%1/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/"
                                                         "非曲线化(D)/线型生成(L)/放弃(U)/退出(X)] <X>:")
@@ -151,9 +154,21 @@ void peditCommand(CommandInput& in)
             return;
         const int flags = e->polylineFlags();
         const bool flat = e->kind() != EntityKind::Polyline3d;
-        if (k == QLatin1String("eXit")) {
+        if (k == QLatin1String("eXit"))
             return;
-        } else if (k == QLatin1String("Close")) {
+        if (k == QLatin1String("Undo")) {
+            if (edits.empty()) {
+                if (DocumentHost* host = doc.host())
+                    host->appendTranscript(QStringLiteral("所有操作都已放弃。\r\n"));
+                continue;
+            }
+            doc.history().rollback(edits.back().first);
+            e = edits.back().second;
+            edits.pop_back();
+            continue;
+        }
+        edits.push_back({doc.history().mark(), e});
+        if (k == QLatin1String("Close")) {
             e->setPolylineFlags(flags | 1);
         } else if (k == QLatin1String("Open")) {
             e->setPolylineFlags(flags & ~1);

@@ -45,45 +45,95 @@ void takeProperties(Entity& to, const Entity& from)
     access.setXData(&to, from.GetXData(QString()));
 }
 
-// Object selection of a command: entity expressions, "All", "Last",
-// "Previous", ended by Enter.
-std::vector<Entity*> selectObjects(CommandInput& in)
+double pickReach(Document& doc)
+{
+    // the pick box is PICKBOX pixels of a window some 700 pixels tall
+    const int pickbox = std::max(1, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
+    if (DocumentHost* host = doc.host())
+        if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
+            return pickbox * (v->maxY - v->minY) / 700;
+    return 1e-6;
+}
+
+std::optional<Point> pointAnswer(const QString& text, const Point* base)
+{
+    const QString t = text.trimmed();
+    if (base && t.startsWith(QLatin1Char('@'))) {
+        if (t.size() == 1)
+            return *base;
+        const std::optional<Point> d = pointOf(t.mid(1));
+        if (!d)
+            return std::nullopt;
+        return Point{base->x + d->x, base->y + d->y, base->z + d->z};
+    }
+    return pointOf(t);
+}
+
+Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords, const Point* base, bool numbers)
+{
+    while (true) {
+        const QString t = in.nextWord(QStringLiteral("point"), prompt).trimmed();
+        Answer a;
+        if (t.isEmpty())
+            return a;
+        if ((a.point = pointAnswer(t, base)))
+            return a;
+        if (numbers && (a.number = numberOf(t)))
+            return a;
+        if (!keywords.isEmpty() && !(a.keyword = matchKeyword(t, keywords)).isEmpty())
+            return a;
+        if (DocumentHost* host = in.document().host())
+            host->appendTranscript(keywords.isEmpty() && !numbers ? QStringLiteral("点无效。\r\n")
+                                                                  : QStringLiteral("需要点或选项关键字。\r\n"));
+    }
+}
+
+Point askPoint(CommandInput& in, const QString& prompt)
+{
+    while (true)
+        if (const Answer a = ask(in, prompt); a.point)
+            return *a.point;
+}
+
+std::vector<Entity*> selectEditable(CommandInput& in)
 {
     Document& doc = in.document();
     std::vector<Entity*> out;
-    auto add = [&](Entity* e) {
-        if (e && !e->isErased() && std::find(out.begin(), out.end(), e) == out.end())
+    int locked = 0;
+    for (Entity* e : selectObjects(in)) {
+        if (editable(doc, *e))
             out.push_back(e);
-    };
+        else
+            ++locked;
+    }
+    if (locked)
+        if (DocumentHost* host = doc.host())
+            host->appendTranscript(QStringLiteral("%1 个在锁定的图层上。\r\n").arg(locked));
+    return out;
+}
+
+std::vector<Entity*> selectObjects(CommandInput& in)
+{
+    Document& doc = in.document();
+    ObjectSelector sel(doc);
+    DocumentHost* host = doc.host();
     while (true) {
-        const QString item = in.nextText(QStringLiteral("select"));
+        // the plain question is the host's own; a script's answers to it are not echoed
+        const QString prompt = sel.prompt() == QStringLiteral("选择对象:") ? QString() : sel.prompt();
+        const QString item = in.nextText(sel.wantsCorner() ? QStringLiteral("point") : QStringLiteral("select"), prompt);
         if (isEnter(item))
             break;
-        if (isEntityText(item)) {
-            add(entityFromExpression(doc, item));
+        if (isEntityText(item))
+            sel.pick(std::vector<Entity*>{entityFromExpression(doc, item)});
+        else if (!sel.answer(item, pickReach(doc))) {
+            if (host)
+                host->appendTranscript(QStringLiteral("*无效选择*\r\n"));
             continue;
         }
-        const QString k = matchKeyword(item, {QStringLiteral("ALL"), QStringLiteral("Last"),
-                                              QStringLiteral("Previous")});
-        if (k == QLatin1String("ALL")) {
-            for (Entity* e : doc.ModelSpace().entities()) {
-                const Layer* l = doc.Layers().find(e->Layer());
-                if (!l || !l->Freeze)
-                    add(e);
-            }
-        } else if (k == QLatin1String("Last")) {
-            if (doc.ModelSpace().Count() > 0)
-                add(doc.ModelSpace().Item(doc.ModelSpace().Count() - 1));
-        } else if (k == QLatin1String("Previous")) {
-            for (quint64 h : doc.previousSelection())
-                add(doc.findHandle(h));
-        }
+        if (host && !sel.said().isEmpty())
+            host->appendTranscript(sel.said() + QStringLiteral("\r\n"));
     }
-    std::vector<quint64> handles;
-    for (Entity* e : out)
-        handles.push_back(e->handleValue());
-    doc.previousSelection() = handles;
-    return out;
+    return sel.finish();
 }
 
 namespace {

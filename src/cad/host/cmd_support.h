@@ -36,9 +36,49 @@ bool visibleForEdit(Document& doc, const Entity& e);
 // a copy with the same properties and extended data. No pieces delete it.
 std::vector<Entity*> reshape(Entity& e, const std::vector<std::vector<geom::Seg>>& pieces);
 
-// Object selection of a command: entity expressions, "ALL", "Last" and
-// "Previous", ended by Enter; becomes the drawing's previous selection.
+// Object selection of a command (ObjectSelector's answers: entity
+// expressions, points, W, C, ALL, L, P, R, A), ended by Enter; becomes the
+// drawing's previous selection. What each answer found is said.
 std::vector<Entity*> selectObjects(CommandInput& in);
+// How far from a picked point an entity may lie: PICKBOX pixels of the view shown.
+double pickReach(Document& doc);
+
+// A point typed as "x,y[,z]" or, given a base, "@dx,dy[,dz]" from it.
+std::optional<Point> pointAnswer(const QString& text, const Point* base = nullptr);
+
+// An answer to a question that takes a point, a number or one of its
+// keywords: which one came (none of the three: Enter).
+struct Answer {
+    std::optional<Point> point;
+    std::optional<double> number;
+    QString keyword;
+    bool isEnter() const { return !point && !number && keyword.isEmpty(); }
+};
+// Asks until the answer is a point (relative to base when given), a
+// number when numbers are taken, one of the keywords, or Enter; anything
+// else is told "需要点或选项关键字。" and asked again.
+Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords = {}, const Point* base = nullptr,
+           bool numbers = false);
+
+// A point the command cannot go on without; Enter asks again.
+Point askPoint(CommandInput& in, const QString& prompt);
+
+// The mirror image of an entity about the line through a and b, made on a
+// copy through the entity's own members. Texts keep reading forwards (their
+// points are mirrored, not their letters); regions, images and kinds the
+// host does not model fail with fail::NoMember, nothing made.
+Entity* mirrorCopy(Entity& source, const Point& a, const Point& b);
+
+// The whole-circle bearing from north, clockwise, of a step of dEast and
+// dNorth, in degrees, minutes and seconds to a tenth ("45°00′00.0″").
+QString surveyBearing(double dEast, double dNorth);
+// What DIST says of two points: the distance, the bearing and the steps in
+// the survey order (ΔX north, ΔY east), four decimals.
+QString distReport(const Point& a, const Point& b);
+
+// The selection of an editing command: what selectObjects gives that the
+// command may change; those on locked layers are said and left out.
+std::vector<Entity*> selectEditable(CommandInput& in);
 
 // Copies layer, linetype, colour, visibility and extended data.
 void takeProperties(Entity& to, const Entity& from);

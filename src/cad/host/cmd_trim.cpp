@@ -1,4 +1,5 @@
-// TRIM (cutting edges, fence or picks) and BREAK (at one point or between two).
+// TRIM (cutting edges, fence or picks), EXTEND (to boundary edges) and BREAK
+// (at one point or between two).
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
 
@@ -301,10 +302,79 @@ void breakCommand(CommandInput& in)
     reshape(*e, pieces);
 }
 
+// Where the open curve's end nearer the pick reaches the nearest edge when
+// its straight end piece is drawn on; none when it meets none (or the end
+// piece is an arc).
+std::optional<Pt2> extendedEnd(Document& doc, const Edges& edges, quint64 self, const geom::Curve& c, bool atStart)
+{
+    const geom::Seg& s = atStart ? c.segs.front() : c.segs.back();
+    if (geom::isArc(s))
+        return std::nullopt;
+    const Pt2 from = atStart ? s.a : s.b, back = atStart ? s.b : s.a;
+    const double len = geom::distance(from, back);
+    if (!(len > 0))
+        return std::nullopt;
+    const Box all = doc.modelExtents();
+    const double reach = std::hypot(all.maxX - all.minX, all.maxY - all.minY) + std::hypot(from.x - all.minX, from.y - all.minY) + 1;
+    const Pt2 to{from.x + (from.x - back.x) / len * reach, from.y + (from.y - back.y) / len * reach};
+    geom::Seg ray{from, to};
+    Box area;
+    area.add(from.x, from.y);
+    area.add(to.x, to.y);
+    std::optional<double> best;
+    for (const Edge& edge : edges.near(area)) {
+        if (edge.handle == self)
+            continue;
+        for (const geom::Seg& piece : edge.curve.segs)
+            for (auto [f, g] : geom::intersect(ray, piece))
+                if (f * reach > kEps && (!best || f < *best))
+                    best = f;
+    }
+    if (!best)
+        return std::nullopt;
+    return geom::pointAt(ray, *best);
+}
+
+// EXTEND: boundary objects (Enter alone: every object shown), then the
+// objects to extend, each picked near the end that grows, until Enter.
+void extendCommand(CommandInput& in)
+{
+    Document& doc = in.document();
+    const Edges edges(doc, selectObjects(in));
+    while (true) {
+        const QString item = in.nextText(QStringLiteral("entity"), QStringLiteral("选择要延伸的对象:"));
+        if (isEnter(item))
+            return;
+        if (!isEntityText(item))
+            continue;
+        Point pick;
+        Entity* e = entityFromExpression(doc, item, &pick);
+        const std::optional<geom::Curve> c = geom::curveOf(*e);
+        if (!c || c->closed || c->segs.empty() || !editable(doc, *e)) {
+            in.document().host()->appendTranscript(QStringLiteral("无法延伸此对象。\r\n"));
+            continue;
+        }
+        const bool atStart = geom::nearest(*c, {pick.x, pick.y}).t < c->size() / 2;
+        const std::optional<Pt2> p = extendedEnd(doc, edges, e->handleValue(), *c, atStart);
+        if (!p) {
+            in.document().host()->appendTranscript(QStringLiteral("对象未与边界相交。\r\n"));
+            continue;
+        }
+        if (e->kind() == EntityKind::Line) {
+            const Point q{p->x, p->y, atStart ? e->StartPoint().z : e->EndPoint().z};
+            atStart ? e->setStartPoint(q) : e->setEndPoint(q);
+        } else {
+            const int i = atStart ? 0 : e->vertexCount() - 1;
+            e->setCoordinate(i, Point{p->x, p->y, e->Coordinate(i).z});
+        }
+    }
+}
+
 } // namespace
 
 void registerTrimAndBreak(Application& app)
 {
+    app.registerCommand(QStringLiteral("EXTEND"), extendCommand, QStringLiteral("将对象延伸到边界"));
     app.registerCommand(QStringLiteral("TRIM"), trimCommand,
                         QStringLiteral("以边界修剪对象"));
     app.registerCommand(QStringLiteral("BREAK"), breakCommand,

@@ -6,6 +6,7 @@
 #include "cad/model/references.h"
 #include "routines/routines.h"
 #include "cad/model/spatial_index.h"
+#include "cad/model/undo.h"
 
 #include "platform/paths.h"
 
@@ -485,6 +486,7 @@ Document::Document(DocumentHost* host)
     , utility_(std::make_unique<cad::Utility>(this))
     , index_(std::make_unique<SpatialIndex>())
 {
+    history_ = std::make_unique<UndoHistory>(*this);
     sets_.doc_ = this;
     const std::pair<const char*, QVariant> defaults[] = {
         {"USERR1", 0.0}, {"USERR2", 0.0}, {"USERR3", 0.0}, {"USERR4", 0.0}, {"USERR5", 0.0},
@@ -848,7 +850,77 @@ void Document::settleHandseed(quint64 fileSeed)
 void Document::registerEntity(Entity* e)
 {
     byHandle_.set(e->handle_, e);
+    history_->added(e);
     entityChanged(e);
+}
+
+void Document::entityChanging(Entity* e)
+{
+    history_->changing(e);
+}
+
+EntityState Document::stateOf(const Entity& e) const
+{
+    EntityState s{*e.dat(), e.layer_, e.linetype_, e.color_, e.visible_, e.xdata()};
+    return s;
+}
+
+void Document::restoreState(Entity* e, const EntityState& s)
+{
+    *e->dat() = s.data;
+    e->layer_ = s.layer;
+    e->linetype_ = s.linetype;
+    e->color_ = s.color;
+    e->visible_ = s.visible;
+    e->setXDataList(s.xdata);
+    entityChanged(e);
+}
+
+void Document::unerase(Entity* e)
+{
+    e->erased_ = false;
+    Block* b = e->owner_;
+    // back in its place among the living, as the file had it
+    b->items_.clear();
+    for (const auto& o : b->owned_)
+        if (!o->erased_)
+            b->items_.push_back(o.get());
+    b->dirty_ = false;
+    if (b != model_.get() && b != paper_.get())
+        blockContentChanged();
+    byHandle_.set(e->handle_, e);
+    erased_.erase(e->handle_);
+    entityChanged(e);
+}
+
+void Document::eraseForUndo(Entity* e)
+{
+    e->erase();
+}
+
+QByteArray Document::tablesSignature() const
+{
+    QByteArray out = tableSignature();
+    QDataStream s(&out, QIODevice::Append);
+    for (const auto& [k, v] : vars_)
+        s << k << v;
+    return out;
+}
+
+TablesState Document::tablesState() const
+{
+    return {layers_.items(), linetypes_.items(), styles_.items(), appids_.items(), vars_, tablesSignature()};
+}
+
+void Document::restoreTables(const TablesState& s)
+{
+    layers_.items() = s.layers;
+    linetypes_.items() = s.linetypes;
+    styles_.items() = s.styles;
+    appids_.items() = s.appids;
+    vars_ = s.vars;
+    newEntity_.known = false;
+    changed_ = true;
 }
 
 void Document::assignHandle(Entity* e, quint64 handle)
@@ -862,6 +934,7 @@ void Document::assignHandle(Entity* e, quint64 handle)
 void Document::forgetEntity(Entity* e)
 {
     changed_ = true;
+    history_->erased(e);
     byHandle_.erase(e->handle_);
     erased_.insert(e->handle_);
     if (e->owner() == model_.get()) {
@@ -1001,15 +1074,19 @@ void Document::PurgeAll()
         for (const Layer& l : layers_.items())
             used.linetypes.insert(l.Linetype.toUpper());
         const size_t before = blocks_.size() + layers_.items().size() + linetypes_.items().size() + styles_.items().size();
-        std::erase_if(blocks_, [&](const std::unique_ptr<Block>& b) {
-            if (b->Name().startsWith(QLatin1Char('*')) || used.blocks.count(b->Name().toUpper()))
-                return false;
+        std::vector<std::unique_ptr<Block>> kept;
+        for (auto& b : blocks_) {
+            if (b->Name().startsWith(QLatin1Char('*')) || used.blocks.count(b->Name().toUpper())) {
+                kept.push_back(std::move(b));
+                continue;
+            }
             for (const auto& e : b->owned_) {
                 byHandle_.erase(e->handleValue());
                 erased_.insert(e->handleValue());
             }
-            return true;
-        });
+            purged_.push_back(std::move(b));
+        }
+        blocks_ = std::move(kept);
         blockContentChanged();
         const QString current = ActiveLayer().toUpper();
         std::erase_if(layers_.items(), [&](const Layer& l) {
@@ -1039,6 +1116,7 @@ void Document::PurgeAll()
 void Document::Close()
 {
     closed_ = true;
+    history_->clear();
     if (host_)
         host_->closeDocument(this);
 }

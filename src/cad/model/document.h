@@ -16,6 +16,8 @@ namespace kelvor::cad {
 
 class SpatialIndex;
 class Document;
+class UndoHistory;
+struct EntityState;
 class Layout;
 class Layouts;
 class Plot;
@@ -219,6 +221,17 @@ struct KeptContent {
     quint64 top = 0;                                         // their highest handle
 };
 
+// The drawing's tables and system variables at one moment, for undo; the
+// signature tells two apart.
+struct TablesState {
+    std::vector<cad::Layer> layers;
+    std::vector<cad::Linetype> linetypes;
+    std::vector<cad::TextStyle> styles;
+    std::vector<RegisteredApplication> appids;
+    std::map<QString, QVariant> vars;
+    QByteArray signature;
+};
+
 // Format numbers of SaveAs.
 enum class DrawingFormat { R2000 = 12, R14 = 8 };
 
@@ -334,8 +347,24 @@ public:
     std::vector<quint64>& previousSelection() { return previous_; }
     void ensureStandardTables();
 
+    // The drawing's undo history (see UndoHistory): kept across saves,
+    // dropped when the drawing closes.
+    UndoHistory& history() { return *history_; }
+    // Before an entity's members change it (the history keeps its state).
+    void entityChanging(Entity* e);
+
 private:
     friend class Block;
+    friend class UndoHistory;
+    // What the history needs of entities and tables: their state, put back
+    // without being recorded again.
+    EntityState stateOf(const Entity& e) const;
+    void restoreState(Entity* e, const EntityState& s);
+    void unerase(Entity* e);
+    void eraseForUndo(Entity* e);
+    TablesState tablesState() const;
+    QByteArray tablesSignature() const;
+    void restoreTables(const TablesState& s);
     DocumentHost* host_;
     std::unique_ptr<Block> model_, paper_;
     std::vector<std::unique_ptr<Block>> blocks_;
@@ -391,6 +420,8 @@ private:
     bool changed_ = false;         // entities, variables
     QByteArray savedTables_;       // the named tables as last saved (they change without notice)
     QByteArray tableSignature() const;
+    std::vector<std::unique_ptr<Block>> purged_; // their entities may be named by the history
+    std::unique_ptr<UndoHistory> history_;        // gone first: it names entities of the blocks
 };
 
 // The drawing's scale factor k = userr1 / 500 (0 read as 500 unless

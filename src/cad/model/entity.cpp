@@ -168,12 +168,22 @@ void Entity::alive() const
         fault(fail::Erased, QStringLiteral("the entity was deleted"));
 }
 
+namespace {
+
+void needUnlocked(Document& doc, const QString& layer)
+{
+    const cad::Layer* l = doc.Layers().find(layer);
+    if (l && l->Lock)
+        fault(fail::LockedLayer, QStringLiteral("the entity is on a locked layer"));
+}
+
+} // namespace
+
 void Entity::writable()
 {
     alive();
-    const cad::Layer* l = document().Layers().find(layer_);
-    if (l && l->Lock)
-        fault(fail::LockedLayer, QStringLiteral("the entity is on a locked layer"));
+    needUnlocked(document(), layer_);
+    document().entityChanging(this);
 }
 
 void Entity::changed()
@@ -290,7 +300,9 @@ void Entity::setThickness(double t)
 
 void Entity::Delete()
 {
-    writable();
+    // undone by un-erasing: no state is kept
+    alive();
+    needUnlocked(document(), layer_);
     erase();
 }
 

@@ -432,3 +432,145 @@ void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
 }
 
 } // namespace kelvor::cad
+
+namespace kelvor::cad {
+
+ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
+    : doc_(doc)
+    , chosen_(std::move(chosen))
+{
+}
+
+QString ObjectSelector::prompt() const
+{
+    if (corner_ == Corner::First)
+        return QStringLiteral("指定第一个角点:");
+    if (corner_ == Corner::Second)
+        return QStringLiteral("指定对角点:");
+    return removing_ ? QStringLiteral("删除对象:") : QStringLiteral("选择对象:");
+}
+
+bool ObjectSelector::answer(const QString& text, double reach)
+{
+    said_.clear();
+    if (const std::optional<Point> p = pointOf(text.trimmed())) {
+        pick(*p, reach);
+        return true;
+    }
+    const QString k = matchKeyword(text.trimmed(), {QStringLiteral("Window"), QStringLiteral("Crossing"),
+                                                    QStringLiteral("ALL"), QStringLiteral("Last"),
+                                                    QStringLiteral("Previous"), QStringLiteral("Remove"),
+                                                    QStringLiteral("Add")});
+    if (k.isEmpty() || corner_ == Corner::Second)
+        return false;
+    if (k == QLatin1String("Window") || k == QLatin1String("Crossing")) {
+        forced_ = k == QLatin1String("Window") ? 0 : 1;
+        corner_ = Corner::First;
+    } else if (k == QLatin1String("Remove")) {
+        removing_ = true;
+    } else if (k == QLatin1String("Add")) {
+        removing_ = false;
+    } else {
+        SelectionSet found(&doc_, QString());
+        if (k == QLatin1String("ALL"))
+            found.Select(SelectAll);
+        else if (k == QLatin1String("Last"))
+            found.Select(SelectLast);
+        std::vector<Entity*> list = found.entities();
+        if (k == QLatin1String("Previous"))
+            for (quint64 h : doc_.previousSelection())
+                if (Entity* e = doc_.findHandle(h); e && !e->isErased())
+                    list.push_back(e);
+        take(list);
+    }
+    return true;
+}
+
+void ObjectSelector::pick(const Point& p, double reach)
+{
+    said_.clear();
+    if (corner_ == Corner::First) {
+        first_ = p;
+        corner_ = Corner::Second;
+        return;
+    }
+    if (corner_ == Corner::Second) {
+        box(first_, p, forced_);
+        return;
+    }
+    const double r = std::max(reach, 1e-9);
+    SelectionSet near(&doc_, QString());
+    near.Select(SelectCrossing, Point{p.x - r, p.y - r, 0}, Point{p.x + r, p.y + r, 0});
+    const std::vector<Entity*> hits = near.entities();
+    if (hits.empty()) { // empty space: the first corner of a box
+        first_ = p;
+        forced_ = -1;
+        corner_ = Corner::Second;
+        return;
+    }
+    take(pickedWithGroups(doc_, {hits.back()})); // the newest is drawn on top
+}
+
+void ObjectSelector::pick(const std::vector<Entity*>& entities)
+{
+    said_.clear();
+    std::vector<Entity*> live;
+    for (Entity* e : entities)
+        if (e && !e->isErased())
+            live.push_back(e);
+    take(pickedWithGroups(doc_, live));
+}
+
+void ObjectSelector::box(const Point& a, const Point& b, int forced)
+{
+    said_.clear();
+    corner_ = Corner::None;
+    forced_ = -1;
+    const bool crossing = forced >= 0 ? forced == 1 : b.x < a.x;
+    SelectionSet found(&doc_, QString());
+    found.Select(crossing ? SelectCrossing : SelectWindow, a, b);
+    take(pickedWithGroups(doc_, found.entities()));
+}
+
+void ObjectSelector::take(const std::vector<Entity*>& found)
+{
+    std::unordered_set<const Entity*> have(chosen_.begin(), chosen_.end());
+    if (removing_) {
+        std::unordered_set<const Entity*> gone;
+        for (Entity* e : found)
+            if (have.count(e))
+                gone.insert(e);
+        std::erase_if(chosen_, [&](Entity* e) { return gone.count(e) > 0; });
+        said_ = QStringLiteral("删除 %1 个，总计 %2 个").arg(gone.size()).arg(chosen_.size());
+        return;
+    }
+    int repeated = 0;
+    std::unordered_set<const Entity*> seen;
+    int count = 0;
+    for (Entity* e : found) {
+        if (!seen.insert(e).second)
+            continue;
+        ++count;
+        if (have.insert(e).second)
+            chosen_.push_back(e);
+        else
+            ++repeated;
+    }
+    said_ = QStringLiteral("找到 %1 个").arg(count);
+    if (repeated)
+        said_ += QStringLiteral("（%1 个重复）").arg(repeated);
+    if (size_t(count) != chosen_.size())
+        said_ += QStringLiteral("，总计 %1 个").arg(chosen_.size());
+}
+
+std::vector<Entity*> ObjectSelector::finish()
+{
+    std::erase_if(chosen_, [](Entity* e) { return e->isErased(); });
+    std::vector<quint64>& previous = doc_.previousSelection();
+    previous.clear();
+    for (Entity* e : chosen_)
+        previous.push_back(e->handleValue());
+    return chosen_;
+}
+
+} // namespace kelvor::cad

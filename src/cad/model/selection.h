@@ -81,4 +81,46 @@ private:
     std::vector<quint64> members_;
 };
 
+// Object selection at 选择对象, one answer at a time, as desktop CAD
+// programs take it: a pick adds the entity under the point; a point on
+// empty space is the first corner of a box whose second corner, to its
+// right, makes a window (entities wholly inside) and, to its left, a
+// crossing (entities inside or meeting it); W and C force window or
+// crossing whatever the direction, and ask for both corners; ALL takes
+// every entity of model space on a layer not frozen; L the last entity
+// made; P the previous selection set (of any command, the toolbox's too);
+// R turns the following answers to removing, A back to adding. Enter ends
+// (finish()). Each answer says what it found ("找到 3 个").
+class ObjectSelector {
+public:
+    explicit ObjectSelector(Document& doc, std::vector<Entity*> chosen = {});
+    // What to ask next: "选择对象:", "删除对象:", "指定第一个角点:" or "指定对角点:".
+    QString prompt() const;
+    // The asking kind the next question takes: "point" while a corner is due, else "select".
+    bool wantsCorner() const { return corner_ != Corner::None; }
+    // A typed answer: a keyword or a point "x,y"; false when it is neither.
+    // `reach`: how far from a picked point an entity may lie (drawing units).
+    bool answer(const QString& text, double reach);
+    void pick(const Point& p, double reach);
+    void pick(const std::vector<Entity*>& entities);
+    // A box by two corners; forced: 0 window, 1 crossing, -1 by direction.
+    void box(const Point& a, const Point& b, int forced = -1);
+    const std::vector<Entity*>& chosen() const { return chosen_; }
+    // The selection becomes the drawing's previous selection set.
+    std::vector<Entity*> finish();
+    // What the last answer said ("找到 2 个，总计 5 个", ...); "" for none.
+    const QString& said() const { return said_; }
+
+private:
+    enum class Corner { None, First, Second };
+    void take(const std::vector<Entity*>& found);
+    Document& doc_;
+    std::vector<Entity*> chosen_;
+    bool removing_ = false;
+    Corner corner_ = Corner::None;
+    int forced_ = -1;
+    Point first_;
+    QString said_;
+};
+
 } // namespace kelvor::cad

@@ -122,6 +122,7 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
                          [this] { runMenuMacro(QStringLiteral("_-PLOT ")); });
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     viewMenu->addAction(QStringLiteral("范围缩放(&E)"), this, [this] { zoomExtents(); });
+    buildDrawingMenus();
     docsMenu_ = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
     connect(docsMenu_, &QMenu::aboutToShow, this, [this] { fillDocumentsMenu(); });
 
@@ -130,6 +131,8 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     connect(view_, &CadView::released, this, &CadHostWindow::onRelease);
     connect(view_, &CadView::moved, this, &CadHostWindow::onMove);
     connect(view_, &CadView::keyTyped, this, [this](QKeyEvent* e) {
+        if (drawingKey(e))
+            return;
         if (e->key() == Qt::Key_Escape) {
             cancel();
         } else if (e->key() == Qt::Key_F1) {
@@ -249,6 +252,7 @@ void CadHostWindow::showDocument()
     cad::Document* doc = app_.hasDocument() ? &app_.ActiveDocument() : nullptr;
     if (doc != scene_.document()) {
         scene_.setDocument(doc);
+        idlePicked_.clear();
         view_->setHighlighted({});
         ViewTransform v = view_->view();
         v.fit(cad::Box{});
@@ -565,6 +569,7 @@ Input CadHostWindow::ask(const QString& asking, const QString& prompt)
     raise();
     activateWindow();
     refreshCaption();
+    idlePicked_.clear();
     pending_.emplace();
     pending_->asking = asking;
     pending_->prompt = prompt;
@@ -626,12 +631,7 @@ void CadHostWindow::submitTyped()
     input_->clear();
     const QString text = raw.trimmed();
     if (!pending_) {
-        if (text.isEmpty() || !app_.hasDocument())
-            return;
-        history(text + QLatin1Char('\n'));
-        app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
-        history(QStringLiteral("%1 ").arg(kIdlePrompt));
-        refreshCaption();
+        runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
         return;
     }
     const QString& asking = pending_->asking;
@@ -639,7 +639,13 @@ void CadHostWindow::submitTyped()
     in.kind = Input::Value;
     if (asking == QLatin1String("select")) {
         if (!text.isEmpty()) {
-            ui_.beep();
+            if (!pending_->selector)
+                pending_->selector.emplace(*scene_.document(), pending_->chosen);
+            const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+            history(text + QLatin1Char('\n'));
+            if (!pending_->selector->answer(text, reach))
+                history(QStringLiteral("*无效选择*\n"));
+            takeSelector();
             return;
         }
         for (cad::Entity* e : pending_->chosen)
@@ -698,6 +704,13 @@ cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
 
 void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    if (!pending_ && button == Qt::LeftButton && scene_.document()) {
+        // picked before a command: Delete erases them, Esc forgets them
+        const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), reach))
+            pickIdle(e, modifiers & Qt::ShiftModifier);
+        return;
+    }
     if (!pending_ || pending_->answered)
         return;
     const QString& asking = pending_->asking;
@@ -734,6 +747,11 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
             return;
         }
         const cad::Point p = view_->toDrawing(at);
+        if (pending_->selector && pending_->selector->wantsCorner()) {
+            pending_->selector->pick(p, pickbox); // a corner of W or C
+            takeSelector();
+            return;
+        }
         cad::Entity* e = scene_.pick(p, pickbox);
         if (!e) {
             pending_->boxing = true;
@@ -742,6 +760,12 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
             view_->update();
             return;
         }
+        if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
+            pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
+            takeSelector();
+            return;
+        }
+        pending_->selector.reset(); // the clicks below change the set themselves
         auto& chosen = pending_->chosen;
         // with PICKSTYLE 1 a member brings its whole group
         const std::vector<cad::Entity*> picked = cad::pickedWithGroups(*scene_.document(), {e});
@@ -781,6 +805,11 @@ void CadHostWindow::endBox(const QPointF& at)
     box.add(end.x, end.y);
     // dragged to the left it is a crossing box, to the right a window
     const bool crossing = at.x() < p.boxFrom.x();
+    if (p.selector) {
+        p.selector->box(p.boxStart, end, crossing ? 1 : 0);
+        takeSelector();
+        return;
+    }
     int found = 0;
     for (cad::Entity* e : cad::pickedWithGroups(*scene_.document(), scene_.select(box, crossing))) {
         ++found;
@@ -789,6 +818,121 @@ void CadHostWindow::endBox(const QPointF& at)
     }
     history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(found).arg(p.chosen.size()));
     showSelection();
+}
+
+void CadHostWindow::takeSelector()
+{
+    Pending& p = *pending_;
+    p.chosen = p.selector->chosen();
+    if (!p.selector->said().isEmpty())
+        history(p.selector->said() + QLatin1Char('\n'));
+    prompt_->setText(p.selector->prompt());
+    showSelection();
+}
+
+void CadHostWindow::pickIdle(cad::Entity* e, bool remove)
+{
+    std::erase(idlePicked_, e);
+    if (!remove)
+        idlePicked_.push_back(e);
+    view_->setHighlighted({idlePicked_.begin(), idlePicked_.end()});
+}
+
+bool CadHostWindow::drawingKey(QKeyEvent* k)
+{
+    if (k->matches(QKeySequence::Undo)) {
+        runMenuMacro(QStringLiteral("\x1b\x1b_U "));
+        return true;
+    }
+    if (k->matches(QKeySequence::Redo) || (k->key() == Qt::Key_Y && k->modifiers() == Qt::ControlModifier)) {
+        runMenuMacro(QStringLiteral("\x1b\x1b_REDO "));
+        return true;
+    }
+    if (pending_ || idlePicked_.empty())
+        return false;
+    if (k->key() == Qt::Key_Escape) {
+        idlePicked_.clear();
+        view_->setHighlighted({});
+        input_->clear();
+        return true;
+    }
+    if (k->key() == Qt::Key_Delete && input_->text().isEmpty()) {
+        QString text = QStringLiteral("_ERASE\r");
+        for (cad::Entity* e : idlePicked_)
+            if (!e->isErased())
+                text += QStringLiteral("(handent \"%1\")\r").arg(e->Handle());
+        idlePicked_.clear();
+        view_->setHighlighted({});
+        runMenuMacro(text + QLatin1Char('\r'));
+        return true;
+    }
+    return false;
+}
+
+void CadHostWindow::runPersonsCommand(const QString& text)
+{
+    if (text.isEmpty() || !app_.hasDocument())
+        return;
+    idlePicked_.clear();
+    if (app_.knows(text.section(QLatin1Char(' '), 0, 0)))
+        lastCommand_ = text.section(QLatin1Char(' '), 0, 0);
+    history(text + QLatin1Char('\n'));
+    app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
+    history(QStringLiteral("%1 ").arg(kIdlePrompt));
+    refreshCaption();
+}
+
+void CadHostWindow::buildDrawingMenus()
+{
+    struct Item {
+        const char* label;
+        const char* command;
+        QKeySequence key;
+    };
+    const Item drawing[] = {{"多段线(&P)", "PLINE", {}}, {"圆(&C)", "CIRCLE", {}}};
+    const Item modifying[] = {
+        {"放弃(&U)", "U", QKeySequence::Undo}, {"重做(&R)", "REDO", QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {nullptr, nullptr, {}},
+        {"删除(&E)", "ERASE", {}}, {"移动(&V)", "MOVE", {}}, {"复制(&Y)", "COPY", {}},
+        {"旋转(&O)", "ROTATE", {}}, {"缩放(&L)", "SCALE", {}}, {"镜像(&I)", "MIRROR", {}},
+        {"延伸(&D)", "EXTEND", {}}, {"修剪(&T)", "TRIM", {}}, {"分解(&X)", "EXPLODE", {}},
+        {"编辑文字(&T)", "DDEDIT", {}},
+        {nullptr, nullptr, {}},
+        {"距离(&D)", "DIST", {}}, {"缩放视图(&Z)", "ZOOM", {}}, {"平移(&A)", "PAN", {}},
+        {"重画(&W)", "REDRAW", {}}, {"重生成(&G)", "REGEN", {}},
+    };
+    auto fill = [this](QMenu* menu, const auto& items) {
+        for (const Item& it : items) {
+            if (!it.label) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString name = QString::fromLatin1(it.command);
+            QAction* a = menu->addAction(QString::fromUtf8(it.label), this, [this, name] {
+                if (pending_) {
+                    runMenuMacro(QStringLiteral("\x1b\x1b_") + name + QLatin1Char(' '));
+                    return;
+                }
+                runPersonsCommand(name);
+            });
+            a->setShortcut(it.key);
+            a->setStatusTip(name);
+        }
+    };
+    fill(menuBar()->addMenu(QStringLiteral("绘图(&D)")), drawing);
+    fill(menuBar()->addMenu(QStringLiteral("修改(&M)")), modifying);
+}
+
+std::optional<cad::Box> CadHostWindow::shownArea() const
+{
+    if (!scene_.document() || view_->width() <= 0)
+        return std::nullopt;
+    const cad::Point a = view_->toDrawing(QPointF(0, view_->height()));
+    const cad::Point b = view_->toDrawing(QPointF(view_->width(), 0));
+    cad::Box box;
+    box.add(a.x, a.y);
+    box.add(b.x, b.y);
+    return box;
 }
 
 void CadHostWindow::showSelection()
@@ -925,6 +1069,8 @@ bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == input_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (drawingKey(k))
+            return true;
         if (k->key() == Qt::Key_Escape) {
             cancel();
             return true;

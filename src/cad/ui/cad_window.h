@@ -1,5 +1,6 @@
 #pragma once
 #include "cad/host/application.h"
+#include "cad/model/selection.h"
 #include "cad/ui/cad_scene.h"
 #include "platform/ui.h"
 
@@ -24,8 +25,9 @@ struct CadHostPending {
     QString asking, prompt;
     cad::Input result;
     bool answered = false;
-    // on-screen selection
+    // on-screen selection; the selector once a keyword was typed (W, C, R ...)
     std::vector<cad::Entity*> chosen;
+    std::optional<cad::ObjectSelector> selector;
     bool boxing = false;
     cad::Point boxStart;
     QPointF boxFrom, boxTo;
@@ -96,6 +98,7 @@ private:
     void hostChanged(Change what) override;
     void entityChanged(cad::Document& doc, cad::Entity* entity, bool gone) override;
     void transcriptAppended(const QString& text) override;
+    std::optional<cad::Box> shownArea() const override;
 
     bool saveDocument(cad::Document& doc);
     bool saveDocumentAs(cad::Document& doc);
@@ -121,6 +124,16 @@ private:
     void fillDocumentsMenu();
     void fillHostMenus();
     void setBusyMenus(bool waiting);
+    void buildDrawingMenus();
+    // Runs a command the person gave (typed, or from the drawing menus): the
+    // one Enter at an empty command line repeats.
+    void runPersonsCommand(const QString& text);
+    // Keys that act on the drawing outside a question: Ctrl+Z, Ctrl+Y,
+    // Delete (erases the entities picked) and Esc (forgets them).
+    bool drawingKey(QKeyEvent* k);
+    void pickIdle(cad::Entity* e, bool remove);
+    // The selector's chosen entities and what it said, into the question.
+    void takeSelector();
 
     cad::Application& app_;
     Ui& ui_;
@@ -139,6 +152,8 @@ private:
     bool closing_ = false;
     int progressDelay_ = 500;
     int helpTop_ = -1; // the history's top line while the command list is read
+    QString lastCommand_;                // the last command the person gave, for Enter
+    std::vector<cad::Entity*> idlePicked_; // picked while no command runs
     QPointF hover_;
     int hoverSnap_ = 0; // the OSMODE bit of the snap under the pointer
     cad::Point hoverPoint_;

@@ -1,0 +1,64 @@
+// U, UNDO and REDO: the drawing's undo history at the command line.
+#include "cad/host/cmd_support.h"
+#include "cad/model/document.h"
+#include "cad/model/undo.h"
+#include "routines/routines.h"
+
+#include <cmath>
+
+namespace kelvor::cad::cmd {
+
+namespace {
+
+void takeBack(CommandInput& in, int n)
+{
+    Document& doc = in.document();
+    DocumentHost* host = doc.host();
+    const int done = doc.history().undo(n);
+    if (!host)
+        return;
+    if (done == 0)
+        host->appendTranscript(QStringLiteral("没有可放弃的操作。\r\n"));
+    else
+        host->appendTranscript(QStringLiteral("已放弃 %1 个操作。\r\n").arg(done));
+}
+
+void uCommand(CommandInput& in)
+{
+    takeBack(in, 1);
+}
+
+void undoCommand(CommandInput& in)
+{
+    while (true) {
+        const QString answer = in.nextWord(QStringLiteral("integer"), QStringLiteral("输入要放弃的操作数目 <1>:"));
+        if (isEnter(answer))
+            return takeBack(in, 1);
+        const std::optional<double> n = numberOf(answer.trimmed());
+        if (n && *n >= 1 && *n == std::floor(*n) && *n <= 1e6)
+            return takeBack(in, int(*n));
+        if (DocumentHost* host = in.document().host())
+            host->appendTranscript(QStringLiteral("需要正整数。\r\n"));
+    }
+}
+
+void redoCommand(CommandInput& in)
+{
+    Document& doc = in.document();
+    const int done = doc.history().redo();
+    if (DocumentHost* host = doc.host()) {
+        host->appendTranscript(done ? QStringLiteral("已重做 %1 个操作。\r\n").arg(done)
+                                    : QStringLiteral("没有可重做的操作。\r\n"));
+    }
+}
+
+} // namespace
+
+void registerUndo(Application& app)
+{
+    app.registerCommand(QStringLiteral("U"), uCommand, QStringLiteral("放弃上一个命令"));
+    app.registerCommand(QStringLiteral("UNDO"), undoCommand, QStringLiteral("放弃最近的若干个命令"));
+    app.registerCommand(QStringLiteral("REDO"), redoCommand, QStringLiteral("恢复上一次放弃的命令"));
+}
+
+} // namespace kelvor::cad::cmd

@@ -1,0 +1,160 @@
+// DIST, ZOOM, PAN, REDRAW and REGEN: measuring and looking, no change to
+// the drawing.
+#include "cad/host/cmd_support.h"
+#include "cad/model/document.h"
+#include "routines/routines.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace kelvor::cad::cmd {
+
+namespace {
+
+Application* hostOf(CommandInput& in)
+{
+    return dynamic_cast<Application*>(in.document().host());
+}
+
+} // namespace
+
+// The whole-circle bearing from north, clockwise, of a step of dEast and
+// dNorth, as degrees, minutes and seconds to a tenth ("45°00′00.0″").
+QString surveyBearing(double dEast, double dNorth)
+{
+    double deg = std::atan2(dEast, dNorth) * 180 / std::numbers::pi;
+    if (deg < 0)
+        deg += 360;
+    // rounded once, in tenths of a second, so that 59.95″ carries
+    qint64 tenths = qint64(std::llround(deg * 36000));
+    if (tenths >= 360LL * 36000)
+        tenths -= 360LL * 36000;
+    const qint64 d = tenths / 36000, m = tenths / 600 % 60, s = tenths % 600;
+    return QStringLiteral("%1°%2′%3.%4″")
+        .arg(d)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s / 10, 2, 10, QLatin1Char('0'))
+        .arg(s % 10);
+}
+
+// DIST: two points; the distance, the bearing and the steps in the survey
+// order (X north, Y east).
+QString distReport(const Point& a, const Point& b)
+{
+    const double dE = b.x - a.x, dN = b.y - a.y;
+    const double d = std::hypot(dE, dN);
+    return QStringLiteral("距离 = %1，方位角 = %2\r\nΔX = %3，ΔY = %4\r\n")
+        .arg(QString::number(d, 'f', 4), surveyBearing(dE, dN), QString::number(dN, 'f', 4),
+             QString::number(dE, 'f', 4));
+}
+
+namespace {
+
+void distCommand(CommandInput& in)
+{
+    const Answer a = ask(in, QStringLiteral("指定第一点:"));
+    if (!a.point)
+        return;
+    const Answer b = ask(in, QStringLiteral("指定第二点:"), {}, &*a.point);
+    if (!b.point)
+        return;
+    if (DocumentHost* host = in.document().host())
+        host->appendTranscript(distReport(*a.point, *b.point));
+}
+
+// The view scaled about its centre.
+void zoomBy(Application& app, double factor)
+{
+    const Box v = app.currentView();
+    if (!v.valid() || !(factor > 0))
+        return;
+    const double cx = (v.minX + v.maxX) / 2, cy = (v.minY + v.maxY) / 2;
+    const double hw = (v.maxX - v.minX) / 2 / factor, hh = (v.maxY - v.minY) / 2 / factor;
+    app.ZoomWindow(Point{cx - hw, cy - hh, 0}, Point{cx + hw, cy + hh, 0});
+}
+
+// ZOOM: E extents (A all, the same here), W a window, P the previous view,
+// a number (or nX) a factor of the view shown, a point the window's first corner.
+void zoomCommand(CommandInput& in)
+{
+    Application* app = hostOf(in);
+    const QStringList keywords{QStringLiteral("All"), QStringLiteral("Extents"), QStringLiteral("Previous"),
+                               QStringLiteral("Window")};
+    while (true) {
+        const QString t = in.nextWord(QStringLiteral("point"),
+                                      QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 "
+                                                     "[全部(A)/范围(E)/上一个(P)/窗口(W)] <范围>:"))
+                              .trimmed();
+        const QString k = matchKeyword(t, keywords);
+        if (t.isEmpty() || k == QLatin1String("All") || k == QLatin1String("Extents")) {
+            if (app)
+                app->ZoomExtents();
+            return;
+        }
+        if (k == QLatin1String("Previous")) {
+            if (app && !app->ZoomPrevious())
+                in.document().host()->appendTranscript(QStringLiteral("没有保存上一个视图。\r\n"));
+            return;
+        }
+        std::optional<Point> first = pointOf(t);
+        if (k == QLatin1String("Window") || first) {
+            if (!first)
+                first = askPoint(in, QStringLiteral("指定第一个角点:"));
+            const Point second = askPoint(in, QStringLiteral("指定对角点:"));
+            if (app)
+                app->ZoomWindow(*first, second);
+            return;
+        }
+        QString n = t;
+        if (n.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+            n.chop(1);
+        if (const std::optional<double> f = numberOf(n); f && *f > 0) {
+            if (app)
+                zoomBy(*app, *f);
+            return;
+        }
+        in.document().host()->appendTranscript(QStringLiteral("需要点或选项关键字。\r\n"));
+    }
+}
+
+// PAN: the drawing moves from the base point to the second point.
+void panCommand(CommandInput& in)
+{
+    const Point base = askPoint(in, QStringLiteral("指定基点或位移:"));
+    const Answer a = ask(in, QStringLiteral("指定第二点:"), {}, &base);
+    const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 0};
+    Application* app = hostOf(in);
+    if (!app)
+        return;
+    const Box v = app->currentView();
+    if (!v.valid())
+        return;
+    const double dx = to.x - base.x, dy = to.y - base.y;
+    app->ZoomWindow(Point{v.minX - dx, v.minY - dy, 0}, Point{v.maxX - dx, v.maxY - dy, 0});
+}
+
+void redrawCommand(CommandInput& in)
+{
+    if (Application* app = hostOf(in))
+        app->Redraw();
+}
+
+void regenCommand(CommandInput& in)
+{
+    in.document().Regen(1);
+    if (DocumentHost* host = in.document().host())
+        host->appendTranscript(QStringLiteral("正在重生成模型。\r\n"));
+}
+
+} // namespace
+
+void registerViewing(Application& app)
+{
+    app.registerCommand(QStringLiteral("DIST"), distCommand, QStringLiteral("量两点的距离、方位角与坐标增量"));
+    app.registerCommand(QStringLiteral("ZOOM"), zoomCommand, QStringLiteral("缩放视图（范围、窗口、上一个、比例）"));
+    app.registerCommand(QStringLiteral("PAN"), panCommand, QStringLiteral("平移视图（基点，第二点）"));
+    app.registerCommand(QStringLiteral("REDRAW"), redrawCommand, QStringLiteral("重画视图"));
+    app.registerCommand(QStringLiteral("REGEN"), regenCommand, QStringLiteral("重生成图形"));
+}
+
+} // namespace kelvor::cad::cmd

@@ -1,0 +1,188 @@
+// The drawing's undo history: one step per command, of the command line or
+// of the toolbox, taken back by U and UNDO n and given back by REDO.
+#include "cad/cad.h"
+#include "cad/dxf/dxf.h"
+#include "cad/model/undo.h"
+#include "cad_host.h"
+#include "platform/commands.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+struct Host : test::CadHost {
+    // Opens a copy of a fixture drawing.
+    Document& open(const QString& fixture)
+    {
+        const QString path = home.path(QStringLiteral("drawing.dxf"));
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(test::fixture(fixture), path)) << fixture.toStdString();
+        return app.DocumentsOpen(path);
+    }
+    void type(const QString& text) { app.runCommandText(app.ActiveDocument(), text); }
+    QByteArray bytes() { return dxfBytes(doc()); }
+    // The saved drawing less its handle seed: handles of entities made and
+    // taken back are not given out again.
+    QByteArray bytesButSeed()
+    {
+        QByteArray b = bytes();
+        const qsizetype at = b.indexOf("$HANDSEED\r\n  5\r\n");
+        if (at >= 0)
+            b.remove(at, b.indexOf("\r\n", at + 17) - at);
+        return b;
+    }
+};
+
+} // namespace
+
+TEST(CadUndo, EraseAllThenUGivesBackEveryEntityByteForByte)
+{
+    for (const char* fixture : {"fixtures/cad_sample.dxf", "fixtures/cad_foreign.dxf"}) {
+        Host h;
+        Document& doc = h.open(QString::fromUtf8(fixture));
+        const int count = doc.ModelSpace().Count();
+        ASSERT_GT(count, 0) << fixture;
+        for (Layer& l : doc.Layers().items()) // every entity may go
+            l.Lock = l.Freeze = false;
+        const QByteArray before = h.bytes();
+        h.type(QStringLiteral("ERASE\rALL\r\r"));
+        EXPECT_EQ(doc.ModelSpace().Count(), 0) << fixture;
+        EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 %1 个").arg(count))) << fixture;
+        h.type(QStringLiteral("U\r"));
+        EXPECT_EQ(doc.ModelSpace().Count(), count) << fixture;
+        EXPECT_EQ(h.bytes(), before) << fixture;
+        // the entities answer their handles again, and REDO erases them anew
+        EXPECT_NE(doc.findHandle(doc.ModelSpace().Item(0)->handleValue()), nullptr) << fixture;
+        h.type(QStringLiteral("REDO\r"));
+        EXPECT_EQ(doc.ModelSpace().Count(), 0) << fixture;
+    }
+}
+
+TEST(CadUndo, UndoThreeThenRedoGivesBackAllThree)
+{
+    Host h;
+    Entity* line = h.ms().AddLine({0, 0, 0}, {10, 0, 0});
+    const QByteArray start = h.bytesButSeed();
+    h.type(QStringLiteral("PLINE\r0,0\r5,5\r\r"));
+    h.type(QStringLiteral("CIRCLE\r1,1\r2\r"));
+    h.type(QStringLiteral("MOVE\r(handent \"%1\")\r\r0,0\r0,3\r").arg(line->Handle()));
+    const QByteArray done = h.bytes();
+    ASSERT_EQ(h.ms().Count(), 3);
+    h.type(QStringLiteral("UNDO\r3\r"));
+    EXPECT_EQ(h.ms().Count(), 1);
+    EXPECT_EQ(h.bytesButSeed(), start);
+    h.type(QStringLiteral("REDO\r"));
+    EXPECT_EQ(h.bytes(), done);
+    // a second REDO has nothing left; a new change after UNDO empties it
+    h.type(QStringLiteral("REDO\r"));
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("没有可重做的操作。")));
+    h.type(QStringLiteral("U\rCIRCLE\r9,9\r1\rREDO\r"));
+    EXPECT_EQ(h.ms().Count(), 4) << "the MOVE taken back stays taken back";
+    EXPECT_DOUBLE_EQ(line->StartPoint().y, 0);
+    EXPECT_EQ(h.doc().history().redoable(), 0);
+}
+
+TEST(CadUndo, OneUTakesBackAWholeToolboxCommand)
+{
+    Host h;
+    Document& doc = h.open(QStringLiteral("fixtures/cad_sample.dxf"));
+    const QByteArray before = h.bytesButSeed();
+    // a toolbox command as the registry runs it: many changes, a command
+    // text of its own in the middle, a layer made
+    CommandRegistry registry;
+    registry.add(QStringLiteral("batch"), [](Context& ctx) {
+        Document& d = ctx.cad()->ActiveDocument();
+        d.Layers().Add(QStringLiteral("批量"));
+        for (Entity* e : d.ModelSpace().entities())
+            attempt([&] { e->setColor(3); });
+        d.SendCommand(QStringLiteral("CIRCLE\r0,0\r5\r"));
+        for (Entity* e : d.ModelSpace().entities())
+            attempt([&] { e->Move({0, 0, 0}, {1, 2, 0}); });
+        d.ModelSpace().Item(0)->Delete();
+    });
+    ASSERT_TRUE(registry.run(QStringLiteral("batch"), h.context));
+    EXPECT_NE(h.bytesButSeed(), before);
+    EXPECT_EQ(doc.history().steps(), 1);
+    h.type(QStringLiteral("U\r"));
+    EXPECT_EQ(h.bytesButSeed(), before);
+    EXPECT_FALSE(doc.Layers().contains(QStringLiteral("批量")));
+}
+
+TEST(CadUndo, PeditUndoTakesBackItsLastEdit)
+{
+    Host h;
+    Entity* p = h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+    h.type(QStringLiteral("PEDIT\r(handent \"%1\")\rC\rW\r0.5\rU\r\r").arg(p->Handle()));
+    EXPECT_TRUE(p->Closed()) << "the close stays";
+    EXPECT_DOUBLE_EQ(p->ConstantWidth(), 0) << "the width is taken back";
+    h.type(QStringLiteral("PEDIT\r(handent \"%1\")\rO\rU\rU\rU\r\r").arg(p->Handle()));
+    EXPECT_TRUE(p->Closed());
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("所有操作都已放弃。")));
+}
+
+TEST(CadUndo, KeptAcrossASaveDroppedWhenTheDrawingCloses)
+{
+    Host h;
+    h.type(QStringLiteral("CIRCLE\r0,0\r1\r"));
+    h.doc().SaveAs(h.home.path(QStringLiteral("kept.dxf")));
+    h.type(QStringLiteral("U\r"));
+    EXPECT_EQ(h.ms().Count(), 0);
+    h.type(QStringLiteral("REDO\r"));
+    Document& first = h.doc();
+    first.Close();
+    EXPECT_EQ(first.history().steps(), 0);
+    EXPECT_EQ(first.history().redoable(), 0);
+}
+
+TEST(CadUndo, EscMidCommandLeavesNothingHalfMade)
+{
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"PLINE after three points", QStringLiteral("PLINE\r0,0\r5,0\r5,5\r")},
+        {"CIRCLE after its centre", QStringLiteral("CIRCLE\r3,3\r")},
+        {"MOVE after its base point", QStringLiteral("MOVE\rALL\r\r0,0\r")},
+        {"COPY after its base point", QStringLiteral("COPY\rALL\r\r0,0\r")},
+        {"ROTATE after its base point", QStringLiteral("ROTATE\rALL\r\r0,0\r")},
+        {"SCALE after its base point", QStringLiteral("SCALE\rALL\r\r0,0\r")},
+        {"MIRROR before erase source", QStringLiteral("MIRROR\rALL\r\r0,0\r0,1\r")},
+        {"ERASE in its selection", QStringLiteral("ERASE\rALL\r")},
+        {"EXPLODE in its selection", QStringLiteral("EXPLODE\rALL\r")},
+        {"DIST after one point", QStringLiteral("DIST\r0,0\r")},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+        h.ms().AddCircle({20, 0, 0}, 2);
+        const QByteArray before = h.bytes();
+        const int steps = h.doc().history().steps();
+        h.answer(QStringLiteral("esc"));
+        h.type(c.text);
+        EXPECT_EQ(h.bytes(), before) << c.what;
+        EXPECT_EQ(h.doc().history().steps(), steps) << c.what;
+        EXPECT_TRUE(h.app.transcript().endsWith(QStringLiteral("*取消*\r\n"))) << c.what;
+    }
+}
+
+TEST(CadUndo, HistoryOfSmallCommandsKeepsOnlyWhatTheyTouched)
+{
+    Host h;
+    std::vector<Entity*> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back(h.ms().AddLine({double(i), 0, 0}, {double(i), 1, 0}));
+    h.doc().history().clear();
+    for (int i = 0; i < 100; ++i)
+        h.type(QStringLiteral("MOVE\r(handent \"%1\")\r\r0,0\r1,0\r").arg(lines[size_t(i)]->Handle()));
+    EXPECT_EQ(h.doc().history().steps(), 100);
+    // one entity's state a step, not the drawing's
+    EXPECT_LT(h.doc().history().memory(), size_t(100 * 2048));
+    h.type(QStringLiteral("UNDO\r100\r"));
+    EXPECT_DOUBLE_EQ(lines[0]->StartPoint().x, 0);
+    EXPECT_DOUBLE_EQ(lines[99]->StartPoint().x, 99);
+}
