@@ -124,6 +124,13 @@ Block::~Block() = default;
 
 void Block::compact() const
 {
+    if (relist_) {
+        items_.clear();
+        for (const auto& e : owned_)
+            if (!e->erased_)
+                items_.push_back(e.get());
+        relist_ = dirty_ = false;
+    }
     if (!dirty_)
         return;
     std::erase_if(items_, [](Entity* e) { return e->isErased(); });
@@ -880,12 +887,7 @@ void Document::unerase(Entity* e)
 {
     e->erased_ = false;
     Block* b = e->owner_;
-    // back in its place among the living, as the file had it
-    b->items_.clear();
-    for (const auto& o : b->owned_)
-        if (!o->erased_)
-            b->items_.push_back(o.get());
-    b->dirty_ = false;
+    b->relist_ = true; // back in its place among the others when the list is next read
     if (b != model_.get() && b != paper_.get())
         blockContentChanged();
     byHandle_.set(e->handle_, e);

@@ -107,6 +107,7 @@ private:
     std::vector<std::unique_ptr<Entity>> owned_; // erased ones too, so stale pointers fail cleanly
     mutable std::vector<Entity*> items_;
     mutable bool dirty_ = false;
+    mutable bool relist_ = false; // an erased entity came back: items_ is listed anew from owned_
     mutable Box extents_;
     mutable quint64 extentsStamp_ = 0;
     mutable bool measuring_ = false;
