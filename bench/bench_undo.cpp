@@ -58,6 +58,7 @@ void BM_UndoEraseAll(benchmark::State& state)
         h.type(QStringLiteral("ERASE\rALL\r\r"));
         state.ResumeTiming();
         h.type(QStringLiteral("U\r"));
+        benchmark::DoNotOptimize(h.doc.ModelSpace().Count()); // the list of entities settled too
     }
     state.counters["entities"] = h.doc.ModelSpace().Count();
 }
