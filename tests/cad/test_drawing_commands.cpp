@@ -10,6 +10,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -253,4 +254,60 @@ TEST(CadDrawingCommands, PreviousIsTheLastSelectionWhoeverMadeIt)
     // a command's own selection is the next previous one
     h.type(QStringLiteral("MOVE\r%L\r\r0,0\r0,1\rMOVE\rP\r\r0,0\r0,1\r"));
     EXPECT_DOUBLE_EQ(h.named[QStringLiteral("L")]->StartPoint().y, 2);
+}
+
+TEST(CadDrawingCommands, MirrorImagesMatchTheMirroredPoints)
+{
+    // each kind's mirror image checked through points of its own, mirrored by hand
+    test::CadHost h;
+    Block& def = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("flag"));
+    def.AddLine({0, 0, 0}, {1, 0.5, 0});
+    const struct {
+        const char* what;
+        Point a, b; // the mirror line
+        std::function<Entity*(Block&)> make;
+        std::function<std::vector<Point>(Entity&)> points;
+        std::vector<Point> want;
+    } cases[] = {
+        {"arc about the y axis", {0, 0, 0}, {0, 1, 0},
+         [](Block& b) { return b.AddArc({0, 0, 0}, 1, 0, M_PI / 2); },
+         [](Entity& e) {
+             const Point c = e.Center();
+             return std::vector<Point>{{c.x + std::cos(e.StartAngle()), c.y + std::sin(e.StartAngle()), 0},
+                                       {c.x + std::cos(e.EndAngle()), c.y + std::sin(e.EndAngle()), 0}};
+         },
+         {{0, 1, 0}, {-1, 0, 0}}},
+        {"arc about a slanted line", {0, 0, 0}, {1, 1, 0},
+         [](Block& b) { return b.AddArc({2, 0, 0}, 1, 0, M_PI / 2); },
+         [](Entity& e) {
+             const Point c = e.Center();
+             return std::vector<Point>{{c.x + std::cos(e.StartAngle()), c.y + std::sin(e.StartAngle()), 0},
+                                       {c.x + std::cos(e.EndAngle()), c.y + std::sin(e.EndAngle()), 0}};
+         },
+         {{1, 2, 0}, {0, 3, 0}}},
+        {"block reference about the y axis", {0, 0, 0}, {0, 1, 0},
+         [](Block& b) { return b.InsertBlock({2, 0, 0}, QStringLiteral("flag"), 1, 1, 1, 0); },
+         [](Entity& e) {
+             Entity* line = e.Explode().front();
+             return std::vector<Point>{line->StartPoint(), line->EndPoint()};
+         },
+         {{-2, 0, 0}, {-3, 0.5, 0}}},
+        {"rotated block reference about y = 1", {0, 1, 0}, {5, 1, 0},
+         [](Block& b) { return b.InsertBlock({0, 0, 0}, QStringLiteral("flag"), 2, 2, 1, M_PI / 2); },
+         [](Entity& e) {
+             Entity* line = e.Explode().front();
+             return std::vector<Point>{line->StartPoint(), line->EndPoint()};
+         },
+         {{0, 2, 0}, {-1, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        Entity* source = c.make(h.ms());
+        Entity* image = cmd::mirrorCopy(*source, c.a, c.b);
+        const std::vector<Point> got = c.points(*image);
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, c.want[i].x, 1e-9) << c.what << " point " << i;
+            EXPECT_NEAR(got[i].y, c.want[i].y, 1e-9) << c.what << " point " << i;
+        }
+    }
 }

@@ -146,7 +146,7 @@ void mirrorInPlace(Entity* e, const Entity& source, const std::function<Point(co
         e->setInsertionPoint(m(source.InsertionPoint()));
         break;
     case EntityKind::BlockReference:
-        e->setCoordinate3(m(source.Coordinate3()));
+        e->setInsertionPoint(m(source.InsertionPoint()));
         e->setRotation(2 * theta - source.Rotation());
         e->setScaleFactors(source.XScaleFactor(), -source.YScaleFactor(), source.ZScaleFactor());
         break;
