@@ -42,6 +42,26 @@ void BoxGrid::reset(const Box& extent, double cell, int maxSide, long long bigCe
     held_ = outside_ = 0;
 }
 
+void BoxGrid::fill(const std::vector<Box>& boxes)
+{
+    std::vector<uint32_t> room(cells_.size(), 0);
+    for (const Box& b : boxes) {
+        if (!b.finite())
+            continue;
+        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+        if (1LL * (x1 - x0 + 1) * (y1 - y0 + 1) > bigCells_)
+            continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ++room[size_t(y) * nx_ + x];
+    }
+    for (size_t c = 0; c < cells_.size(); ++c)
+        cells_[c].reserve(room[c]);
+    entries_.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        insert(uint32_t(i), boxes[i]);
+}
+
 void BoxGrid::insert(uint32_t id, const Box& b)
 {
     if (holds(id))

@@ -23,6 +23,9 @@ public:
     // spread over extent, as the spatial index and the boundary search lay it.
     static double squareCell(const Box& extent, double count);
 
+    // Files boxes[i] as id i, right after reset(): each cell's room is
+    // counted first, as a drawing's first query files every entity at once.
+    void fill(const std::vector<Box>& boxes);
     void insert(uint32_t id, const Box& b); // an id held already is moved
     void erase(uint32_t id);
     bool holds(uint32_t id) const { return id < entries_.size() && entries_[id].held; }

@@ -52,8 +52,7 @@ void SpatialIndex::build(Block& space)
         ext.add(boxes[i]);
     }
     grid_.reset(ext, BoxGrid::squareCell(ext, double(items_.size())), kMaxCellsPerSide, kMaxCellsPerEntity);
-    for (size_t i = 0; i < items_.size(); ++i)
-        grid_.insert(uint32_t(i), boxes[i]);
+    grid_.fill(boxes);
     builtWith_ = items_.size();
     built_ = true;
 }
