@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::finding("the data file and the message disagree");
     if (!done)
         return 0;
-    const QStringList lines = readTextLines(out);
+    const QStringList lines = readTextLinesUnchecked(out);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith(QString::number(i + 1) + QLatin1Char(',')))
             fuzz::finding("numbering has a gap");

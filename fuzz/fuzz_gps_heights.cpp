@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool shown = !home.ui.textWindowFiles().isEmpty();
     if ((now != "old") != shown)
         fuzz::finding("watch.txt changed without being shown, or shown unchanged");
-    if (shown && readTextLines(watch).size() < readTextLines(QStringLiteral("d:\\in.txt")).size())
+    if (shown && readTextLinesUnchecked(watch).size() < readTextLinesUnchecked(QStringLiteral("d:\\in.txt")).size())
         fuzz::finding("fewer merged lines than input lines");
     return 0;
 }

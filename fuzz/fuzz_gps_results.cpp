@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool written = messages[0].toObject().value("title").toString() == QStringLiteral("提示");
     std::vector<coords::GpsResultLine> section;
     try {
-        section = coords::readGpsAdjustmentResult(readTextLines(QStringLiteral("d:\\r.txt")));
+        section = coords::readGpsAdjustmentResult(readTextLinesUnchecked(QStringLiteral("d:\\r.txt")));
     } catch (const RunError& e) {
         // a figure too large for a double is junk: refused, nothing written
         if (e.number() != err::BadFileFormat)

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     home.put(QStringLiteral("d:\\obs\\seq.txt"), sequence);
     home.put(QStringLiteral("d:\\obs\\1gc.txt"), text);
 
-    const QStringList lines = readTextLines(QStringLiteral("d:\\obs\\1gc.txt"));
+    const QStringList lines = readTextLinesUnchecked(QStringLiteral("d:\\obs\\1gc.txt"));
     const int count = exchange::countStations(lines);
     const QStringList repeated = exchange::repeatedStations(lines);
     if (repeated.size() >= count && count > 0)

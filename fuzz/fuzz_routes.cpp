@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = home.put(QStringLiteral("d:\\r.xyh"), fuzz::bytesOf(data, size));
     QStringList lines;
     try {
-        lines = readTextLines(path);
+        lines = readTextLinesUnchecked(path);
     } catch (const RunError&) {
         fuzz::finding("an existing file was refused");
     }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     home.put(traverse::tempFilePath(), fuzz::bytesOf(data, size));
 
     const QStringList before = fuzz::sheetState(sheet);
-    const bool good = traverse::checkTempFileLines(readTextLines(traverse::tempFilePath())).has_value();
+    const bool good = traverse::checkTempFileLines(readTextLinesUnchecked(traverse::tempFilePath())).has_value();
     traverse::Command11_Click(home.context);
     if (!good && fuzz::sheetState(sheet) != before)
         fuzz::finding("a refused snapshot changed the sheet");

@@ -25,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QString path = home.put(QStringLiteral("d:\\in.txt"), bytes);
-    const QStringList fromFile = readTextLines(QStringLiteral("d:\\in.txt"));
+    const QStringList fromFile = readTextLinesUnchecked(QStringLiteral("d:\\in.txt"));
     if (fromFile != lines)
         fuzz::finding("readTextLines differs from TextReader");
     // Broken UTF-16 is junk: how its lone halves come out does not matter.
-    if (!reader.holdsBinary() && readTextFile(path) != decodeText(bytes))
+    if (!reader.holdsBinary() && readTextFileUnchecked(path) != decodeText(bytes))
         fuzz::finding("readTextFile differs from decodeText");
 
     // What was read writes back and reads the same (characters outside GBK
     // aside, which decoding never produces).
     writeTextLines(QStringLiteral("d:\\out.txt"), lines);
-    QStringList again = readTextLines(QStringLiteral("d:\\out.txt"));
+    QStringList again = readTextLinesUnchecked(QStringLiteral("d:\\out.txt"));
     QStringList expected;
     for (const QString& l : lines)
         expected << decodeGbk(encodeGbk(l));

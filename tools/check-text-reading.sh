@@ -1,54 +1,41 @@
 #!/usr/bin/env bash
-# Fails when code outside src/platform/ opens a file a person gives by a way
-# that skips the reading rule (encoding, junk refused): readDataLines,
-# readDataText and TextReader::checked are the ways in. Flagged: the
-# unchecked readTextLines / readTextFile, a TextReader built on a path,
-# QFile, QTextStream, ifstream or fopen opened for reading. A file that is
-# not a person's text (a drawing, a scenario, bytes copied whole) is let
-# through by the list below, one line each with its reason.
+# A person's file is read through the checked reader (readDataLines,
+# readDataText, TextReader::checked), which keeps the reading rule. What
+# skips it is named so: the readers whose names end in "Unchecked", and a
+# file opened for reading by hand (openRegularFile, QIODevice ReadOnly or
+# ReadWrite, O_RDONLY, ifstream, fstream, fopen, QTextStream). Each such use
+# carries its reason beside it, a comment on its line or on the line above;
+# this fails on one without. Only the reader itself (platform/text_file.*)
+# and the opener it stands on (platform/regular_file.*) are let through.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 python3 - <<'PY'
 import os, re, sys
-allowed = {
-    'app/scenario.cpp': 'the runner reports the files a run left, junk included',
-    'app/startup.cpp': 'the hand-over file of a second start, written by the program itself',
-    'main/run.cpp': 'a scenario is JSON, not a text file of the crew',
-    'cad/dxf/dxf_reader.cpp': 'drawings are read by the DXF reader and its own checks',
-    'coords/cass_plot.cpp': 'the one-key data file is copied byte for byte, not read as text',
-    'coords/line_stream.cpp': 'the zone change streams files of any size and keeps the rule itself',
-    'quelt/export.cpp': 'reads back the scratch list of cells it wrote a moment before',
-    'sheets/folder_batch.cpp': 'reads back the file list it wrote a moment before',
-    'relief/point_checks.cpp': 'reads the vertex dump the check wrote itself',
-}
-ways = [
-    (re.compile(r'\breadTextLines\s*\('), 'readTextLines skips the junk check: readDataLines'),
-    (re.compile(r'\breadTextFile\s*\('), 'readTextFile skips the junk check: readDataText'),
-    # a variable built on a path, not a function declared to give one
-    (re.compile(r'(?<!::)\bTextReader\s*\(|\bTextReader\s+\w+\s*\((?![^)]*(\bconst\b|&))[^)]+\)'),
-     'a TextReader built on a path skips the junk check: TextReader::checked'),
-    (re.compile(r'\bopen\s*\(\s*(QIODevice|QFile)::ReadOnly|\bQTextStream\b|\bifstream\b|\bfopen\s*\('),
-     'a file opened for reading by hand: readDataLines or TextReader::checked'),
-]
+own = {'platform/text_file.h', 'platform/text_file.cpp', 'platform/regular_file.h', 'platform/regular_file.cpp'}
+ways = re.compile(r'\b\w*[uU]nchecked\s*\(|\bopenRegularFile\s*\(|::\s*(?:ReadOnly|ReadWrite)\b|\bO_RDONLY\b|\bi?fstream\b|\bfopen\s*\(|\bQTextStream\b')
+# Comments and literals blanked, line breaks kept, so a call split over
+# lines or a line after a comment is judged by its code.
+token = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+def blank(m):
+    return re.sub(r'[^\n]', ' ', m.group(0))
 bad = []
-needed = set()
 for dp, _, fs in os.walk('.'):
     for f in fs:
         if not f.endswith(('.h', '.cpp')):
             continue
         p = os.path.relpath(os.path.join(dp, f), '.')
-        if p.startswith('platform/'):
+        if p in own:
             continue
-        for n, line in enumerate(open(p, encoding='utf-8'), 1):
-            code = line.split('//')[0]
-            for pattern, why in ways:
-                if pattern.search(code):
-                    if p in allowed:
-                        needed.add(p)
-                    else:
-                        bad.append(f'{p}:{n}: {why}')
-for p in sorted(set(allowed) - needed):
-    print(f'note: {p} is let through but reads nothing by hand any more: drop its line')
+        text = open(p, encoding='utf-8').read()
+        code = token.sub(blank, text)
+        said = {text.count('\n', 0, c.start()) for c in token.finditer(text) if c.group(0).startswith('//')}
+        lines = code.split('\n')
+        for m in ways.finditer(code):
+            n = code.count('\n', 0, m.start())
+            reason = n in said or (n - 1 in said and not lines[n - 1].strip())
+            if not reason:
+                bad.append(f'{p}:{n + 1}: {m.group(0).strip()} skips the reading rule: '
+                           'readDataLines or TextReader::checked, or the reason beside it')
 for b in bad:
     print(b)
 sys.exit(1 if bad else 0)

@@ -734,7 +734,8 @@ QJsonObject readFilesOutput(const QJsonValue& list, const QString& home)
     for (const auto& v : list.toArray()) {
         const QString real = resolveIn(home, v.toString());
         const QFileInfo fi(real);
-        read.insert(v.toString(), fi.isFile() ? QJsonValue(readTextFile(real)) : QJsonValue(QJsonValue::Null));
+        // the runner reports the files a run left, junk included
+        read.insert(v.toString(), fi.isFile() ? QJsonValue(readTextFileUnchecked(real)) : QJsonValue(QJsonValue::Null));
     }
     return read;
 }

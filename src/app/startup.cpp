@@ -148,7 +148,7 @@ void HandOver::collect()
     const QFileInfoList files = QDir(folder_).entryInfoList({QStringLiteral("*.cad")}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo& f : files) {
         QFile file(f.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) // a hand-over the program wrote itself
             continue;
         const QString drawing = QString::fromUtf8(file.readAll());
         file.close();

@@ -63,7 +63,7 @@ void copyOneKeyData(cad::Application& app, const QString& dat)
         }
     });
     QFile source(paths::resolve(dat));
-    const bool read = openRegularFile(source);
+    const bool read = openRegularFile(source); // copied byte for byte, not read as text
     const QByteArray bytes = read ? source.readAll() : QByteArray();
     const QString first = QStringLiteral("d:\\") + OneKeyCopy;
     for (const std::pair<QString, bool>& copy : {std::pair{first, true}, std::pair{second, secondKnown}}) {

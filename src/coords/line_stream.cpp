@@ -30,22 +30,11 @@ bool mayHoldLoneCr(const char* p, size_t n)
     return lone != 0;
 }
 
-// Bytes no text file holds (tab and line ends aside), found in one pass
-// of comparisons the compiler turns into vector code.
-bool holdsControlBytes(const char* p, size_t n)
-{
-    unsigned char found = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        found |= ((c < 0x20) & (c != '\t') & (c != '\r') & (c != '\n')) | (c == 0x7F);
-    }
-    return found != 0;
-}
-
 } // namespace
 
 LineInput::LineInput(const QString& nativePath, LineBytes bytes)
     : file_(nativePath)
+    , path_(nativePath)
     , refuseControls_(bytes == LineBytes::Text)
 {
     const QFileInfo fi(nativePath);
@@ -54,18 +43,41 @@ LineInput::LineInput(const QString& nativePath, LineBytes bytes)
     // A FIFO or device is junk to a reader of text, as its bytes would be.
     if (refuseControls_ && !fi.isDir() && !isRegularFile(nativePath))
         raise(err::BadFileFormat);
-    if (fi.isDir() || !openRegularFile(file_))
+    if (fi.isDir() || !openRegularFile(file_)) // the stream keeps the reading rule itself
         raise(err::PathFileAccess);
-    const QByteArray mark = file_.peek(3);
-    if (mark.startsWith("\xFF\xFE") || mark.startsWith("\xFE\xFF")) {
-        utf16_ = std::make_unique<QStringDecoder>(mark.startsWith("\xFF") ? QStringDecoder::Utf16LE
-                                                                          : QStringDecoder::Utf16BE);
-        file_.skip(2);
+    const TextMark mark = textMarkOf(file_.peek(3));
+    file_.skip(markLength(mark));
+    if (mark == TextMark::Utf16LE || mark == TextMark::Utf16BE)
+        utf16_ = std::make_unique<Utf16Text>(mark);
+    if (mark != TextMark::None)
         utf8_ = true;
-    } else if (mark == "\xEF\xBB\xBF") {
-        file_.skip(3);
-        utf8_ = true;
-    }
+}
+
+// Unmarked bytes are UTF-8 when the whole file is, by the rule: surveyed
+// only when a line needs it, so a file of plain ASCII is read once.
+bool LineInput::utf8() const
+{
+    if (utf8_ || surveyed_)
+        return utf8_;
+    surveyed_ = true;
+    // a file gone since it was opened has its lines shown as GBK
+    QFile whole(path_);
+    if (!whole.open(QIODevice::ReadOnly)) // the survey, by the reading rule
+        return false;
+    Utf8Survey survey;
+    QByteArray chunk(qsizetype(ChunkSize), Qt::Uninitialized);
+    for (qint64 got; !survey.refuted() && (got = whole.read(chunk.data(), ChunkSize)) > 0;)
+        survey.feed(QByteArrayView(chunk.constData(), qsizetype(got)));
+    utf8_ = survey.utf8();
+    return utf8_;
+}
+
+QString LineInput::text(std::string_view line) const
+{
+    const QByteArrayView bytes(line.data(), qsizetype(line.size()));
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    return utf8() ? QString::fromUtf8(bytes) : decodeGbk(bytes.toByteArray());
 }
 
 LineInput::~LineInput() = default;
@@ -95,10 +107,9 @@ void LineInput::fill(qint64 bytes)
         eof_ = got == 0;
         // the Ctrl-Z end mark of DOS tools, as the text reader drops it
         if (file_.atEnd())
-            while (size_ > from && buf_[size_ - 1] == '\x1A')
-                --size_;
+            size_ = from + lengthWithoutEndMark(QByteArrayView(buf_.get() + from, size_ - from));
     }
-    if (refuseControls_ && holdsControlBytes(buf_.get() + from, size_t(size_ - from)))
+    if (refuseControls_ && holdsControlBytes(QByteArrayView(buf_.get() + from, size_ - from)))
         raise(err::BadFileFormat);
     loneCr_ = mayHoldLoneCr(buf_.get(), size_t(size_));
 }
@@ -123,20 +134,12 @@ qint64 LineInput::readUtf16(qint64 bytes)
     const qint64 got = file_.read(raw.data(), bytes);
     if (got < 0)
         raise(err::PathFileAccess);
-    utf16Bytes_ += got;
-    QString text = (*utf16_)(QByteArrayView(raw.constData(), qsizetype(got)));
-    if (!heldHigh_.isNull())
-        text.prepend(std::exchange(heldHigh_, QChar()));
     eof_ = got == 0;
     // The read that reaches the end judges a last odd byte or half pair at
     // once: a later line must not fail first only because the file fitted
     // into one read.
-    const bool end = eof_ || file_.atEnd();
-    if (!end && !text.isEmpty() && text.back().isHighSurrogate()) {
-        heldHigh_ = text.back();
-        text.chop(1);
-    }
-    if (utf16_->hasError() || (end && utf16Bytes_ % 2 != 0) || !text.isValidUtf16())
+    const QString text = utf16_->decode(QByteArrayView(raw.constData(), qsizetype(got)), eof_ || file_.atEnd());
+    if (utf16_->broken())
         raise(err::BadFileFormat);
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isEmpty())
@@ -252,10 +255,9 @@ std::optional<double> numberIn(std::string_view text)
     return ParseNumber(lineText(text));
 }
 
-QString lineText(std::string_view bytes, bool utf8)
+QString lineText(std::string_view bytes)
 {
-    const QByteArray b(bytes.data(), qsizetype(bytes.size()));
-    return utf8 ? QString::fromUtf8(b) : decodeText(b);
+    return decodeText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool sameFile(const QString& a, const QString& b)

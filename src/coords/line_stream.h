@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
 #include <cstring>
 #include <QString>
 #include <memory>
@@ -29,9 +28,11 @@ public:
     explicit LineInput(const QString& nativePath, LineBytes bytes = LineBytes::Text);
     ~LineInput();
 
-    // True when the lines are UTF-8 for sure (a UTF-8 or UTF-16 mark); else
-    // each line reads by the rule on its own bytes.
-    bool utf8() const { return utf8_; }
+    // True when the lines are UTF-8: a UTF-8 or UTF-16 mark, or unmarked
+    // bytes that the reading rule takes as UTF-8 for the file as a whole.
+    bool utf8() const;
+    // A line's bytes as text, for messages: by the file's encoding.
+    QString text(std::string_view line) const;
 
     // The next line without its end in `line` and the end itself ("\r\n",
     // "\r", "\n" or "" at the end of the file) in `end`. Both stay valid
@@ -69,10 +70,10 @@ private:
     void room(qint64 bytes);
     qint64 readUtf16(qint64 bytes);
     QFile file_;
-    std::unique_ptr<QStringDecoder> utf16_; // set for a UTF-16 file
-    QChar heldHigh_;                        // a pair's first half, last of a read
-    qint64 utf16Bytes_ = 0;
-    bool utf8_ = false;
+    QString path_; // opened by descriptor, file_ may not keep its name
+    std::unique_ptr<Utf16Text> utf16_; // set for a UTF-16 file
+    mutable bool utf8_ = false;
+    mutable bool surveyed_ = false;
     // Kept from read to read: a buffer grown anew each time costs more in
     // fresh pages than the read itself.
     std::unique_ptr<char[]> buf_;
@@ -133,9 +134,9 @@ char* putNumberText(char* out, double value);
 // for a text that is no finite number.
 std::optional<double> numberIn(std::string_view text);
 
-// A line's bytes as text, for messages and numbers: UTF-8 when the input
-// says so (LineInput::utf8), else by the reading rule on the line alone.
-QString lineText(std::string_view bytes, bool utf8 = false);
+// Bytes that are no line of a whole text file (a number's field, a
+// drawing's line) as text: by the reading rule on these bytes alone.
+QString lineText(std::string_view bytes);
 
 // Whether two native paths name one file, also when either does not exist yet.
 bool sameFile(const QString& a, const QString& b);

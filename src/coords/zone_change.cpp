@@ -157,7 +157,7 @@ qint64 convertPointFile(const QString& source, const QString& target, const Zone
     std::string_view text, end;
     while (in.next(text, end)) {
         const qint64 lineNo = in.lineNumber();
-        auto bad = [&](FileLineError::Kind kind) { return FileLineError(kind, lineNo, lineText(text, in.utf8())); };
+        auto bad = [&](FileLineError::Kind kind) { return FileLineError(kind, lineNo, in.text(text)); };
         const size_t c1 = text.find(',');
         const size_t c2 = c1 == text.npos ? text.npos : text.find(',', c1 + 1);
         if (c2 == text.npos)

@@ -256,9 +256,9 @@ private:
     {
         QString text;
         if (r.failure != FileLineError::Truncated)
-            text = lineText(r.failureText[0], in_.utf8());
+            text = in_.text(r.failureText[0]);
         if (r.failure == FileLineError::OutOfRange)
-            text += QStringLiteral(", ") + lineText(r.failureText[1], in_.utf8());
+            text += QStringLiteral(", ") + in_.text(r.failureText[1]);
         return FileLineError(r.failure, lineBase + r.failureLine, text);
     }
 

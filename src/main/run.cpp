@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     }
     QFile in;
     const bool stdinInput = args.at(1) == QLatin1String("-");
+    // a scenario is JSON, not a text file of the crew
     if (stdinInput ? !in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(args.at(1)), !in.open(QIODevice::ReadOnly))) {
         std::fprintf(stderr, "kelvor-run: cannot read %s\n", qPrintable(args.at(1)));
         return 2;

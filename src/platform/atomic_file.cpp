@@ -191,7 +191,7 @@ void AtomicFile::commit()
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative)
 {
     QFile source(sourceNative);
-    if (!openRegularFile(source))
+    if (!openRegularFile(source)) // bytes copied whole, never read as text
         raise(err::FileNotFound);
     AtomicFile target(targetNative);
     while (!source.atEnd()) {

@@ -129,7 +129,7 @@ std::optional<QPair<QString, QString>> parseEntry(const QString& line)
 QByteArray readAllOrNothing(const QString& file)
 {
     QFile f(file);
-    if (!openRegularFile(f))
+    if (!openRegularFile(f)) // the program's own settings file
         return QByteArray();
     return f.readAll();
 }
@@ -220,7 +220,7 @@ SettingsStore::Entries SettingsStore::load() const
     if (!fi.exists())
         return entries;
     QFile f(file_);
-    if (fi.isDir() || !openRegularFile(f))
+    if (fi.isDir() || !openRegularFile(f)) // the program's own settings file
         raise(err::PathFileAccess);
     std::unordered_map<QString, qsizetype> index;
     bool inSection = false;

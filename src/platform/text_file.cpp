@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,141 +98,14 @@ QString decodeGbk(const QByteArray& bytes)
     return out;
 }
 
-namespace {
-
-bool startsWith(const QByteArray& bytes, const char* mark, int size)
-{
-    return bytes.size() >= size && std::memcmp(bytes.constData(), mark, size_t(size)) == 0;
-}
-
-bool isAscii(const QByteArray& bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-bool isUtf16(const QByteArray& bytes)
-{
-    return startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2);
-}
-
-bool isUtf8Bom(const QByteArray& bytes)
-{
-    return startsWith(bytes, "\xEF\xBB\xBF", 3);
-}
-
-bool isValidUtf8(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes); // the decoding runs on conversion
-    return !utf8.hasError();
-}
-
-// In valid UTF-8 a byte from E0 up leads a sequence of three or four bytes,
-// as every Chinese character does.
-bool holdsLongUtf8Sequence(const QByteArray& bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0xE0)
-            return true;
-    return false;
-}
-
-// The decoder lets a half of a surrogate pair through; in a file it is junk.
-bool hasLoneSurrogate(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return true;
-    }
-    return false;
-}
-
-// The text of a UTF-16 file (its mark says the byte order); broken is set
-// when the bytes are not valid UTF-16.
-QString decodeUtf16(const QByteArray& bytes, bool& broken)
-{
-    QStringDecoder d(startsWith(bytes, "\xFF\xFE", 2) ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                     QStringDecoder::Flag::Stateless);
-    const QString text = d.decode(bytes.mid(2));
-    broken = d.hasError() || bytes.size() % 2 != 0 || hasLoneSurrogate(text);
-    return text;
-}
-
-struct Decoded {
-    QString text;
-    bool broken = false; // a UTF-16 file that is not valid UTF-16
-};
-
-// DOS tools end a text file with Ctrl-Z (1A): an end mark, not text.
-QByteArray withoutEndMark(const QByteArray& bytes)
-{
-    qsizetype n = bytes.size();
-    while (n > 0 && bytes[n - 1] == '\x1A')
-        --n;
-    return bytes.left(n);
-}
-
-// The one decoding of a file's bytes by the reading rule.
-Decoded decodeBytes(const QByteArray& bytes)
-{
-    Decoded d;
-    switch (textEncodingOf(bytes)) {
-    case TextEncoding::Utf16:
-        d.text = decodeUtf16(bytes, d.broken);
-        break;
-    case TextEncoding::Utf8:
-        d.text = QString::fromUtf8(withoutEndMark(isUtf8Bom(bytes) ? bytes.mid(3) : bytes));
-        break;
-    case TextEncoding::Gbk:
-        d.text = decodeGbk(withoutEndMark(bytes));
-        break;
-    }
-    return d;
-}
-
-bool isControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
-}
-
-} // namespace
-
-// Every two-byte UTF-8 sequence (leads C2 to DF) is a GBK character as
-// well: 楼 is C2 A5 in GBK and "¥" in UTF-8. A person's file here is GBK far
-// more often than UTF-8 without Chinese, so such bytes read as GBK; Chinese
-// text in UTF-8 takes three bytes a character and is told apart by them.
-TextEncoding textEncodingOf(const QByteArray& bytes)
-{
-    if (isUtf16(bytes))
-        return TextEncoding::Utf16;
-    if (isUtf8Bom(bytes))
-        return TextEncoding::Utf8;
-    if (isAscii(bytes) || !isValidUtf8(bytes))
-        return TextEncoding::Gbk;
-    return holdsLongUtf8Sequence(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
-}
-
-QString decodeText(const QByteArray& bytes)
-{
-    return decodeBytes(bytes).text;
-}
-
 void TextReader::takeBytes(const QByteArray& bytes)
 {
-    Decoded d = decodeBytes(bytes);
-    text_ = std::move(d.text);
-    broken_ = d.broken;
+    text_ = decodeText(bytes, &broken_);
 }
 
 bool TextReader::holdsBinary() const
 {
-    return broken_ || std::any_of(text_.cbegin(), text_.cend(), isControl);
+    return broken_ || holdsControls(text_);
 }
 
 TextReader::TextReader(const QString& path)
@@ -248,6 +120,11 @@ TextReader::TextReader(const QString& path)
     if (!openRegularFile(f))
         raise(err::PermissionDenied);
     takeBytes(f.readAll());
+}
+
+TextReader TextReader::unchecked(const QString& path)
+{
+    return TextReader(path);
 }
 
 TextReader TextReader::fromBytes(const QByteArray& bytes)
@@ -322,9 +199,9 @@ QStringList allLines(TextReader& r)
 
 } // namespace
 
-QStringList readTextLines(const QString& path)
+QStringList readTextLinesUnchecked(const QString& path)
 {
-    TextReader r(path);
+    TextReader r = TextReader::unchecked(path);
     return allLines(r);
 }
 
@@ -351,7 +228,7 @@ QStringList readLinesToRewrite(const QString& path)
 bool holdsTextData(const QString& path)
 {
     try {
-        TextReader r(path);
+        TextReader r = TextReader::unchecked(path);
         if (r.holdsBinary())
             return false;
         while (!r.atEnd())
@@ -385,9 +262,9 @@ void showUnwritten(Ui& ui, const QString& path)
     ui.message(QStringLiteral("无法写入:") + path, QString(), Icon::Critical);
 }
 
-QString readTextFile(const QString& path)
+QString readTextFileUnchecked(const QString& path)
 {
-    TextReader r(path);
+    TextReader r = TextReader::unchecked(path);
     return r.readRest();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "atomic_file.h"
+#include "text_rule.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,29 +18,19 @@ class Ui;
 QByteArray encodeGbk(const QString& text);
 QString decodeGbk(const QByteArray& bytes);
 
-// How a person's file is read: UTF-16 when it starts with a byte-order
-// mark; UTF-8 when it starts with the UTF-8 mark or is valid UTF-8 holding
-// a sequence of three or more bytes (any Chinese text); anything else as
-// GBK. So ASCII reads as it always has, and bytes both encodings can read
-// (楼 in GBK, "¥" in UTF-8) read as GBK.
-// A Ctrl-Z (1A) that ends a GBK or UTF-8 file is the end mark of DOS tools
-// and is dropped; one anywhere else is a control byte like any other.
-enum class TextEncoding { Gbk, Utf8, Utf16 };
-TextEncoding textEncodingOf(const QByteArray& bytes);
-QString decodeText(const QByteArray& bytes);
-
-// Reads a text file line by line. A line ends at CR LF, at a lone CR or at a
+// Reads a text file line by line, by the reading rule (text_rule.h). A line ends at CR LF, at a lone CR or at a
 // lone LF. Paths go through paths::resolve, so "d:\watch.txt" works.
 class TextReader {
 public:
-    // Opens the file; error 53 when it does not exist, 75 when it is a
-    // folder or cannot be read.
-    explicit TextReader(const QString& path);
-    static TextReader fromBytes(const QByteArray& bytes);
-    // The way in for a file a person gives: as the constructor, and error
-    // 321 when the file holds binary (holdsBinary) or is neither a regular
-    // file nor a folder (a FIFO, a socket, a device), which is never opened.
+    // The way in for a file a person gives: error 53 when it does not
+    // exist, 75 when it is a folder or cannot be read, 321 when it holds
+    // binary (holdsBinary) or is neither a regular file nor a folder (a
+    // FIFO, a socket, a device), which is never opened.
     static TextReader checked(const QString& path);
+    // As checked, but junk passes: only for a file the program wrote itself
+    // or one shown as it is, with the reason written beside the call.
+    static TextReader unchecked(const QString& path);
+    static TextReader fromBytes(const QByteArray& bytes);
 
     bool atEnd() const;
     // The next line without its line end; error 62 when the file is used up.
@@ -59,6 +50,7 @@ public:
 
 private:
     TextReader() = default;
+    explicit TextReader(const QString& path);
     void takeBytes(const QByteArray& bytes);
     qsizetype lineEnd(qsizetype from) const;
     QString text_;
@@ -67,10 +59,8 @@ private:
     int line_ = 0;
 };
 
-// Every line of a file (error 53 when missing).
-QStringList readTextLines(const QString& path);
-// Every line of a file a person gives: as readTextLines, and error 321 when
-// the file holds binary (TextReader::holdsBinary).
+// Every line of a file a person gives: error 53 when missing, 321 when the
+// file holds binary (TextReader::holdsBinary).
 QStringList readDataLines(const QString& path);
 // The whole text of such a file, checked the same way.
 QString readDataText(const QString& path);
@@ -91,8 +81,10 @@ void showBadData(Ui& ui, const QString& path);
 bool toldBadData(Ui& ui, const RunError& failure, const QString& path);
 // "无法写入:" + path, with the critical icon: a write that failed, said.
 void showUnwritten(Ui& ui, const QString& path);
-// Decoded whole text (error 53 when missing).
-QString readTextFile(const QString& path);
+// Every line, or the whole text, of a file read with junk let through
+// (TextReader::unchecked): the reason stands beside each call.
+QStringList readTextLinesUnchecked(const QString& path);
+QString readTextFileUnchecked(const QString& path);
 bool textFileExists(const QString& path);
 
 // Writes a text file through an AtomicFile, so a failure never leaves half a

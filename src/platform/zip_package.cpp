@@ -62,7 +62,7 @@ ZipPackage ZipPackage::open(const QString& path, qint64 limit)
     if (fi.size() > limit)
         fail(path, QStringLiteral("file too large"));
     QFile f(real);
-    if (!openRegularFile(f))
+    if (!openRegularFile(f)) // a zip package, checked by the zip reader
         fail(path, QStringLiteral("cannot be read"));
     return fromBytes(f.readAll(), path, limit);
 }

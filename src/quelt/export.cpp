@@ -279,7 +279,7 @@ void Command12_Click(Context& ctx)
             for (int k = 0; k < n * traverse::StationColumns; ++k)
                 w.writeLine(PadRight(cell(*sheet, k), 10));
             w.commit();
-            TextReader r(scratchFile);
+            TextReader r = TextReader::unchecked(scratchFile); // the list written just above
             for (int k = 0; k < n * traverse::StationColumns; ++k)
                 values[k] = TrimBlanks(r.readLine());
         },

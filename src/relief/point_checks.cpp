@@ -52,7 +52,7 @@ std::vector<cad::Pt2> readVertexDump(const QString& path)
     std::vector<cad::Pt2> out;
     if (!textFileExists(path))
         return out;
-    const QStringList lines = readTextLines(path);
+    const QStringList lines = readTextLinesUnchecked(path); // the dump the check wrote itself
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
         out.push_back({LeadingNumber(lines[i + 1]), LeadingNumber(lines[i])});
     return out;

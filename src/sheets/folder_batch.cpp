@@ -56,7 +56,7 @@ BatchEnd DwgFolderListing(Context& ctx, const QString& prompt, const FileStep& s
     QStringList lines, notListed;
     try {
         writeTextLines(watch, drawingFilesOf(folder, &notListed));
-        lines = readTextLines(watch);
+        lines = readTextLinesUnchecked(watch); // the list written just above
     } catch (const RunError& e) {
         listingFailed(ctx, QStringLiteral("无法写入或读取文件列表"), watch, e);
         return BatchEnd::Failed;

@@ -113,6 +113,37 @@ TEST(LineInput, KeepsTheReadingRule)
     }
 }
 
+// Unmarked bytes read as the whole file does by the reading rule, not each
+// line on its own: a UTF-8 line of signs only in a file holding Chinese is
+// UTF-8, a GBK line that happens to be valid UTF-8 is GBK.
+TEST(LineInput, LinesReadAsTheWholeFile)
+{
+    const QByteArray gbkAlsoUtf8 = QStringLiteral("水田").toUtf8(); // E6B0 B4E7 94B0 in GBK
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool utf8;
+    } cases[] = {
+        {"UTF-8 signs beside Chinese", QStringLiteral("点 1\r\n40° ±2\r\n").toUtf8(), true},
+        {"UTF-8 signs alone", QStringLiteral("40° ±2\r\n").toUtf8(), false},
+        {"GBK whose one line is valid UTF-8", gbkAlsoUtf8 + "\r\n" + encodeGbk(QStringLiteral("水田")) + "\r\n", false},
+        {"ASCII", "K1,1,2\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        kelvor::test::writeBytes(home.path("l.txt"), c.bytes);
+        const QStringList expected = decodeText(c.bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        LineInput in(home.path("l.txt"));
+        QStringList lines;
+        std::string_view line, end;
+        while (in.next(line, end))
+            lines << in.text(line);
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(in.utf8(), c.utf8);
+    }
+}
+
 // The streams write and read numbers as bytes; the texts must be those of
 // NumberText and ParseNumber, or converted files would change.
 TEST(LineStreamNumbers, BytesMatchTheTextRules)

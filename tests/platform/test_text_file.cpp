@@ -163,8 +163,8 @@ TEST(TextFile, ControlBytesInALineAreBinary)
 TEST(TextFile, MissingFileIs53AndFolderIs75)
 {
     test::TempHome home;
-    EXPECT_EQ(test::errorOf([&] { TextReader r(home.path("none.txt")); }), 53);
-    EXPECT_EQ(test::errorOf([&] { TextReader r(home.root()); }), 75);
+    EXPECT_EQ(test::errorOf([&] { TextReader::unchecked(home.path("none.txt")); }), 53);
+    EXPECT_EQ(test::errorOf([&] { TextReader::unchecked(home.root()); }), 75);
 }
 
 TEST(TextFile, WriterWritesCrLfGbkAndReplacesOnlyOnCommit)
@@ -241,7 +241,7 @@ TEST(TextFile, NoRegularFileIsEverOpened)
     } cases[] = {
         {"a person's data", [](const QString& p) { readDataLines(p); }, 321},
         {"a checked reader", [](const QString& p) { TextReader::checked(p); }, 321},
-        {"a plain reader", [](const QString& p) { TextReader r(p); }, 75},
+        {"a plain reader", [](const QString& p) { TextReader::unchecked(p); }, 75},
         {"a copy", [&](const QString& p) { copyFileAtomically(p, home.path(QStringLiteral("d:\\copy.txt"))); }, 53},
     };
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 #include "platform/scripted.h"
 #include "platform/settings.h"
 #include "platform/context.h"
+#include "platform/text_file.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -22,6 +23,15 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace kelvor {
+
+// Tests read back the files the program wrote, junk and all, to see what
+// it wrote: unchecked on purpose.
+inline QStringList readTextLines(const QString& path) { return readTextLinesUnchecked(path); }
+inline QString readTextFile(const QString& path) { return readTextFileUnchecked(path); }
+
+} // namespace kelvor
 
 namespace kelvor::test {
 

@@ -1567,7 +1567,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     QFile f(path);
     if (!f.exists())
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
-    if (!openRegularFile(f))
+    if (!openRegularFile(f)) // a drawing: the reader keeps its own checks
         throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
     // Mapped, the file is read in place; a file that cannot be mapped is read whole.
     const qint64 size = f.size();

@@ -4,7 +4,6 @@
 
 #include <QStringDecoder>
 #include <QStringList>
-#include <cstring>
 
 namespace kelvor::cad {
 
@@ -129,28 +128,18 @@ std::optional<QString> DxfTextCodec::decode(QByteArrayView bytes) const
 
 std::optional<QString> DxfTextCodec::decodeIn(Encoding e, QByteArrayView bytes) const
 {
-    QString s;
     switch (e) {
-    case Encoding::Utf8: {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        s = utf8(bytes);
-        if (utf8.hasError())
-            return std::nullopt;
-        break;
-    }
+    case Encoding::Utf8:
+        return utf8Text(bytes);
     case Encoding::Gbk:
-        s = decodeGbk(bytes.toByteArray());
-        if (s.contains(QChar(0xFFFD)))
-            return std::nullopt;
-        break;
-    case Encoding::Page: {
-        QStringDecoder page(codePage_.constData(), QStringDecoder::Flag::Stateless);
-        s = page(bytes);
-        if (page.hasError())
-            return std::nullopt;
+        return gbkText(bytes);
+    case Encoding::Page:
         break;
     }
-    }
+    QStringDecoder page(codePage_.constData(), QStringDecoder::Flag::Stateless);
+    QString s = page(bytes);
+    if (page.hasError())
+        return std::nullopt;
     return s;
 }
 
@@ -167,48 +156,6 @@ std::optional<QString> DxfTextCodec::decodeCharacters(QByteArrayView bytes) cons
             return s;
         }
     return std::nullopt;
-}
-
-void Utf8Survey::feed(QByteArrayView bytes)
-{
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* const end = p + bytes.size();
-    while (p < end && !broken_) {
-        if (need_ == 0) {
-            // a drawing is mostly ASCII: eight bytes at a time
-            quint64 word;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0))
-                p += 8;
-            if (p == end)
-                return;
-            const uchar c = *p++;
-            if (c < 0x80)
-                continue;
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                need_ = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                need_ = 2;
-                lo_ = c == 0xE0 ? 0xA0 : 0x80; // no overlong form
-                hi_ = c == 0xED ? 0x9F : 0xBF; // no surrogate
-                wide_ = true;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                need_ = 3;
-                lo_ = c == 0xF0 ? 0x90 : 0x80;
-                hi_ = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-                wide_ = true;
-            } else {
-                broken_ = true;
-            }
-            continue;
-        }
-        const uchar c = *p++;
-        broken_ = c < lo_ || c > hi_;
-        lo_ = 0x80;
-        hi_ = 0xBF;
-        --need_;
-    }
 }
 
 QString shownBytes(QByteArrayView bytes, qsizetype limit)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/text_rule.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -6,26 +8,10 @@
 
 namespace kelvor::cad {
 
-// Whether the bytes of a whole drawing are UTF-8, fed piece by piece as
-// the file passes (a character may span two pieces).
-class Utf8Survey {
-public:
-    void feed(QByteArrayView bytes);
-    // Every byte above 0x7F belongs to a well-formed UTF-8 character, and at
-    // least one character takes three bytes or more (every Chinese one
-    // does). GBK text is well-formed UTF-8 only by chance, a chance that
-    // vanishes as a drawing's names add up, while UTF-8 names under a GBK
-    // header (as scripts write them) are often valid GBK as well, read
-    // garbled: the drawing as a whole decides, not each name.
-    bool utf8() const { return !broken_ && need_ == 0 && wide_; }
-    // A byte was no UTF-8: the rest need not be fed.
-    bool refuted() const { return broken_; }
-
-private:
-    int need_ = 0;            // continuation bytes still to come
-    uchar lo_ = 0x80, hi_ = 0xBF; // the range of the next one
-    bool broken_ = false, wide_ = false;
-};
+// A drawing's texts follow the reading rule's checks (platform/text_rule.h):
+// its Utf8Survey of the whole file, its GBK and UTF-8 validity. The survey
+// decides for the drawing as a whole, not each name: UTF-8 names under a
+// GBK header (as scripts write them) are often valid GBK as well.
 
 // How a drawing file stores its texts: UTF-8 from AC1021 (AutoCAD 2007) on;
 // before that the code page the header names ($DWGCODEPAGE, GBK when it

@@ -378,7 +378,7 @@ void writeDocx(const QString& path, const Document& doc)
     QByteArray original;
     if (!doc.package && !doc.path.isEmpty()) {
         QFile f(paths::resolve(doc.path));
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) // a document package, bytes for the zip reader
             original = f.read(ZipPackage::DefaultLimit);
     }
     writeFileBytes(path, docxBytes(doc, original));

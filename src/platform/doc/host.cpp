@@ -33,7 +33,7 @@ bool hasSuffix(const QString& path, const char16_t* suffix)
 bool isCompoundFile(const QString& native)
 {
     QFile f(native);
-    if (!openRegularFile(f))
+    if (!openRegularFile(f)) // a binary file's signature, not text
         return false;
     return f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
 }

@@ -128,7 +128,7 @@ Workbook readCsv(const QString& path)
     if (fi.isDir() || fi.size() > kCsvLimit)
         raise(err::PathFileAccess, path);
     QFile f(real);
-    if (!openRegularFile(f))
+    if (!openRegularFile(f)) // a workbook, read as the spreadsheet reads CSV
         raise(err::PathFileAccess, path);
     Workbook book = readCsvBytes(f.readAll(), fi.completeBaseName());
     book.path = path;

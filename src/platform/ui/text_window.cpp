@@ -81,7 +81,7 @@ void TextWindow::reload()
     }
     QString text;
     try {
-        text = readTextFile(path_);
+        text = readTextFileUnchecked(path_); // shown as it is, as Notepad shows any file chosen
     } catch (const RunError&) {
         // a file that cannot be read opens empty
     }
