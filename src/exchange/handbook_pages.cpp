@@ -68,7 +68,7 @@ void cezhanymtobiaoge_Click(Context& ctx)
 {
     CaptionProgress caption(ctx);
     try {
-        cad::WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
+        WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
         doc::Document& d = word.activeDocument();
         const int tables = d.tableCount();
         const int firstTable = tables - 2;
@@ -131,7 +131,7 @@ void cezhanymtobiaoge_Click(Context& ctx)
 void tiquyimapcsj_Click(Context& ctx)
 {
     try {
-        cad::WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
+        WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
         ctx.ui().message(QStringLiteral("将光标放于文档的开头处，以便处理"), QStringLiteral("提示"),
                          Icon::Exclamation);
         doc::Document& d = word.activeDocument();

@@ -18,7 +18,7 @@ void hebingworddoc_Click(Context& ctx)
         return;
     QString document;
     try {
-        cad::WordApplication& target = cad::ConnectToWord(ctx, cad::WordConnect::Attach);
+        WordApplication& target = cad::ConnectToWord(ctx, cad::WordConnect::Attach);
         TextReader sequence = TextReader::checked(choice->file);
         do {
             document = sequenceDocument(choice->folder, sequence.readLine());

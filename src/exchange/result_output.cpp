@@ -63,7 +63,7 @@ void shuchudangqiancg_Click(Context& ctx)
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     std::optional<TextWriter> out;
     try {
-        cad::WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
+        WordApplication& word = cad::ConnectToWord(ctx, cad::WordConnect::AttachShown);
         doc::Document& d = word.activeDocument();
         const int tables = d.tableCount();
         out.emplace(watch);

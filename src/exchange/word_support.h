@@ -38,10 +38,10 @@ public:
     ~StartedWord();
     StartedWord(const StartedWord&) = delete;
     StartedWord& operator=(const StartedWord&) = delete;
-    cad::WordApplication* operator->() const { return word_; }
+    WordApplication* operator->() const { return word_; }
 
 private:
-    cad::WordApplication* word_;
+    WordApplication* word_;
 };
 
 // The failure styles of the commands on result documents.

@@ -18,8 +18,6 @@ class Context;
 
 namespace kelvor::landuse {
 
-using cad::ExcelApplication;
-
 // Column letters of the row layout's end box, trimmed of blanks: one letter
 // A..Z is 1..26, two letters are 26 × first + second (AA 27, AZ 52, BA 53),
 // either case. Anything else (ABC, "", digits) is 0: no column.

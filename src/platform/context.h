@@ -7,9 +7,9 @@
 
 namespace kelvor {
 
+class OfficeHosts; // the word processor and the spreadsheet (office.h)
 namespace cad {
 class Application; // the embedded CAD host (src/cad)
-class OfficeHosts; // the word processor and the spreadsheet (platform/office.h)
 }
 namespace traverse {
 class TraverseSheet; // the traverse sheet model (src/traverse)
@@ -52,8 +52,8 @@ public:
 
     // The word processor and the spreadsheet; null when none is wired in
     // (an attach then fails 429).
-    cad::OfficeHosts* office() const { return office_; }
-    void setOffice(cad::OfficeHosts* hosts) { office_ = hosts; }
+    OfficeHosts* office() const { return office_; }
+    void setOffice(OfficeHosts* hosts) { office_ = hosts; }
 
     traverse::TraverseSheet* sheet() const { return sheet_; }
     void setSheet(traverse::TraverseSheet* sheet) { sheet_ = sheet; }
@@ -72,7 +72,7 @@ private:
     SettingsStore* settings_;
     Ui* ui_;
     cad::Application* cad_ = nullptr;
-    cad::OfficeHosts* office_ = nullptr;
+    OfficeHosts* office_ = nullptr;
     traverse::TraverseSheet* sheet_ = nullptr;
     MainState state_;
 };

@@ -6,7 +6,7 @@ namespace kelvor::doc {
 class Document; // the document host's model (src/platform/doc)
 }
 
-namespace kelvor::cad {
+namespace kelvor {
 
 // Ports to the word processor and the spreadsheet that some commands drive;
 // commands reach them through OfficeHosts (Context::office()).
@@ -70,4 +70,4 @@ public:
     virtual WordApplication* startWord() = 0;
 };
 
-} // namespace kelvor::cad
+} // namespace kelvor

@@ -44,7 +44,7 @@ void laheightcheck_Click(Context& ctx)
         checks = set.entities();
     });
 
-    cad::ExcelApplication* sheet = cad::ConnectToExcel(ctx, ctx.office());
+    ExcelApplication* sheet = cad::ConnectToExcel(ctx, ctx.office());
     if (!sheet)
         return;
     int row = 0; // no active cell: every write is refused

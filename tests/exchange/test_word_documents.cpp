@@ -74,13 +74,13 @@ TEST(WordConnect, VariantsShowAndActivateAsAsked)
         DocHome h;
         if (c.holdsDocument)
             h.open(DocBuilder().para(u("x")));
-        cad::WordApplication* got = nullptr;
+        WordApplication* got = nullptr;
         EXPECT_EQ(test::errorOf([&] { got = &cad::ConnectToWord(h.home.context, c.how); }), c.error) << c.name;
         if (c.error)
             continue;
         const bool started = c.how == cad::WordConnect::Start || c.how == cad::WordConnect::StartShown;
         doc::Instance& expected = started ? h.hosts.started(0) : h.running;
-        EXPECT_EQ(got, static_cast<cad::WordApplication*>(&expected)) << c.name;
+        EXPECT_EQ(got, static_cast<WordApplication*>(&expected)) << c.name;
         EXPECT_EQ(expected.visible(), c.visible) << c.name;
         EXPECT_EQ(expected.activations(), c.activations) << c.name;
     }

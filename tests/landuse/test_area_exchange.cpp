@@ -324,7 +324,7 @@ TEST(SheetConnection, AttachStartWithoutWorkbookOrErr)
     test::TempHome home;
     test::SheetOffice office(home.context);
     // None runs: one starts, without a workbook, and is made visible.
-    cad::ExcelApplication* started = cad::ConnectToExcel(home.context, home.context.office());
+    ExcelApplication* started = cad::ConnectToExcel(home.context, home.context.office());
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(started, office.host());
     EXPECT_FALSE(started->hasActiveSheet());

@@ -16,10 +16,11 @@ namespace kelvor::cad {
 // before the first group and whatever follows the EOF marker are passed
 // over. Texts are read as the file's header declares them or, where they
 // are no text there, in the other of GBK and UTF-8 (DxfTextCodec); the
-// command line of `told` (the host itself when not given) hears once when
-// that happened. A malformed, truncated or unreadable file fails with
-// UnreadableDrawing, and no half-read drawing is ever returned.
-std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr, DocumentHost* told = nullptr);
+// command line of `encodingNoteTo` (the host itself when not given) hears
+// once when that happened. A malformed, truncated or unreadable file fails
+// with UnreadableDrawing, and no half-read drawing is ever returned.
+std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr,
+                                  DocumentHost* encodingNoteTo = nullptr);
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* host = nullptr,
                                        const QString& name = QStringLiteral("drawing"));
 QByteArray dxfBytes(Document& doc, DrawingFormat format = DrawingFormat::R2000);

@@ -94,11 +94,11 @@ class Reader {
 public:
     // mapped: the bytes are a file's pages mapped read-only, which may be
     // given back once read
-    // told: whose command line hears how the texts were read
-    Reader(const QByteArray& bytes, const QString& name, DocumentHost* told, bool mapped = false)
+    // encodingNoteTo: whose command line hears how the texts were read
+    Reader(const QByteArray& bytes, const QString& name, DocumentHost* encodingNoteTo, bool mapped = false)
         : data_(bytes)
         , name_(name)
-        , told_(told)
+        , encodingNoteTo_(encodingNoteTo)
         , mapped_(mapped)
     {
     }
@@ -397,7 +397,7 @@ private:
 
     const QByteArray& data_;
     QString name_;
-    DocumentHost* told_ = nullptr;
+    DocumentHost* encodingNoteTo_ = nullptr;
     void report()
     {
         reportAt_ = pos_ + kStep;
@@ -1538,8 +1538,8 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
     }
     doc_->settleHandseed(seed_);
     doc_->markSaved();
-    if (const QString other = codec_.otherUsed(); !other.isEmpty() && told_)
-        told_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
+    if (const QString other = codec_.otherUsed(); !other.isEmpty() && encodingNoteTo_)
+        encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
                                     .arg(name_, codec_.declaredName(), other));
     return std::move(doc_);
 }
@@ -1562,7 +1562,7 @@ std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* ap
     return r.run(app);
 }
 
-std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* told)
+std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* encodingNoteTo)
 {
     QFile f(path);
     if (!f.exists())
@@ -1574,7 +1574,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
     const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
                                     : f.readAll();
-    Reader reader(bytes, QFileInfo(path).fileName(), told ? told : app, mapped != nullptr);
+    Reader reader(bytes, QFileInfo(path).fileName(), encodingNoteTo ? encodingNoteTo : app, mapped != nullptr);
     std::unique_ptr<Document> doc = reader.run(app);
     doc->setFullName(QFileInfo(path).absoluteFilePath());
     return doc;

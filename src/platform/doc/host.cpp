@@ -210,7 +210,7 @@ Hosts::Hosts(Ui* ui) : shared_(std::make_shared<Shared>())
     shared_->ui = ui;
 }
 
-cad::WordApplication* Hosts::runningWord()
+WordApplication* Hosts::runningWord()
 {
     if (running_ && running_->holdsDocument())
         return running_;
@@ -219,7 +219,7 @@ cad::WordApplication* Hosts::runningWord()
     return nullptr;
 }
 
-cad::WordApplication* Hosts::startWord()
+WordApplication* Hosts::startWord()
 {
     started_.push_back(std::make_unique<Instance>(shared_));
     return started_.back().get();

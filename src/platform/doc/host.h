@@ -41,7 +41,7 @@ void setOfficeConverter(const QString& program);
 // documents, the active one with its selection, visibility, activation.
 // Started instances have no window; the window's own instance overrides the
 // hooks to show itself.
-class Instance : public cad::WordApplication {
+class Instance : public WordApplication {
 public:
     explicit Instance(std::shared_ptr<Shared> shared);
 
@@ -90,18 +90,18 @@ private:
 // instance (the document window), when it holds a document, and instances
 // started for a command. The spreadsheet's half goes to the hosts given
 // (none: no spreadsheet runs or starts).
-class Hosts : public cad::OfficeHosts {
+class Hosts : public OfficeHosts {
 public:
     explicit Hosts(Ui* ui = nullptr);
 
     // The running instance, null when there is none or it holds no document
     // (then the window is shown for the person to open one).
-    cad::WordApplication* runningWord() override;
+    WordApplication* runningWord() override;
     // A new instance of the command's own, without a window.
-    cad::WordApplication* startWord() override;
-    cad::ExcelApplication* runningExcel() override { return excel_ ? excel_->runningExcel() : nullptr; }
-    cad::ExcelApplication* startExcel() override { return excel_ ? excel_->startExcel() : nullptr; }
-    void setSpreadsheetHosts(cad::OfficeHosts* excel) { excel_ = excel; }
+    WordApplication* startWord() override;
+    ExcelApplication* runningExcel() override { return excel_ ? excel_->runningExcel() : nullptr; }
+    ExcelApplication* startExcel() override { return excel_ ? excel_->startExcel() : nullptr; }
+    void setSpreadsheetHosts(OfficeHosts* excel) { excel_ = excel; }
 
     // The instance the window runs (not owned); null for none.
     void setRunning(Instance* instance) { running_ = instance; }
@@ -119,7 +119,7 @@ public:
 private:
     std::shared_ptr<Shared> shared_;
     Instance* running_ = nullptr;
-    cad::OfficeHosts* excel_ = nullptr;
+    OfficeHosts* excel_ = nullptr;
     std::vector<std::unique_ptr<Instance>> started_;
 };
 

@@ -19,7 +19,7 @@ namespace kelvor::sheet {
 // there is no workbook or the cell lies outside the bounds, as the program it
 // stands in for refuses them, so commands pass over it. A value written is
 // kept as given: text stays text, numbers stay numbers.
-class SheetHost : public cad::ExcelApplication {
+class SheetHost : public ExcelApplication {
 public:
     bool visible() const { return visible_; }
     void setVisible(bool on) override;
@@ -98,12 +98,12 @@ private:
 
 // The office hosts commands reach through Context::office(): the sheet
 // hosts; no word processor is hosted here (none runs, none starts).
-class Office : public cad::OfficeHosts {
+class Office : public OfficeHosts {
 public:
-    cad::ExcelApplication* runningExcel() override { return sheets.running(); }
-    cad::ExcelApplication* startExcel() override { return sheets.start(); }
-    cad::WordApplication* runningWord() override { return nullptr; }
-    cad::WordApplication* startWord() override { return nullptr; }
+    ExcelApplication* runningExcel() override { return sheets.running(); }
+    ExcelApplication* startExcel() override { return sheets.start(); }
+    WordApplication* runningWord() override { return nullptr; }
+    WordApplication* startWord() override { return nullptr; }
 
     SheetHosts sheets;
 };
