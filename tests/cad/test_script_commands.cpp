@@ -119,11 +119,12 @@ TEST(CadScripts, TextAndInsertAnswersAndTheirDefaults)
         QString transcript;              // expected in the transcript
     } cases[] = {
         {"text at TEXTSIZE with Enter", QStringLiteral("TEXT 1,2 \r\r30\rA B\r"), 2.5, 30, 0, 0, QString()},
+        {"text left empty makes nothing", QStringLiteral("TEXT 1,2 \r\r\r\r"), -1, 0, 0, 0, QString()},
+        {"dtext left empty makes nothing", QStringLiteral("DTEXT\r1,2\r3\r0\r\r"), -1, 0, 0, 0, QString()},
         {"insert: Y scale follows X", QStringLiteral("INSERT mark 1,2 2 \r\r45\r"), 0, 45, 2, 2, QString()},
         {"insert: both scales", QStringLiteral("INSERT\rmark\r1,2\r2\r3\r\r"), 0, 0, 2, 3, QString()},
-        {"insert of a missing block adds nothing", QStringLiteral("INSERT\rnone\r1,2\r\r\r\r"), -1, 0, 0, 0,
-         QStringLiteral("none")},
-        {"insert of a drawing cut short says why", QStringLiteral("INSERT\rd:\\cut.dxf\r1,2\r\r\r\r"), -1, 0, 0, 0,
+        {"insert of a missing block adds nothing", QStringLiteral("INSERT\rnone\r"), -1, 0, 0, 0, QStringLiteral("none")},
+        {"insert of a drawing cut short says why", QStringLiteral("INSERT\rd:\\cut.dxf\r"), -1, 0, 0, 0,
          QStringLiteral("无法读取图形文件:d:\\cut.dxf（第 ")},
     };
     for (const auto& c : cases) {
@@ -137,6 +138,13 @@ TEST(CadScripts, TextAndInsertAnswersAndTheirDefaults)
             EXPECT_TRUE(h.app.transcript().contains(c.transcript)) << c.what << ": " << h.app.transcript().toStdString();
             EXPECT_EQ(h.app.transcript().contains(QStringLiteral("未找到块")), c.transcript == QStringLiteral("none"))
                 << c.what;
+            // refused before the point is asked, and said once
+            EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("指定插入点"))) << c.what;
+            EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("未知命令"))) << c.what;
+            if (!c.transcript.isEmpty()) {
+                const QString said = c.transcript == QStringLiteral("none") ? QStringLiteral("未找到块") : c.transcript;
+                EXPECT_EQ(h.app.transcript().count(said), 1) << c.what;
+            }
             continue;
         }
         ASSERT_EQ(h.ms().Count(), 1) << c.what << h.app.transcript().toStdString();

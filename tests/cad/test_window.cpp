@@ -4,6 +4,7 @@
 #include "cad/model/geom_snap.h"
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
+#include "cad/ui/command_help.h"
 #include "platform/paths.h"
 #include "cad_host.h"
 
@@ -12,7 +13,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QTableWidget>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +39,11 @@ using namespace kelvor::cad;
 using kelvor::test::errorOf;
 
 namespace {
+
+bool chinese(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; });
+}
 
 // The person at the screen: one action for each question the window asks,
 // run inside the question's wait. A question with no action left gets Esc,
@@ -270,6 +279,65 @@ TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
     EXPECT_NEAR(got.y, c.y, 1.01 * h.pixel());
     EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("指定点:")));
     EXPECT_TRUE(h.win.asking().isEmpty());
+}
+
+TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressOverItsOwnWindow)
+{
+    Host h; // not shown yet: the toolbox asks for the drawing
+    const QString file = h.home.root() + QStringLiteral("/Sheet.dxf");
+    {
+        Document big(nullptr);
+        for (int i = 0; i < 50000; ++i)
+            big.ModelSpace().AddLine({double(i), 0, 0}, {double(i), 10, 0});
+        writeDxf(big, file);
+    }
+    h.win.setProgressDelay(0);
+    bool windowShown = false, over = false, seen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                seen = true;
+                windowShown = h.win.isVisible();
+                over = d->parentWidget() == &h.win && h.win.frameGeometry().contains(d->frameGeometry().center());
+            }
+    });
+    watch.start(0);
+    h.win.startOrShow(file);
+    watch.stop();
+    ASSERT_EQ(h.doc().ModelSpace().Count(), 50000);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(over);
+}
+
+TEST(CadWindow, PickedPointsEchoTheDecimalsAPixelResolves)
+{
+    const struct {
+        const char* what;
+        Point a, b; // the view
+        int decimals;
+    } cases[] = {
+        {"a sheet corner, pixels of about 0.1", {0, 0, 0}, {100, 100, 0}, 1},
+        {"a detail, pixels of about 0.001", {10, 10, 0}, {11, 11, 0}, 3},
+        {"a whole map, pixels of tens of units", {0, 0, 0}, {20000, 20000, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing(c.a, c.b);
+        h.doc().SetVariable(QStringLiteral("OSMODE"), 0);
+        const QPoint at = h.win.view()->rect().center() + QPoint(7, 3);
+        h.person.click(at);
+        const Point got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
+        const QString echo = h.win.commandHistory()->toPlainText().section(QStringLiteral("指定点:"), -1).trimmed();
+        const QStringList xy = echo.split(QLatin1Char(','));
+        ASSERT_EQ(xy.size(), 2) << c.what << ": " << echo.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype dot = xy[i].indexOf(QLatin1Char('.'));
+            EXPECT_EQ(dot < 0 ? 0 : xy[i].size() - dot - 1, c.decimals) << c.what << ": " << echo.toStdString();
+            EXPECT_NEAR(xy[i].toDouble(), i == 0 ? got.x : got.y, h.pixel()) << c.what << ": " << echo.toStdString();
+        }
+    }
 }
 
 TEST(CadWindow, ObjectSnapFollowsOsmode)
@@ -906,25 +974,45 @@ TEST(CadWindow, HelpListsTheHostsCommandsWhereverItIsAsked)
                                  "DD", "STATDLJ", "GBBLC1", "LINEWIDTH", "SCRIPT", "PLOT", "HELP"}) {
             const QString n = QString::fromLatin1(name);
             const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
-                return l.trimmed().section(QStringLiteral("  "), 0, 0).split(QStringLiteral(", ")).contains(n);
+                return l.trimmed().section(QLatin1Char('\t'), 0, 0).split(QStringLiteral(", ")).contains(n);
             });
             ASSERT_NE(line, lines.end()) << w.way << ": " << name;
-            const QString description = line->trimmed().section(QStringLiteral("  "), 1).trimmed();
-            EXPECT_TRUE(std::any_of(description.begin(), description.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; }))
-                << w.way << ": " << name;
+            EXPECT_TRUE(chinese(line->section(QLatin1Char('\t'), 1))) << w.way << ": " << name;
+            // and in the list's own window
+            ASSERT_NE(h.win.helpList(), nullptr) << w.way;
+            const QTableWidget* list = h.win.helpList()->list();
+            const auto shown = list->findItems(n, Qt::MatchContains);
+            const auto row = std::find_if(shown.begin(), shown.end(), [&](const QTableWidgetItem* i) {
+                return i->column() % 2 == 0 && i->text().split(QStringLiteral(", ")).contains(n);
+            });
+            ASSERT_NE(row, shown.end()) << w.way << ": " << name;
+            EXPECT_TRUE(chinese(list->item((*row)->row(), (*row)->column() + 1)->text())) << w.way << ": " << name;
         }
         // and the command line is ready for the next command
         EXPECT_TRUE(lines.last().startsWith(QStringLiteral("命令:"))) << w.way;
         EXPECT_TRUE(h.win.asking().isEmpty()) << w.way;
-        // the descriptions start in one column of a fixed-pitch history
-        EXPECT_TRUE(QFontInfo(h.win.commandHistory()->font()).fixedPitch()) << w.way;
+        // the descriptions start in one column of the history as its font draws
+        // them, whatever its pitch
         const qsizetype heading = lines.indexOf(QStringLiteral("命令行认得的命令："));
         ASSERT_GE(heading, 0) << w.way;
-        static const QRegularExpression described(QStringLiteral("^  \\S.*?\\s{2,}(\\S)"));
-        QSet<qsizetype> columns;
-        for (qsizetype i = heading + 1; i < lines.size() && lines[i].startsWith(QStringLiteral("  ")); ++i)
-            columns << described.match(lines[i]).capturedStart(1);
+        QTextDocument* doc = h.win.commandHistory()->document();
+        QSet<int> columns;
+        for (QTextBlock b = doc->findBlockByNumber(int(heading)).next(); b.isValid() && b.text().startsWith(QStringLiteral("  "));
+             b = b.next()) {
+            doc->documentLayout()->blockBoundingRect(b); // lays the block out
+            const int at = int(b.text().indexOf(QLatin1Char('\t'))) + 1;
+            ASSERT_GT(at, 0) << w.way << ": " << b.text().toStdString();
+            columns << qRound(b.layout()->lineForTextPosition(at).cursorToX(at));
+        }
         EXPECT_EQ(columns.size(), 1) << w.way;
+        // the list's window shows every row, none scrolled out of sight
+        ASSERT_TRUE(h.win.helpList()->isVisible()) << w.way;
+        QApplication::processEvents();
+        const QTableWidget* table = h.win.helpList()->list();
+        for (int r = 0; r < table->rowCount(); ++r)
+            EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->model()->index(r, 0))))
+                << w.way << ": row " << r;
+        EXPECT_FALSE(table->verticalScrollBar()->isVisible()) << w.way;
         // and the history shows the list from its top
         const int top = h.win.commandHistory()->verticalScrollBar()->value();
         EXPECT_EQ(h.win.commandHistory()->document()->findBlockByNumber(top).text(), lines[heading]) << w.way;

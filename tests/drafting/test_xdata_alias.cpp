@@ -1,6 +1,11 @@
 // The extended-data listing and the command alias file.
 #include "drafting/xdata_alias.h"
 #include "drafting_host.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,58 @@ TEST(AliasFile, FortySevenLinesReplacedWhole)
     cancel.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
     drafting::updataacadpgp_Click(cancel.context);
     EXPECT_TRUE(cancel.ui.messages().isEmpty());
+}
+
+TEST(AliasFile, TheHostTypesByItsAliasesOnceWrittenAndAgainWhenChanged)
+{
+    test::DraftingHost h;
+    // every command the host knows only records that it was reached
+    QStringList ran;
+    QStringList known;
+    for (const auto& [names, description] : h.app.commandList())
+        known << names;
+    for (const QString& n : known)
+        h.app.registerCommand(n, [&ran, n](CommandInput&) { ran << n; });
+    const auto typed = [&](const QString& alias) {
+        ran.clear();
+        h.app.clearRecords();
+        h.doc().SendCommand(alias + QStringLiteral("\r"));
+        return ran.isEmpty() ? QString() : ran.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(typed(QStringLiteral("TR")), QString()) << "no alias file yet";
+
+    h.answer(QStringLiteral("save"), QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
+    drafting::updataacadpgp_Click(h.context);
+    int aliases = 0;
+    for (const QString& line : drafting::aliasFileLines()) {
+        const QString alias = line.section(QLatin1Char(','), 0, 0).trimmed();
+        QString target = line.section(QLatin1Char(','), 1).trimmed().toUpper();
+        if (!target.startsWith(QLatin1Char('*')))
+            continue; // an outside program's line
+        ++aliases;
+        target = target.mid(1).remove(QRegularExpression(QStringLiteral("^-")));
+        // a command's own name before an alias: dd stays the toolbox's DD
+        const QString reached = known.contains(alias.toUpper()) ? alias.toUpper()
+                              : known.contains(target)          ? target
+                                                                : QString();
+        EXPECT_EQ(typed(alias), reached) << line.toStdString();
+        if (reached.isEmpty()) {
+            EXPECT_TRUE(h.app.transcript().contains(u("未知命令“%1”。按 F1 查看帮助。").arg(alias.toUpper())))
+                << line.toStdString() << h.app.transcript().toStdString();
+        }
+    }
+    EXPECT_EQ(aliases, 39);
+    EXPECT_EQ(typed(QStringLiteral("tr")), QStringLiteral("TRIM"));
+    EXPECT_EQ(typed(QStringLiteral("off")), QStringLiteral("OFFSET"));
+    EXPECT_EQ(typed(QStringLiteral("la")), QStringLiteral("LAYER"));
+
+    // the file changed while the host runs: its new aliases count at once
+    test::writeGbk(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")),
+                   QStringLiteral("ZQ, *trim ; mine\r\nOF, NOTEPAD, 0,File: ,4\r\n"));
+    EXPECT_EQ(typed(QStringLiteral("zq")), QStringLiteral("TRIM"));
+    EXPECT_EQ(typed(QStringLiteral("OF")), QString());
+    QFile::remove(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
+    EXPECT_EQ(typed(QStringLiteral("zq")), QString());
 }
 
 TEST(PickStyle, SwitchesGroupPickingAndShowsItInTheCaption)

@@ -68,6 +68,20 @@ Entity* Block::InsertBlock(const Point& p, const QString& name, double xs, doubl
     needAngle({rotation});
     if (xs == 0 || ys == 0 || zs == 0)
         fault(fail::Failed, QStringLiteral("a scale factor must not be 0"));
+    const Block* def = doc_->findBlock(InsertableBlock(name));
+    Entity* e = create(EntityKind::BlockReference);
+    e->dat()->placedMut().text = def->Name();
+    e->dat()->v[0] = {p.x, p.y, p.z};
+    e->dat()->placedMut().scale[0] = xs;
+    e->dat()->placedMut().scale[1] = ys;
+    e->dat()->placedMut().scale[2] = zs;
+    e->dat()->placedMut().rotation = rotation;
+    doc_->entityChanged(e);
+    return e;
+}
+
+QString Block::InsertableBlock(const QString& name)
+{
     QString blockName = name;
     const bool isFile = name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))
         || name.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive)
@@ -99,18 +113,10 @@ Entity* Block::InsertBlock(const Point& p, const QString& name, double xs, doubl
                 nb.copyOf(*e);
         }
     }
-    Block* def = doc_->findBlock(blockName);
+    const Block* def = doc_->findBlock(blockName);
     if (!def || def->isModelSpace())
         fault(fail::NotFound, QStringLiteral("the block \"%1\" is not defined").arg(blockName));
-    Entity* e = create(EntityKind::BlockReference);
-    e->dat()->placedMut().text = def->Name();
-    e->dat()->v[0] = {p.x, p.y, p.z};
-    e->dat()->placedMut().scale[0] = xs;
-    e->dat()->placedMut().scale[1] = ys;
-    e->dat()->placedMut().scale[2] = zs;
-    e->dat()->placedMut().rotation = rotation;
-    doc_->entityChanged(e);
-    return e;
+    return def->Name();
 }
 
 void Document::Save()

@@ -440,7 +440,7 @@ bool Application::knows(QString name) const
     return commands_.count(name.toUpper()) > 0;
 }
 
-QString Application::commandHelp() const
+std::vector<std::pair<QStringList, QString>> Application::commandList() const
 {
     std::vector<std::pair<QStringList, QString>> lines;
     for (const auto& [name, command] : commands_) {
@@ -453,6 +453,12 @@ QString Application::commandHelp() const
         else
             lines.push_back({{name}, command.description});
     }
+    return lines;
+}
+
+QString Application::commandHelp() const
+{
+    const auto lines = commandList();
     // the names are Latin: in a fixed-pitch font the descriptions line up
     qsizetype width = 0;
     for (const auto& l : lines)
@@ -486,6 +492,8 @@ void Application::runCommandText(Document& doc, const QString& text)
             name.truncate(blank);
         }
         auto it = commands_.find(name.toUpper());
+        if (it == commands_.end()) // a command's own name comes before an alias (dd is the toolbox's DD)
+            it = commands_.find(aliases_.command(name));
         if (it == commands_.end()) {
             appendTranscript(QStringLiteral("未知命令“%1”。按 F1 查看帮助。\r\n").arg(name.toUpper()));
             continue;

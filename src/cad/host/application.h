@@ -2,6 +2,7 @@
 #include "cad/model/document.h"
 #include "cad/model/layouts.h"
 
+#include "cad/host/aliases.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -194,6 +195,8 @@ public:
     QString commandHelp() const;
     // Whether the command line knows the command (leading "_-'." aside).
     bool knows(QString name) const;
+    // The same list as rows: the names that share a description, then it.
+    std::vector<std::pair<QStringList, QString>> commandList() const;
     void runCommandText(Document& doc, const QString& text) override;
     const QString& journal() const { return journal_; }
     const QString& transcript() const { return transcript_; }
@@ -251,6 +254,7 @@ private:
         QString description;
     };
     std::map<QString, Command> commands_;
+    CommandAliases aliases_; // acad.pgp's, looked up when a name is no command
     QString journal_, transcript_;
     std::unique_ptr<InputSource> input_;
     std::vector<std::unique_ptr<MenuGroup>> menuGroups_;

@@ -50,6 +50,8 @@ void textCommand(CommandInput& in)
     }
     const double rotation = realOr(in, 0, QStringLiteral("指定文字的旋转角度 <0>:"));
     const QString text = in.nextText(QStringLiteral("string"), QStringLiteral("输入文字:"));
+    if (text.isEmpty())
+        return; // Enter at the text: nothing to show, so nothing is made
     Entity* e = doc.ModelSpace().AddText(text, at, height);
     if (style)
         e->setStyleName(style->Name);
@@ -62,12 +64,10 @@ void insertCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const QString name = in.nextText(QStringLiteral("string"), QStringLiteral("输入块名或图形文件名:")).trimmed();
-    const Point at = pointAnswer(in, QStringLiteral("指定插入点:"));
-    const double xs = realOr(in, 1, QStringLiteral("输入 X 比例因子 <1>:"));
-    const double ys = realOr(in, xs, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"));
-    const double rotation = realOr(in, 0, QStringLiteral("指定旋转角度 <0>:"));
+    // refused before the person is asked where it goes
+    QString block;
     try {
-        doc.ModelSpace().InsertBlock(at, name, xs, ys, xs, rotation * M_PI / 180);
+        block = doc.ModelSpace().InsertableBlock(name);
     } catch (const UnreadableDrawing& e) {
         doc.host()->appendTranscript(unreadableDrawingText(name, e.description()) + QStringLiteral("\r\n"));
         throw;
@@ -75,6 +75,11 @@ void insertCommand(CommandInput& in)
         doc.host()->appendTranscript(QStringLiteral("未找到块“%1”。\r\n").arg(name));
         throw;
     }
+    const Point at = pointAnswer(in, QStringLiteral("指定插入点:"));
+    const double xs = realOr(in, 1, QStringLiteral("输入 X 比例因子 <1>:"));
+    const double ys = realOr(in, xs, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"));
+    const double rotation = realOr(in, 0, QStringLiteral("指定旋转角度 <0>:"));
+    doc.ModelSpace().InsertBlock(at, block, xs, ys, xs, rotation * M_PI / 180);
 }
 
 } // namespace

@@ -72,6 +72,11 @@ public:
     // name: a block of the drawing, or a drawing file whose model space
     // becomes a block of the file's base name.
     Entity* InsertBlock(const Point& p, const QString& name, double xs, double ys, double zs, double rotation);
+    // The block InsertBlock would place for name, a drawing file read into
+    // the drawing's blocks first (UnreadableDrawing when it cannot be);
+    // NotFound when there is none. So a command can refuse before it asks
+    // where the block goes.
+    QString InsertableBlock(const QString& name);
     // One region per closed outline among the entities; fails on an open one.
     std::vector<Entity*> AddRegion(const std::vector<Entity*>& outlines);
     Entity* AddRaster(const QString& imageFile, const Point& insertion, double scale, double rotation);

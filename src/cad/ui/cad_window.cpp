@@ -2,6 +2,7 @@
 #include "platform/ui/host_texts.h"
 
 #include "cad/ui/cad_view.h"
+#include "cad/ui/command_help.h"
 
 #include "cad/dxf/dxf.h"
 #include "cad/model/document.h"
@@ -31,6 +32,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvor {
 
@@ -57,9 +60,12 @@ private:
 const QString kIdlePrompt = QStringLiteral("命令:");
 constexpr int kAperture = 10; // object snap reach, pixels
 
-QString pointText(const cad::Point& p)
+// A click is known to a pixel: the echo shows the decimals a pixel of the
+// view resolves, no more.
+QString pointText(const cad::Point& p, double pixel)
 {
-    return NumberText(p.x) + QLatin1Char(',') + NumberText(p.y);
+    const int decimals = std::clamp(int(std::ceil(-std::log10(pixel))), 0, 10);
+    return QString::number(p.x, 'f', decimals) + QLatin1Char(',') + QString::number(p.y, 'f', decimals);
 }
 
 int documentInt(cad::Document* doc, const char* name, int fallback)
@@ -94,7 +100,7 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     history_->setReadOnly(true);
     history_->setFocusPolicy(Qt::NoFocus);
     history_->setMaximumBlockCount(2000);
-    // a fixed pitch keeps the columns of the command list in line
+    // the command list is aligned by measure, the rest reads best in a fixed pitch
     history_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     history_->setFixedHeight(history_->fontMetrics().lineSpacing() * 4 + 10);
     auto* row = new QHBoxLayout;
@@ -293,8 +299,10 @@ void CadHostWindow::history(const QString& text)
     history_->setTextCursor(c);
     // the command list is read from its top: the history shows its start
     // until the person goes on
-    if (const qsizetype at = t.indexOf(cad::kCommandHelpHeading); at >= 0)
+    if (const qsizetype at = t.indexOf(cad::kCommandHelpHeading); at >= 0) {
         helpTop_ = start + int(t.left(at).count(QLatin1Char('\n')));
+        showHelpList();
+    }
     if (helpTop_ >= 0)
         history_->verticalScrollBar()->setValue(helpTop_);
     else
@@ -372,6 +380,9 @@ void CadHostWindow::startOrShow(const QString& drawing)
 {
     if (!app_.running())
         app_.setRunning(true);
+    // shown first: a long read paints its progress over this window, not
+    // over whichever window asked for the drawing
+    app_.setVisible(true);
     if (!drawing.isEmpty()) {
         const QString wanted = QFileInfo(paths::resolve(cad::drawingPath(drawing))).absoluteFilePath();
         bool found = false;
@@ -393,7 +404,6 @@ void CadHostWindow::startOrShow(const QString& drawing)
             }
         }
     }
-    app_.setVisible(true);
     try {
         app_.activate(app_.Caption());
     } catch (const RunError&) {
@@ -680,6 +690,15 @@ void CadHostWindow::showCommandHelp()
     history(QStringLiteral("\n") + app_.commandHelp() + prompt_->text() + QLatin1Char(' '));
 }
 
+void CadHostWindow::showHelpList()
+{
+    // the history pane is a few lines tall: the list is read whole in its own window
+    alignCommandRows(history_, helpTop_);
+    if (!helpList_)
+        helpList_ = new CommandHelpWindow(this);
+    helpList_->showRows(app_.commandList());
+}
+
 double CadHostWindow::pixels(double px) const
 {
     return px / view_->view().scale;
@@ -728,7 +747,7 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
         in.point = view_->toDrawing(at);
         in.aperture = aperture();
         int kind = 0;
-        answer(in, pointText(snapped(at, &kind)));
+        answer(in, pointText(snapped(at, &kind), pixels(1)));
     } else if (asking == QLatin1String("entity")) {
         const cad::Point p = view_->toDrawing(at);
         Input in;

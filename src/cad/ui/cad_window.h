@@ -17,6 +17,7 @@ class QPlainTextEdit;
 namespace kelvor {
 
 class CadView;
+class CommandHelpWindow;
 
 // The question the window waits on. Outside the window's class: clang
 // cannot see a nested class's member defaults while the class is still being
@@ -49,6 +50,7 @@ public:
     CadView* view() const { return view_; }
     QLineEdit* commandInput() const { return input_; }
     QPlainTextEdit* commandHistory() const { return history_; }
+    CommandHelpWindow* helpList() const { return helpList_; } // F1's window, once shown
     QLabel* promptLabel() const { return prompt_; }
     DrawingScene& scene() { return scene_; }
     // What is being asked: "point", "entity", "select", "string", "real",
@@ -110,6 +112,7 @@ private:
     void submitTyped();
     // F1: the host's commands in the command-line history.
     void showCommandHelp();
+    void showHelpList(); // the list last added to the history, aligned and whole
     void cancel();
     void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void onRelease(QPointF at, bool dragged);
@@ -151,6 +154,7 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     int progressDelay_ = 500;
+    CommandHelpWindow* helpList_ = nullptr;
     int helpTop_ = -1; // the history's top line while the command list is read
     QString lastCommand_;                // the last command the person gave, for Enter
     std::vector<cad::Entity*> idlePicked_; // picked while no command runs

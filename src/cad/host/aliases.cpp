@@ -1,0 +1,60 @@
+#include "cad/host/aliases.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelvor::cad {
+
+QHash<QString, QString> parseCommandAliases(const QStringList& lines)
+{
+    QHash<QString, QString> out;
+    for (const QString& line : lines) {
+        const QString text = line.section(QLatin1Char(';'), 0, 0);
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        if (comma <= 0)
+            continue;
+        const QString alias = text.left(comma).trimmed().toUpper();
+        QString target = text.mid(comma + 1).trimmed();
+        if (alias.isEmpty() || !target.startsWith(QLatin1Char('*')))
+            continue; // an outside program, not a command
+        target = target.mid(1).trimmed();
+        while (!target.isEmpty() && QStringLiteral("_-'.").contains(target.front()))
+            target.remove(0, 1);
+        if (!target.isEmpty() && !target.contains(QLatin1Char(' ')))
+            out.insert(alias, target.toUpper());
+    }
+    return out;
+}
+
+QString CommandAliases::command(const QString& alias)
+{
+    refresh();
+    return aliases_.value(alias.toUpper());
+}
+
+void CommandAliases::refresh()
+{
+    // the program's folder may be configured after the host is made
+    const QString path = paths::resolve(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
+    const QFileInfo info(path);
+    const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (path == path_ && stamp == stamp_ && size == size_)
+        return;
+    path_ = path;
+    stamp_ = stamp;
+    size_ = size;
+    aliases_.clear();
+    if (size < 0)
+        return;
+    try {
+        aliases_ = parseCommandAliases(readDataLines(path));
+    } catch (const RunError&) {
+        // unreadable or junk: the command line goes on without aliases
+    }
+}
+
+} // namespace kelvor::cad
