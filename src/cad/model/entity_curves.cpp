@@ -118,11 +118,21 @@ const KindRow kArcRow{EntityKind::Arc, "ARC", "AcDbArc", 4,
 
 // --- line
 
+namespace {
+Point pointOf(const Vertex& v) { return {v.x, v.y, v.z}; }
+// Moves a vertex, keeping its bulge and widths.
+void place(Vertex& v, const Point& p)
+{
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+}
+} // namespace
+
 Point Entity::StartPoint() const
 {
     need(kindHas(kind_, HasEnds), "StartPoint");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
+    return pointOf(dat()->v[0]);
 }
 
 void Entity::setStartPoint(const Point& p)
@@ -130,17 +140,14 @@ void Entity::setStartPoint(const Point& p)
     StartPoint();
     needFinite(p);
     writable();
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
+    place(dat()->v[0], p);
     changed();
 }
 
 Point Entity::EndPoint() const
 {
     need(kindHas(kind_, HasEnds), "EndPoint");
-    const Vertex& v = dat()->v[1];
-    return {v.x, v.y, v.z};
+    return pointOf(dat()->v[1]);
 }
 
 void Entity::setEndPoint(const Point& p)
@@ -148,9 +155,7 @@ void Entity::setEndPoint(const Point& p)
     EndPoint();
     needFinite(p);
     writable();
-    dat()->v[1].x = p.x;
-    dat()->v[1].y = p.y;
-    dat()->v[1].z = p.z;
+    place(dat()->v[1], p);
     changed();
 }
 
@@ -159,8 +164,7 @@ void Entity::setEndPoint(const Point& p)
 Point Entity::Coordinate3() const
 {
     need(kindHas(kind_, HasPosition), "Coordinates");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
+    return pointOf(dat()->v[0]);
 }
 
 void Entity::setCoordinate3(const Point& p)
@@ -168,9 +172,7 @@ void Entity::setCoordinate3(const Point& p)
     Coordinate3();
     needFinite(p);
     writable();
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
+    place(dat()->v[0], p);
     changed();
 }
 
@@ -179,8 +181,7 @@ void Entity::setCoordinate3(const Point& p)
 Point Entity::Center() const
 {
     need(kindHas(kind_, HasCentre), "Center");
-    const Vertex& v = dat()->v[0];
-    return {v.x, v.y, v.z};
+    return pointOf(dat()->v[0]);
 }
 
 void Entity::setCenter(const Point& p)
