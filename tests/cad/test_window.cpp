@@ -6,6 +6,7 @@
 #include "cad/ui/cad_window.h"
 #include "cad/ui/command_help.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_ui.h"
 #include "cad_host.h"
 
 #include <QDir>
@@ -22,11 +23,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -213,6 +216,72 @@ TEST(CadWindow, StartOrShowRunsTheHostAndOpensADrawingOnce)
     ASSERT_GE(running.size(), 2);
     EXPECT_FALSE(running.first().first().toBool());
     EXPECT_TRUE(running.last().first().toBool());
+}
+
+// The reader quotes bytes that are no text as \xHH; the window shows them
+// decoded by the reading rule and counts what no encoding reads.
+TEST(CadWindow, RefusalReasonsShowQuotedBytesAsText)
+{
+    const struct {
+        const char* what;
+        const char* reason;
+        const char* shown;
+    } cases[] = {
+        {"GBK", R"(却是“\xB2\xE2\xC1\xBF”)", "却是“测量”"},
+        {"UTF-8 by the rule", R"(却是“\xE6\xB5\x8B\xE9\x87\x8F”)", "却是“测量”"},
+        {"ASCII between", R"(组码 8 的文字“\xB2\xE2A-1\xC1\xBF”不是 GBK 编码)", "组码 8 的文字“测A-1量”不是 GBK 编码"},
+        {"control bytes", R"(第 1 行：却是“\xB2\xE2\x01\x02”)", "第 1 行：却是“测〔2 字节乱码〕”"},
+        {"bytes no encoding reads", R"(“\x80\xFF\xB2\xE2\x80”)", "“〔2 字节乱码〕测〔1 字节乱码〕”"},
+        {"a GBK quote cut inside a character", "“\\xB2\\xE2\\xC1…”", "“测…”"},
+        {"a UTF-8 quote cut inside a character", "“\\xE6\\xB5\\x8B\\xE9\\x87…”", "“测…”"},
+        {"a backslash of the file itself", R"(“a\b\xB2\xE2”)", R"(“a\b测”)"},
+        {"nothing quoted", "第 22 行：文件在 EOF 标记之前结束，不完整", "第 22 行：文件在 EOF 标记之前结束，不完整"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readableReason(QString::fromUtf8(c.reason)), QString::fromUtf8(c.shown)) << c.what;
+}
+
+// A drawing the reader refuses for bytes that are no text: the person
+// reads why, decoded, once at the command line and once in a box that wraps
+// its text and stays within the screen.
+TEST(CadWindow, ARefusedDrawingSaysWhyOnceInAWrappedBoxAndAtTheCommandLine)
+{
+    test::CadHost host;
+    QtUi ui;
+    CadHostWindow win(host.app, ui);
+    ConnectToAutoCAD(host.home.context, {Forward::Visible});
+    QApplication::processEvents();
+    // a folder name long enough that the box must wrap
+    const QString folder = host.home.root() + QStringLiteral("/") + QString(QStringLiteral("外业测量成果资料")).repeated(8);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/layer.dxf");
+    ASSERT_TRUE(QFile::copy(test::fixture(QStringLiteral("fixtures/fuzz/dxf_layer_not_gbk.dxf")), file));
+
+    QString text;
+    bool wraps = false, fits = false, whole = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        wraps = label->wordWrap();
+        fits = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+        // the label is tall enough for every line of its wrapped text
+        whole = label->height() >= label->heightForWidth(label->width());
+        box->accept();
+    });
+    win.startOrShow(file);
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法打开图形文件"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\\x"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("字节乱码"))) << text.toStdString();
+    EXPECT_TRUE(wraps);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(whole);
+    const QString why = text.section(QLatin1Char('\n'), -1);
+    ASSERT_TRUE(why.contains(QStringLiteral("不是"))) << text.toStdString();
+    EXPECT_EQ(win.commandHistory()->toPlainText().count(why), 1) << win.commandHistory()->toPlainText().toStdString();
 }
 
 TEST(CadWindow, LongOpensAndSavesShowProgressWithTheFileNameAndKeepPainting)

@@ -1,19 +1,33 @@
-// A picture of the CAD host window over a small survey sheet (Chinese
-// texts, polylines with bulges and widths, a control-point block), written
-// beside the test binary as cadwin_sheet.png for a person to look at. Run it
-// under Xvfb with QT_QPA_PLATFORM=xcb to see the real window frame.
+// Pictures of the CAD host window for a person to look at, written beside
+// the test binary: the window over a small survey sheet (Chinese texts,
+// polylines with bulges and widths, a control-point block) and the box that
+// says why a drawing was refused. Run it under Xvfb with QT_QPA_PLATFORM=xcb
+// to see the real window frame.
 #include "cad/cad.h"
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
+#include "platform/ui/qt_ui.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
 using namespace kelvor::cad;
+
+namespace {
+
+QString picturePath(const char* name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+}
+
+} // namespace
 
 TEST(CadWindowPicture, FixtureSheet)
 {
@@ -30,7 +44,7 @@ TEST(CadWindowPicture, FixtureSheet)
     QApplication::processEvents();
 
     const QImage shot = win.grab().toImage();
-    const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cadwin_sheet.png"));
+    const QString out = picturePath("cadwin_sheet.png");
     ASSERT_TRUE(shot.save(out));
     std::cout << "picture: " << out.toStdString() << std::endl;
 
@@ -44,4 +58,28 @@ TEST(CadWindowPicture, FixtureSheet)
         EXPECT_TRUE(seen) << "colour " << aci;
     }
     EXPECT_GT(win.scene().lastStats().texts, 10);
+}
+
+TEST(CadWindowPicture, RefusalBox)
+{
+    test::TempHome home;
+    Application app;
+    home.context.setCad(&app);
+    QtUi ui;
+    CadHostWindow win(app, ui);
+    const QString folder = home.root() + QStringLiteral("/") + QString(QStringLiteral("外业测量成果资料")).repeated(6);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/layer.dxf");
+    ASSERT_TRUE(QFile::copy(test::fixture(QStringLiteral("fixtures/fuzz/dxf_layer_not_gbk.dxf")), file));
+    const QString out = picturePath("cadwin_refusal.png");
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            saved = box->grab().toImage().save(out);
+            box->accept();
+        }
+    });
+    win.startOrShow(file);
+    ASSERT_TRUE(saved);
+    std::cout << "picture: " << out.toStdString() << std::endl;
 }

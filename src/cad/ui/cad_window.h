@@ -17,7 +17,13 @@ class QPlainTextEdit;
 namespace kelvor {
 
 class CadView;
+class RunError;
 class CommandHelpWindow;
+
+// A reason the DXF reader gave for refusing a drawing, with the bytes it
+// quotes as \xHH decoded by the reading rule; bytes no encoding reads show
+// as 〔n 字节乱码〕.
+QString readableReason(const QString& reason);
 
 // The question the window waits on. Outside the window's class: clang
 // cannot see a nested class's member defaults while the class is still being
@@ -103,6 +109,9 @@ private:
     std::optional<cad::Box> shownArea() const override;
 
     bool saveDocument(cad::Document& doc);
+    // A file the host could not open or save: why, once at the command line
+    // and once in a box (`failed` heads both, the file's name after it).
+    void refuse(const QString& failed, const QString& path, const RunError& e);
     bool saveDocumentAs(cad::Document& doc);
     void showDocument();
     void refreshCaption();
