@@ -27,7 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -284,6 +284,43 @@ TEST(CadWindow, ARefusedDrawingSaysWhyOnceInAWrappedBoxAndAtTheCommandLine)
     EXPECT_EQ(win.commandHistory()->toPlainText().count(why), 1) << win.commandHistory()->toPlainText().toStdString();
 }
 
+namespace {
+
+// What a long read or write shows while it runs, watched from a timer
+// inside it: the progress panel in the drawing's own view, and any other
+// window that appears.
+struct ProgressWatch {
+    explicit ProgressWatch(CadHostWindow& win)
+        : win_(win)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(0);
+    }
+    void look()
+    {
+        ++ticks;
+        if (QWidget* panel = win_.view()->progressPanel(); panel && panel->isVisible()) {
+            inWindow = inWindow && panel->window() == &win_ && !panel->isWindow();
+            windowShown = windowShown && win_.isVisible();
+            if (auto* label = panel->findChild<QLabel*>())
+                labels << label->text();
+            if (auto* bar = panel->findChild<QProgressBar*>())
+                values << bar->value();
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &win_ && w->isVisible())
+                others << QString::fromLatin1(w->metaObject()->className());
+    }
+    CadHostWindow& win_;
+    QTimer timer_;
+    int ticks = 0;
+    bool inWindow = true, windowShown = true;
+    QStringList labels, others;
+    QList<int> values;
+};
+
+} // namespace
+
 TEST(CadWindow, LongOpensAndSavesShowProgressWithTheFileNameAndKeepPainting)
 {
     Host h;
@@ -298,32 +335,30 @@ TEST(CadWindow, LongOpensAndSavesShowProgressWithTheFileNameAndKeepPainting)
     ASSERT_GT(QFileInfo(file).size(), 3 << 20);
     h.win.setProgressDelay(0);
 
-    QStringList seen;
-    int ticks = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        ++ticks;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-                seen << d->labelText();
-    });
-    watch.start(0);
-
-    h.home.answerOpen({file});
-    h.win.openDrawing();
-    ASSERT_EQ(h.doc().ModelSpace().Count(), 30000);
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(seen.first().contains(QStringLiteral("正在打开 Big.dxf")));
-    EXPECT_GT(ticks, 0); // events ran during the read
-
-    seen.clear();
-    ASSERT_TRUE(h.win.saveDrawing());
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(seen.first().contains(QStringLiteral("正在保存 Big.dxf")));
-    watch.stop();
-    // the dialog is gone once the file is done
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const char* says;
+    } cases[] = {
+        {"open", [&] {
+             h.home.answerOpen({file});
+             h.win.openDrawing();
+             ASSERT_EQ(h.doc().ModelSpace().Count(), 30000);
+         }, "正在打开 Big.dxf"},
+        {"save", [&] { ASSERT_TRUE(h.win.saveDrawing()); }, "正在保存 Big.dxf"},
+    };
+    for (const auto& c : cases) {
+        ProgressWatch watch(h.win);
+        c.run();
+        ASSERT_FALSE(watch.labels.isEmpty()) << c.what;
+        EXPECT_TRUE(watch.labels.first().contains(QString::fromUtf8(c.says))) << c.what;
+        EXPECT_TRUE(watch.inWindow) << c.what;
+        EXPECT_GT(watch.ticks, 0) << c.what; // events ran during the read
+        EXPECT_EQ(watch.others, QStringList()) << c.what << ": no window of its own";
+        // the panel is gone once the file is done
+        EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << c.what;
+        EXPECT_EQ(h.win.findChild<QWidget*>(QStringLiteral("drawingProgress")), nullptr) << c.what;
+    }
 }
 
 TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
@@ -350,7 +385,7 @@ TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
     EXPECT_TRUE(h.win.asking().isEmpty());
 }
 
-TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressOverItsOwnWindow)
+TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressInItsOwnWindow)
 {
     Host h; // not shown yet: the toolbox asks for the drawing
     const QString file = h.home.root() + QStringLiteral("/Sheet.dxf");
@@ -361,23 +396,32 @@ TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressOverItsOwnWindow)
         writeDxf(big, file);
     }
     h.win.setProgressDelay(0);
-    bool windowShown = false, over = false, seen = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
-                seen = true;
-                windowShown = h.win.isVisible();
-                over = d->parentWidget() == &h.win && h.win.frameGeometry().contains(d->frameGeometry().center());
-            }
-    });
-    watch.start(0);
+    // the window paints while the file is read
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    h.win.view()->installEventFilter(&paints);
+    ProgressWatch watch(h.win);
     h.win.startOrShow(file);
-    watch.stop();
+    watch.timer_.stop();
+    const int paintedWhileReading = paints.n;
     ASSERT_EQ(h.doc().ModelSpace().Count(), 50000);
-    ASSERT_TRUE(seen);
-    EXPECT_TRUE(windowShown);
-    EXPECT_TRUE(over);
+    ASSERT_FALSE(watch.labels.isEmpty());
+    EXPECT_TRUE(watch.labels.first().contains(QStringLiteral("正在打开 Sheet.dxf")));
+    EXPECT_TRUE(watch.windowShown);
+    EXPECT_TRUE(watch.inWindow);
+    EXPECT_EQ(watch.others, QStringList());
+    EXPECT_GT(paintedWhileReading, 0);
+    // the bar moves as the reader reads
+    ASSERT_GE(watch.values.size(), 2);
+    EXPECT_LT(watch.values.first(), watch.values.last());
+    EXPECT_TRUE(std::is_sorted(watch.values.begin(), watch.values.end()));
+    EXPECT_EQ(h.win.view()->progressPanel(), nullptr);
 }
 
 TEST(CadWindow, PickedPointsEchoTheDecimalsAPixelResolves)

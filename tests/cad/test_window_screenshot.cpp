@@ -1,9 +1,10 @@
 // Pictures of the CAD host window for a person to look at, written beside
 // the test binary: the window over a small survey sheet (Chinese texts,
-// polylines with bulges and widths, a control-point block) and the box that
-// says why a drawing was refused. Run it under Xvfb with QT_QPA_PLATFORM=xcb
+// polylines with bulges and widths, a control-point block), the box that
+// says why a drawing was refused, and a large drawing's window while it loads. Run it under Xvfb with QT_QPA_PLATFORM=xcb
 // to see the real window frame.
 #include "cad/cad.h"
+#include "cad/dxf/dxf.h"
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
 #include "platform/ui/qt_ui.h"
@@ -80,6 +81,35 @@ TEST(CadWindowPicture, RefusalBox)
         }
     });
     win.startOrShow(file);
+    ASSERT_TRUE(saved);
+    std::cout << "picture: " << out.toStdString() << std::endl;
+}
+
+TEST(CadWindowPicture, LoadingWindow)
+{
+    test::TempHome home;
+    Application app;
+    home.context.setCad(&app);
+    CadHostWindow win(app, home.ui);
+    win.resize(1024, 720);
+    const QString file = home.root() + QStringLiteral("/测区地形图.dxf");
+    {
+        Document big(nullptr);
+        for (int i = 0; i < 50000; ++i)
+            big.ModelSpace().AddLine({double(i), 0, 0}, {double(i), 10, 0});
+        writeDxf(big, file);
+    }
+    win.setProgressDelay(0);
+    const QString out = picturePath("cadwin_loading.png");
+    bool saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* panel = win.view()->progressPanel(); !saved && panel && panel->isVisible())
+            saved = win.grab().toImage().save(out);
+    });
+    watch.start(0);
+    win.startOrShow(file);
+    watch.stop();
     ASSERT_TRUE(saved);
     std::cout << "picture: " << out.toStdString() << std::endl;
 }

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+class QProgressBar;
+
 namespace kelvor {
 
 // The drawing area of the CAD host window: paints a DrawingScene, pans
@@ -34,6 +37,13 @@ public:
     void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
     void setLeftPans(bool on) { leftPans_ = on; }
 
+    // A file being read or written: a panel in the middle of the view with
+    // what is done (`label`) and how far, in thousandths (below 0: not yet
+    // known). Kept centred through resizes until hideProgress.
+    void showProgress(const QString& label, int thousandths);
+    void hideProgress();
+    QWidget* progressPanel() const { return progress_; }
+
     // Renders the drawing alone into an image of the view's size.
     QImage renderImage();
 
@@ -55,6 +65,7 @@ protected:
 
 private:
     void changed(bool byPerson);
+    void placeProgress();
     DrawingScene& scene_;
     ViewTransform view_;
     cad::Box fitBox_;
@@ -67,6 +78,9 @@ private:
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPointF pressAt_, lastAt_;
     bool dragging_ = false;
+    QWidget* progress_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
 };
 
 } // namespace kelvor

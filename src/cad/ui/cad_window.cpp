@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -441,13 +440,14 @@ void CadHostWindow::newDrawing()
 
 namespace {
 
-// A long open or save: the busy cursor at once, a progress dialog with the
-// file's name once it has taken longer than the delay, and the windows kept
-// painted meanwhile (the person's input waits until the file is done).
+// A long open or save: the busy cursor at once, the file's name and a
+// progress bar in the middle of the drawing's own view once it has taken
+// longer than the delay, and the windows kept painted meanwhile (the
+// person's input waits until the file is done).
 class ProgressShown {
 public:
-    ProgressShown(QWidget* over, const QString& label, int delayMs)
-        : over_(over)
+    ProgressShown(CadView* view, const QString& label, int delayMs)
+        : view_(view)
         , label_(label)
         , delay_(delayMs)
     {
@@ -458,6 +458,8 @@ public:
     ~ProgressShown()
     {
         cad::setFileProgress({});
+        if (view_)
+            view_->hideProgress();
         QApplication::restoreOverrideCursor();
     }
     ProgressShown(const ProgressShown&) = delete;
@@ -466,29 +468,15 @@ public:
 private:
     void step(qint64 done, qint64 total)
     {
-        if (!dialog_ && clock_.elapsed() >= delay_) {
-            dialog_ = std::make_unique<QProgressDialog>(label_, QString(), 0, 0, over_);
-            dialog_->setObjectName(QStringLiteral("drawingProgress"));
-            dialog_->setWindowTitle(QStringLiteral("Kelvor CAD"));
-            dialog_->setCancelButton(nullptr);
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
-            dialog_->show();
-        }
-        if (dialog_ && total > 0) {
-            dialog_->setRange(0, 1000);
-            dialog_->setValue(int(done * 1000 / total));
-        }
+        if (view_ && clock_.elapsed() >= delay_)
+            view_->showProgress(label_, total > 0 ? int(done * 1000 / total) : -1);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-    QWidget* over_;
+    QPointer<CadView> view_;
     QString label_;
     int delay_;
     QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
 };
 
 QString shortName(const QString& path)
@@ -511,8 +499,8 @@ void CadHostWindow::startOrShow(const QString& drawing)
 {
     if (!app_.running())
         app_.setRunning(true);
-    // shown first: a long read paints its progress over this window, not
-    // over whichever window asked for the drawing
+    // shown first: a long read paints its progress in this window, not over
+    // whichever window asked for the drawing
     app_.setVisible(true);
     if (!drawing.isEmpty()) {
         const QString wanted = QFileInfo(paths::resolve(cad::drawingPath(drawing))).absoluteFilePath();
@@ -527,7 +515,7 @@ void CadHostWindow::startOrShow(const QString& drawing)
         }
         if (!found) {
             try {
-                ProgressShown shown(this, QStringLiteral("正在打开 %1 ……").arg(shortName(drawing)), progressDelay_);
+                ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(drawing)), progressDelay_);
                 app_.DocumentsOpen(drawing);
             } catch (const RunError& e) {
                 refuse(QStringLiteral("无法打开图形文件"), drawing, e);
@@ -550,7 +538,7 @@ void CadHostWindow::openDrawing()
     if (path.isEmpty())
         return;
     try {
-        ProgressShown shown(this, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
+        ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
         app_.DocumentsOpen(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法打开图形文件"), path, e);
@@ -567,7 +555,7 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
     if (doc.FullName().isEmpty())
         return saveDocumentAs(doc);
     try {
-        ProgressShown shown(this, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
+        ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
         doc.Save();
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), doc.FullName(), e);
@@ -594,7 +582,7 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
     if (path.isEmpty())
         return false;
     try {
-        ProgressShown shown(this, QStringLiteral("正在保存 %1 ……").arg(shortName(path)), progressDelay_);
+        ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(path)), progressDelay_);
         doc.SaveAs(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), path, e);

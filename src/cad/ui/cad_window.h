@@ -75,8 +75,8 @@ public:
     // Starts the host when it is stopped, shows its window in front and,
     // given a drawing, opens it (or brings it forward when already open).
     void startOrShow(const QString& drawing = QString());
-    // Opening and saving show a progress dialog once they take longer than
-    // this (milliseconds; tests make it 0).
+    // Opening and saving show their progress in the drawing's own view once
+    // they take longer than this (milliseconds; tests make it 0).
     void setProgressDelay(int ms) { progressDelay_ = ms; }
 
     // A menu item's macro: leading Esc characters cancel the question
