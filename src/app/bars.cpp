@@ -9,6 +9,8 @@
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
+#include <QFileInfo>
+
 #include <map>
 
 namespace kelvor::app {
@@ -115,6 +117,9 @@ void joinDroppedFiles(Context& ctx, const QStringList& files)
         for (const QString& file : files) {
             QStringList lines;
             try {
+                // a folder is a name that cannot be read, told by its number
+                if (QFileInfo(paths::resolve(file)).isDir())
+                    raise(err::PathFileAccess);
                 lines = readDataLines(file);
             } catch (const RunError& e) {
                 // One bad file must not cost the user the others.

@@ -40,8 +40,9 @@ LineInput::LineInput(const QString& nativePath, LineBytes bytes)
     const QFileInfo fi(nativePath);
     if (nativePath.isEmpty() || !fi.exists())
         raise(err::FileNotFound);
-    // A FIFO or device is junk to a reader of text, as its bytes would be.
-    if (refuseControls_ && !fi.isDir() && !isRegularFile(nativePath))
+    // A folder, FIFO or device is junk to a reader of text, as its bytes
+    // would be.
+    if (refuseControls_ && !isRegularFile(nativePath))
         raise(err::BadFileFormat);
     if (fi.isDir() || !openRegularFile(file_)) // the stream keeps the reading rule itself
         raise(err::PathFileAccess);

@@ -136,12 +136,10 @@ TextReader TextReader::fromBytes(const QByteArray& bytes)
 
 TextReader TextReader::checked(const QString& path)
 {
-    // A FIFO, socket or device where a person's data belongs is no data: it
-    // is refused as junk is, by its name, and never opened. A folder stays
-    // the open failure it always was.
+    // A folder, FIFO, socket or device where a person's data belongs is no
+    // data: it is refused as junk is, by its name, and never opened.
     const QString real = paths::resolve(path);
-    const QFileInfo fi(real);
-    if (!path.trimmed().isEmpty() && fi.exists() && !fi.isDir() && !isRegularFile(real))
+    if (!path.trimmed().isEmpty() && QFileInfo::exists(real) && !isRegularFile(real))
         raise(err::BadFileFormat);
     TextReader r(path);
     if (r.holdsBinary())

@@ -23,9 +23,9 @@ QString decodeGbk(const QByteArray& bytes);
 class TextReader {
 public:
     // The way in for a file a person gives: error 53 when it does not
-    // exist, 75 when it is a folder or cannot be read, 321 when it holds
-    // binary (holdsBinary) or is neither a regular file nor a folder (a
-    // FIFO, a socket, a device), which is never opened.
+    // exist, 75 when it cannot be read, 321 when it holds binary
+    // (holdsBinary) or is no regular file (a folder, a FIFO, a socket, a
+    // device), which is never opened.
     static TextReader checked(const QString& path);
     // As checked, but junk passes: only for a file the program wrote itself
     // or one shown as it is, with the reason written beside the call.

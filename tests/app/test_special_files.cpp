@@ -1,8 +1,8 @@
 // Every reader of a file a person gives, handed a FIFO, a folder or a link
-// to a FIFO where its file belongs, ends at once; a FIFO is told as the
-// command tells a file of junk (by the path's name where its message has
-// one), a folder as the open failure it always was. The folder batches pass
-// such entries over. A reader that waited on a FIFO
+// to a FIFO where its file belongs, ends at once and says so as the command
+// tells a file of junk (by the path's name where its message has one). A
+// join that passes over a file it cannot open passes a folder over in
+// silence too; the folder batches pass such entries over. A reader that waited on a FIFO
 // would hang the program: a watchdog opens each FIFO's other end after a
 // few seconds, so such a reader fails this test instead of hanging it.
 #include "app/scenario.h"
@@ -118,6 +118,9 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
         QString run;      // the run's JSON elements
         QString said;     // a text the person is told
         QString special = QStringLiteral("d:\\special.txt"); // where the special file goes
+        // a join that passes over a file it cannot open: a folder adds
+        // nothing and is not called junk
+        bool passesOverFolder = false;
     } cases[] = {
         {"合并观测数据", openAnswer(at) + obs, u(R"("hubinggcsj")"), named},
         {"获取测站数", openAnswer(at), u(R"("huoqucezhanshu")"), named},
@@ -125,7 +128,7 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
         {"成果表 of reports", openAnswer(at), u(R"("batoutcgb")"), named},
         {"查重复数据", openAnswer(at), u(R"("checkshu")"), named},
         {"注记行序号", openAnswer(at), u(R"("setnumber")"), named},
-        {"文件合并(批量)", openAnswer(at), u(R"("addfilepl")"), named},
+        {"文件合并(批量)", openAnswer(at), u(R"("addfilepl")"), named, at, true},
         {"导线数据记录", openAnswer(at), u(R"("outcordnumber")"), named},
         {"平差易数据", openAnswer(at), u(R"("APPLOADPCY")"), named},
         {"控制精灵数据", openAnswer(at), u(R"("callcassdxmenu")"), named},
@@ -178,9 +181,13 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
             EXPECT_LT(clock.elapsed(), 1000) << name << ": ends at once";
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
             const QString shown = told(r);
-            // A folder stays each command's open failure, as it always was
-            // (some pass it over in silence, as their failure handling says).
-            if (!c.said.isEmpty() && kind != Special::Folder) {
+            if (c.passesOverFolder && kind == Special::Folder) {
+                EXPECT_FALSE(shown.contains(c.said)) << name << ": passed over, not junk\n told: " << shown.toStdString();
+                bool shownJoin = false;
+                for (const QJsonValue& e : r.output.value(QStringLiteral("events")).toArray())
+                    shownJoin |= e.toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("text_window");
+                EXPECT_TRUE(shownJoin) << name << ": the join goes on";
+            } else if (!c.said.isEmpty()) {
                 EXPECT_TRUE(shown.contains(c.said)) << name << ": " << c.said.toStdString() << "\n told: " << shown.toStdString();
             }
         }

@@ -245,11 +245,8 @@ TEST(TextFile, NoRegularFileIsEverOpened)
         {"a copy", [&](const QString& p) { copyFileAtomically(p, home.path(QStringLiteral("d:\\copy.txt"))); }, 53},
     };
     for (const auto& c : cases)
-        for (const QString& path : {fifo, link, folder}) {
-            // a folder is the open failure it always was
-            const int error = path == folder && c.error == 321 ? 75 : c.error;
-            EXPECT_EQ(test::errorOf([&] { c.read(path); }), error) << c.name << ": " << path.toStdString();
-        }
+        for (const QString& path : {fifo, link, folder})
+            EXPECT_EQ(test::errorOf([&] { c.read(path); }), c.error) << c.name << ": " << path.toStdString();
     EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("d:\\copy.txt"))));
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <memory>
@@ -294,10 +295,12 @@ void addfilepl_Click(Context& ctx)
                                   .showOpenFiles();
     if (files.isEmpty())
         return;
-    // A file that cannot be read, or is empty, adds nothing; a file of junk
-    // stops the join before watch.txt is touched.
+    // A file that cannot be read (a folder among them), or is empty, adds
+    // nothing; a file of junk stops the join before watch.txt is touched.
     QStringList joined;
     for (const QString& file : files) {
+        if (QFileInfo(paths::resolve(file)).isDir())
+            continue;
         try {
             joined += readDataLines(file);
         } catch (const RunError& e) {
