@@ -3,10 +3,18 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelvor;
 using namespace kelvor::tools;
@@ -140,6 +148,109 @@ TEST(SetingStore, OkStoresEveryBoxInOneWrite)
         EXPECT_EQ(home.settings.ReadSetting(QStringLiteral("Queltdxfilesavepath=")), QStringLiteral("NEW1")) << what;
         EXPECT_EQ(home.settings.ReadSetting(QStringLiteral("zyjd=")), QStringLiteral("NEW10")) << what;
     }
+}
+
+// A child process storing the dialog's two sets of values in turn, killed
+// with SIGKILL: after each store it writes the number of stores done to
+// done; when killAt is set, it kills itself at that step of its first write.
+pid_t storingChild(Context& ctx, const SetingValues& first, const SetingValues& second, int done,
+                   std::optional<WriteStep> killAt)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    static std::optional<WriteStep> step;
+    step = killAt;
+    setWriteFault([](WriteStep at) {
+        if (step == at)
+            ::raise(SIGKILL);
+        return 0;
+    });
+    for (int n = 1;; ++n) {
+        if (!storeSeting(ctx, n % 2 ? second : first))
+            ::_exit(3);
+        if (::write(done, &n, sizeof n) != sizeof n)
+            ::_exit(4);
+    }
+}
+
+TEST(SetingStore, KilledWhileStoringLeavesAllOldOrAllNew)
+{
+    // A kill is no power cut: a memory file system shows the same, and its
+    // syncs cost nothing, so many kills stay quick.
+    TempHome home;
+    QTemporaryDir shm(QStringLiteral("/dev/shm/kelvor-seting-XXXXXX"));
+    SettingsStore store((shm.isValid() ? shm.path() : home.root()) + QStringLiteral("/kelvorconfig.ini"));
+    Context ctx(store, home.ui);
+    store.write_inifile();
+    const QByteArray old = test::readBytes(store.file());
+    SetingValues before;
+    ASSERT_TRUE(finddx(ctx, before));
+    SetingValues after = before;
+    for (std::size_t i = 0; i < after.text28.size(); ++i)
+        after.text28[i] = QStringLiteral("新值%1").arg(i);
+    after.format = 2;
+
+    // Every whole file the child's stores can leave: old, then new, old, new.
+    QList<QByteArray> whole{old};
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(storeSeting(ctx, n % 2 ? after : before));
+        whole.append(test::readBytes(store.file()));
+    }
+    const qint64 storeNs = std::max<qint64>(clock.nsecsElapsed() / 4, 100000);
+    ASSERT_NE(whole[1], whole[2]);
+    ASSERT_EQ(whole[1], whole[3]);
+
+    struct Kill {
+        std::optional<WriteStep> step; // killed by itself at this step of its first write
+        int storesFirst = 0;           // else killed after this many stores and delay
+        qint64 delayNs = 0;
+    };
+    QList<Kill> kills;
+    for (const WriteStep step : {WriteStep::Flush, WriteStep::Sync, WriteStep::Rename})
+        kills.append({step});
+    // Delays spread over one store, after none or one store done, so kills
+    // land at every moment of a store.
+    for (int i = 0; i < 50; ++i)
+        kills.append({std::nullopt, i % 2, storeNs * i / 50});
+
+    int landedNew = 0;
+    for (const Kill& k : kills) {
+        const std::string what = k.step ? "killed at step " + std::to_string(int(*k.step))
+                                        : "killed " + std::to_string(k.delayNs / 1000) + " us after "
+                                              + std::to_string(k.storesFirst) + " stores";
+        test::writeBytes(store.file(), old);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = storingChild(ctx, before, after, pipe[1], k.step);
+        ::close(pipe[1]);
+        int got = 0;
+        if (k.step) {
+            // it ends itself at the step; a store done means the step never came
+            const bool stored = ::read(pipe[0], &got, sizeof got) == sizeof got;
+            if (stored)
+                ::kill(child, SIGKILL);
+            EXPECT_FALSE(stored) << what << ": the write never reached the step";
+        } else {
+            while (got < k.storesFirst && ::read(pipe[0], &got, sizeof got) == sizeof got) {
+            }
+            std::this_thread::sleep_for(std::chrono::nanoseconds(k.delayNs));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << what;
+        ::close(pipe[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what << ": the child stored until killed";
+        const QByteArray now = test::readBytes(store.file());
+        EXPECT_TRUE(whole.contains(now)) << what << ": a whole file of one store, not a cut or a mix:\n"
+                                         << now.toStdString();
+        if (k.step)
+            EXPECT_EQ(now, old) << what << ": killed before its rename";
+        landedNew += now != old;
+    }
+    EXPECT_GT(landedNew, 0) << "some kills came after a store";
 }
 
 TEST(SetingStore, UnreadableStoreIsReported)
