@@ -24,10 +24,8 @@ enum class Source { Sheet, File };
 // dialog ("" when the user cancelled it).
 QString inputPath(Context& ctx, Source source)
 {
-    if (source == Source::Sheet) {
-        traverse::savedx(ctx);
-        return traverse::scratchDataFilePath();
-    }
+    if (source == Source::Sheet)
+        return traverse::savedx(ctx) ? traverse::scratchDataFilePath() : QString();
     CommonDialog dialog(ctx);
     dialog.setTitle(QStringLiteral("选择导线数据文件"))
         .setFilter(QStringLiteral("所有文件(*.dx)|*.dx"))
@@ -176,7 +174,15 @@ void runRouteComparison(Context& ctx, Source source)
         }
         const RouteComparison r = routeComparison(t);
         const QString watch = paths::scratch(QStringLiteral("watch.txt"));
-        writeTextLines(watch, r.watchLines);
+        try {
+            writeTextLines(watch, r.watchLines);
+        } catch (const RunError&) {
+            // the sheet's entry says every failure in its one text
+            if (source == Source::Sheet)
+                throw;
+            showUnwritten(ctx.ui(), watch);
+            return;
+        }
         show(ctx, routeReport(r, watch));
     } catch (const RunError& e) {
         if (source == Source::Sheet || isBadNumber(e))

@@ -185,7 +185,8 @@ void setjmdlenght_Click(Context& ctx)
                 attempt([&] { text->Update(); });
         }
     }
-    attempt([&] { file.commit(); }); // an unwritable side file loses its lines only
+    // an unwritable side file loses its lines only, said on the command line
+    writeOrTell(*app, QStringLiteral("d:\\1.txt"), [&] { file.commit(); });
 }
 
 void changejmd3d_Click(Context& ctx)

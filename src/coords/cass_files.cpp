@@ -100,6 +100,9 @@ void zhuobiaozhuanhuan_Click(Context& ctx)
     try {
         writeTextLines(watch, out);
     } catch (const RunError&) {
+        // said: the old watch.txt shown would pass for this conversion
+        showUnwritten(ctx.ui(), watch);
+        return;
     }
     ctx.ui().openTextWindow(watch);
 }

@@ -116,8 +116,10 @@ namespace {
 // its point list written into watch.txt; the report's sections are
 // returned as read up to `limit` lines, the network drawing's longer read.
 // Nothing when the dialog is cancelled, nor after a report that is empty or
-// not text, which is named before anything is written; a report or
-// watch.txt that cannot be read or written raises RunError.
+// not text, which is named before anything is written, nor when the
+// network drawing's watch.txt cannot be written, which is said; a report
+// that cannot be read, or the plane results' watch.txt that cannot be
+// written, raises RunError.
 std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, int limit, QStringList* rows)
 {
     const QString input = CommonDialog(ctx)
@@ -141,7 +143,15 @@ std::optional<std::vector<GpsResultLine>> planePass(Context& ctx, int limit, QSt
         return std::nullopt;
     }
     *rows = gpsPlaneRows(plane);
-    writeTextLines(paths::scratch(QStringLiteral("watch.txt")), *rows);
+    const QString watch = paths::scratch(QStringLiteral("watch.txt"));
+    try {
+        writeTextLines(watch, *rows);
+    } catch (const RunError&) {
+        if (limit == GpsPlaneLineLimit)
+            throw; // the plane results say every failure as its number
+        showUnwritten(ctx.ui(), watch);
+        return std::nullopt;
+    }
     return section;
 }
 

@@ -76,10 +76,12 @@ bool chooseFolder(Context& ctx, DrawingList& list)
     if (folder.isEmpty())
         return false;
     list = DrawingList{};
+    const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     try {
-        TextWriter watch(paths::scratch(QStringLiteral("watch.txt")));
-        watch.commit();
+        TextWriter emptied(watch);
+        emptied.commit();
     } catch (const RunError&) {
+        showUnwritten(ctx.ui(), watch);
         return true; // the list stays empty, as the failure ends the button
     }
     list.entries = drawingEntries(folder);

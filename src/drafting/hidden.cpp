@@ -8,7 +8,6 @@
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
-#include <QFile>
 #include <functional>
 
 namespace kelvor::drafting {
@@ -165,19 +164,23 @@ void shandianpaixu_Click(Context& ctx)
         if (toldBadData(ctx.ui(), e, input))
             return;
     }
-    QFile::remove(paths::resolve(fixed));
+    // Each file is replaced whole, so one that cannot be written keeps
+    // its old bytes; that is said.
     const QStringList records = sortedRecords(lines);
-    attempt([&] {
-        TextWriter x(fixed);
-        x.write(records.join(QString()));
-        x.commit();
-    });
-    attempt([&] {
-        TextWriter out(QStringLiteral("d:\\2.txt"));
-        for (const QString& r : records)
-            out.writeLine(QStringLiteral("0000 ") + r.trimmed());
-        out.commit();
-    });
+    if (!attempt([&] {
+            TextWriter x(fixed);
+            x.write(records.join(QString()));
+            x.commit();
+        }))
+        showUnwritten(ctx.ui(), fixed);
+    const QString sorted = QStringLiteral("d:\\2.txt");
+    if (!attempt([&] {
+            TextWriter out(sorted);
+            for (const QString& r : records)
+                out.writeLine(QStringLiteral("0000 ") + r.trimmed());
+            out.commit();
+        }))
+        showUnwritten(ctx.ui(), sorted);
 }
 
 } // namespace kelvor::drafting

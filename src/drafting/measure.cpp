@@ -155,12 +155,17 @@ void arealiangshan_coord_Click(Context& ctx)
         return;
     }
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
-    TextWriter out(watch);
-    for (size_t k = 0; k < areas.size(); ++k)
-        out.writeLine(SignedNumberText(double(k + 1)) + QStringLiteral(".面积:") + squareMetresAndMu(areas[k]));
-    out.writeLine();
-    out.writeLine(totalLine);
-    out.commit();
+    try {
+        TextWriter out(watch);
+        for (size_t k = 0; k < areas.size(); ++k)
+            out.writeLine(SignedNumberText(double(k + 1)) + QStringLiteral(".面积:") + squareMetresAndMu(areas[k]));
+        out.writeLine();
+        out.writeLine(totalLine);
+        out.commit();
+    } catch (const RunError&) {
+        showUnwritten(ctx.ui(), watch);
+        return;
+    }
     ctx.ui().openTextWindow(watch);
 }
 

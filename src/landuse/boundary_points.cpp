@@ -39,16 +39,23 @@ std::vector<Pt2> vertexList(const Entity& e)
 }
 
 // Rewrites watch.txt and the scratch point file with the points (both
-// empty for none). Either may fail on its own.
-void writePointFiles(const std::vector<BoundaryPoint>& points, bool withSides)
+// empty for none). Either may fail on its own, and is said; false when
+// watch.txt was not written.
+bool writePointFiles(Ui& ui, const std::vector<BoundaryPoint>& points, bool withSides)
 {
     QStringList watch, scratch;
     for (const BoundaryPoint& p : points) {
         watch << boundaryPointLine(p, withSides);
         scratch << NumberText(p.y) << NumberText(p.x);
     }
-    attempt([&] { writeTextLines(QStringLiteral("d:\\bak1.txt"), scratch); });
-    attempt([&] { writeTextLines(paths::scratch(QStringLiteral("watch.txt")), watch); });
+    const QString scratchPath = QStringLiteral("d:\\bak1.txt");
+    if (!attempt([&] { writeTextLines(scratchPath, scratch); }))
+        showUnwritten(ui, scratchPath);
+    const QString watchPath = paths::scratch(QStringLiteral("watch.txt"));
+    if (attempt([&] { writeTextLines(watchPath, watch); }))
+        return true;
+    showUnwritten(ui, watchPath);
+    return false;
 }
 
 void eraseAllTexts(Document& doc)
@@ -159,8 +166,8 @@ PickedLists Command1_Click(Context& ctx, const BoundaryPointSettings& s)
     Document* doc = ConnectToDrawing(ctx, app, {}, ConnectFailure::Silent);
     if (!doc) {
         // Nothing can be picked: both files come out empty.
-        writePointFiles({}, s.writeSides);
-        ctx.ui().openTextWindow(watch);
+        if (writePointFiles(ctx.ui(), {}, s.writeSides))
+            ctx.ui().openTextWindow(watch);
         return lists;
     }
     if (s.eraseTexts)
@@ -187,8 +194,9 @@ PickedLists Command1_Click(Context& ctx, const BoundaryPointSettings& s)
         if (!listed && isPolyline(*e) && attempt([&] { points = boundaryPoints(vertexList(*e), s); }))
             listed = true;
     }
+    bool written = true; // an empty pick keeps watch.txt as it was
     if (!picked.empty()) {
-        writePointFiles(points, s.writeSides);
+        written = writePointFiles(ctx.ui(), points, s.writeSides);
         for (const BoundaryPoint& p : points) {
             if (inList1(p, s))
                 lists.list1 << listEntry(p);
@@ -199,6 +207,8 @@ PickedLists Command1_Click(Context& ctx, const BoundaryPointSettings& s)
     if (set)
         attempt([&] { set->Delete(); });
     label(*doc, points, s);
+    if (!written)
+        return lists; // said: an old watch.txt is no record of these points
     attempt([&] {
         u.Prompt(QStringLiteral("\r\n\r\n已完成工作！界址点的坐标记录在Watch.txt文件中。边长为*的行是有重点(除第一行外)。\r\n"));
     });

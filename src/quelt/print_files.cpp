@@ -25,7 +25,12 @@ QStringList traverseFolders(const QString& resultFolder)
 void Command19_Click(Context& ctx)
 {
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
-    writeTextLines(watch, traverseFolders(ctx.setting(QStringLiteral("MydxfileSavepath=")) + QStringLiteral("\\")));
+    try {
+        writeTextLines(watch, traverseFolders(ctx.setting(QStringLiteral("MydxfileSavepath=")) + QStringLiteral("\\")));
+    } catch (const RunError&) {
+        showUnwritten(ctx.ui(), watch);
+        return;
+    }
     ctx.ui().openTextWindow(watch);
 }
 

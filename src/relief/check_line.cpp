@@ -85,7 +85,11 @@ void fangfano2_Click(Context& ctx)
         return;
     attempt([&] { line->setColor(3); });
     const QString dump = vertexDumpPath(1);
-    attempt([&] { writeVertexDump(dump, polylineVertices(*line)); });
+    // an old dump would be measured as this line's: an unwritten one ends the check
+    if (!attempt([&] { writeVertexDump(dump, polylineVertices(*line)); })) {
+        showUnwritten(ctx.ui(), dump);
+        return;
+    }
     const std::vector<cad::Pt2> vertices = readVertexDump(dump);
 
     const int n = int(vertices.size());
@@ -103,8 +107,10 @@ void fangfano2_Click(Context& ctx)
     const PairReport report = pointPairReport(vertices);
     for (const cad::Pt2& p : report.locators)
         attempt([&] { cad::AddLocatorLine(*doc, p.x, p.y); });
-    attempt([&] { writeTextLines(reportPath(), report.rows); });
-    ctx.ui().openTextWindow(reportPath());
+    if (attempt([&] { writeTextLines(reportPath(), report.rows); }))
+        ctx.ui().openTextWindow(reportPath());
+    else
+        showUnwritten(ctx.ui(), reportPath());
     removeVertexDumps();
 }
 

@@ -86,16 +86,21 @@ QString countWarning(int n1, int n2)
 void dadianshujijianche_Click(Context& ctx)
 {
     cad::Application* app = cad::ConnectToAutoCAD(ctx, {}, cad::ConnectFailure::Silent);
-    // an old dump never stands in for a line this run did not pick
+    // an old dump never stands in for a line this run did not pick, nor
+    // for one it could not dump: such a line counts as no dump at all
+    bool emptied[2] = {};
     for (int line : {1, 2})
-        attempt([&] { writeVertexDump(vertexDumpPath(line), {}); });
+        emptied[line - 1] = attempt([&] { writeVertexDump(vertexDumpPath(line), {}); });
     if (app) {
         eraseOwnNotes(*app);
         pickAndDump(*app);
     }
 
-    const std::vector<cad::Pt2> line1 = readVertexDump(vertexDumpPath(1));
-    const std::vector<cad::Pt2> line2 = readVertexDump(vertexDumpPath(2));
+    const auto dumped = [&](int line) {
+        return emptied[line - 1] ? readVertexDump(vertexDumpPath(line)) : std::vector<cad::Pt2>{};
+    };
+    const std::vector<cad::Pt2> line1 = dumped(1);
+    const std::vector<cad::Pt2> line2 = dumped(2);
     // an empty dump counts as one vertex
     const int n1 = std::max(1, int(line1.size()));
     const int n2 = std::max(1, int(line2.size()));
@@ -116,7 +121,9 @@ void dadianshujijianche_Click(Context& ctx)
 
     QStringList report{lineComparisonHeader()};
     report << lineComparisonRows(line1, line2);
-    attempt([&] { writeTextLines(reportPath(), report); });
+    const bool written = attempt([&] { writeTextLines(reportPath(), report); });
+    if (!written)
+        showUnwritten(ctx.ui(), reportPath());
     ctx.ui().processEvents();
 
     if (n1 == n2
@@ -126,9 +133,11 @@ void dadianshujijianche_Click(Context& ctx)
         addNotes(app, line1, {0.5, 3});
         addNotes(app, line2, {0.5, 1});
     }
-    if (ctx.ui().message(QStringLiteral("是否查看生成的文件？？"), QStringLiteral("调试过程中的说明"), Icon::Exclamation,
-                         Buttons::YesNo, 2)
-        == Answer::Yes)
+    // nothing was made to view when the report could not be written
+    if (written
+        && ctx.ui().message(QStringLiteral("是否查看生成的文件？？"), QStringLiteral("调试过程中的说明"),
+                            Icon::Exclamation, Buttons::YesNo, 2)
+               == Answer::Yes)
         ctx.ui().openTextWindow(reportPath());
     removeVertexDumps();
 }

@@ -116,9 +116,10 @@ void Command37_Click(Context& ctx)
         for (int r = 0; r < StationRows; ++r)
             shown[size_t(r)] = sheet->rowVisible(r);
         sheet->hideRowsFromFirstBlankName(2);
-        savedx(*sheet);
     }
-    if (!dxpc(ctx, scratchDataFilePath()) && sheet) {
+    // an unwritten read.dx would adjust the sheet as it stood before
+    const bool ran = (!sheet || savedx(*sheet, ctx.ui())) && dxpc(ctx, scratchDataFilePath());
+    if (!ran && sheet) {
         for (int r = 0; r < StationRows; ++r)
             sheet->setRowVisible(r, shown[size_t(r)]);
     }

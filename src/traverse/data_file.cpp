@@ -142,15 +142,17 @@ bool writeTraverseDataFile(const TraverseSheet& sheet, const QString& path, bool
     }
 }
 
-void savedx(const TraverseSheet& sheet)
+bool savedx(const TraverseSheet& sheet, Ui& ui)
 {
-    writeTraverseDataFile(sheet, scratchDataFilePath());
+    if (writeTraverseDataFile(sheet, scratchDataFilePath()))
+        return true;
+    showUnwritten(ui, scratchDataFilePath());
+    return false;
 }
 
-void savedx(Context& ctx)
+bool savedx(Context& ctx)
 {
-    if (ctx.sheet())
-        savedx(*ctx.sheet());
+    return !ctx.sheet() || savedx(*ctx.sheet(), ctx.ui());
 }
 
 void printsj_Click(Context& ctx)

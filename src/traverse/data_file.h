@@ -5,6 +5,7 @@
 
 namespace kelvor {
 class Context;
+class Ui;
 }
 
 namespace kelvor::traverse {
@@ -81,9 +82,11 @@ QString scratchDataFilePath();
 // written, whatever it held stays. Returns false in that case.
 bool writeTraverseDataFile(const TraverseSheet& sheet, const QString& path, bool trimLastStation = false);
 
-// Writes the sheet to WINDIR\read.dx.
-void savedx(const TraverseSheet& sheet);
-void savedx(Context& ctx);
+// Writes the sheet to WINDIR\read.dx. False when it could not, said as
+// "无法写入:" and the path: a command must not go on with the old file as
+// the sheet's. The Context form is true when there is no sheet to write.
+bool savedx(const TraverseSheet& sheet, Ui& ui);
+bool savedx(Context& ctx);
 
 // 导线 > 生成原始数据文件: writes read.dx, says so and shows it; a failed
 // write shows its error number instead.

@@ -5,10 +5,12 @@
 #include "app/startup.h"
 #include "cad/cad.h"
 #include "coords/pcy_exchange.h"
-#include "cad/cad.h"
+#include "platform/doc/docx.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/sheet/sheet_files.h"
 #include "platform/text_file.h"
+#include "../support/doc_builder.h"
 #include "test_support.h"
 #include "traverse/commands.h"
 #include "traverse/sheet.h"
@@ -161,6 +163,27 @@ TEST(FullDisk, WritesFailWithTheirMessageAndKeepTheOldFile)
              return messageTexts(ui).value(0);
          },
          QStringLiteral("Err: 61"), 0},
+        // the sheet and document windows say what their save raised
+        {"workbook", "d:\\book.xlsx", "old workbook",
+         [](SettingsStore&, ScriptedUi&, AnswerQueue&, int& raised) {
+             raised = test::errorOf([] { sheet::writeWorkbook(sheet::Workbook(), paths::resolve(QStringLiteral("d:\\book.xlsx"))); });
+             return QString();
+         },
+         QString(), 61},
+        {"workbook as CSV", "d:\\book.csv", "old,csv\r\n",
+         [](SettingsStore&, ScriptedUi&, AnswerQueue&, int& raised) {
+             sheet::Workbook book;
+             raised = test::errorOf([&] { sheet::writeWorkbook(book, paths::resolve(QStringLiteral("d:\\book.csv"))); });
+             return QString();
+         },
+         QString(), 61},
+        {"document", "d:\\report.docx", "old document",
+         [](SettingsStore&, ScriptedUi&, AnswerQueue&, int& raised) {
+             const doc::Document d = test::DocBuilder().para(QStringLiteral("新")).build();
+             raised = test::errorOf([&] { doc::writeDocx(paths::resolve(QStringLiteral("d:\\report.docx")), d); });
+             return QString();
+         },
+         QString(), 61},
     };
     for (const Case& c : cases) {
         FullDiskHome home;

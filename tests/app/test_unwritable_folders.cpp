@@ -134,6 +134,14 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
     for (int i = 0; i < 12; ++i)
         plots.append({QStringLiteral("c:\\Test\\drafting.dxf-%1.pdf").arg(i), "%PDF old plot " + QByteArray::number(i)});
     const QString drawings = test::fixture(QStringLiteral("../e2e/drawings/"));
+    const QString traverseSheet = u(R"j("sheet": {"rows": 7,
+        "Text1": {"0": "GP02", "1": "3455807.483", "2": "512244.712", "3": "GP01", "4": "3456120.000", "5": "512340.000",
+                  "6": "45.321", "7": "GP06", "8": "3456867.435", "9": "513827.660", "10": "GP05", "11": "3456746.980",
+                  "12": "513439.540", "13": "47.108"},
+        "Text5": {"0": "GP01", "1": "225.3238", "2": "187.216", "9": "D1", "10": "152.4157", "11": "203.876", "18": "D2",
+                  "19": "202.0001", "20": "176.434", "27": "D3", "28": "211.4258", "29": "221.104", "36": "D4",
+                  "37": "162.2403", "38": "158.944", "45": "D5", "46": "149.1759", "47": "195.315", "54": "D6",
+                  "55": "205.3002", "56": "184.777", "108": "GP05", "109": "186.3928"}})j");
     const struct {
         const char* name;
         const char* folder; // mounted: a Windows path, or "windir"
@@ -211,6 +219,55 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
          QStringLiteral(R"j("files": {"c:\\k\\p.txt": "K1 100 200 30\r\n"},
              "answers": [{"kind": "open", "paths": ["c:\\k\\p.txt"]}], "run": ["outfilezb"])j"),
          {u("未知的错误。")}, {u("已经生成")}},
+        {"生成文件路径列表", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\t\\a.txt": "x\r\n"},
+             "answers": [{"kind": "folder", "value": "c:\\t"}, {"kind": "input", "value": "*.*"}],
+             "run": ["shengchengfilespath"])j"),
+         {u("错误号: @n")}, {}},
+        {"坐标转换为南方格式", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\t\\p.txt": "P1   3381234.567  519256.789   12.3\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\t\\p.txt"]}], "run": ["zhuobiaozhuanhuan"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"相临两点 report", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("drawing": "c:\\w\\qc.dxf", "answers": [{"kind": "entity", "handle": "48", "point": [5, 0, 0]}],
+             "run": ["fangfano2"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        // an old dump would be measured as the picked line's
+        {"相临两点 dump", "d:\\", {{QStringLiteral("d:\\bak1.txt"), "0\r\n0\r\n1\r\n1\r\n"}},
+         QStringLiteral(R"j("drawing": "c:\\w\\qc.dxf", "answers": [{"kind": "entity", "handle": "48", "point": [5, 0, 0]}],
+             "run": ["fangfano2"])j"),
+         {u("无法写入:d:\\bak1.txt")}, {}},
+        {"两线比较 report", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("drawing": "c:\\w\\qc.dxf", "answers": [{"kind": "select", "handles": ["4A", "4B"]},
+             {"kind": "button", "value": "No"}], "run": ["dadianshujijianche"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"面积量算 [公式]", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("drawing": "c:\\w\\drafting.dxf", "answers": [{"kind": "select",
+             "handles": ["38", "39", "3A", "3B", "3C", "3D", "3E", "3F", "40", "41", "42"]}], "run": ["arealiangshan_coord"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"房屋边长注记", "d:\\", {{QStringLiteral("d:\\1.txt"), oldText}},
+         QStringLiteral(R"j("drawing": "c:\\w\\cass_edges.dxf", "run": ["setjmdlenght"])j"),
+         {u("无法写入:d:\\1.txt")}, {}},
+        {"GPS plane results", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\gps\\result.txt": "二维平差最后的结果\r\nh1\r\nh2\r\nh3\r\nh4\r\nh5\r\nG001 100 200\r\n\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\gps\\result.txt"]}], "run": ["dwar_gpsjx_pmcg"])j"),
+         {QStringLiteral("@n")}, {u("平面成果输出到Watch.txt文件中！")}},
+        {"GPS network list", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("files": {"c:\\gps\\result.txt": "二维平差最后的结果\r\nh1\r\nh2\r\nh3\r\nh4\r\nh5\r\nG001 100 200\r\n                        G002\r\nG002 150 250\r\n\r\n"},
+             "answers": [{"kind": "open", "paths": ["c:\\gps\\result.txt"]}], "run": ["dwar_gpsjx"])j"),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"散点排序", "d:\\",
+         {{QStringLiteral("d:\\1.txt"), "B 2 2\r\nA 1 1\r\n"}, {QStringLiteral("d:\\x.txt"), oldText},
+          {QStringLiteral("d:\\2.txt"), oldText}},
+         QStringLiteral(R"j("run": ["shandianpaixu"])j"),
+         {u("无法写入:d:\\x.txt"), u("无法写入:d:\\2.txt")}, {}},
+        // the sheet's data file unwritten: the old one is never taken for the sheet
+        {"正反路线计算 of the sheet", "windir", {{QStringLiteral("windir/read.dx"), oldText}},
+         traverseSheet + QStringLiteral(R"j(, "run": ["Command41"])j"),
+         {u("无法写入:<home>/windir/read.dx")}, {}},
+        {"导线平差 of the sheet", "windir", {{QStringLiteral("windir/read.dx"), oldText}},
+         traverseSheet + QStringLiteral(R"j(, "run": ["Command37"])j"),
+         {u("无法写入:<home>/windir/read.dx")}, {}},
     };
     const QList<Disk> disks = canMount() ? QList<Disk>{Disk::Full, Disk::ReadOnly, Disk::ReadOnlyFiles}
                                          : QList<Disk>{Disk::ReadOnlyFiles};
@@ -234,7 +291,8 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
             for (const auto& [path, bytes] : c.old)
                 old.append({native(path), bytes});
             QDir().mkpath(native(QStringLiteral("c:\\w")));
-            for (const QString& drawing : {QStringLiteral("drafting.dxf"), QStringLiteral("cass_tools.dxf")})
+            for (const QString& drawing : {QStringLiteral("drafting.dxf"), QStringLiteral("cass_tools.dxf"),
+                                           QStringLiteral("qc.dxf"), QStringLiteral("cass_edges.dxf")})
                 QFile::copy(drawings + drawing, native(QStringLiteral("c:\\w\\") + drawing));
             paths::reset();
             const SmallDisk small(folder, old, disk);

@@ -50,7 +50,7 @@ TEST(DataFileWriter, SavedxWritesTheSheetAsTypedWithEofLast)
     fillRow(s, 1, QStringLiteral("导2"));
     fillRow(s, 2, QStringLiteral("hidden")); // hidden rows are absent
     showRows(s, 2);
-    savedx(s);
+    savedx(s, home.ui);
 
     const QByteArray expected = encodeGbk(QStringLiteral(
         "K1 ,110,210,5.5,A,100.1,200.2\r\n"
@@ -119,7 +119,7 @@ TEST(DataFileReader, RoundTripGivesTrimmedTextsAndStationCount)
         showRows(s, rows);
         if (rows == 0)
             s.setRowVisible(0, false); // the writer takes no row at all
-        savedx(s);
+        savedx(s, home.ui);
 
         const TraverseData d = ReadTraverseDataFile(scratchDataFilePath());
         SCOPED_TRACE(rows);
