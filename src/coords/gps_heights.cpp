@@ -157,7 +157,13 @@ void dwar_gpsjx_gc_Click(Context& ctx)
             return;
         }
         const int decimals = qMax(0, int(LeadingNumber(ctx.setting(QStringLiteral("QW_GC=")))));
-        writeTextLines(watch, mergeGpsHeights(lines, report, decimals, &misses));
+        const QStringList merged = mergeGpsHeights(lines, report, decimals, &misses);
+        try {
+            writeTextLines(watch, merged);
+        } catch (const RunError&) {
+            showUnwritten(ui, watch); // the old list stays, and is not shown as this one
+            return;
+        }
     } catch (const RunError& e) {
         if (e.number() == err::InputPastEnd)
             ui.message(QStringLiteral("文件结构不正确！"), QStringLiteral("错误"), Icon::Critical);
