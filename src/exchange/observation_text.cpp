@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace kelvor::exchange {
@@ -86,10 +88,12 @@ void hubinggcsj_Click(Context& ctx)
     int stations = 0;
     QString reading;
     // A missing file ends the join; a file that cannot be read otherwise
-    // adds nothing and the join goes on; junk ends it before watch.txt is
-    // touched.
-    auto readOrSkip = [&reading](const QString& path) {
+    // (a folder the sequence names among them) adds nothing and the join
+    // goes on; junk ends it before watch.txt is touched.
+    auto readOrSkip = [&reading](const QString& path, bool named) {
         reading = path;
+        if (named && QFileInfo(paths::resolve(path)).isDir())
+            return QStringList();
         try {
             return readDataLines(path);
         } catch (const RunError& e) {
@@ -99,8 +103,8 @@ void hubinggcsj_Click(Context& ctx)
         }
     };
     try {
-        for (const QString& name : readOrSkip(sequence)) {
-            const QStringList lines = readOrSkip(observationTextPath(folder, name));
+        for (const QString& name : readOrSkip(sequence, false)) {
+            const QStringList lines = readOrSkip(observationTextPath(folder, name), true);
             for (const QString& l : lines)
                 out.writeLine(l);
             stations += countStations(lines);

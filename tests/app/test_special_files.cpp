@@ -123,6 +123,8 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
         bool passesOverFolder = false;
     } cases[] = {
         {"合并观测数据", openAnswer(at) + obs, u(R"("hubinggcsj")"), named},
+        {"合并观测数据 of a text the sequence names", openAnswer(QStringLiteral("d:\\seq.txt")) + obs,
+         u(R"("hubinggcsj")"), u("文件格式不正确：d:\\obs\\1gc.txt"), QStringLiteral("d:\\obs\\1gc.txt"), true},
         {"获取测站数", openAnswer(at), u(R"("huoqucezhanshu")"), named},
         {"查找重复测站", openAnswer(at), u(R"("findchongfucezhan")"), named},
         {"成果表 of reports", openAnswer(at), u(R"("batoutcgb")"), named},
