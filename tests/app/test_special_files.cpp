@@ -13,7 +13,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -65,6 +64,7 @@ public:
             std::unique_lock lock(mutex_);
             if (stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
                 return;
+            fired_ = true;
             for (const QString& f : fifos) {
                 const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0)
@@ -73,20 +73,25 @@ public:
         })
     {
     }
-    ~Watchdog()
+    ~Watchdog() { stop(); }
+    // Stops it; true when it had to open the FIFOs: something waited on one.
+    bool stop()
     {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
         stop_.notify_all();
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable stop_;
     bool stopped_ = false;
+    bool fired_ = false;
     std::thread thread_;
 };
 
@@ -173,14 +178,11 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
                 "已知点成果=": "d:\\known.txt"}, "document": "%2", "answers": [%3], "run": [%4]})j")
                                      .arg(home, document, c.answers, c.run);
             app::ScenarioWindowDriver driver(windows);
-            QElapsedTimer clock;
-            clock.start();
-            app::ScenarioResult r;
-            {
-                Watchdog watchdog(fifos);
-                r = app::runScenarioText(json.toUtf8(), &driver);
-            }
-            EXPECT_LT(clock.elapsed(), 1000) << name << ": ends at once";
+            // A time bound would fail on a busy machine; a reader that
+            // waited is one the watchdog had to free.
+            Watchdog watchdog(fifos);
+            const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
+            EXPECT_FALSE(watchdog.stop()) << name << ": ends at once, never waiting for a writer";
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
             const QString shown = told(r);
             if (c.passesOverFolder && kind == Special::Folder) {
