@@ -284,6 +284,17 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
          QStringLiteral(R"j("files": {"d:\\s\\a.dxf": "  0\r\nEOF\r\n"},
              "answers": [{"kind": "folder", "value": "d:\\s"}], "run": ["tongyituyanse"])j"),
          {u("无法写入或读取文件列表")}, {}},
+        {"左右路线计算 of a file", "windir", {{QStringLiteral("windir/watch.txt"), oldText}},
+         QStringLiteral(R"j("answers": [{"kind": "open", "paths": ["%1"]}], "run": ["zfkxjxselectfile"])j")
+             .arg(jsonPath(test::fixture(QStringLiteral("../blunder/fixtures/angle60.dx")))),
+         {u("无法写入:<home>/windir/watch.txt")}, {}},
+        {"E500 to CASS", "d:\\survey",
+         {{QStringLiteral("d:\\survey\\site.500"),
+           "CSAM E500 2005-06-01\r\nF 001 A\r\n3381000.100\r\n519000.200\r\nKXY\r\n3381234.567\r\n519256.789\r\n"
+           "45.678\r\nDK1234567\r\nDXY\r\nHXY\r\n3381100.000\r\n519100.000\r\n 12.34 \r\nEND\r\n"},
+          {QStringLiteral("d:\\survey\\site.DAT"), oldText}},
+         QStringLiteral(R"j("answers": [{"kind": "open", "paths": ["d:\\survey\\site.500"]}], "run": ["zhuanhuanwyczwj"])j"),
+         {u("Err: @n")}, {u("已经转换完成")}},
         {"CASS code file", "c:\\CASS60\\system", {{QStringLiteral("c:\\CASS60\\system\\jcode.def"), oldText}},
          QStringLiteral(R"j("answers": [{"kind": "input", "value": "C:\\CASS60"}], "run": ["updatejm"])j"),
          {u("Err: @n")}, {u("已成功更新文件！")}},
