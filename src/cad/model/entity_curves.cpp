@@ -2,7 +2,10 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_curve.h"
+#include "cad/model/geom_snap.h"
 
 #include <cmath>
 
@@ -23,6 +26,12 @@ Box lineBox(const Entity& e)
     b.add(d.v[0].x, d.v[0].y);
     b.add(d.v[1].x, d.v[1].y);
     return b;
+}
+
+void lineDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    s.path({p2(d.v[0]), p2(d.v[1])}, false);
 }
 
 Shape pointShape(const Entity& e)
@@ -56,6 +65,35 @@ Box circleBox(const Entity& e)
     return b;
 }
 
+void pointDraw(const Entity& e, DrawSink& s)
+{
+    s.mark(p2(e.data().v[0]), e.data().placed().rotation);
+}
+
+void pointSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    const Vertex& v = e.data().v[0];
+    if (osmode & 8)
+        out.see(8, p2(v), v.z);
+}
+
+void circleDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    std::vector<Pt2> pts = arcPoints(p2(d.v[0]), d.placed().radius, 0, 2 * M_PI);
+    pts.pop_back();
+    s.path(pts, true);
+}
+
+// Its two halves' centre; a circle has no end and no midpoint.
+void circleSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
+{
+    if (osmode & 4)
+        for (const geom::Seg& seg : c->segs)
+            if (geom::isArc(seg))
+                out.see(4, geom::arcOf(seg).c, seg.za);
+}
+
 void circleTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     d.placedMut().radius *= t.scale;
@@ -74,6 +112,29 @@ Box arcBox(const Entity& e)
     forArcPoints(p2(d.v[0]), d.placed().radius, d.placed().startAngle, d.placed().endAngle,
                  [&b](const Pt2& p, bool) { b.add(p.x, p.y); });
     return b;
+}
+
+void arcDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    const EntityPlaced& a = d.placed();
+    s.path(arcPoints(p2(d.v[0]), a.radius, a.startAngle, a.endAngle), false);
+}
+
+// Its curve is two halves of the arc: their outer ends, where they meet,
+// and their centre.
+void arcSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
+{
+    if (osmode & 1) {
+        out.see(1, c->segs.front().a, c->segs.front().za);
+        out.see(1, c->segs.back().b, c->segs.back().zb);
+    }
+    if (osmode & 2)
+        out.see(2, c->segs[0].b, c->segs[0].zb);
+    if (osmode & 4)
+        for (const geom::Seg& seg : c->segs)
+            if (geom::isArc(seg))
+                out.see(4, geom::arcOf(seg).c, seg.za);
 }
 
 void arcTransform(EntityKind, Entity::Data& d, const Affine& t)
@@ -107,14 +168,19 @@ double arcArea(const Entity& e)
 
 } // namespace
 
-const KindRow kLineRow{EntityKind::Line, "LINE", "AcDbLine", 19, HasThickness | HasPlacement | HasEnds | HasLength,
-                       lineShape, lineBox, nullptr, lineLength};
-const KindRow kPointRow{EntityKind::Point, "POINT", "AcDbPoint", 22,
-                        HasThickness | HasPlacement | HasPosition | HasCoordinates, pointShape, pointBox, nullptr};
-const KindRow kCircleRow{EntityKind::Circle, "CIRCLE", "AcDbCircle", 8,
-                         HasThickness | HasPlacement | HasCentre | HasArea, circleShape, circleBox, circleTransform, nullptr, circleArea};
-const KindRow kArcRow{EntityKind::Arc, "ARC", "AcDbArc", 4,
-                      HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, arcShape, arcBox, arcTransform, nullptr, arcArea};
+const KindRow kLineRow{.kind = EntityKind::Line, .dxfName = "LINE", .objectName = "AcDbLine", .automation = 19,
+                       .has = HasThickness | HasPlacement | HasEnds | HasLength, .shape = lineShape, .box = lineBox,
+                       .draw = lineDraw, .snaps = chainSnaps, .length = lineLength};
+const KindRow kPointRow{.kind = EntityKind::Point, .dxfName = "POINT", .objectName = "AcDbPoint", .automation = 22,
+                        .has = HasThickness | HasPlacement | HasPosition | HasCoordinates, .shape = pointShape,
+                        .box = pointBox, .draw = pointDraw, .snaps = pointSnaps};
+const KindRow kCircleRow{.kind = EntityKind::Circle, .dxfName = "CIRCLE", .objectName = "AcDbCircle", .automation = 8,
+                         .has = HasThickness | HasPlacement | HasCentre | HasArea, .shape = circleShape,
+                         .box = circleBox, .draw = circleDraw, .snaps = circleSnaps, .transform = circleTransform,
+                         .area = circleArea};
+const KindRow kArcRow{.kind = EntityKind::Arc, .dxfName = "ARC", .objectName = "AcDbArc", .automation = 4,
+                      .has = HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, .shape = arcShape,
+                      .box = arcBox, .draw = arcDraw, .snaps = arcSnaps, .transform = arcTransform, .area = arcArea};
 
 // --- line
 

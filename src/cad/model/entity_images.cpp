@@ -2,6 +2,7 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
 
 #include <cmath>
@@ -27,6 +28,39 @@ Box imageBox(const Entity& e)
     return quadBox(imageQuad(e.data()));
 }
 
+// The picture stands with its pixel rows along u and its columns along
+// vv from the insertion point, row 0 at the far side; a clip is in pixels
+// from the top left, a rectangle by two corners, each pixel's centre.
+void imageDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    const EntityRare& r = d.rare();
+    auto at = [&](double a, double b) {
+        return Pt2{d.v[0].x + r.u.x * a + r.vv.x * b, d.v[0].y + r.u.y * a + r.vv.y * b};
+    };
+    const double w = r.pixelsW > 0 ? r.pixelsW : 1, h = r.pixelsH > 0 ? r.pixelsH : 1;
+    ImageDraw im;
+    im.file = d.placed().text;
+    im.topLeft = at(0, h);
+    im.topRight = at(w, h);
+    im.bottomLeft = at(0, 0);
+    im.outline = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
+    if (r.clipping && r.clip.size() >= 2) {
+        std::vector<Pt2> c = r.clip;
+        if (c.size() == 2)
+            c = {c[0], {c[1].x, c[0].y}, c[1], {c[0].x, c[1].y}};
+        im.outline.clear();
+        for (const Pt2& q : c)
+            im.outline.push_back(at(q.x + 0.5, h - q.y - 0.5));
+    }
+    im.clipped = r.clipping;
+    im.shown = r.imageDisplay & 1;
+    im.transparent = r.imageDisplay & 8;
+    im.side = std::hypot(r.vv.x, r.vv.y) * h;
+    im.angle = std::atan2(r.u.y, r.u.x);
+    s.image(im);
+}
+
 void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     auto lin = [&](Point& p) { p = {t.a * p.x + t.b * p.y, t.c * p.x + t.d * p.y, p.z}; };
@@ -36,9 +70,9 @@ void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 
 } // namespace
 
-const KindRow kRasterImageRow{EntityKind::RasterImage, "IMAGE", "AcDbRasterImage", 26,
-                              HasPlacement | HasInsertion | HasRotation | HasImage, imageShape, imageBox,
-                              imageTransform};
+const KindRow kRasterImageRow{.kind = EntityKind::RasterImage, .dxfName = "IMAGE", .objectName = "AcDbRasterImage",
+                              .automation = 26, .has = HasPlacement | HasInsertion | HasRotation | HasImage,
+                              .shape = imageShape, .box = imageBox, .draw = imageDraw, .transform = imageTransform};
 
 QString Entity::ImageFile() const
 {

@@ -1,12 +1,13 @@
 #pragma once
 // Every entity kind in one table, a row each: its names, its automation
-// number, the members it answers, its outline and box, and what a
-// transform does to it beside its vertices. The rows and the code behind
-// them live in one file per family (entity_curves.cpp, entity_polylines.cpp,
-// entity_texts.cpp, entity_references.cpp, entity_images.cpp,
-// entity_regions.cpp, entity_foreign.cpp); the file groups of each kind are
-// the DXF layer's table (dxf/entity_groups.cpp), and how each is drawn the
-// window's (ui/scene_build.cpp).
+// number, the members it answers, its outline and box, how it is drawn,
+// where a snap lands on it, and what a transform does to it beside its
+// vertices. The rows and the code behind them live in one file per family
+// (entity_curves.cpp, entity_polylines.cpp, entity_texts.cpp,
+// entity_references.cpp, entity_images.cpp, entity_regions.cpp,
+// entity_foreign.cpp). Each kind's DXF groups are one row of the DXF
+// layer's table, keyed by the kind (dxf/entity_groups.cpp), as that layer
+// sits above this one.
 #include "cad/model/entity.h"
 
 #include <QByteArrayView>
@@ -14,6 +15,12 @@
 #include <optional>
 
 namespace kelvor::cad {
+
+class DrawSink;
+class SnapSink;
+namespace geom {
+struct Curve;
+}
 
 // The automation members a kind answers beyond those of every kind, one
 // flag for each set that comes and goes together.
@@ -50,6 +57,10 @@ struct KindRow {
     uint32_t has;           // Has flags
     Shape (*shape)(const Entity&);
     Box (*box)(const Entity&); // from the same points as the shape, without building it
+    void (*draw)(const Entity&, DrawSink&);
+    // Its snaps beside the nearest point and the crossings; `curve` is the
+    // entity's (geom::curveOf), null when it is none.
+    void (*snaps)(const Entity&, const geom::Curve* curve, int osmode, SnapSink&) = nullptr;
     // What a transform changes beside the vertices (radii, angles, heights ...).
     void (*transform)(EntityKind, Entity::Data&, const Affine&);
     double (*length)(const Entity&) = nullptr; // with HasLength

@@ -3,7 +3,9 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_snap.h"
 
 #include <cmath>
 
@@ -54,6 +56,14 @@ Box polylineBox(const Entity& e)
     Box b;
     forPathPoints(e.kind(), e.data(), [&b](const Pt2& p) { b.add(p.x, p.y); });
     return b;
+}
+
+void polylineDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    const auto& v = pathVertices(d);
+    if (!v.empty())
+        s.polyline(v, (d.polyFlags & 1) && v.size() > 1, e.kind() != EntityKind::Polyline3d, d.polyFlags & 128);
 }
 
 void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
@@ -114,14 +124,19 @@ constexpr uint32_t kPolyline = HasPlacement | HasLength | HasArea | HasCoordinat
 
 } // namespace
 
-const KindRow kLwPolylineRow{EntityKind::LwPolyline, "LWPOLYLINE", "AcDbPolyline", 24,
-                             kPolyline | HasThickness | HasWidths | HasAddVertex, polylineShape, polylineBox,
-                             flatPolylineTransform, polylineLength, polylineArea};
-const KindRow kPolyline2dRow{EntityKind::Polyline2d, "POLYLINE", "AcDb2dPolyline", 23,
-                             kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve, polylineShape,
-                             polylineBox, flatPolylineTransform, polylineLength, polylineArea};
-const KindRow kPolyline3dRow{EntityKind::Polyline3d, "POLYLINE", "AcDb3dPolyline", 2, kPolyline | HasSplineFit,
-                             polylineShape, polylineBox, nullptr, polylineLength, polylineArea};
+const KindRow kLwPolylineRow{.kind = EntityKind::LwPolyline, .dxfName = "LWPOLYLINE", .objectName = "AcDbPolyline",
+                             .automation = 24, .has = kPolyline | HasThickness | HasWidths | HasAddVertex,
+                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .transform = flatPolylineTransform, .length = polylineLength, .area = polylineArea};
+const KindRow kPolyline2dRow{.kind = EntityKind::Polyline2d, .dxfName = "POLYLINE", .objectName = "AcDb2dPolyline",
+                             .automation = 23,
+                             .has = kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve,
+                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .transform = flatPolylineTransform, .length = polylineLength, .area = polylineArea};
+const KindRow kPolyline3dRow{.kind = EntityKind::Polyline3d, .dxfName = "POLYLINE", .objectName = "AcDb3dPolyline",
+                             .automation = 2, .has = kPolyline | HasSplineFit, .shape = polylineShape,
+                             .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps, .length = polylineLength,
+                             .area = polylineArea};
 
 std::vector<double> Entity::Coordinates() const
 {

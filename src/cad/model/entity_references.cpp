@@ -2,7 +2,10 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_snap.h"
+#include "cad/model/text_layout.h"
 
 #include <cmath>
 
@@ -47,6 +50,51 @@ Box referenceBox(const Entity& e)
     return b;
 }
 
+// An attribute as read (its ATTRIB groups), drawn unless invisible.
+void drawAttribute(const RawGroups& g, const QString& referenceLayer, DrawSink& s)
+{
+    QString value, layer = referenceLayer;
+    double x = 0, y = 0, ax = 0, ay = 0, h = 0, rot = 0, wf = 1, obl = 0;
+    int flags = 0, ha = 0, va = 0, aci = ColorByLayer;
+    bool hasAlign = false;
+    for (const RawGroup& r : g) {
+        switch (r.code) {
+        case 1: value = r.value; break;
+        case 8: layer = r.value; break;
+        case 10: x = r.value.toDouble(); break;
+        case 20: y = r.value.toDouble(); break;
+        case 11: ax = r.value.toDouble(); hasAlign = true; break;
+        case 21: ay = r.value.toDouble(); break;
+        case 40: h = r.value.toDouble(); break;
+        case 41: wf = r.value.toDouble(); break;
+        case 50: rot = r.value.toDouble() * M_PI / 180; break;
+        case 51: obl = r.value.toDouble() * M_PI / 180; break;
+        case 62: aci = r.value.trimmed().toInt(); break;
+        case 70: flags = r.value.trimmed().toInt(); break;
+        case 72: ha = r.value.trimmed().toInt(); break;
+        case 74: va = r.value.trimmed().toInt(); break;
+        default: break;
+        }
+    }
+    if (flags & 1)
+        return; // invisible
+    s.attribute(layText(value, {x, y}, {hasAlign ? ax : x, hasAlign ? ay : y}, h, wf, rot, obl, ha, va), layer, aci);
+}
+
+// Its block's entities in place, its attributes (not those of a reference
+// inside a block), and a dot at its insertion point when neither shows.
+void referenceDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    if (const Block* def = e.owner() ? e.document().findBlock(d.placed().text) : nullptr; def && !def->isModelSpace())
+        s.reference(*def, insertTransform(d, def->Origin()));
+    if (!s.nested())
+        for (const RawGroups& g : d.rare().attribs)
+            drawAttribute(g, e.Layer(), s);
+    if (s.blank())
+        s.path({p2(d.v[0])}, false);
+}
+
 void referenceTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     for (double& s : d.placedMut().scale)
@@ -56,9 +104,11 @@ void referenceTransform(EntityKind, Entity::Data& d, const Affine& t)
 
 } // namespace
 
-const KindRow kBlockReferenceRow{EntityKind::BlockReference, "INSERT", "AcDbBlockReference", 7,
-                                 HasPlacement | HasInsertion | HasRotation | HasBlock, referenceShape, referenceBox,
-                                 referenceTransform};
+const KindRow kBlockReferenceRow{.kind = EntityKind::BlockReference, .dxfName = "INSERT",
+                                 .objectName = "AcDbBlockReference", .automation = 7,
+                                 .has = HasPlacement | HasInsertion | HasRotation | HasBlock, .shape = referenceShape,
+                                 .box = referenceBox, .draw = referenceDraw, .snaps = insertionSnaps,
+                                 .transform = referenceTransform};
 
 QString Entity::Name() const
 {

@@ -2,6 +2,7 @@
 // read); it answers Area and moves with its outline.
 #include "cad/model/entity_kinds.h"
 
+#include "cad/model/entity_draw.h"
 #include "cad/model/geom_boundary.h"
 
 #include <cmath>
@@ -18,6 +19,11 @@ Shape regionShape(const Entity& e)
 Box regionBox(const Entity& e)
 {
     return shapeBox(e.data().rare().regionShape);
+}
+
+void regionDraw(const Entity& e, DrawSink& s)
+{
+    s.chains(e.data().rare().regionShape);
 }
 
 void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
@@ -53,7 +59,8 @@ double regionArea(const Entity& e)
 
 } // namespace
 
-const KindRow kRegionRow{EntityKind::Region, "REGION", "AcDbRegion", 28, HasPlacement | HasArea, regionShape,
-                         regionBox, regionTransform, nullptr, regionArea};
+const KindRow kRegionRow{.kind = EntityKind::Region, .dxfName = "REGION", .objectName = "AcDbRegion",
+                         .automation = 28, .has = HasPlacement | HasArea, .shape = regionShape, .box = regionBox,
+                         .draw = regionDraw, .transform = regionTransform, .area = regionArea};
 
 } // namespace kelvor::cad

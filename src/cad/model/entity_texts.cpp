@@ -4,7 +4,9 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_snap.h"
 #include "cad/model/text_layout.h"
 
 #include <cmath>
@@ -13,12 +15,16 @@ namespace kelvor::cad {
 
 namespace {
 
-Quad textQuad(const Entity::Data& d)
+TextLine textLine(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
     return layText(x.text, p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
-                   x.vAlign)
-        .corners();
+                   x.vAlign);
+}
+
+Quad textQuad(const Entity::Data& d)
+{
+    return textLine(d).corners();
 }
 
 Quad mtextQuad(const Entity::Data& d)
@@ -47,6 +53,19 @@ Box mtextEntityBox(const Entity& e)
     return quadBox(mtextQuad(e.data()));
 }
 
+void textDraw(const Entity& e, DrawSink& s)
+{
+    s.text(textLine(e.data()));
+}
+
+void mtextDraw(const Entity& e, DrawSink& s)
+{
+    const Entity::Data& d = e.data();
+    for (const TextLine& l : layMText(d.placed().text, p2(d.v[0]), d.placed().height, d.rare().mtextWidth,
+                                      d.rare().attachment, d.placed().rotation))
+        s.text(l);
+}
+
 void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
 {
     d.placedMut().height *= t.scale;
@@ -57,13 +76,14 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
 
 } // namespace
 
-const KindRow kTextRow{EntityKind::Text, "TEXT", "AcDbText", 32,
-                       HasThickness | HasPlacement | HasTextString | HasInsertion | HasTextLine | HasHeight
-                           | HasRotation,
-                       textShape, textBox, textTransform};
-const KindRow kMTextRow{EntityKind::MText, "MTEXT", "AcDbMText", 21,
-                        HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox,
-                        mtextShape, mtextEntityBox, textTransform};
+const KindRow kTextRow{.kind = EntityKind::Text, .dxfName = "TEXT", .objectName = "AcDbText", .automation = 32,
+                       .has = HasThickness | HasPlacement | HasTextString | HasInsertion | HasTextLine | HasHeight | HasRotation,
+                       .shape = textShape, .box = textBox, .draw = textDraw, .snaps = insertionSnaps,
+                       .transform = textTransform};
+const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectName = "AcDbMText", .automation = 21,
+                        .has = HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox,
+                        .shape = mtextShape, .box = mtextEntityBox, .draw = mtextDraw, .snaps = insertionSnaps,
+                        .transform = textTransform};
 
 QString Entity::TextString() const
 {

@@ -1,6 +1,7 @@
 #include "cad/model/geom_snap.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 #include "cad/model/geom_curve.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ bool snappable(Document& doc, const Entity& e)
 
 // Collects candidates: the nearest within reach, a tie going to the
 // stronger kind (endpoint, intersection) by a bias far below any drawing unit.
-class Candidates {
+class Candidates final : public SnapSink {
 public:
     Candidates(const Point& pick, double reach)
         : p_{pick.x, pick.y}
@@ -29,7 +30,7 @@ public:
     {
         found_.p = pick;
     }
-    void see(int mode, const Pt2& q, double z)
+    void see(int mode, const Pt2& q, double z) override
     {
         const double d = geom::distance(p_, q);
         const double bias = (mode == 1 || mode == 32) ? -1e-9 * reach_ : 0;
@@ -47,35 +48,33 @@ private:
     Snap found_;
 };
 
-void curveSnaps(const Entity& e, const geom::Curve& c, int osmode, Candidates& out)
+} // namespace
+
+void chainSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
 {
-    const bool arc = e.kind() == EntityKind::Arc; // two halves of one arc
-    const size_t n = c.segs.size();
-    if ((osmode & 1) && e.kind() != EntityKind::Circle) {
-        for (size_t i = 0; i < n; ++i)
-            if (!arc || i == 0)
-                out.see(1, c.segs[i].a, c.segs[i].za);
-        if (!c.closed)
-            out.see(1, c.segs.back().b, c.segs.back().zb);
+    if (!c)
+        return; // a polyline of one vertex
+    if (osmode & 1) {
+        for (const geom::Seg& s : c->segs)
+            out.see(1, s.a, s.za);
+        if (!c->closed)
+            out.see(1, c->segs.back().b, c->segs.back().zb);
     }
-    if (osmode & 2) {
-        if (arc)
-            out.see(2, c.segs[0].b, c.segs[0].zb);
-        else if (e.kind() != EntityKind::Circle)
-            for (const geom::Seg& s : c.segs)
-                out.see(2, geom::pointAt(s, 0.5), geom::zAt(s, 0.5));
-    }
+    if (osmode & 2)
+        for (const geom::Seg& s : c->segs)
+            out.see(2, geom::pointAt(s, 0.5), geom::zAt(s, 0.5));
     if (osmode & 4)
-        for (const geom::Seg& s : c.segs)
+        for (const geom::Seg& s : c->segs)
             if (geom::isArc(s))
                 out.see(4, geom::arcOf(s).c, s.za);
-    if (osmode & 512) {
-        const geom::Nearest near = geom::nearest(c, out.pick());
-        out.see(512, near.p, near.z);
-    }
 }
 
-} // namespace
+void insertionSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    const Vertex& v = e.data().v[0];
+    if (osmode & 64)
+        out.see(64, {v.x, v.y}, v.z);
+}
 
 double snapAperture(Document& doc)
 {
@@ -102,17 +101,15 @@ Snap findSnap(Document& doc, const Point& pick, int osmode, double reach)
     for (Entity* e : doc.modelCandidates(area)) {
         if (!snappable(doc, *e))
             continue;
-        if (e->kind() == EntityKind::Point && (osmode & 8)) {
-            const Point q = e->Coordinate3();
-            out.see(8, {q.x, q.y}, q.z);
-        }
-        if ((osmode & 64) && (e->kind() == EntityKind::BlockReference || e->kind() == EntityKind::Text
-                              || e->kind() == EntityKind::MText)) {
-            const Point q = e->InsertionPoint();
-            out.see(64, {q.x, q.y}, q.z);
-        }
-        if (std::optional<geom::Curve> c = geom::curveOf(*e)) {
-            curveSnaps(*e, *c, osmode, out);
+        const KindRow& row = kindRow(e->kind());
+        std::optional<geom::Curve> c = geom::curveOf(*e);
+        if (row.snaps)
+            row.snaps(*e, c ? &*c : nullptr, osmode, out);
+        if (c) {
+            if (osmode & 512) {
+                const geom::Nearest near = geom::nearest(*c, out.pick());
+                out.see(512, near.p, near.z);
+            }
             if (osmode & 32)
                 curves.push_back(std::move(*c));
         }

@@ -4,6 +4,10 @@
 namespace kelvor::cad {
 
 class Document;
+class Entity;
+namespace geom {
+struct Curve;
+}
 
 // Running object snaps (the system variable OSMODE): 1 endpoint, 2 midpoint,
 // 4 centre, 8 node, 32 intersection, 64 insertion, 512 nearest; 16384
@@ -16,6 +20,24 @@ struct Snap {
     int mode = 0;
 };
 Snap findSnap(Document& doc, const Point& pick, int osmode, double reach);
+
+// Where a snap may land, told one candidate at a time: `mode` is the bit
+// of OSMODE that finds it, z the object's height there. Each kind's row
+// tells its own (entity_kinds.h, `snaps`); the nearest point and the
+// crossings are found on every curve alike.
+class SnapSink {
+public:
+    virtual void see(int mode, const Pt2& p, double z) = 0;
+
+protected:
+    ~SnapSink() = default;
+};
+
+// Snaps two or more kinds share, as their rows take them: a chain's ends,
+// the midpoints of its pieces and the centres of its arcs (a line, a
+// polyline); an insertion point (a text, a block reference).
+void chainSnaps(const Entity& e, const geom::Curve* c, int osmode, SnapSink& out);
+void insertionSnaps(const Entity& e, const geom::Curve* c, int osmode, SnapSink& out);
 
 // findSnap's point, with the reach of snapAperture when reach is 0.
 Point snapPoint(Document& doc, const Point& pick, int osmode, double reach = 0);

@@ -1,7 +1,8 @@
 #pragma once
 // How the window turns an entity into its item's parts: strokes, fills,
 // dots, text runs and pictures in drawing units, block references with
-// their contents, colours and linetypes resolved.
+// their contents, colours and linetypes resolved. What each kind is made
+// of is its row's to say (cad/model/entity_draw.h); this is the sink.
 #include "cad/ui/cad_scene.h"
 
 #include "platform/text_file.h"
