@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -342,6 +343,54 @@ TEST(CadSelection, IndexFindsEntitiesAfterManyChangesBeyondItsGrid)
     h.ms().AddPoint({-9000, 9000, 0});
     pts[7]->Delete();
     EXPECT_EQ(count(-9001, -3001, 5300, 9001), 300) << "one added, one erased";
+}
+
+// After every kind of change the index answers what a walk of every entity
+// does, each entity once: one moved away and back to the cells it was laid
+// in is not met twice, an erased one is not met at all.
+TEST(CadSelection, IndexAnswersAsAWalkThroughMovesAndErasures)
+{
+    Host h;
+    std::vector<Entity*> made;
+    for (int i = 0; i < 400; ++i)
+        made.push_back(h.ms().AddPoint({double(i % 20), double(i / 20), 0}));
+    for (int i = 0; i < 20; ++i) // over several cells
+        made.push_back(h.ms().AddLine({0, i + 0.5, 0}, {12, i + 0.5, 0}));
+    const auto walk = [&](const Box& area) {
+        std::vector<Entity*> out;
+        for (Entity* e : h.ms().entities())
+            if (e->box().intersects(area))
+                out.push_back(e);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto found = [&](const Box& area) {
+        std::vector<Entity*> out = h.doc().modelCandidates(area);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const Box areas[] = {{-1, -1, 21, 21}, {2.5, 2.5, 6.5, 4.5}, {0, 0.4, 0.1, 0.6}, {900, 900, 1100, 1100}};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"laid", [] {}},
+        {"a point away", [&] { made[42]->Move({0, 0, 0}, {1000, 1000, 0}); }},
+        {"the point back", [&] { made[42]->Move({0, 0, 0}, {-1000, -1000, 0}); }},
+        {"a line back and forth", [&] {
+             made[401]->Move({0, 0, 0}, {0, 3, 0});
+             made[401]->Move({0, 0, 0}, {0, -3, 0});
+         }},
+        {"a point within its cell", [&] { made[45]->Move({0, 0, 0}, {0.01, 0, 0}); }},
+        {"a line erased", [&] { made[403]->Delete(); }},
+        {"a point copied", [&] { made[60]->Copy(); }},
+        {"a line grown", [&] { made[405]->ScaleEntity({6, 5.5, 0}, 3); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        for (const Box& a : areas)
+            EXPECT_EQ(found(a), walk(a)) << c.what << " in " << a.minX << "," << a.minY << " " << a.maxX << "," << a.maxY;
+    }
 }
 
 // Every kind's box is where the window draws it: the box equals the bounds

@@ -15,6 +15,11 @@ int BoxGrid::cellOf(double at, double origin, int count) const
     return c < count - 1 ? int(c) : count - 1;
 }
 
+bool BoxGrid::tooBig(const Box& b) const
+{
+    return 1LL * (cellX(b.maxX) - cellX(b.minX) + 1) * (cellY(b.maxY) - cellY(b.minY) + 1) > bigCells_;
+}
+
 double BoxGrid::squareCell(const Box& extent, double count)
 {
     const double span = extent.valid() ? std::max(extent.maxX - extent.minX, extent.maxY - extent.minY) : 1;
@@ -36,60 +41,79 @@ void BoxGrid::reset(const Box& extent, double cell, int maxSide, long long bigCe
         cell_ = std::max({cell_, (ext.maxX - ext.minX) / nx_, (ext.maxY - ext.minY) / ny_}) * (1 + 1e-12);
     bigCells_ = bigCells;
     extent_ = ext;
-    cells_.assign(size_t(nx_) * ny_, {});
+    boxes_.clear();
+    flags_.clear();
+    packedStart_.clear();
+    packed_.clear();
+    cells_.clear();
     big_.clear();
-    entries_.clear();
     held_ = outside_ = 0;
 }
 
-void BoxGrid::fill(const std::vector<Box>& boxes)
+// A counting sort of the ids into their cells: the counts, then the places.
+void BoxGrid::fill(std::vector<Box> boxes)
 {
-    std::vector<uint32_t> room(cells_.size(), 0);
-    for (const Box& b : boxes) {
-        if (!b.finite())
+    boxes_ = std::move(boxes);
+    flags_.assign(boxes_.size(), Held);
+    held_ = boxes_.size();
+    packedStart_.assign(size_t(nx_) * ny_ + 1, 0);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        const Box& b = boxes_[i];
+        if (!b.valid())
+            continue; // meets nothing
+        if (b.finite() && !b.inside(extent_))
+            ++outside_;
+        if (!b.finite() || tooBig(b)) {
+            flags_[i] |= Big;
+            big_.push_back(uint32_t(i));
             continue;
+        }
+        flags_[i] |= Packed;
         const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
-        if (1LL * (x1 - x0 + 1) * (y1 - y0 + 1) > bigCells_)
-            continue;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                ++room[size_t(y) * nx_ + x];
+                ++packedStart_[size_t(y) * nx_ + x + 1];
     }
-    for (size_t c = 0; c < cells_.size(); ++c)
-        cells_[c].reserve(room[c]);
-    entries_.reserve(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i)
-        insert(uint32_t(i), boxes[i]);
+    for (size_t c = 1; c < packedStart_.size(); ++c)
+        packedStart_[c] += packedStart_[c - 1];
+    packed_.resize(packedStart_.back());
+    std::vector<uint32_t> at(packedStart_.begin(), packedStart_.end() - 1);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        if (!(flags_[i] & Packed))
+            continue;
+        const Box& b = boxes_[i];
+        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                packed_[at[size_t(y) * nx_ + x]++] = uint32_t(i);
+    }
 }
 
 void BoxGrid::insert(uint32_t id, const Box& b)
 {
     if (holds(id))
         erase(id);
-    if (id >= entries_.size())
-        entries_.resize(size_t(id) + 1);
-    Entry& e = entries_[id];
-    e = Entry{};
-    e.box = b;
-    e.held = true;
+    if (id >= boxes_.size()) {
+        boxes_.resize(size_t(id) + 1);
+        flags_.resize(size_t(id) + 1, 0);
+    }
+    boxes_[id] = b;
+    flags_[id] = Held;
     ++held_;
     if (!b.valid())
         return; // meets nothing
     if (b.finite() && !b.inside(extent_))
         ++outside_;
-    if (b.finite()) {
-        e.x0 = cellX(b.minX);
-        e.x1 = cellX(b.maxX);
-        e.y0 = cellY(b.minY);
-        e.y1 = cellY(b.maxY);
-    }
-    e.big = !b.finite() || 1LL * (e.x1 - e.x0 + 1) * (e.y1 - e.y0 + 1) > bigCells_;
-    if (e.big) {
+    if (!b.finite() || tooBig(b)) {
+        flags_[id] |= Big;
         big_.push_back(id);
         return;
     }
-    for (int y = e.y0; y <= e.y1; ++y)
-        for (int x = e.x0; x <= e.x1; ++x)
+    if (cells_.empty())
+        cells_.resize(size_t(nx_) * ny_);
+    const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
             cells_[size_t(y) * nx_ + x].push_back(id);
 }
 
@@ -97,14 +121,17 @@ void BoxGrid::erase(uint32_t id)
 {
     if (!holds(id))
         return;
-    Entry& e = entries_[id];
-    if (e.big)
+    const Box& b = boxes_[id];
+    if (flags_[id] & Big) {
         std::erase(big_, id);
-    else if (e.box.valid())
-        for (int y = e.y0; y <= e.y1; ++y)
-            for (int x = e.x0; x <= e.x1; ++x)
+    } else if (!(flags_[id] & Packed) && b.valid()) { // a packed one's places are passed over from now on
+        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
                 std::erase(cells_[size_t(y) * nx_ + x], id);
-    e = Entry{};
+    }
+    boxes_[id] = Box{};
+    flags_[id] = 0;
     --held_;
 }
 

@@ -13,6 +13,12 @@ namespace kelvor::cad {
 // taken out one by one, so a changed box costs its cells, not a rebuild; a
 // box beyond the grid's extent lands in the edge cells, and the owner lays
 // the grid anew once outside() says too many did.
+//
+// A grid filled whole (fill()) keeps those boxes in one packed array, cell
+// after cell, as a drawing's first query needs them at once; a box filed or
+// taken out later leaves its packed places unread and, when filed again,
+// goes to its cells' own lists. The packed places never grow, so what a
+// query meets stays what lies near its area however many changes came.
 class BoxGrid {
 public:
     // Cells of side `cell` from extent's lower left, at most maxSide a side
@@ -23,13 +29,12 @@ public:
     // spread over extent, as the spatial index and the boundary search lay it.
     static double squareCell(const Box& extent, double count);
 
-    // Files boxes[i] as id i, right after reset(): each cell's room is
-    // counted first, as a drawing's first query files every entity at once.
-    void fill(const std::vector<Box>& boxes);
+    // Files boxes[i] as id i, right after reset(), into the packed array.
+    void fill(std::vector<Box> boxes);
     void insert(uint32_t id, const Box& b); // an id held already is moved
     void erase(uint32_t id);
-    bool holds(uint32_t id) const { return id < entries_.size() && entries_[id].held; }
-    const Box& box(uint32_t id) const { return entries_[id].box; }
+    bool holds(uint32_t id) const { return id < flags_.size() && (flags_[id] & Held); }
+    const Box& box(uint32_t id) const { return boxes_[id]; }
     size_t size() const { return held_; }
     // Boxes filed since reset() that reach beyond its extent.
     size_t outside() const { return outside_; }
@@ -39,53 +44,78 @@ public:
     int cellY(double y) const { return cellOf(y, oy_, ny_); }
 
     // f(id) for each held box meeting area, once: cell by cell, row by row,
-    // each cell's boxes in the order they were filed, then the listed ones.
+    // each cell's packed boxes, then those filed later in the order they
+    // were, then the listed ones.
     template <class F>
     void query(const Box& area, F&& f) const
     {
         if (!area.valid())
             return;
         const int x0 = cellX(area.minX), x1 = cellX(area.maxX), y0 = cellY(area.minY), y1 = cellY(area.maxY);
+        // each box once: from the first of its cells the area covers
+        const auto meet = [&](uint32_t id, int x, int y) {
+            const Box& b = boxes_[id];
+            if (b.intersects(area) && x == std::max(cellX(b.minX), x0) && y == std::max(cellY(b.minY), y0))
+                f(id);
+        };
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                for (uint32_t id : cells_[size_t(y) * nx_ + x]) {
-                    const Entry& e = entries_[id];
-                    // each box once: from the first of its cells the area covers
-                    if (e.box.intersects(area) && x == std::max(e.x0, x0) && y == std::max(e.y0, y0))
-                        f(id);
-                }
+            for (int x = x0; x <= x1; ++x) {
+                const size_t c = size_t(y) * nx_ + x;
+                if (!packedStart_.empty())
+                    for (uint32_t p = packedStart_[c]; p < packedStart_[c + 1]; ++p)
+                        if (flags_[packed_[p]] & Packed)
+                            meet(packed_[p], x, y);
+                if (!cells_.empty())
+                    for (uint32_t id : cells_[c])
+                        meet(id, x, y);
+            }
         for (uint32_t id : big_)
-            if (entries_[id].box.intersects(area))
+            if (boxes_[id].intersects(area))
                 f(id);
     }
     // f(x, y, ids) for every cell, row by row, then f(-1, -1, big) for the list.
     template <class F>
     void forEachCell(F&& f) const
     {
+        static const std::vector<uint32_t> none;
+        std::vector<uint32_t> both;
         for (int y = 0; y < ny_; ++y)
-            for (int x = 0; x < nx_; ++x)
-                f(x, y, cells_[size_t(y) * nx_ + x]);
+            for (int x = 0; x < nx_; ++x) {
+                const size_t c = size_t(y) * nx_ + x;
+                const std::vector<uint32_t>& later = cells_.empty() ? none : cells_[c];
+                if (packedStart_.empty() || packedStart_[c] == packedStart_[c + 1]) {
+                    f(x, y, later);
+                    continue;
+                }
+                both.clear();
+                for (uint32_t p = packedStart_[c]; p < packedStart_[c + 1]; ++p)
+                    if (flags_[packed_[p]] & Packed)
+                        both.push_back(packed_[p]);
+                both.insert(both.end(), later.begin(), later.end());
+                f(x, y, both);
+            }
         f(-1, -1, big_);
     }
     // The first cell of a filed box (its lower left); -1 when it is listed.
-    int firstX(uint32_t id) const { return entries_[id].big ? -1 : entries_[id].x0; }
-    int firstY(uint32_t id) const { return entries_[id].big ? -1 : entries_[id].y0; }
+    int firstX(uint32_t id) const { return flags_[id] & Big ? -1 : cellX(boxes_[id].minX); }
+    int firstY(uint32_t id) const { return flags_[id] & Big ? -1 : cellY(boxes_[id].minY); }
 
 private:
-    struct Entry {
-        Box box;
-        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-        bool held = false, big = false;
-    };
+    enum : uint8_t { Held = 1, Big = 2, Packed = 4 };
     int cellOf(double at, double origin, int count) const;
+    // Whether a finite box covers more cells than bigCells.
+    bool tooBig(const Box& b) const;
 
     double ox_ = 0, oy_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
     long long bigCells_ = 64;
     Box extent_;
-    std::vector<std::vector<uint32_t>> cells_{1};
+    std::vector<Box> boxes_;      // by id
+    std::vector<uint8_t> flags_;  // by id
+    std::vector<uint32_t> packedStart_; // per cell (row by row), where its ids start in packed_; empty unfilled
+    std::vector<uint32_t> packed_;
+    std::vector<std::vector<uint32_t>> cells_; // per cell, the boxes filed one by one; empty until the first
     std::vector<uint32_t> big_;
-    std::vector<Entry> entries_;
     size_t held_ = 0, outside_ = 0;
 };
 

@@ -52,7 +52,7 @@ void SpatialIndex::build(Block& space)
         ext.add(boxes[i]);
     }
     grid_.reset(ext, BoxGrid::squareCell(ext, double(items_.size())), kMaxCellsPerSide, kMaxCellsPerEntity);
-    grid_.fill(boxes);
+    grid_.fill(std::move(boxes));
     builtWith_ = items_.size();
     built_ = true;
 }
