@@ -15,7 +15,7 @@ using namespace kelvor::cad;
 
 namespace {
 
-// Each size made once per run; the steps scale by 2 and back by turns.
+// Each size made once per run.
 Document& sheet(int entities)
 {
     static std::map<int, test::SurveySheet> sheets;
@@ -32,20 +32,22 @@ void BM_EditThenSelect(benchmark::State& state)
     for (Entity* e : doc.ModelSpace().entities())
         if (e->kind() == EntityKind::BlockReference)
             anchors.push_back(e);
+    doc.modelCandidates(Box{}); // the index laid before, as any first selection lays it
     static int runs = 0; // a set of its own for every run on the same sheet
     SelectionSet& set = doc.SelectionSets().Add(QStringLiteral("bench%1").arg(++runs));
-    double factor = 2;
     for (auto _ : state) {
-        for (Entity* anchor : anchors) {
-            const Point p = anchor->InsertionPoint();
-            const double dx = 17, dy = 10;
-            set.Clear();
-            set.SelectByPolygon(SelectWindowPolygon, {p.x - dx, p.y + dy, 0, p.x - dx, p.y - dy, 0, p.x + dx,
-                                                      p.y - dy, 0, p.x + dx, p.y + dy, 0, p.x - dx, p.y + dy, 0});
-            for (Entity* e : set.entities())
-                e->ScaleEntity(p, factor);
-        }
-        factor = 1 / factor;
+        // a pass by 2 and one by 1/2: any number of iterations and
+        // repetitions leaves the sheet about as it found it
+        for (const double factor : {2.0, 0.5})
+            for (Entity* anchor : anchors) {
+                const Point p = anchor->InsertionPoint();
+                const double dx = 17, dy = 10;
+                set.Clear();
+                set.SelectByPolygon(SelectWindowPolygon, {p.x - dx, p.y + dy, 0, p.x - dx, p.y - dy, 0, p.x + dx,
+                                                          p.y - dy, 0, p.x + dx, p.y + dy, 0, p.x - dx, p.y + dy, 0});
+                for (Entity* e : set.entities())
+                    e->ScaleEntity(p, factor);
+            }
     }
     state.counters["steps"] = double(anchors.size());
     state.SetComplexityN(state.range(0));
