@@ -56,6 +56,20 @@ const std::vector<Expectation>& expectations()
                  "a batch: the drawings it could open are saved; one it could not open is named and counted in its "
                  "closing box, which is that failure"),
 
+        // at scale: one box for each entity of model space, highlighted in turn, is what they are for
+        designed("ShowHandles", kNeverEnds, "",
+                 "it shows a message box with the handle of each entity of model space in turn, so on a survey "
+                 "sheet of 200,000 entities its boxes outlast any budget"),
+        designed("ShowObjectNames", kNeverEnds, "", "a box with the name of each entity: as ShowHandles"),
+        designed("huaoqikuang", kNeverEnds, "",
+                 "it shows the feature code of each selected entity in a box of its own; the careful plan selects "
+                 "the whole sheet, so its 200,000 boxes outlast the budget as ShowHandles's do"),
+        designed("piliangfenfu", kNeverEnds, "",
+                 "it writes a sheet file for each selected outline; the careful plan selects the whole sheet, whose "
+                 "20,000 polylines all become outlines and so 20,000 files, each written whole and synced"),
+        designed("正规分幅", kNeverEnds, "",
+                 "a sheet file for each selected outline, named by its sheet number: as piliangfenfu"),
+
         designed("outputpcynumber", kOldChanged, "windir/watch.txt",
                  "watch.txt is rewritten from empty as the run starts, before the sequence file is read; a sequence "
                  "file of junk is refused before that, one whose documents cannot be opened leaves it empty after "

@@ -393,7 +393,8 @@ void checkHome(const QString& home, const Tree& before, const Tree& after, const
 {
     const QString settings = QStringLiteral("kelvorconfig.ini");
     for (const auto& [below, state] : after) {
-        if (isTemp(below))
+        // a run ended at its time limit was killed mid-write: the hang is told already
+        if (isTemp(below) && !o.timedOut)
             broke(o, kTempLeft, below);
         const auto was = before.find(below);
         if (was != before.end() && was->second.hash == state.hash && was->second.size == state.size)
