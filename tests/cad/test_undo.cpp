@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <functional>
+#include <set>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -37,6 +39,24 @@ struct Host : test::CadHost {
         return b;
     }
 };
+
+// Runs body as the toolbox runs a command: one step of the history.
+void toolbox(Host& h, std::function<void(Document&)> body)
+{
+    CommandRegistry registry;
+    registry.add(QStringLiteral("cmd"), [&](Context& ctx) { body(ctx.cad()->ActiveDocument()); });
+    ASSERT_TRUE(registry.run(QStringLiteral("cmd"), h.context));
+}
+
+// The handles of the entities of the named blocks: those the drawing answers.
+std::set<quint64> blockHandles(Document& doc)
+{
+    std::set<quint64> out;
+    for (Block* b : doc.blocks())
+        for (Entity* e : b->entities())
+            out.insert(e->handleValue());
+    return out;
+}
 
 } // namespace
 
@@ -185,4 +205,113 @@ TEST(CadUndo, HistoryOfSmallCommandsKeepsOnlyWhatTheyTouched)
     h.type(QStringLiteral("UNDO\r100\r"));
     EXPECT_DOUBLE_EQ(lines[0]->StartPoint().x, 0);
     EXPECT_DOUBLE_EQ(lines[99]->StartPoint().x, 99);
+}
+
+TEST(CadUndo, BlocksAndGroupsACommandMadeOrRemovedGoAndComeBack)
+{
+    const auto writePart = [](Host& h) {
+        Document part;
+        part.Layers().Add(QStringLiteral("界址线"));
+        part.ModelSpace().AddLine({0, 0, 0}, {4, 3, 0})->setLayer(QStringLiteral("界址线"));
+        part.SetVariable(QStringLiteral("INSBASE"), QVariantList{2.0, 1.0, 0.0});
+        writeDxf(part, h.home.path(QStringLiteral("part.dxf")));
+    };
+    const auto insertPart = [](Host& h) {
+        h.type(QStringLiteral("INSERT\r%1\r5,5\r\r\r\r").arg(h.home.path(QStringLiteral("part.dxf"))));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Host&)> before, command;
+    } cases[] = {
+        {"INSERT of a drawing file: its block and layer", writePart, insertPart},
+        {"INSERT of a drawing file redefining a block of its name",
+         [&](Host& h) {
+             writePart(h);
+             h.doc().BlocksAdd({1, 1, 0}, QStringLiteral("part")).AddCircle({0, 0, 0}, 2);
+         },
+         insertPart},
+        {"purge of an unused block and the layer only it used",
+         [](Host& h) {
+             h.doc().Layers().Add(QStringLiteral("符号"));
+             Block& b = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("unused"));
+             b.AddLine({0, 0, 0}, {1, 1, 0})->setLayer(QStringLiteral("符号"));
+             b.AddCircle({0, 0, 0}, 1);
+             Block& kept = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("kept"));
+             kept.AddPoint({0, 0, 0});
+             h.ms().InsertBlock({3, 3, 0}, QStringLiteral("kept"), 1, 1, 1, 0);
+         },
+         [](Host& h) { toolbox(h, [](Document& d) { d.PurgeAll(); }); }},
+        {"a toolbox command making a block and placing it",
+         [](Host& h) { h.ms().AddLine({0, 0, 0}, {1, 0, 0}); },
+         [](Host& h) {
+             toolbox(h, [](Document& d) {
+                 d.BlocksAdd({0, 0, 0}, QStringLiteral("CIR")).AddCircle({0, 0, 0}, 0.5);
+                 d.ModelSpace().InsertBlock({7, 7, 0}, QStringLiteral("CIR"), 2, 2, 2, 0);
+             });
+         }},
+        {"a toolbox command making a group",
+         [](Host& h) {
+             h.ms().AddLine({0, 0, 0}, {1, 0, 0});
+             h.ms().AddText(QStringLiteral("注记"), {0, 1, 0}, 1);
+         },
+         [](Host& h) {
+             toolbox(h, [](Document& d) { d.GroupsAdd(QStringLiteral("行1")).AppendItems(d.ModelSpace().entities()); });
+         }},
+        {"a toolbox command adding to a group",
+         [](Host& h) {
+             Entity* a = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
+             h.ms().AddLine({0, 2, 0}, {1, 2, 0});
+             h.doc().GroupsAdd(QStringLiteral("行1")).AppendItems({a});
+         },
+         [](Host& h) {
+             toolbox(h, [](Document& d) { d.findGroup(QStringLiteral("行1"))->AppendItems(d.ModelSpace().entities()); });
+         }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        c.before(h);
+        h.doc().history().clear();
+        const QByteArray start = h.bytesButSeed();
+        const std::set<quint64> startHandles = blockHandles(h.doc());
+        c.command(h);
+        const QByteArray done = h.bytes();
+        const std::set<quint64> doneHandles = blockHandles(h.doc());
+        ASSERT_NE(h.bytesButSeed(), start) << c.what << "\n" << h.app.transcript().toStdString();
+        ASSERT_EQ(h.doc().history().steps(), 1) << c.what;
+        // every block entity of a moment, and only those, answers its handle
+        const auto answering = [&h](const std::set<quint64>& want, const std::set<quint64>& other) {
+            for (quint64 x : want)
+                if (!h.doc().findHandle(x))
+                    return false;
+            for (quint64 x : other)
+                if (!want.count(x) && h.doc().findHandle(x))
+                    return false;
+            return true;
+        };
+        h.type(QStringLiteral("U\r"));
+        EXPECT_EQ(h.bytesButSeed(), start) << c.what;
+        EXPECT_TRUE(answering(startHandles, doneHandles)) << c.what;
+        h.type(QStringLiteral("REDO\r"));
+        EXPECT_EQ(h.bytes(), done) << c.what;
+        EXPECT_TRUE(answering(doneHandles, startHandles)) << c.what;
+        // and once more, for a block or group that went and came back
+        h.type(QStringLiteral("U\r"));
+        EXPECT_EQ(h.bytesButSeed(), start) << c.what << " (second U)";
+    }
+}
+
+TEST(CadUndo, ALayerChangeKeepsNoCopyOfTheGroups)
+{
+    Host h;
+    // a sheet's annotation as grouped by a toolbox command: a group a line
+    for (int i = 0; i < 2000; ++i)
+        h.doc().GroupsAdd(QStringLiteral("行%1").arg(i)).AppendItems({h.ms().AddLine({0, double(i), 0}, {1, double(i), 0})});
+    h.doc().history().clear();
+    for (int i = 0; i < 10; ++i)
+        toolbox(h, [i](Document& d) { d.Layers().Add(QStringLiteral("层%1").arg(i)); });
+    EXPECT_EQ(h.doc().history().steps(), 10);
+    EXPECT_LT(h.doc().history().memory(), size_t(10 * 16384));
+    h.type(QStringLiteral("UNDO\r10\r"));
+    EXPECT_EQ(h.doc().Layers().Count(), 1);
+    EXPECT_EQ(h.doc().groups().size(), 2000u);
 }

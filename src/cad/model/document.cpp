@@ -13,6 +13,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -911,7 +912,70 @@ QByteArray Document::tablesSignature() const
 
 TablesState Document::tablesState() const
 {
-    return {layers_.items(), linetypes_.items(), styles_.items(), appids_.items(), vars_, tablesSignature()};
+    TablesState s{layers_.items(), linetypes_.items(), styles_.items(), appids_.items(), vars_, {}, {}, tablesSignature()};
+    s.blocks.emplace().reserve(blocks_.size());
+    for (const auto& b : blocks_)
+        s.blocks->push_back({b.get(), b->origin_});
+    s.groups.emplace().reserve(groups_.size());
+    for (const auto& g : groups_)
+        s.groups->push_back({g.get(), g->description, g->members_});
+    return s;
+}
+
+void Document::keepChangedOnly(TablesState& s) const
+{
+    if (s.blocks && s.blocks->size() == blocks_.size()
+        && std::equal(blocks_.begin(), blocks_.end(), s.blocks->begin(),
+                      [](const auto& b, const auto& was) { return b.get() == was.first && b->origin_ == was.second; }))
+        s.blocks.reset();
+    if (s.groups && s.groups->size() == groups_.size()
+        && std::equal(groups_.begin(), groups_.end(), s.groups->begin(), [](const auto& g, const auto& was) {
+               return TablesState::GroupState{g.get(), g->description, g->members_} == was;
+           }))
+        s.groups.reset();
+}
+
+namespace {
+
+// The objects of a list, to be taken out by address in any order: most
+// often in the list's own order, so a long list stays quick.
+template <class T>
+class TakeOut {
+public:
+    explicit TakeOut(std::vector<std::unique_ptr<T>>& list)
+        : list_(list)
+    {
+    }
+    std::unique_ptr<T> take(const T* wanted)
+    {
+        for (size_t n = 0; n < list_.size(); ++n, next_ = (next_ + 1) % list_.size())
+            if (list_[next_].get() == wanted)
+                return std::move(list_[next_]);
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<T>>& list_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+// A block that goes takes its entities' handles with it, as a purge does;
+// one that comes back brings those not erased.
+void Document::listBlockEntities(Block& b, bool listed)
+{
+    for (const auto& e : b.owned_) {
+        if (e->erased_)
+            continue;
+        if (listed) {
+            byHandle_.set(e->handle_, e.get());
+            erased_.erase(e->handle_);
+        } else {
+            byHandle_.erase(e->handle_);
+            erased_.insert(e->handle_);
+        }
+    }
 }
 
 void Document::restoreTables(const TablesState& s)
@@ -923,6 +987,57 @@ void Document::restoreTables(const TablesState& s)
     vars_ = s.vars;
     newEntity_.known = false;
     changed_ = true;
+    if (s.blocks)
+        restoreBlocks(*s.blocks);
+    if (s.groups)
+        restoreGroups(*s.groups);
+}
+
+// Blocks made since go aside with the purged ones, those removed since come back from there.
+void Document::restoreBlocks(const std::vector<std::pair<Block*, Point>>& blocks)
+{
+    std::vector<std::unique_ptr<Block>> now = std::move(blocks_);
+    blocks_.clear();
+    TakeOut<Block> fromNow(now), fromPurged(purged_);
+    for (const auto& [block, origin] : blocks) {
+        std::unique_ptr<Block> b = fromNow.take(block);
+        if (!b && (b = fromPurged.take(block)))
+            listBlockEntities(*b, true);
+        if (!b)
+            continue;
+        b->origin_ = origin;
+        blocks_.push_back(std::move(b));
+    }
+    std::erase(purged_, nullptr);
+    for (auto& b : now)
+        if (b) {
+            listBlockEntities(*b, false);
+            purged_.push_back(std::move(b));
+        }
+    blockContentChanged();
+}
+
+void Document::restoreGroups(const std::vector<TablesState::GroupState>& groups)
+{
+    std::vector<std::unique_ptr<Group>> groupsNow = std::move(groups_);
+    groups_.clear();
+    groupsByName_.clear();
+    TakeOut<Group> groupFromNow(groupsNow), groupFromDropped(droppedGroups_);
+    for (const TablesState::GroupState& g : groups) {
+        std::unique_ptr<Group> kept = groupFromNow.take(g.group);
+        if (!kept)
+            kept = groupFromDropped.take(g.group);
+        if (!kept)
+            continue;
+        kept->description = g.description;
+        kept->members_ = g.members;
+        groupsByName_.insert(kept->name_.toCaseFolded(), kept.get());
+        groups_.push_back(std::move(kept));
+    }
+    std::erase(droppedGroups_, nullptr);
+    for (auto& g : groupsNow)
+        if (g)
+            droppedGroups_.push_back(std::move(g));
 }
 
 void Document::assignHandle(Entity* e, quint64 handle)

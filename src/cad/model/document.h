@@ -227,14 +227,27 @@ struct KeptContent {
     quint64 top = 0;                                         // their highest handle
 };
 
-// The drawing's tables and system variables at one moment, for undo; the
-// signature tells two apart.
+// The drawing's tables, system variables, block definitions and groups at
+// one moment, for undo; the signature tells two apart. Blocks and groups
+// are named by their objects, which the drawing keeps after they go, so
+// that undo brings back the very block its entities belong to. A step
+// keeps the blocks and groups only when its command changed them (none:
+// restoring leaves them as they are), so a drawing of many groups costs
+// no copy of them per layer change.
 struct TablesState {
     std::vector<cad::Layer> layers;
     std::vector<cad::Linetype> linetypes;
     std::vector<cad::TextStyle> styles;
     std::vector<RegisteredApplication> appids;
     std::map<QString, QVariant> vars;
+    std::optional<std::vector<std::pair<Block*, Point>>> blocks; // in definition order, with their base points
+    struct GroupState {
+        Group* group;
+        QString description;
+        std::vector<quint64> members;
+        friend bool operator==(const GroupState&, const GroupState&) = default;
+    };
+    std::optional<std::vector<GroupState>> groups;
     QByteArray signature;
 };
 
@@ -369,6 +382,8 @@ private:
     void unerase(Entity* e);
     void eraseForUndo(Entity* e);
     TablesState tablesState() const;
+    // Drops from s the blocks and groups that are as s holds them.
+    void keepChangedOnly(TablesState& s) const;
     QByteArray tablesSignature() const;
     void restoreTables(const TablesState& s);
     DocumentHost* host_;
@@ -427,6 +442,10 @@ private:
     QByteArray savedTables_;       // the named tables as last saved (they change without notice)
     QByteArray tableSignature() const;
     std::vector<std::unique_ptr<Block>> purged_; // their entities may be named by the history
+    std::vector<std::unique_ptr<Group>> droppedGroups_; // made by a command taken back: a redo brings them
+    void listBlockEntities(Block& b, bool listed);
+    void restoreBlocks(const std::vector<std::pair<Block*, Point>>& blocks);
+    void restoreGroups(const std::vector<TablesState::GroupState>& groups);
     std::unique_ptr<UndoHistory> history_;        // gone first: it names entities of the blocks
 };
 

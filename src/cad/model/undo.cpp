@@ -53,6 +53,8 @@ void UndoHistory::end()
     if (tablesAtBegin_ && doc_.tablesSignature() != tablesAtBegin_->signature) {
         dropRedo();
         Step& step = openStep();
+        doc_.keepChangedOnly(*tablesAtBegin_);
+        tablesAtBegin_->signature = QByteArray(); // it told the change; it holds every group's members
         step.tablesBefore = std::move(tablesAtBegin_);
         step.records.emplace_back(Record::Tables, nullptr);
     }
@@ -121,6 +123,11 @@ void UndoHistory::takeBack(Step& step, size_t from)
         case Record::Erased: doc_.unerase(r.entity); break;
         case Record::Tables:
             step.tablesAfter = std::make_unique<TablesState>(doc_.tablesState());
+            step.tablesAfter->signature = QByteArray();
+            if (!step.tablesBefore->blocks) // what the command left alone, its redo leaves alone too
+                step.tablesAfter->blocks.reset();
+            if (!step.tablesBefore->groups)
+                step.tablesAfter->groups.reset();
             doc_.restoreTables(*step.tablesBefore);
             break;
         }
@@ -218,6 +225,22 @@ size_t stateBytes(const EntityState& s)
     return n + s.xdata.capacity() * sizeof(XDataItem);
 }
 
+// The tables' records counted by their size alone: their names are few and short.
+size_t tablesBytes(const TablesState* s)
+{
+    if (!s)
+        return 0;
+    size_t n = sizeof(TablesState) + s->layers.capacity() * sizeof(Layer) + s->linetypes.capacity() * sizeof(Linetype)
+        + s->styles.capacity() * sizeof(TextStyle) + s->appids.capacity() * sizeof(RegisteredApplication)
+        + s->vars.size() * (sizeof(QString) + sizeof(QVariant) + 32) + size_t(s->signature.capacity());
+    if (s->blocks)
+        n += s->blocks->capacity() * sizeof(s->blocks->front());
+    if (s->groups)
+        for (const TablesState::GroupState& g : *s->groups)
+            n += sizeof(g) + g.members.capacity() * sizeof(quint64);
+    return n;
+}
+
 } // namespace
 
 size_t UndoHistory::memory() const
@@ -225,6 +248,7 @@ size_t UndoHistory::memory() const
     size_t n = 0;
     auto count = [&](const Step& s) {
         n += sizeof(Step) + s.records.capacity() * sizeof(Record);
+        n += tablesBytes(s.tablesBefore.get()) + tablesBytes(s.tablesAfter.get());
         for (const Record& r : s.records) {
             if (r.before)
                 n += stateBytes(*r.before);

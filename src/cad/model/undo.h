@@ -24,7 +24,8 @@ struct EntityState {
     XData xdata;
 };
 
-// The drawing's tables and system variables as a command found them.
+// The drawing's tables, system variables, blocks and groups as a command
+// found them.
 struct TablesState;
 
 // The undo history of one drawing. Every change is kept in the step of
@@ -33,9 +34,10 @@ struct TablesState;
 // step until the next command begins. A step holds only what its command
 // touched: an entity's state before its first change (again after each
 // mark), the entities it added and those it erased (taken back by
-// un-erasing, nothing copied), and the tables when they differ at its end.
-// Entities stay owned by their blocks after erasure, so a step's pointers
-// stay good for the drawing's life.
+// un-erasing, nothing copied), and the tables (with the block definitions
+// and groups) when they differ at its end. Entities stay owned by their
+// blocks after erasure, and blocks and groups by the drawing after they
+// go, so a step's pointers stay good for the drawing's life.
 class UndoHistory {
 public:
     explicit UndoHistory(Document& doc);
