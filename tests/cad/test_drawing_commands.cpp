@@ -147,6 +147,61 @@ TEST(CadDrawingCommands, TypedPointsAndKeywordsGiveTheEntities)
     }
 }
 
+TEST(CadDrawingCommands, ExtendGrowsAnArcAlongItsCircle)
+{
+    // arc A: centre 100,100, radius 10, from 0° to 90°; X and Y the boundaries
+    const auto arc = [](Host& h) { h.named[QStringLiteral("A")] = h.ms().AddArc({100, 100, 0}, 10, 0, M_PI / 2); };
+    const auto line = [](const char* name, Point a, Point b) {
+        return [=](Host& h) { h.named[QString::fromLatin1(name)] = h.ms().AddLine(a, b); };
+    };
+    const auto both = [](auto f, auto g) {
+        return [=](Host& h) {
+            f(h);
+            g(h);
+        };
+    };
+    const QString before = QStringLiteral("ARC 100,100 r10 0 90");
+    const QString nothing = QStringLiteral("对象未与边界相交。");
+    const struct {
+        const char* what;
+        std::function<void(Host&)> make;
+        QString text;
+        QStringList removed, added; // from the saved drawing
+        QString said;
+    } cases[] = {
+        {"picked near its end: counter-clockwise to a line", both(arc, line("X", {95, 100, 0}, {95, 120, 0})),
+         QStringLiteral("EXTEND\r%X\r\r%A@101,110\r\r"), {before}, {QStringLiteral("ARC 100,100 r10 0 120")}, {}},
+        {"picked near its start: clockwise to a line", both(arc, line("X", {100, 95, 0}, {120, 95, 0})),
+         QStringLiteral("EXTEND\r%X\r\r%A@110,101\r\r"), {before}, {QStringLiteral("ARC 100,100 r10 330 90")}, {}},
+        {"to the nearer crossing of a circle",
+         both(arc, [](Host& h) { h.named[QStringLiteral("X")] = h.ms().AddCircle({85, 100, 0}, 10); }),
+         QStringLiteral("EXTEND\r%X\r\r%A@101,110\r\r"), {before},
+         {QStringLiteral("ARC 100,100 r10 0 %1").arg(num(std::acos(-0.75) * 180 / M_PI))}, {}},
+        {"an end already on a boundary grows on to the next",
+         both(both(arc, line("X", {100, 105, 0}, {100, 115, 0})), line("Y", {95, 100, 0}, {95, 120, 0})),
+         QStringLiteral("EXTEND\r%X\r%Y\r\r%A@101,110\r\r"), {before}, {QStringLiteral("ARC 100,100 r10 0 120")}, {}},
+        {"a boundary crossing only the arc itself is behind it", both(arc, line("X", {100, 100, 0}, {120, 120, 0})),
+         QStringLiteral("EXTEND\r%X\r\r%A@101,110\r\r"), {}, {}, nothing},
+        {"meeting no boundary changes nothing", both(arc, line("X", {200, 200, 0}, {210, 210, 0})),
+         QStringLiteral("EXTEND\r%X\r\r%A@110,101\r\r"), {}, {}, nothing},
+        {"a polyline's arc end piece grows along its circle", line("X", {7, 22, 0}, {7, 35, 0}),
+         QStringLiteral("EXTEND\r%X\r\r%P@14,28\r\r"), {QStringLiteral("LWPOLYLINE 0,20 10,20b1 10,30")},
+         {QStringLiteral("LWPOLYLINE 0,20 10,20b1.387426 7,29")}, {}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        c.make(h);
+        QStringList want = h.saved();
+        for (const QString& r : c.removed)
+            ASSERT_TRUE(want.removeOne(r)) << c.what << ": " << r.toStdString();
+        want << c.added;
+        want.sort();
+        h.type(c.text);
+        EXPECT_EQ(h.saved(), want) << c.what << "\n" << h.app.transcript().toStdString();
+        EXPECT_EQ(h.app.transcript().contains(nothing), !c.said.isEmpty()) << c.what;
+    }
+}
+
 TEST(CadDrawingCommands, EveryCommandIsInHelpWithItsDescription)
 {
     test::CadHost h;

@@ -303,13 +303,10 @@ void breakCommand(CommandInput& in)
 }
 
 // Where the open curve's end nearer the pick reaches the nearest edge when
-// its straight end piece is drawn on; none when it meets none (or the end
-// piece is an arc).
+// its straight end piece is drawn on; none when it meets none.
 std::optional<Pt2> extendedEnd(Document& doc, const Edges& edges, quint64 self, const geom::Curve& c, bool atStart)
 {
     const geom::Seg& s = atStart ? c.segs.front() : c.segs.back();
-    if (geom::isArc(s))
-        return std::nullopt;
     const Pt2 from = atStart ? s.a : s.b, back = atStart ? s.b : s.a;
     const double len = geom::distance(from, back);
     if (!(len > 0))
@@ -335,8 +332,70 @@ std::optional<Pt2> extendedEnd(Document& doc, const Edges& edges, quint64 self, 
     return geom::pointAt(ray, *best);
 }
 
+// How far (an angle) an arc on the circle (c, r) grows from its end at angle
+// from, turning counter-clockwise (dir 1) or clockwise (-1), to the nearest
+// edge it meets within room (the part of the circle it leaves free); none
+// when it meets none there. An edge the end already lies on is passed.
+std::optional<double> arcGrowth(const Edges& edges, quint64 self, const Pt2& c, double r, double from, double dir,
+                                double room)
+{
+    geom::Curve circle; // its two halves, as a circle entity's curve
+    const Pt2 east{c.x + r, c.y}, west{c.x - r, c.y};
+    circle.segs = {geom::Seg{east, west, 1}, geom::Seg{west, east, 1}};
+    Box area;
+    area.add(c.x - r, c.y - r);
+    area.add(c.x + r, c.y + r);
+    std::optional<double> best;
+    for (const Edge& edge : edges.near(area)) {
+        if (edge.handle == self)
+            continue;
+        for (auto [t, u] : geom::intersect(circle, edge.curve)) {
+            const Pt2 x = circle.at(t);
+            double turn = std::fmod(dir * (std::atan2(x.y - c.y, x.x - c.x) - from), 2 * M_PI);
+            if (turn < 0)
+                turn += 2 * M_PI;
+            if (turn * r > kEps && turn < room - kEps && (!best || turn < *best))
+                best = turn;
+        }
+    }
+    return best;
+}
+
+// An arc, or a polyline's arc end piece, grown along its circle from the
+// end nearer the pick to the nearest edge; false when it meets none.
+bool extendArc(const Edges& edges, Entity& e, const geom::Curve& c, bool atStart)
+{
+    if (e.kind() == EntityKind::Arc) {
+        const double start = e.StartAngle(), end = e.EndAngle();
+        double sweep = std::fmod(end - start, 2 * M_PI);
+        if (sweep < 0)
+            sweep += 2 * M_PI;
+        const Point centre = e.Center();
+        const std::optional<double> turn = arcGrowth(edges, e.handleValue(), {centre.x, centre.y}, e.Radius(),
+                                                     atStart ? start : end, atStart ? -1 : 1, 2 * M_PI - sweep);
+        if (!turn)
+            return false;
+        atStart ? e.setAngles(start - *turn, end) : e.setAngles(start, end + *turn);
+        return true;
+    }
+    const geom::Seg& s = atStart ? c.segs.front() : c.segs.back();
+    const geom::ArcInfo arc = geom::arcOf(s);
+    const double turning = arc.sweep > 0 ? 1 : -1; // the piece's own way round
+    const double from = atStart ? arc.a0 : arc.a0 + arc.sweep, dir = atStart ? -turning : turning;
+    const std::optional<double> turn =
+        arcGrowth(edges, e.handleValue(), arc.c, arc.r, from, dir, 2 * M_PI - std::abs(arc.sweep));
+    if (!turn)
+        return false;
+    const double to = from + dir * *turn;
+    const int i = atStart ? 0 : e.vertexCount() - 1;
+    e.setCoordinate(i, Point{arc.c.x + arc.r * std::cos(to), arc.c.y + arc.r * std::sin(to), e.Coordinate(i).z});
+    e.SetBulge(s.vertex, std::tan(turning * (std::abs(arc.sweep) + *turn) / 4));
+    return true;
+}
+
 // EXTEND: boundary objects (Enter alone: every object shown), then the
-// objects to extend, each picked near the end that grows, until Enter.
+// objects to extend, each picked near the end that grows, until Enter. A
+// straight end grows straight on, an arc along its circle.
 void extendCommand(CommandInput& in)
 {
     Document& doc = in.document();
@@ -355,6 +414,11 @@ void extendCommand(CommandInput& in)
             continue;
         }
         const bool atStart = geom::nearest(*c, {pick.x, pick.y}).t < c->size() / 2;
+        if (e->kind() == EntityKind::Arc || geom::isArc(atStart ? c->segs.front() : c->segs.back())) {
+            if (!extendArc(edges, *e, *c, atStart))
+                in.document().host()->appendTranscript(QStringLiteral("对象未与边界相交。\r\n"));
+            continue;
+        }
         const std::optional<Pt2> p = extendedEnd(doc, edges, e->handleValue(), *c, atStart);
         if (!p) {
             in.document().host()->appendTranscript(QStringLiteral("对象未与边界相交。\r\n"));
