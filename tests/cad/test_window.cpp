@@ -1281,6 +1281,39 @@ TEST(CadWindow, EnterRepeatsTheLastCommandThePersonTyped)
     EXPECT_DOUBLE_EQ(h.ms().Item(2)->Center().x, 3);
 }
 
+TEST(CadWindow, EnterAfterAnAliasRepeatsTheCommandTheAliasReached)
+{
+    Host h;
+    test::writeGbk(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")),
+                   QStringLiteral("pl, *pline\r\nE, *erase\r\n"));
+    h.showing({0, 0}, {100, 100});
+    const auto enter = [&h](const QString& typed) {
+        h.win.commandInput()->setText(typed);
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    };
+    h.person.type(QStringLiteral("0,0")).type(QStringLiteral("5,5")).type(QString());
+    enter(QStringLiteral("pl"));
+    // a toolbox's script in between is not what Enter repeats
+    h.doc().SendCommand(QStringLiteral("CIRCLE\r50,50\r1\r"));
+    h.person.type(QStringLiteral("1,1")).type(QStringLiteral("6,6")).type(QString());
+    enter(QString());
+    ASSERT_EQ(h.ms().Count(), 3);
+    EXPECT_EQ(h.ms().Item(2)->kind(), EntityKind::LwPolyline);
+    EXPECT_DOUBLE_EQ(h.ms().Item(2)->Coordinate(0).x, 1);
+    // an alias of one letter, and Enter after it; L at 选择对象 takes the newest
+    const auto last = [&h] {
+        h.win.commandInput()->insert(QStringLiteral("L"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    };
+    h.person.then(last);
+    enter(QStringLiteral("E"));
+    EXPECT_EQ(h.ms().Count(), 2);
+    h.person.then(last);
+    enter(QString());
+    EXPECT_EQ(h.ms().Count(), 1) << h.app.transcript().toStdString();
+}
+
 TEST(CadWindow, DeleteErasesThePickedEntitiesEscForgetsThem)
 {
     Host h;

@@ -433,11 +433,15 @@ void Application::registerCommand(const QString& name, CommandHandler handler, c
     commands_[name.toUpper()] = {std::move(handler), description};
 }
 
-bool Application::knows(QString name) const
+QString Application::commandFor(QString name) const
 {
     while (!name.isEmpty() && QStringLiteral("_-'.").contains(name.front()))
         name.remove(0, 1);
-    return commands_.count(name.toUpper()) > 0;
+    name = name.toUpper();
+    if (commands_.count(name)) // a command's own name comes before an alias (dd is the toolbox's DD)
+        return name;
+    const QString aliased = aliases_.command(name);
+    return commands_.count(aliased) ? aliased : QString();
 }
 
 std::vector<std::pair<QStringList, QString>> Application::commandList() const
@@ -491,9 +495,7 @@ void Application::runCommandText(Document& doc, const QString& text)
             in.pushFront(name.mid(blank + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
             name.truncate(blank);
         }
-        auto it = commands_.find(name.toUpper());
-        if (it == commands_.end()) // a command's own name comes before an alias (dd is the toolbox's DD)
-            it = commands_.find(aliases_.command(name));
+        auto it = commands_.find(commandFor(name));
         if (it == commands_.end()) {
             appendTranscript(QStringLiteral("未知命令“%1”。按 F1 查看帮助。\r\n").arg(name.toUpper()));
             continue;

@@ -193,8 +193,12 @@ public:
     // share a description together, then the description. HELP and ? add
     // it to the transcript; its first line is kCommandHelpHeading.
     QString commandHelp() const;
-    // Whether the command line knows the command (leading "_-'." aside).
-    bool knows(QString name) const;
+    // The command a name typed at the command line reaches, upper case: a
+    // command's own name (leading "_-'." aside) before an alias of the
+    // program folder's acad.pgp; empty when it reaches none.
+    QString commandFor(QString name) const;
+    // Whether a typed name reaches a command, by its own name or an alias.
+    bool knows(const QString& name) const { return !commandFor(name).isEmpty(); }
     // The same list as rows: the names that share a description, then it.
     std::vector<std::pair<QStringList, QString>> commandList() const;
     void runCommandText(Document& doc, const QString& text) override;
@@ -254,7 +258,7 @@ private:
         QString description;
     };
     std::map<QString, Command> commands_;
-    CommandAliases aliases_; // acad.pgp's, looked up when a name is no command
+    mutable CommandAliases aliases_; // acad.pgp's, looked up when a name is no command (read again when it changes)
     QString journal_, transcript_;
     std::unique_ptr<InputSource> input_;
     std::vector<std::unique_ptr<MenuGroup>> menuGroups_;
