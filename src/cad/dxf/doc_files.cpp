@@ -70,7 +70,7 @@ Entity* Block::InsertBlock(const Point& p, const QString& name, double xs, doubl
         fault(fail::Failed, QStringLiteral("a scale factor must not be 0"));
     const Block* def = doc_->findBlock(InsertableBlock(name));
     Entity* e = create(EntityKind::BlockReference);
-    e->dat()->placedMut().text = def->Name();
+    e->dat()->placedMut().blockName() = def->Name();
     e->dat()->v[0] = {p.x, p.y, p.z};
     e->dat()->placedMut().scale[0] = xs;
     e->dat()->placedMut().scale[1] = ys;

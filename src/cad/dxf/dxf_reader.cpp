@@ -1052,7 +1052,7 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
 {
     using dxf::Special;
     switch (s) {
-    case Special::MTextString: d.placedMut().text += text(q); break;
+    case Special::MTextString: d.placedMut().textString() += text(q); break;
     case Special::MTextExtras: mtextExtras(q, d); break;
     case Special::LwPolylineVertices: lwPolylineVertices(q, d, r); break;
     case Special::PolylineWidth: polylineWidth(q, r); break;
@@ -1447,7 +1447,7 @@ void Reader::objects()
                 continue;
             for (const Pair& q : g_)
                 if (q.code == 1)
-                    it->second->data().placedMut().text = text(q);
+                    it->second->data().placedMut().imageFile() = text(q);
         } else if (type != "IMAGEDEF_REACTOR") {
             // the host writes groups, images and their reactors itself
             kept.objects.push_back({type, keptOf(g_)});

@@ -935,7 +935,7 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     const Entity::Data& d = e.data();
     using dxf::Special;
     switch (s) {
-    case Special::MTextString: mtextString(d.placed().text); break;
+    case Special::MTextString: mtextString(d.placed().textString()); break;
     case Special::MTextExtras: raw(d.rare().extra); break;
     case Special::LwPolylineVertices: lwPolylineVertices(d); break;
     case Special::PolylineWidth:
@@ -1206,7 +1206,7 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     lit(100, "AcDbDictionary");
     integer(281, 1);
     for (Entity* e : images_) {
-        QString name = QFileInfo(QString(e->data().placed().text).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+        QString name = QFileInfo(QString(e->data().placed().imageFile()).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
         if (name.isEmpty())
             name = QStringLiteral("IMAGE");
         str(3, name + QLatin1Char('_') + e->Handle());
@@ -1222,7 +1222,7 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
         hex(330, imageDict);
         lit(100, "AcDbRasterImageDef");
         integer(90, 0);
-        str(1, d.placed().text);
+        str(1, d.placed().imageFile());
         num(10, d.rare().pixelsW);
         num(20, d.rare().pixelsH);
         num(11, 1);

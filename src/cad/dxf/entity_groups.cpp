@@ -209,7 +209,7 @@ KindGroups text()
 {
     return kind(EntityKind::Text,
                 {marker("AcDbText"), thickness(), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
-                 of<Value::Text>(1, in<&EntityPlaced::text>()),
+                 of<Value::Text>(1, in<&EntityPlaced::kindString>()),
                  unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0),
                  unless(of<Value::Real>(41, in<&EntityPlaced::widthFactor>()), 1),
                  unless(of<Value::Angle>(51, in<&EntityPlaced::oblique>()), 0),
@@ -254,7 +254,7 @@ KindGroups blockReference()
 {
     return kind(EntityKind::BlockReference,
                 {marker("AcDbBlockReference"), special(Special::AttributesFollow, 66),
-                 of<Value::Text>(2, in<&EntityPlaced::text>()), vertex(10, 0),
+                 of<Value::Text>(2, in<&EntityPlaced::kindString>()), vertex(10, 0),
                  unless(of<Value::Real>(41, in<&EntityPlaced::scale, 0>()), 1),
                  unless(of<Value::Real>(42, in<&EntityPlaced::scale, 1>()), 1),
                  unless(of<Value::Real>(43, in<&EntityPlaced::scale, 2>()), 1),

@@ -287,7 +287,7 @@ Entity* Block::AddText(const QString& text, const Point& p, double height)
     if (!(height > 0))
         fault(fail::Failed, QStringLiteral("the height must be positive"));
     Entity* e = create(EntityKind::Text);
-    e->dat()->placedMut().text = text;
+    e->dat()->placedMut().textString() = text;
     e->dat()->v[0] = {p.x, p.y, p.z};
     e->dat()->placedMut().height = height;
     if (const TextStyle* st = doc_->TextStyles().find(e->dat()->placed().style))
@@ -301,7 +301,7 @@ Entity* Block::AddMText(const Point& p, double width, const QString& text)
     needFinite(p);
     needFinite({width});
     Entity* e = create(EntityKind::MText);
-    e->dat()->placedMut().text = text;
+    e->dat()->placedMut().textString() = text;
     e->dat()->v[0] = {p.x, p.y, p.z};
     e->dat()->rareMut().mtextWidth = width;
     e->dat()->placedMut().height = doc_->GetVariable(QStringLiteral("TEXTSIZE")).toDouble();
@@ -401,7 +401,7 @@ Entity* Block::AddRaster(const QString& imageFile, const Point& p, double scale,
         fault(fail::Failed, QStringLiteral("the scale must be positive"));
     Entity* e = create(EntityKind::RasterImage);
     auto& d = *e->dat();
-    d.placedMut().text = imageFile;
+    d.placedMut().imageFile() = imageFile;
     d.v[0] = {p.x, p.y, p.z};
     d.rareMut().pixelsW = d.rareMut().pixelsH = 1;
     d.rareMut().u = {scale * std::cos(rotation), scale * std::sin(rotation), 0};

@@ -320,7 +320,16 @@ struct EntityPlaced {
     double radius = 0, startAngle = 0, endAngle = 0;
     double height = 0, widthFactor = 1, rotation = 0, oblique = 0;
     int hAlign = 0, vAlign = 0;
-    QString text;  // text, mtext, block name (insert), image file (image)
+    // A text's or an mtext's string, a block reference's block name or an
+    // image's file, by the kind: read and set through the name of what it
+    // holds. One field, as no kind holds two of them.
+    QString kindString;
+    QString& textString() { return kindString; }
+    const QString& textString() const { return kindString; }
+    QString& blockName() { return kindString; }
+    const QString& blockName() const { return kindString; }
+    QString& imageFile() { return kindString; }
+    const QString& imageFile() const { return kindString; }
     QString style = QStringLiteral("Standard");
     int textGeneration = 0;        // DXF 71 of a text: 2 mirrored in x, 4 upside down
     double scale[3] = {1, 1, 1};

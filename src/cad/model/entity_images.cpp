@@ -40,7 +40,7 @@ void imageDraw(const Entity& e, DrawSink& s)
     };
     const double w = r.pixelsW > 0 ? r.pixelsW : 1, h = r.pixelsH > 0 ? r.pixelsH : 1;
     ImageDraw im;
-    im.file = d.placed().text;
+    im.file = d.placed().imageFile();
     im.topLeft = at(0, h);
     im.topRight = at(w, h);
     im.bottomLeft = at(0, 0);
@@ -77,7 +77,7 @@ const KindRow kRasterImageRow{.kind = EntityKind::RasterImage, .dxfName = "IMAGE
 QString Entity::ImageFile() const
 {
     need(kindHas(kind_, HasImage), "ImageFile");
-    return dat()->placed().text;
+    return dat()->placed().imageFile();
 }
 
 std::vector<Pt2> Entity::ClipBoundary() const

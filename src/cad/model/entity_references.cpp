@@ -18,7 +18,7 @@ namespace {
 bool insertQuad(const Entity& e, Quad& q)
 {
     const Entity::Data& d = e.data();
-    const Block* def = e.owner() ? e.document().findBlock(d.placed().text) : nullptr;
+    const Block* def = e.owner() ? e.document().findBlock(d.placed().blockName()) : nullptr;
     // The block's extents are measured once and mapped per reference, so
     // nested references cost their number, not the number of their leaves.
     const Box inner = def && def != e.owner() ? def->extents() : Box{};
@@ -86,7 +86,7 @@ void drawAttribute(const RawGroups& g, const QString& referenceLayer, DrawSink& 
 void referenceDraw(const Entity& e, DrawSink& s)
 {
     const Entity::Data& d = e.data();
-    if (const Block* def = e.owner() ? e.document().findBlock(d.placed().text) : nullptr; def && !def->isModelSpace())
+    if (const Block* def = e.owner() ? e.document().findBlock(d.placed().blockName()) : nullptr; def && !def->isModelSpace())
         s.reference(*def, insertTransform(d, def->Origin()));
     if (!s.nested())
         for (const RawGroups& g : d.rare().attribs)
@@ -113,7 +113,7 @@ const KindRow kBlockReferenceRow{.kind = EntityKind::BlockReference, .dxfName = 
 QString Entity::Name() const
 {
     need(kindHas(kind_, HasBlock), "Name");
-    return dat()->placed().text;
+    return dat()->placed().blockName();
 }
 
 double Entity::XScaleFactor() const
@@ -175,9 +175,9 @@ std::vector<Entity*> Entity::Explode()
 {
     need(kindHas(kind_, HasBlock), "Explode");
     alive();
-    Block* def = document().findBlock(dat()->placed().text);
+    Block* def = document().findBlock(dat()->placed().blockName());
     if (!def)
-        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(dat()->placed().text));
+        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(dat()->placed().blockName()));
     const Affine t = insertTransform(*dat(), def->Origin());
     std::vector<Entity*> out;
     try {

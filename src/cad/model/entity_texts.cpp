@@ -18,7 +18,7 @@ namespace {
 TextLine textLine(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
-    return layText(x.text, p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
+    return layText(x.textString(), p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
                    x.vAlign);
 }
 
@@ -30,7 +30,7 @@ Quad textQuad(const Entity::Data& d)
 Quad mtextQuad(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
-    return cad::mtextBox(x.text, p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation).corners();
+    return cad::mtextBox(x.textString(), p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation).corners();
 }
 
 Shape textShape(const Entity& e)
@@ -61,7 +61,7 @@ void textDraw(const Entity& e, DrawSink& s)
 void mtextDraw(const Entity& e, DrawSink& s)
 {
     const Entity::Data& d = e.data();
-    for (const TextLine& l : layMText(d.placed().text, p2(d.v[0]), d.placed().height, d.rare().mtextWidth,
+    for (const TextLine& l : layMText(d.placed().textString(), p2(d.v[0]), d.placed().height, d.rare().mtextWidth,
                                       d.rare().attachment, d.placed().rotation))
         s.text(l);
 }
@@ -88,14 +88,14 @@ const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectNa
 QString Entity::TextString() const
 {
     need(kindHas(kind_, HasTextString), "TextString");
-    return dat()->placed().text;
+    return dat()->placed().textString();
 }
 
 void Entity::setTextString(const QString& s)
 {
     TextString();
     writable();
-    dat()->placedMut().text = s;
+    dat()->placedMut().textString() = s;
     changed();
 }
 

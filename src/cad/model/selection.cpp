@@ -180,7 +180,7 @@ bool filterMatches(const Entity& e, const SelectionFilter& filter)
             ok = typeMatches(e, pattern);
             break;
         case 2:
-            ok = e.kind() == EntityKind::BlockReference && wildcardMatch(e.data().placed().text, pattern);
+            ok = e.kind() == EntityKind::BlockReference && wildcardMatch(e.data().placed().blockName(), pattern);
             break;
         case 6:
             ok = wildcardMatch(e.Linetype(), pattern);
