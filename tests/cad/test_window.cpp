@@ -1309,6 +1309,9 @@ TEST(CadWindow, EnterAfterAnAliasRepeatsTheCommandTheAliasReached)
     h.person.then(last);
     enter(QStringLiteral("E"));
     EXPECT_EQ(h.ms().Count(), 2);
+    // the alias file changed since: Enter repeats the command E reached, not what E names now
+    test::writeGbk(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")),
+                   QStringLiteral("pl, *pline\r\nE, *circle\r\n"));
     h.person.then(last);
     enter(QString());
     EXPECT_EQ(h.ms().Count(), 1) << h.app.transcript().toStdString();

@@ -1008,8 +1008,10 @@ void CadHostWindow::runPersonsCommand(const QString& text)
     if (text.isEmpty() || !app_.hasDocument())
         return;
     idlePicked_.clear();
-    if (app_.knows(text.section(QLatin1Char(' '), 0, 0)))
-        lastCommand_ = text.section(QLatin1Char(' '), 0, 0);
+    // Enter repeats the command an alias reached, even if acad.pgp changes meanwhile
+    const QString reached = app_.commandFor(text.section(QLatin1Char(' '), 0, 0));
+    if (!reached.isEmpty())
+        lastCommand_ = reached;
     history(text + QLatin1Char('\n'));
     app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
     history(QStringLiteral("%1 ").arg(kIdlePrompt));
