@@ -88,6 +88,17 @@ struct Host : test::CadHost {
         out.sort();
         return out;
     }
+    // Types text and checks that the saved drawing lost removed and gained added.
+    void expectChange(const char* what, const QString& text, const QStringList& removed, const QStringList& added)
+    {
+        QStringList want = saved();
+        for (const QString& r : removed)
+            ASSERT_TRUE(want.removeOne(r)) << what << ": " << r.toStdString();
+        want << added;
+        want.sort();
+        type(text);
+        EXPECT_EQ(saved(), want) << what << "\n" << app.transcript().toStdString();
+    }
 };
 
 } // namespace
@@ -137,13 +148,7 @@ TEST(CadDrawingCommands, TypedPointsAndKeywordsGiveTheEntities)
     };
     for (const auto& c : cases) {
         Host h;
-        QStringList want = h.saved();
-        for (const QString& r : c.removed)
-            ASSERT_TRUE(want.removeOne(r)) << c.what << ": " << r.toStdString();
-        want << c.added;
-        want.sort();
-        h.type(c.text);
-        EXPECT_EQ(h.saved(), want) << c.what << "\n" << h.app.transcript().toStdString();
+        h.expectChange(c.what, c.text, c.removed, c.added);
     }
 }
 
@@ -191,13 +196,7 @@ TEST(CadDrawingCommands, ExtendGrowsAnArcAlongItsCircle)
     for (const auto& c : cases) {
         Host h;
         c.make(h);
-        QStringList want = h.saved();
-        for (const QString& r : c.removed)
-            ASSERT_TRUE(want.removeOne(r)) << c.what << ": " << r.toStdString();
-        want << c.added;
-        want.sort();
-        h.type(c.text);
-        EXPECT_EQ(h.saved(), want) << c.what << "\n" << h.app.transcript().toStdString();
+        h.expectChange(c.what, c.text, c.removed, c.added);
         EXPECT_EQ(h.app.transcript().contains(nothing), !c.said.isEmpty()) << c.what;
     }
 }
