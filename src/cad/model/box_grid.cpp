@@ -15,11 +15,6 @@ int BoxGrid::cellOf(double at, double origin, int count) const
     return c < count - 1 ? int(c) : count - 1;
 }
 
-bool BoxGrid::tooBig(const Box& b) const
-{
-    return 1LL * (cellX(b.maxX) - cellX(b.minX) + 1) * (cellY(b.maxY) - cellY(b.minY) + 1) > bigCells_;
-}
-
 double BoxGrid::squareCell(const Box& extent, double count)
 {
     const double span = extent.valid() ? std::max(extent.maxX - extent.minX, extent.maxY - extent.minY) : 1;
@@ -63,13 +58,13 @@ void BoxGrid::fill(std::vector<Box> boxes)
             continue; // meets nothing
         if (b.finite() && !b.inside(extent_))
             ++outside_;
-        if (!b.finite() || tooBig(b)) {
+        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+        if (!b.finite() || 1LL * (x1 - x0 + 1) * (y1 - y0 + 1) > bigCells_) {
             flags_[i] |= Big;
             big_.push_back(uint32_t(i));
             continue;
         }
         flags_[i] |= Packed;
-        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 ++packedStart_[size_t(y) * nx_ + x + 1];
@@ -104,14 +99,14 @@ void BoxGrid::insert(uint32_t id, const Box& b)
         return; // meets nothing
     if (b.finite() && !b.inside(extent_))
         ++outside_;
-    if (!b.finite() || tooBig(b)) {
+    const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
+    if (!b.finite() || 1LL * (x1 - x0 + 1) * (y1 - y0 + 1) > bigCells_) {
         flags_[id] |= Big;
         big_.push_back(id);
         return;
     }
     if (cells_.empty())
         cells_.resize(size_t(nx_) * ny_);
-    const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             cells_[size_t(y) * nx_ + x].push_back(id);

@@ -103,8 +103,6 @@ public:
 private:
     enum : uint8_t { Held = 1, Big = 2, Packed = 4 };
     int cellOf(double at, double origin, int count) const;
-    // Whether a finite box covers more cells than bigCells.
-    bool tooBig(const Box& b) const;
 
     double ox_ = 0, oy_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
