@@ -133,8 +133,12 @@ void DrawingScene::layGrid(const Box& extent)
     const double w = std::max(ext.maxX - ext.minX, 1e-6), h = std::max(ext.maxY - ext.minY, 1e-6);
     const double cells = std::clamp(double(items_.size()) / 4.0, 1.0, 1024.0 * 1024.0);
     grid_.reset(ext, std::max(std::sqrt(w) * std::sqrt(h / cells), std::max(w, h) / 1024.0), 1024, 64);
+    // filed all at once, so each cell's room is counted before it is laid
+    std::vector<Box> boxes(items_.size());
     for (size_t i = 0; i < items_.size(); ++i)
-        file(int(i));
+        if (items_[i].live)
+            boxes[i] = items_[i].box;
+    grid_.fill(std::move(boxes));
 }
 
 // After an item is built. Painting a whole drawing turns most items into
