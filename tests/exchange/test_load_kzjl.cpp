@@ -14,19 +14,7 @@
 using namespace kelvor;
 using kelvor::exchange::fillSheetFromKzjl;
 using kelvor::exchange::KzjlLoad;
-using kelvor::traverse::TraverseSheet;
-using kelvor::test::Cell;
-using kelvor::test::expectCells;
-using kelvor::test::knownIs;
-using kelvor::test::stationIs;
-using enum kelvor::traverse::Column;
-using kelvor::traverse::EndOrientation;
-using kelvor::traverse::EndStation;
-using kelvor::traverse::LastStationAngle;
-using kelvor::traverse::LastStationName;
-using kelvor::traverse::StartOrientation;
-using kelvor::traverse::StartStation;
-using kelvor::traverse::stationCell;
+using namespace kelvor::test::sheet_names;
 
 namespace {
 

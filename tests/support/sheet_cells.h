@@ -38,4 +38,22 @@ inline void expectCells(const traverse::TraverseSheet& sheet, const std::vector<
     }
 }
 
+// The sheet's layout and the cell checks by their bare names, for the
+// loaders' tables: `using namespace kelvor::test::sheet_names;`.
+namespace sheet_names {
+using test::Cell;
+using test::expectCells;
+using test::knownIs;
+using test::stationIs;
+using traverse::TraverseSheet;
+using enum traverse::Column;
+using traverse::EndOrientation;
+using traverse::EndStation;
+using traverse::LastStationAngle;
+using traverse::LastStationName;
+using traverse::StartOrientation;
+using traverse::StartStation;
+using traverse::stationCell;
+} // namespace sheet_names
+
 } // namespace kelvor::test
