@@ -246,8 +246,9 @@ TEST(SetingStore, KilledWhileStoringLeavesAllOldOrAllNew)
         const QByteArray now = test::readBytes(store.file());
         EXPECT_TRUE(whole.contains(now)) << what << ": a whole file of one store, not a cut or a mix:\n"
                                          << now.toStdString();
-        if (k.step)
+        if (k.step) {
             EXPECT_EQ(now, old) << what << ": killed before its rename";
+        }
         landedNew += now != old;
     }
     EXPECT_GT(landedNew, 0) << "some kills came after a store";

@@ -55,14 +55,14 @@ struct KindRow {
     const char* objectName; // "AcDbLine" ... (a foreign kind: its last subclass)
     int automation;         // the automation interface's type number
     uint32_t has;           // Has flags
-    Shape (*shape)(const Entity&);
+    Shape (*shape)(const Entity&) = nullptr;
     Box (*box)(const Entity&); // from the same points as the shape, without building it
     void (*draw)(const Entity&, DrawSink&);
     // Its snaps beside the nearest point and the crossings; `curve` is the
     // entity's (geom::curveOf), null when it is none.
     void (*snaps)(const Entity&, const geom::Curve* curve, int osmode, SnapSink&) = nullptr;
     // What a transform changes beside the vertices (radii, angles, heights ...).
-    void (*transform)(EntityKind, Entity::Data&, const Affine&);
+    void (*transform)(EntityKind, Entity::Data&, const Affine&) = nullptr;
     double (*length)(const Entity&) = nullptr; // with HasLength
     double (*area)(const Entity&) = nullptr;   // with HasArea
 };
