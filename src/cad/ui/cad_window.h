@@ -116,7 +116,10 @@ private:
     void showDocument();
     void refreshCaption();
     void applyWindowState();
+    // The command line docked under the drawing: history, prompt, typed line.
+    void buildCommandLine();
     void history(const QString& text);
+    void promptIdle(); // "命令: " in the history, ready for the next command
     void answer(const cad::Input& in, const QString& echo);
     void submitTyped();
     // F1: the host's commands in the command-line history.

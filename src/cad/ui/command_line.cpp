@@ -1,0 +1,546 @@
+// The window's command line: its history, the prompt and the typed line,
+// and how the person's typing and clicks answer the host's questions.
+#include "cad/ui/command_line.h"
+#include "cad/ui/cad_window.h"
+
+#include "cad/ui/cad_view.h"
+#include "cad/ui/command_help.h"
+
+#include "cad/model/document.h"
+#include "cad/model/geom_snap.h"
+#include "cad/model/selection.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace kelvor {
+
+using cad::Input;
+
+namespace {
+
+// Answers the host's questions from the window while it exists.
+class WindowInput : public cad::InputSource {
+public:
+    explicit WindowInput(CadHostWindow* w)
+        : w_(w)
+    {
+    }
+    Input next(const QString& asking, const QString& prompt) override
+    {
+        return w_ ? w_->ask(asking, prompt) : Input{};
+    }
+
+private:
+    QPointer<CadHostWindow> w_;
+};
+
+const QString kIdlePrompt = QStringLiteral("命令:");
+constexpr int kAperture = 10; // object snap reach, pixels
+
+// A click is known to a pixel: the echo shows the decimals a pixel of the
+// view resolves, no more.
+QString pointText(const cad::Point& p, double pixel)
+{
+    const int decimals = std::clamp(int(std::ceil(-std::log10(pixel))), 0, 10);
+    return QString::number(p.x, 'f', decimals) + QLatin1Char(',') + QString::number(p.y, 'f', decimals);
+}
+
+int documentInt(cad::Document* doc, const char* name, int fallback)
+{
+    if (!doc)
+        return fallback;
+    try {
+        return doc->GetVariable(QLatin1String(name)).toInt();
+    } catch (const RunError&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<cad::InputSource> windowInput(CadHostWindow* window)
+{
+    return std::make_unique<WindowInput>(window);
+}
+
+void CadHostWindow::buildCommandLine()
+{
+    auto* line = new QWidget;
+    auto* lines = new QVBoxLayout(line);
+    lines->setContentsMargins(2, 2, 2, 2);
+    lines->setSpacing(2);
+    history_ = new QPlainTextEdit;
+    history_->setReadOnly(true);
+    history_->setFocusPolicy(Qt::NoFocus);
+    history_->setMaximumBlockCount(2000);
+    // the command list is aligned by measure, the rest reads best in a fixed pitch
+    history_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    history_->setFixedHeight(history_->fontMetrics().lineSpacing() * 4 + 10);
+    auto* row = new QHBoxLayout;
+    prompt_ = new QLabel(kIdlePrompt);
+    input_ = new QLineEdit;
+    input_->installEventFilter(this);
+    row->addWidget(prompt_);
+    row->addWidget(input_, 1);
+    lines->addWidget(history_);
+    lines->addLayout(row);
+    auto* dock = new QDockWidget(QStringLiteral("命令行"), this);
+    dock->setObjectName(QStringLiteral("commandLine"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setWidget(line);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+
+    connect(input_, &QLineEdit::returnPressed, this, [this] { submitTyped(); });
+    connect(view_, &CadView::keyTyped, this, [this](QKeyEvent* e) {
+        if (drawingKey(e))
+            return;
+        if (e->key() == Qt::Key_Escape) {
+            cancel();
+        } else if (e->key() == Qt::Key_F1) {
+            showCommandHelp();
+        } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter
+                   || (e->key() == Qt::Key_Space && pending_ && pending_->asking != QLatin1String("string"))) {
+            submitTyped();
+        } else if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
+            // typing over the drawing goes to the command line
+            input_->setFocus();
+            input_->insert(e->text());
+        }
+    });
+}
+
+void CadHostWindow::promptIdle()
+{
+    history(QStringLiteral("%1 ").arg(kIdlePrompt));
+}
+
+void CadHostWindow::history(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor c(history_->document());
+    c.movePosition(QTextCursor::End);
+    const int start = c.blockNumber();
+    c.insertText(t);
+    history_->setTextCursor(c);
+    // the command list is read from its top: the history shows its start
+    // until the person goes on
+    if (const qsizetype at = t.indexOf(cad::kCommandHelpHeading); at >= 0) {
+        helpTop_ = start + int(t.left(at).count(QLatin1Char('\n')));
+        showHelpList();
+    }
+    if (helpTop_ >= 0)
+        history_->verticalScrollBar()->setValue(helpTop_);
+    else
+        history_->ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------- questions
+
+Input CadHostWindow::ask(const QString& asking, const QString& prompt)
+{
+    if (pending_ || closing_ || !app_.running())
+        return Input{}; // one question at a time; a stopped host answers Esc
+    if (!isVisible()) {
+        // nobody can answer a hidden window
+        app_.setVisible(true);
+    }
+    raise();
+    activateWindow();
+    refreshCaption();
+    idlePicked_.clear();
+    pending_.emplace();
+    pending_->asking = asking;
+    pending_->prompt = prompt;
+    const QString shown = prompt.section(QLatin1Char('\n'), -1).section(QLatin1Char('\r'), -1).trimmed();
+    prompt_->setText(shown.isEmpty() ? (asking == QLatin1String("select") ? QStringLiteral("选择对象:") : shown)
+                                     : shown);
+    if (asking == QLatin1String("select") && prompt.isEmpty())
+        history(QStringLiteral("选择对象: "));
+    view_->setLeftPans(false);
+    setBusyMenus(true);
+    input_->clear();
+    input_->setFocus();
+    qApp->installEventFilter(this);
+    emit questionAsked(asking);
+
+    if (!pending_->answered) {
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+    }
+
+    qApp->removeEventFilter(this);
+    const Input result = pending_->result;
+    pending_.reset();
+    view_->setHighlighted({});
+    view_->setLeftPans(true);
+    setBusyMenus(false);
+    prompt_->setText(kIdlePrompt);
+    view_->update();
+    return result;
+}
+
+void CadHostWindow::answer(const Input& in, const QString& echo)
+{
+    if (!pending_ || pending_->answered)
+        return;
+    helpTop_ = -1;
+    history(echo + QLatin1Char('\n'));
+    pending_->result = in;
+    pending_->answered = true;
+    if (loop_)
+        loop_->quit();
+}
+
+void CadHostWindow::cancel()
+{
+    if (!pending_) {
+        input_->clear();
+        return;
+    }
+    answer(Input{}, QStringLiteral("*取消*"));
+}
+
+void CadHostWindow::submitTyped()
+{
+    helpTop_ = -1;
+    const QString raw = input_->text();
+    input_->clear();
+    const QString text = raw.trimmed();
+    if (!pending_) {
+        runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
+        return;
+    }
+    const QString& asking = pending_->asking;
+    Input in;
+    in.kind = Input::Value;
+    if (asking == QLatin1String("select")) {
+        if (!text.isEmpty()) {
+            if (!pending_->selector)
+                pending_->selector.emplace(*scene_.document(), pending_->chosen);
+            const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+            history(text + QLatin1Char('\n'));
+            if (!pending_->selector->answer(text, reach))
+                history(QStringLiteral("*无效选择*\n"));
+            takeSelector();
+            return;
+        }
+        for (cad::Entity* e : pending_->chosen)
+            in.handles << e->Handle();
+        answer(in, QString());
+        return;
+    }
+    if (text.isEmpty()) {
+        in.kind = Input::Enter;
+        answer(in, QString());
+        return;
+    }
+    if (asking == QLatin1String("point")) {
+        if (const std::optional<cad::Point> p = cad::pointOf(text)) {
+            in.point = *p;
+        } else {
+            in.text = text;
+            in.handle = QStringLiteral("keyword");
+        }
+    } else if (asking == QLatin1String("entity")) {
+        in.text = text;
+        in.handle = QStringLiteral("keyword");
+    } else {
+        in.text = asking == QLatin1String("string") ? raw : text;
+    }
+    answer(in, asking == QLatin1String("string") ? raw : text);
+}
+
+void CadHostWindow::showCommandHelp()
+{
+    // the list goes between the prompt and a fresh copy of it
+    history(QStringLiteral("\n") + app_.commandHelp() + prompt_->text() + QLatin1Char(' '));
+}
+
+void CadHostWindow::showHelpList()
+{
+    // the history pane is a few lines tall: the list is read whole in its own window
+    alignCommandRows(history_, helpTop_);
+    if (!helpList_)
+        helpList_ = new CommandHelpWindow(this);
+    helpList_->showRows(app_.commandList());
+}
+
+double CadHostWindow::pixels(double px) const
+{
+    return px / view_->view().scale;
+}
+
+double CadHostWindow::aperture() const
+{
+    return pixels(std::max(1, documentInt(scene_.document(), "APERTURE", kAperture)));
+}
+
+cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
+{
+    const cad::Point p = view_->toDrawing(at);
+    *kind = 0;
+    cad::Document* doc = scene_.document();
+    if (!doc)
+        return p;
+    const cad::Snap s = cad::findSnap(*doc, p, documentInt(doc, "OSMODE", 0), aperture());
+    *kind = s.mode;
+    return s.p;
+}
+
+void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (!pending_ && button == Qt::LeftButton && scene_.document()) {
+        // picked before a command: Delete erases them, Esc forgets them
+        const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), reach))
+            pickIdle(e, modifiers & Qt::ShiftModifier);
+        return;
+    }
+    if (!pending_ || pending_->answered)
+        return;
+    const QString& asking = pending_->asking;
+    if (button == Qt::RightButton) {
+        submitTyped(); // the right button is Enter
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+    if (asking == QLatin1String("point")) {
+        // the raw click and the reach: the model snaps it, as it does a scripted pick
+        Input in;
+        in.kind = Input::Value;
+        in.point = view_->toDrawing(at);
+        in.aperture = aperture();
+        int kind = 0;
+        answer(in, pointText(snapped(at, &kind), pixels(1)));
+    } else if (asking == QLatin1String("entity")) {
+        const cad::Point p = view_->toDrawing(at);
+        Input in;
+        in.point = p;
+        if (cad::Entity* e = scene_.pick(p, pickbox)) {
+            in.kind = Input::Value;
+            in.handle = e->Handle();
+            answer(in, QString());
+        } else {
+            in.kind = Input::EmptyPick;
+            answer(in, QStringLiteral("未选择对象。"));
+        }
+    } else if (asking == QLatin1String("select")) {
+        if (pending_->boxing) {
+            endBox(at);
+            return;
+        }
+        const cad::Point p = view_->toDrawing(at);
+        if (pending_->selector && pending_->selector->wantsCorner()) {
+            pending_->selector->pick(p, pickbox); // a corner of W or C
+            takeSelector();
+            return;
+        }
+        cad::Entity* e = scene_.pick(p, pickbox);
+        if (!e) {
+            pending_->boxing = true;
+            pending_->boxStart = p;
+            pending_->boxFrom = pending_->boxTo = at;
+            view_->update();
+            return;
+        }
+        if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
+            pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
+            takeSelector();
+            return;
+        }
+        pending_->selector.reset(); // the clicks below change the set themselves
+        auto& chosen = pending_->chosen;
+        // with PICKSTYLE 1 a member brings its whole group
+        const std::vector<cad::Entity*> picked = cad::pickedWithGroups(*scene_.document(), {e});
+        const auto it = std::find(chosen.begin(), chosen.end(), e);
+        if (modifiers & Qt::ShiftModifier) {
+            if (it != chosen.end()) {
+                for (cad::Entity* p : picked)
+                    std::erase(chosen, p);
+                history(QStringLiteral("删除 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
+            }
+        } else if (it == chosen.end()) {
+            for (cad::Entity* p : picked)
+                if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
+                    chosen.push_back(p);
+            history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
+        } else {
+            history(QStringLiteral("找到 1 个（1 个重复），总计 %1 个\n").arg(chosen.size()));
+        }
+        showSelection();
+    }
+}
+
+void CadHostWindow::onRelease(QPointF at, bool dragged)
+{
+    // a box dragged out with the button held ends where it is let go
+    if (pending_ && pending_->boxing && dragged)
+        endBox(at);
+}
+
+void CadHostWindow::endBox(const QPointF& at)
+{
+    Pending& p = *pending_;
+    p.boxing = false;
+    const cad::Point end = view_->toDrawing(at);
+    cad::Box box;
+    box.add(p.boxStart.x, p.boxStart.y);
+    box.add(end.x, end.y);
+    // dragged to the left it is a crossing box, to the right a window
+    const bool crossing = at.x() < p.boxFrom.x();
+    if (p.selector) {
+        p.selector->box(p.boxStart, end, crossing ? 1 : 0);
+        takeSelector();
+        return;
+    }
+    int found = 0;
+    for (cad::Entity* e : cad::pickedWithGroups(*scene_.document(), scene_.select(box, crossing))) {
+        ++found;
+        if (std::find(p.chosen.begin(), p.chosen.end(), e) == p.chosen.end())
+            p.chosen.push_back(e);
+    }
+    history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(found).arg(p.chosen.size()));
+    showSelection();
+}
+
+void CadHostWindow::takeSelector()
+{
+    Pending& p = *pending_;
+    p.chosen = p.selector->chosen();
+    if (!p.selector->said().isEmpty())
+        history(p.selector->said() + QLatin1Char('\n'));
+    prompt_->setText(p.selector->prompt());
+    showSelection();
+}
+
+void CadHostWindow::pickIdle(cad::Entity* e, bool remove)
+{
+    std::erase(idlePicked_, e);
+    if (!remove)
+        idlePicked_.push_back(e);
+    view_->setHighlighted({idlePicked_.begin(), idlePicked_.end()});
+}
+
+bool CadHostWindow::drawingKey(QKeyEvent* k)
+{
+    if (k->matches(QKeySequence::Undo)) {
+        runMenuMacro(QStringLiteral("\x1b\x1b_U "));
+        return true;
+    }
+    if (k->matches(QKeySequence::Redo) || (k->key() == Qt::Key_Y && k->modifiers() == Qt::ControlModifier)) {
+        runMenuMacro(QStringLiteral("\x1b\x1b_REDO "));
+        return true;
+    }
+    if (pending_ || idlePicked_.empty())
+        return false;
+    if (k->key() == Qt::Key_Escape) {
+        idlePicked_.clear();
+        view_->setHighlighted({});
+        input_->clear();
+        return true;
+    }
+    if (k->key() == Qt::Key_Delete && input_->text().isEmpty()) {
+        QString text = QStringLiteral("_ERASE\r");
+        for (cad::Entity* e : idlePicked_)
+            if (!e->isErased())
+                text += QStringLiteral("(handent \"%1\")\r").arg(e->Handle());
+        idlePicked_.clear();
+        view_->setHighlighted({});
+        runMenuMacro(text + QLatin1Char('\r'));
+        return true;
+    }
+    return false;
+}
+
+void CadHostWindow::runPersonsCommand(const QString& text)
+{
+    if (text.isEmpty() || !app_.hasDocument())
+        return;
+    idlePicked_.clear();
+    // Enter repeats the command an alias reached, even if acad.pgp changes meanwhile
+    const QString reached = app_.commandFor(text.section(QLatin1Char(' '), 0, 0));
+    if (!reached.isEmpty())
+        lastCommand_ = reached;
+    history(text + QLatin1Char('\n'));
+    app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
+    promptIdle();
+    refreshCaption();
+}
+
+void CadHostWindow::showSelection()
+{
+    std::unordered_set<const cad::Entity*> set(pending_->chosen.begin(), pending_->chosen.end());
+    view_->setHighlighted(std::move(set));
+}
+
+bool CadHostWindow::ownsWidget(QObject* o) const
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        return true; // windows' handles and the application: let them be
+    for (QWidget* top = w->window(); top; top = top->parentWidget() ? top->parentWidget()->window() : nullptr)
+        if (top == this)
+            return true;
+    return false;
+}
+
+bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (drawingKey(k))
+            return true;
+        if (k->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        if (k->key() == Qt::Key_F1) {
+            showCommandHelp();
+            return true;
+        }
+        if (k->key() == Qt::Key_Space && pending_ && pending_->asking != QLatin1String("string")) {
+            submitTyped(); // the space bar is Enter, as on a CAD command line
+            return true;
+        }
+        return false;
+    }
+    if (!pending_)
+        return false;
+    // while a question waits the rest of the program takes no input
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return !ownsWidget(watched);
+    default:
+        return false;
+    }
+}
+
+} // namespace kelvor
