@@ -6,16 +6,17 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "traverse/report_layout.h"
 
 #include <array>
 #include <cmath>
 
 namespace kelvor::exchange {
 
-const QString PlaneTableUnits =
-    QStringLiteral("Name       (m)       (mm)     (m)       (mm)        (m)            (m)");
-const QString HeightTableUnits =
-    QStringLiteral("Name       (m)     (mm)       (m)       (m)      (m)      (mm)      (m)");
+using namespace traverse::report;
+
+const QString PlaneTableUnits = traverse::reportMarker(Planes.units);
+const QString HeightTableUnits = traverse::reportMarker(Heights.units);
 
 namespace {
 
@@ -66,12 +67,12 @@ QList<ReportPoint> readReportPoints(const QString& path)
     QList<ReportPoint> points;
     for (int k = 1; k <= plane.kept; ++k) {
         const QString& row = plane.rows[k];
-        points.append(
-            {TrimBlanks(row.mid(0, 10)), TrimBlanks(row.mid(48, 17)), TrimBlanks(row.mid(64, 16)), QString()});
+        const auto cell = [&row](Plane c) { return TrimBlanks(traverse::reportCell(Planes, row, c)); };
+        points.append({cell(PName), cell(PX), cell(PY), QString()});
     }
     const TableRows height = scanTable(path, HeightTableUnits);
     for (int k = 1; k <= points.size(); ++k)
-        points[k - 1].h = TrimBlanks(height.rows[k]).right(10);
+        points[k - 1].h = traverse::reportCell(Heights, height.rows[k], HHeight);
     // A text that is no number is listed as read; a figure too large for a
     // double would be listed as read too, and is junk instead.
     for (const ReportPoint& p : points)

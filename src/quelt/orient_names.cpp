@@ -4,6 +4,7 @@
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "traverse/report_layout.h"
 
 #include <cmath>
 
@@ -11,7 +12,8 @@ namespace kelvor::quelt {
 
 namespace {
 
-const QString kPlaneTitle = QStringLiteral("导 线 平 差 计 算");
+// Quelt heads its plane result as our own adjustment report does.
+const QString kPlaneTitle = QString::fromUtf16(traverse::report::Title);
 
 } // namespace
 

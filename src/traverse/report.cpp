@@ -2,6 +2,7 @@
 
 #include "adjust.h"
 #include "data_file.h"
+#include "report_layout.h"
 
 #include "routines/routines.h"
 #include "platform/errors.h"
@@ -17,7 +18,7 @@ QString FF(double v, int n, int plus = 0) { return FormatFixed(v, n, plus); }
 QString FF(const QString& v, int n, int plus = 0) { return FormatFixed(v, n, plus); }
 QString PR(const QString& v, int width) { return PadRight(v, width); }
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
-QString rule(const QString& title, int right) { return QString(32, QLatin1Char('-')) + title + QString(right, QLatin1Char('-')); }
+QString line(const char16_t* text) { return QString::fromUtf16(text); }
 
 int decimalsSetting(const QString& text)
 {
@@ -63,86 +64,81 @@ QStringList reportLines(const TraverseData& data, const Adjustment& adj, const R
 {
     const int N = adj.N;
     QStringList L;
-    L << blanks(32) + QStringLiteral("导 线 平 差 计 算") << QString() << QStringLiteral("导线编号：1")
+    L << blanks(report::TitleIndent) + line(report::Title) << QString() << QStringLiteral("导线编号：1")
       << QString(76, QLatin1Char('=')) << QString();
     L << QStringLiteral("工程名称:      ") + rs.gongcheng << QStringLiteral("测量单位:      ") + rs.danwei
       << QStringLiteral("坐标系统:      ") + rs.zbxt << QStringLiteral("高程系统:      ") + rs.gcxt
       << QStringLiteral("中央经度:      ") + rs.zyjd;
-    L << QString() << QString(76, QLatin1Char('=')) << rule(QStringLiteral("已知点数据"), 34) << QString();
+    L << QString() << QString(76, QLatin1Char('=')) << knownPointsRule() << QString();
 
     const auto known = [](const DataKnownPoint& p, bool withHeight) {
-        QString line = blanks(9) + PR(p.name, 7) + QStringLiteral("  X=") + FF(p.x, 4) + QStringLiteral("    Y=")
-                       + FF(p.y, 4);
+        QString text = blanks(9) + PR(p.name, 7) + blanks(2) + line(report::XToken) + FF(p.x, 4) + blanks(4)
+            + line(report::YToken) + FF(p.y, 4);
         if (withHeight)
-            line += QStringLiteral("    H=") + FF(p.h, 3);
-        return line;
+            text += blanks(4) + line(report::HToken) + FF(p.h, 3);
+        return text;
     };
     L << known(data.startStation, true) << known(data.startOrientation, false) << known(data.endStation, true)
       << known(data.endOrientation, false) << QString();
 
-    L << rule(QStringLiteral("观 测 数 据"), 33) << QString();
-    L << blanks(22) + QStringLiteral("[ Name ]    [   β   ]  [  S  ]") + blanks(2);
+    L << reportRule(QStringLiteral("观 测 数 据"), 33) << QString();
+    L << line(report::Observations.header);
     for (int k = 1; k <= N; ++k) {
         const DataStation& s = data.station(k);
-        L << blanks(23) + PR(s.name, 11) + PR(s.angle, 11) + PR(k < N ? s.distance : QString(), 11);
+        L << reportRow(report::Observations, {s.name, s.angle, k < N ? s.distance : QString()});
     }
     L << QString();
 
     // The first station has no leg: its leg columns stay blank.
-    L << QStringLiteral("[ Name ]   [ S ]      [V往]      [i]      [ ν ]     [V返]      [i]      [ν]");
+    L << line(report::Verticals.header);
     for (int k = 1; k <= N; ++k) {
-        QString row = QStringLiteral(" ") + PR(data.station(k).name, 9);
+        const QString& name = data.station(k).name;
         if (k == 1) {
-            row += blanks(11 + 11 + 10 + 9 + 11 + 9 + 4);
-        } else {
-            const DataStation& s = data.station(k - 1);
-            row += PR(FF(s.distance, 3), 11) + PR(FF(s.foreVertical, 4, 1), 11) + PR(FF(s.foreInstrument, 3), 10)
-                   + PR(FF(s.foreTarget, 3), 9) + PR(FF(s.backVertical, 4, 1), 11)
-                   + PR(FF(s.backInstrument, 3), 9) + PR(FF(s.backTarget, 3), 4);
+            L << reportRow(report::Verticals, {name, {}, {}, {}, {}, {}, {}, {}});
+            continue;
         }
-        L << row;
+        const DataStation& s = data.station(k - 1);
+        L << reportRow(report::Verticals, {name, FF(s.distance, 3), FF(s.foreVertical, 4, 1), FF(s.foreInstrument, 3),
+                                           FF(s.foreTarget, 3), FF(s.backVertical, 4, 1), FF(s.backInstrument, 3),
+                                           FF(s.backTarget, 3)});
     }
     L << QString();
 
-    L << rule(QStringLiteral("平 差 计 算"), 33) << QString();
-    L << QStringLiteral("[ 点 号 ]  [ △X ]    [ Vx ]  [ △Y ]     [Vy ]     [  X  ]        [  Y  ]");
-    L << QStringLiteral("  Name       (m)       (mm)     (m)       (mm)        (m)            (m)");
+    L << reportRule(QStringLiteral("平 差 计 算"), 33) << QString();
+    L << line(report::Planes.header) << line(report::Planes.units);
+    const QString zero = FF(0.0, 1, 1);
     for (int k = 1; k <= N; ++k) {
-        QString row = QStringLiteral(" ") + PR(data.station(k).name, 9);
-        if (k == 1) {
-            row += blanks(13) + PR(FF(0.0, 1, 1), 7) + blanks(12) + PR(FF(0.0, 1, 1), 9);
-        } else {
-            const size_t leg = size_t(k - 2);
-            row += PR(FF(adj.dx[leg], 4, 1), 13) + PR(FF(1000 * adj.vx[leg], 1, 1), 7)
-                   + PR(FF(adj.dy[leg], 4, 1), 12) + PR(FF(1000 * adj.vy[leg], 1, 1), 9);
-        }
-        row += PR(FF(adj.x[size_t(k - 1)], rs.qwPm), 15) + FF(adj.y[size_t(k - 1)], rs.qwPm);
-        L << row;
+        const QString& name = data.station(k).name;
+        const size_t at = size_t(k - 1), leg = size_t(k - 2);
+        const QString x = FF(adj.x[at], rs.qwPm), y = FF(adj.y[at], rs.qwPm);
+        if (k == 1)
+            L << reportRow(report::Planes, {name, {}, zero, {}, zero, x, y});
+        else
+            L << reportRow(report::Planes, {name, FF(adj.dx[leg], 4, 1), FF(1000 * adj.vx[leg], 1, 1),
+                                            FF(adj.dy[leg], 4, 1), FF(1000 * adj.vy[leg], 1, 1), x, y});
     }
     L << QString();
 
-    L << QStringLiteral("[点 号]    [ S ]    [ R ]    [△h往]   [△h返]   [△h中]   [ v ]    [ H ]");
-    L << QStringLiteral(" Name       (m)     (mm)       (m)       (m)      (m)      (mm)      (m)");
+    L << line(report::Heights.header) << line(report::Heights.units);
     for (int k = 1; k <= N; ++k) {
-        QString row = QStringLiteral(" ") + PR(data.station(k).name, 9);
+        const QString& name = data.station(k).name;
+        const QString h = FF(sevenDigits(adj.heights.H[size_t(k - 1)]), rs.qwGc);
         if (k == 1) {
-            row += blanks(10) + PR(FF(0.0, 1, 1), 9) + blanks(30) + PR(FF(0.0, 1, 1), 9);
-        } else {
-            const HeightLeg& g = adj.heights.legs[size_t(k - 2)];
-            QString m = FF(g.mean, 4, 1);
-            if (g.flagged)
-                m = QStringLiteral("[") + m + QStringLiteral("]*");
-            row += PR(FF(adj.S[size_t(k - 2)], 3), 10) + PR(FF(1000 * g.f, 1, 1), 9) + PR(FF(g.fore, 4, 1), 10)
-                   + PR(FF(g.back, 4, 1), 10) + PR(m, 10) + PR(FF(sevenDigits(1000 * g.v), 1, 1), 9);
+            L << reportRow(report::Heights, {name, {}, zero, {}, {}, {}, zero, h});
+            continue;
         }
-        row += FF(sevenDigits(adj.heights.H[size_t(k - 1)]), rs.qwGc);
-        L << row;
+        const HeightLeg& g = adj.heights.legs[size_t(k - 2)];
+        QString m = FF(g.mean, 4, 1);
+        if (g.flagged)
+            m = QStringLiteral("[") + m + QStringLiteral("]*");
+        L << reportRow(report::Heights, {name, FF(adj.S[size_t(k - 2)], 3), FF(1000 * g.f, 1, 1), FF(g.fore, 4, 1),
+                                         FF(g.back, 4, 1), m, FF(sevenDigits(1000 * g.v), 1, 1), h});
     }
     L << QString();
 
     const QString pad = blanks(23);
     const double waAllowed = adj.grade.waAllowed ? readRounded(*adj.grade.waAllowed) : 0.0;
-    L << rule(QStringLiteral("导 线 精 度"), 33) << QString();
+    L << reportRule(QStringLiteral("导 线 精 度"), 33) << QString();
     L << pad + QStringLiteral("方位角闭合差    ：Wa=") + angularMisclosureText(adj) + QStringLiteral("(″)");
     L << pad + QStringLiteral("方位角限差      ：Wa允=±") + FF(waAllowed, 2) + QStringLiteral("(″)");
     L << pad + QStringLiteral("高程闭合差      ：") + heightMisclosureText(adj) + QStringLiteral("(cm)");
@@ -154,7 +150,7 @@ QStringList reportLines(const TraverseData& data, const Adjustment& adj, const R
     L << pad + QStringLiteral("横向坐标闭合差  ：Wy=  ") + FF(adj.misclosure.wy, 3, 1) + QStringLiteral("(m)");
     L << pad + QStringLiteral("导线坐标闭合差  ：Ws=  ") + FF(adj.misclosure.ws, 3, 1) + QStringLiteral("(m)");
     L << pad + QStringLiteral("全长相对闭合差  ：K =   1: ") + (adj.T ? NumberText(*adj.T) : QStringLiteral("∞"));
-    L << QString() << rule(QStringLiteral("    End    "), 33);
+    L << QString() << reportRule(QStringLiteral("    End    "), 33);
     return L;
 }
 

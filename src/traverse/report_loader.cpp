@@ -1,5 +1,6 @@
 #include "report_loader.h"
 
+#include "report_layout.h"
 #include "sheet.h"
 
 #include "platform/common_dialog.h"
@@ -15,11 +16,11 @@ namespace kelvor::traverse {
 
 namespace {
 
-const QString kKnownMarker =
-    QStringLiteral("--------------------------------已知点数据----------------------------------");
-const QString kObservationMarker = QStringLiteral("[ Name ]    [   β   ]  [  S  ]");
-const QString kVerticalMarker =
-    QStringLiteral("[ Name ]   [ S ]      [V往]      [i]      [ ν ]     [V返]      [i]      [ν]");
+using namespace report;
+
+const QString kKnownMarker = knownPointsRule();
+const QString kObservationMarker = reportMarker(Observations.header);
+const QString kVerticalMarker = reportMarker(Verticals.header);
 const QString kOpenFailed = QStringLiteral("文件打开错误！,请检查是否为正确的导线文件。");
 
 struct NotAReport {};
@@ -69,18 +70,18 @@ const QString& figure(const QString& value)
 void parseKnown(const QString& line, const KnownPointCells& cells, Parsed& out)
 {
     const QString t = TrimBlanks(line);
-    const qsizetype x = findToken(t, QStringLiteral("X="), 0);
+    const qsizetype x = findToken(t, QString::fromUtf16(XToken), 0);
     if (x < 0)
         throw NotAReport{};
     QString xv, yv, hv;
     qsizetype pos = valueAfter(t, x, xv);
-    const qsizetype y = findToken(t, QStringLiteral("Y="), pos);
+    const qsizetype y = findToken(t, QString::fromUtf16(YToken), pos);
     if (y < 0)
         throw NotAReport{};
     pos = valueAfter(t, y, yv);
     const bool withHeight = cells.h >= 0;
     if (withHeight) {
-        const qsizetype h = findToken(t, QStringLiteral("H="), pos);
+        const qsizetype h = findToken(t, QString::fromUtf16(HToken), pos);
         if (h < 0)
             throw NotAReport{};
         valueAfter(t, h, hv);
@@ -138,9 +139,9 @@ Parsed parse(const QStringList& lines)
                 out.stations[LastStationAngle] = QString();
                 break;
             }
-            const QString name = t.mid(0, 10);
-            const QString angle = t.mid(10, 12);
-            const QString distance = TrimBlanks(t.mid(22, 12));
+            const QString name = reportCell(Observations, t, ObsName);
+            const QString angle = reportCell(Observations, t, ObsAngle);
+            const QString distance = TrimBlanks(reportCell(Observations, t, ObsDistance));
             if (distance.isEmpty()) {
                 out.stations[LastStationName] = name;
                 out.stations[LastStationAngle] = figure(angle);
@@ -167,12 +168,13 @@ Parsed parse(const QStringList& lines)
             break;
         if (r == StationRows)
             throw NotAReport{};
-        out.setStation(r, Column::ForeVertical, verticalAngle(t.mid(18, 11)));
-        out.setStation(r, Column::ForeInstrument, figure(TrimBlanks(t.mid(28, 10))));
-        out.setStation(r, Column::ForeTarget, figure(TrimBlanks(t.mid(39, 9))));
-        out.setStation(r, Column::BackVertical, verticalAngle(t.mid(49, 11)));
-        out.setStation(r, Column::BackInstrument, figure(TrimBlanks(t.mid(59, 9))));
-        out.setStation(r, Column::BackTarget, figure(TrimBlanks(t.mid(67, 13))));
+        const auto cell = [&t](Vertical c) { return reportCell(Verticals, t, c); };
+        out.setStation(r, Column::ForeVertical, verticalAngle(cell(VForeVertical)));
+        out.setStation(r, Column::ForeInstrument, figure(TrimBlanks(cell(VForeInstrument))));
+        out.setStation(r, Column::ForeTarget, figure(TrimBlanks(cell(VForeTarget))));
+        out.setStation(r, Column::BackVertical, verticalAngle(cell(VBackVertical)));
+        out.setStation(r, Column::BackInstrument, figure(TrimBlanks(cell(VBackInstrument))));
+        out.setStation(r, Column::BackTarget, figure(TrimBlanks(cell(VBackTarget))));
         ++r;
     }
     return out;
