@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -334,6 +336,95 @@ TEST(DocHost, WhatTheModelDoesNotReadIsWrittenBackAsRead)
         const doc::Document back = doc::readDocxBytes(written);
         EXPECT_EQ(back.text(0, back.length()), c.text) << c.name << ", written and read again";
     }
+}
+
+// The XML of pasted content is read as XML, whichever quotes its attributes
+// take: a package written with single quotes, into a target whose styles and
+// relationships parts are empty self-closing roots, imports as its
+// double-quoted twin, its style, picture and link brought in.
+TEST(DocHost, PastedXmlImportsWhicheverQuotesItTakes)
+{
+    const QByteArray w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray rels = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+    const QByteArray types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>";
+    const QByteArray relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QList<ZipEntry> source = {
+        {u("[Content_Types].xml"), types},
+        {u("word/document.xml"),
+         "<w:document " + w + "><w:body><w:p><w:pPr><w:pStyle w:val=\"Kelvor\"/></w:pPr>"
+         "<w:hyperlink r:id=\"rId7\"><w:r><w:t>链接</w:t></w:r></w:hyperlink>"
+         "<w:r><w:drawing><wp:docPr xmlns:wp=\"urn:wp\" id=\"1\" name=\"图\"/><a:blip xmlns:a=\"urn:a\" "
+         "r:embed=\"rId8\"/></w:drawing></w:r></w:p></w:body></w:document>"},
+        {u("word/_rels/document.xml.rels"),
+         "<Relationships " + rels + "><Relationship Id=\"rId9\" Type=\"" + relType + "styles\" Target=\"styles.xml\"/>"
+         "<Relationship Id=\"rId7\" Type=\"" + relType + "hyperlink\" Target=\"http://a.b/?x=1&amp;y=2\" "
+         "TargetMode=\"External\"/><Relationship Id=\"rId8\" Type=\"" + relType + "image\" "
+         "Target=\"media/image1.png\"/></Relationships>"},
+        {u("word/styles.xml"), "<w:styles " + w + "><w:style w:type=\"paragraph\" w:styleId=\"Kelvor\">"
+                               "<w:name w:val=\"Kelvor 注记\"/><w:rPr><w:b/></w:rPr></w:style></w:styles>"},
+        {u("word/media/image1.png"), "png"},
+    };
+    const QList<ZipEntry> target = {
+        {u("[Content_Types].xml"), types},
+        {u("word/document.xml"), "<w:document " + w + "><w:body><w:p><w:r><w:t>AB</w:t></w:r></w:p></w:body></w:document>"},
+        {u("word/_rels/document.xml.rels"), "<Relationships " + rels + "/>"},
+        {u("word/styles.xml"), "<w:styles " + w + "/>"},
+    };
+    const auto quoted = [](QList<ZipEntry> entries, char quote) {
+        for (ZipEntry& e : entries) {
+            if (e.name.endsWith(u(".xml")) || e.name.endsWith(u(".rels")))
+                e.data.replace('"', quote);
+        }
+        return buildZipPackage(entries);
+    };
+    // Each part of the pasted result as a writer spells it, quotes alike.
+    const auto merged = [&](char quote) {
+        doc::Hosts hosts;
+        hosts.startWord();
+        doc::Instance& from = hosts.started(0);
+        from.adopt(doc::readDocxBytes(quoted(source, quote)));
+        from.wholeStory();
+        from.copy();
+        doc::Instance into(hosts.shared());
+        doc::Document& d = into.adopt(doc::readDocxBytes(quoted(target, quote)));
+        d.select(d.length() - 1, d.length() - 1);
+        into.paste();
+        const ZipPackage written = ZipPackage::fromBytes(doc::docxBytes(d));
+        QMap<QString, QString> parts;
+        for (const QString& name : written.names()) {
+            QXmlStreamReader r(written.read(name));
+            QString& out = parts[name];
+            QXmlStreamWriter writer(&out);
+            while (!r.atEnd()) {
+                if (r.readNext() != QXmlStreamReader::StartDocument && !r.hasError())
+                    writer.writeCurrentToken(r);
+            }
+            if (r.hasError())
+                out = u("bad XML: ") + r.errorString();
+        }
+        return parts;
+    };
+    const QMap<QString, QString> twin = merged('"');
+    const QMap<QString, QString> single = merged('\'');
+    EXPECT_EQ(single.keys(), twin.keys());
+    for (const QString& name : twin.keys())
+        EXPECT_EQ(single.value(name), twin.value(name)) << name.toStdString();
+    const struct {
+        const char* name;
+        QString part;
+        QString holds;
+    } cases[] = {
+        {"style brought in", u("word/styles.xml"), u("w:styleId=\"Kelvor\"")},
+        {"document names the style", u("word/document.xml"), u("<w:pStyle w:val=\"Kelvor\"")},
+        {"picture brought in", u("word/_rels/document.xml.rels"), u("Target=\"media/image1.png\"")},
+        {"link kept as it was", u("word/_rels/document.xml.rels"), u("Target=\"http://a.b/?x=1&amp;y=2\"")},
+        {"picture copied (its bytes are no XML)", u("word/media/image1.png"), u("bad XML")},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(single.value(c.part).contains(c.holds)) << c.name << ":\n" << single.value(c.part).toStdString();
 }
 
 // Edits keep the formatting around them: new text takes the run it replaces

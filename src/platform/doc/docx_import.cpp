@@ -2,15 +2,12 @@
 // things of its own package: styles and numbering by id, parts through the
 // document's relationships, drawings by a number unique in the document.
 // Each is copied into the target once per paste and the XML rewritten to
-// the target's names. The rewriting works on the kept text with patterns,
-// as the XML came from a word processor and names these things in a few
-// fixed places.
+// the target's names, tag by tag as an XML reader gives them.
 #include "import.h"
 #include "docx_package.h"
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -57,29 +54,156 @@ QList<Element> topElements(const QString& xml)
     return out;
 }
 
-// Inserts before the root's end tag.
-void appendToRoot(QString& xml, const QString& element)
+// An attribute of a start tag by its qualified name, as the reader gives it.
+struct Attribute {
+    QString name;
+    QString value;
+    bool operator==(const Attribute&) const = default;
+};
+using Tag = QList<Attribute>;
+
+QStringView prefixOf(QStringView qualified)
 {
-    const qsizetype close = xml.lastIndexOf(QStringLiteral("</"));
-    xml.insert(close, element);
+    const qsizetype colon = qualified.indexOf(u':');
+    return colon < 0 ? QStringView() : qualified.left(colon);
+}
+
+QStringView localOf(QStringView qualified)
+{
+    return qualified.mid(qualified.indexOf(u':') + 1);
 }
 
 QString attributeEscaped(QString v)
 {
-    return v.replace(u'&', QStringLiteral("&amp;")).replace(u'"', QStringLiteral("&quot;")).replace(u'<', QStringLiteral("&lt;"));
+    return v.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'"', QStringLiteral("&quot;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'\t', QStringLiteral("&#9;"))
+        .replace(u'\n', QStringLiteral("&#10;"))
+        .replace(u'\r', QStringLiteral("&#13;"));
 }
 
-// The root start tag of an XML text.
-QString rootTagOf(const QString& xml)
+using TagEdit = std::function<void(QStringView element, Tag& attributes)>;
+
+// Hands every start tag of an XML fragment (elements one after another, no
+// namespace declared) to `edit` in document order. A tag whose attributes it
+// changes is written anew, double-quoted; every other character stays as it
+// was. A fragment the reader refuses comes back unchanged.
+QString edited(const QString& xml, const TagEdit& edit)
 {
-    QXmlStreamReader r(xml);
+    const QString doc = QStringLiteral("<k>") + xml + QStringLiteral("</k>");
+    QXmlStreamReader r(doc);
+    r.setNamespaceProcessing(false); // prefixes are declared by the part's root, not here
+    QString out;
+    qsizetype done = 3;
+    bool wrapper = true;
     while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement) {
-            const int at = int(xml.lastIndexOf(u'<', qsizetype(r.characterOffset()) - 1));
-            return xml.mid(at, int(r.characterOffset()) - at);
-        }
+        if (r.readNext() != QXmlStreamReader::StartElement || std::exchange(wrapper, false))
+            continue;
+        Tag tag;
+        for (const QXmlStreamAttribute& a : r.attributes())
+            tag.append({a.qualifiedName().toString(), a.value().toString()});
+        const Tag before = tag;
+        edit(r.qualifiedName(), tag);
+        if (tag == before)
+            continue;
+        const qsizetype end = r.characterOffset();
+        const qsizetype start = doc.lastIndexOf(u'<', end - 1);
+        out += QStringView(doc).mid(done, start - done);
+        out += u'<' + r.qualifiedName().toString();
+        for (const Attribute& a : tag)
+            out += u' ' + a.name + QStringLiteral("=\"") + attributeEscaped(a.value) + u'"';
+        out += doc.at(end - 2) == u'/' ? QStringLiteral("/>") : QStringLiteral(">");
+        done = end;
+    }
+    if (r.hasError())
+        return xml;
+    if (done == 3)
+        return xml;
+    out += QStringView(doc).mid(done, doc.size() - 4 - done);
+    return out;
+}
+
+// edited() of a start tag standing alone (the element `name` it opens).
+QString editedStartTag(const QString& start, const QString& name, const TagEdit& edit)
+{
+    const QString end = QStringLiteral("</") + name + u'>';
+    return edited(start + end, edit).chopped(end.size());
+}
+
+QString valueOf(const Tag& tag, QStringView name)
+{
+    for (const Attribute& a : tag) {
+        if (a.name == name)
+            return a.value;
     }
     return QString();
+}
+
+// The value of the first `element`'s attribute of that local name and the
+// element's own prefix (<w:name w:val="…"/>); "" when there is none.
+QString firstValue(const QString& xml, QStringView element, QStringView attribute)
+{
+    QString found;
+    bool seen = false;
+    edited(xml, [&](QStringView name, Tag& tag) {
+        if (seen || localOf(name) != element)
+            return;
+        seen = true;
+        for (const Attribute& a : tag) {
+            if (prefixOf(a.name) == prefixOf(name) && localOf(a.name) == attribute)
+                found = a.value;
+        }
+    });
+    return found;
+}
+
+// Whether an XML fragment holds an element of one of these local names.
+bool holds(const QString& xml, std::initializer_list<QStringView> elements)
+{
+    bool found = false;
+    edited(xml, [&](QStringView name, Tag&) {
+        found = found || std::find(elements.begin(), elements.end(), localOf(name)) != elements.end();
+    });
+    return found;
+}
+
+// The root start tag of an XML text, where it stands and its name.
+struct Root {
+    QString tag;
+    QString name;
+    qsizetype at = -1;
+};
+
+Root rootOf(const QString& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement) {
+            const qsizetype end = r.characterOffset();
+            const qsizetype at = xml.lastIndexOf(u'<', end - 1);
+            return {xml.mid(at, end - at), r.qualifiedName().toString(), at};
+        }
+    }
+    return {};
+}
+
+QString rootTagOf(const QString& xml)
+{
+    return rootOf(xml).tag;
+}
+
+// Inserts before the root's end tag (a root that closes itself is opened).
+void appendToRoot(QString& xml, const QString& element)
+{
+    const Root root = rootOf(xml);
+    if (root.tag.endsWith(QStringLiteral("/>"))) {
+        xml.replace(root.at, root.tag.size(),
+                    root.tag.chopped(2) + u'>' + element + QStringLiteral("</") + root.name + u'>');
+        return;
+    }
+    xml.insert(xml.lastIndexOf(QStringLiteral("</")), element);
 }
 
 struct Relationship {
@@ -157,10 +281,9 @@ public:
         out->cell = rewrite(k->cell);
         out->row = rewrite(k->row);
         out->table = rewrite(k->table);
-        static const QRegularExpression notes(
-            QStringLiteral(":(footnoteReference|endnoteReference|commentReference|commentRangeStart|commentRangeEnd)\\b"));
         for (const Item& item : k->before) {
-            if (!item.xml.contains(notes))
+            if (!holds(item.xml, {u"footnoteReference", u"endnoteReference", u"commentReference",
+                                  u"commentRangeStart", u"commentRangeEnd"}))
                 out->before.append({wrap(item.wrap), rewrite(item.xml), item.where});
         }
         done = out;
@@ -176,7 +299,7 @@ private:
         if (!done) {
             auto out = std::make_shared<Wrap>();
             out->outer = wrap(w->outer);
-            out->start = rewrite(w->start);
+            out->start = w->start.isEmpty() ? w->start : editedStartTag(w->start, w->name, names());
             out->name = w->name;
             done = out;
         }
@@ -185,38 +308,32 @@ private:
 
     // ---- names in the kept XML -------------------------------------------
 
-    static QString replaced(const QString& xml, const QRegularExpression& re, int group,
-                            const std::function<QString(const QRegularExpressionMatch&)>& by)
+    // The edit that gives styles, lists, drawings and relationships their
+    // names in the target.
+    TagEdit names()
     {
-        QString out;
-        qsizetype done = 0;
-        for (auto it = re.globalMatch(xml); it.hasNext();) {
-            const auto m = it.next();
-            out += QStringView(xml).mid(done, m.capturedStart(group) - done);
-            out += by(m);
-            done = m.capturedEnd(group);
-        }
-        if (done == 0)
-            return xml;
-        out += QStringView(xml).mid(done);
-        return out;
+        return [this](QStringView element, Tag& tag) {
+            static const QStringView styleElements[] = {u"pStyle", u"rStyle", u"tblStyle", u"basedOn", u"next",
+                                                        u"link", u"numStyleLink", u"styleLink"};
+            const QStringView local = localOf(element);
+            for (Attribute& a : tag) {
+                const QStringView prefix = prefixOf(a.name);
+                const bool val = prefix == prefixOf(element) && localOf(a.name) == u"val";
+                if (val && std::find(std::begin(styleElements), std::end(styleElements), local) != std::end(styleElements))
+                    a.value = style(a.value);
+                else if (val && local == u"numId")
+                    a.value = number(a.value);
+                else if (local == u"docPr" && a.name == u"id")
+                    a.value = QString::number(++to_.drawingIds);
+                else if (relPrefixes_.contains(prefix.toString()))
+                    a.value = relationship(a.value);
+            }
+        };
     }
 
     QString rewrite(const QString& xml)
     {
-        if (xml.isEmpty())
-            return xml;
-        static const QRegularExpression styles(QStringLiteral(
-            R"re(<([\w.-]+):(pStyle|rStyle|tblStyle|basedOn|next|link|numStyleLink|styleLink)\b[^>]*?\s\1:val="([^"]*)")re"));
-        static const QRegularExpression numbers(QStringLiteral(R"re(<([\w.-]+):numId\b[^>]*?\s\1:val="([^"]*)")re"));
-        static const QRegularExpression drawings(QStringLiteral(R"re(<[\w.-]+:docPr\b[^>]*?\sid="(\d+)")re"));
-        static const QRegularExpression attributes(QStringLiteral(R"re(\s([\w.-]+):[\w.-]+="([^"]*)")re"));
-        QString out = replaced(xml, styles, 3, [&](const auto& m) { return attributeEscaped(style(m.captured(3))); });
-        out = replaced(out, numbers, 2, [&](const auto& m) { return number(m.captured(2)); });
-        out = replaced(out, drawings, 1, [&](const auto&) { return QString::number(++to_.drawingIds); });
-        return replaced(out, attributes, 2, [&](const auto& m) {
-            return relPrefixes_.contains(m.captured(1)) ? relationship(m.captured(2)) : m.captured(2);
-        });
+        return xml.isEmpty() ? xml : edited(xml, names());
     }
 
     // ---- relationships and parts -----------------------------------------
@@ -281,12 +398,13 @@ private:
         contentType(name, target);
         if (const ZipEntry* rels = from_.part(relsOf(name))) {
             QString xml = QString::fromUtf8(rels->data);
-            static const QRegularExpression targets(QStringLiteral(R"re(<Relationship\b[^>]*?\sTarget="([^"]*)")re"));
-            xml = replaced(xml, targets, 1, [&](const QRegularExpressionMatch& m) {
-                const QString whole = m.captured(0);
-                if (whole.contains(QStringLiteral("TargetMode=\"External\"")))
-                    return m.captured(1);
-                return attributeEscaped(relative(target, part(resolved(name, m.captured(1)))));
+            xml = edited(xml, [&](QStringView element, Tag& tag) {
+                if (element != u"Relationship" || valueOf(tag, u"TargetMode") == u"External")
+                    return;
+                for (Attribute& a : tag) {
+                    if (a.name == u"Target")
+                        a.value = relative(target, part(resolved(name, a.value)));
+                }
             });
             to_.setPart(relsOf(target), xml.toUtf8());
         }
@@ -354,11 +472,7 @@ private:
 
     // ---- styles ----------------------------------------------------------
 
-    static QString styleName(const QString& raw)
-    {
-        static const QRegularExpression name(QStringLiteral(R"re(<([\w.-]+):name\b[^>]*?\s\1:val="([^"]*)")re"));
-        return name.match(raw).captured(2);
-    }
+    static QString styleName(const QString& raw) { return firstValue(raw, u"name", u"val"); }
 
     QString style(const QString& id)
     {
@@ -395,13 +509,16 @@ private:
             newName = newName + u' ' + QString::number(n);
         }
         styles_[id] = newId;
-        QString copied = rewrite(raw);
-        static const QRegularExpression styleId(QStringLiteral(R"re(\s[\w.-]+:styleId="([^"]*)")re"));
-        static const QRegularExpression name(QStringLiteral(R"re(<([\w.-]+):name\b[^>]*?\s\1:val="([^"]*)")re"));
-        static const QRegularExpression isDefault(QStringLiteral(R"re(\s[\w.-]+:default="[^"]*")re"));
-        copied = replaced(copied, styleId, 1, [&](const auto&) { return attributeEscaped(newId); });
-        copied = replaced(copied, name, 2, [&](const auto&) { return attributeEscaped(newName); });
-        copied.remove(isDefault); // the target keeps its own default styles
+        const QString copied = edited(rewrite(raw), [&](QStringView element, Tag& tag) {
+            // the target keeps its own default styles
+            tag.removeIf([](const Attribute& a) { return prefixOf(a.name).size() && localOf(a.name) == u"default"; });
+            for (Attribute& a : tag) {
+                if (prefixOf(a.name).size() && localOf(a.name) == u"styleId")
+                    a.value = newId;
+                else if (localOf(element) == u"name" && prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"val")
+                    a.value = newName;
+            }
+        });
         ours = text(to_.part(part)); // styles it builds on may have come in meanwhile
         QString root = rootTagOf(ours);
         const qsizetype rootAt = ours.indexOf(root);
@@ -413,6 +530,17 @@ private:
     }
 
     // ---- numbering -------------------------------------------------------
+
+    // Sets every prefixed attribute of that local name.
+    static TagEdit attributeSetter(QStringView local, const QString& value)
+    {
+        return [local, value](QStringView, Tag& tag) {
+            for (Attribute& a : tag) {
+                if (prefixOf(a.name).size() && localOf(a.name) == local)
+                    a.value = value;
+            }
+        };
+    }
 
     static int largest(const QList<Element>& elements, const char16_t* element, const char* attribute)
     {
@@ -441,11 +569,13 @@ private:
         const QString part = targetPart(NumberingType, QStringLiteral("numbering"), QStringLiteral("numbering"));
         const QString newId = QString::number(largest(topElements(text(to_.part(part))), u"num", "numId") + 1);
         numbers_[id] = newId;
-        static const QRegularExpression abstractRef(
-            QStringLiteral(R"re(<([\w.-]+):abstractNumId\b[^>]*?\s\1:val="([^"]*)")re"));
-        static const QRegularExpression numId(QStringLiteral(R"re(\s[\w.-]+:numId="([^"]*)")re"));
-        QString copied = replaced(raw, abstractRef, 2, [&](const auto& m) { return abstractNumber(theirs, m.captured(2)); });
-        copied = replaced(rewrite(copied), numId, 1, [&](const auto&) { return newId; });
+        QString copied = edited(raw, [&](QStringView element, Tag& tag) {
+            for (Attribute& a : tag) {
+                if (localOf(element) == u"abstractNumId" && prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"val")
+                    a.value = abstractNumber(theirs, a.value);
+            }
+        });
+        copied = edited(rewrite(copied), attributeSetter(u"numId", newId));
         QString ours = text(to_.part(part));
         appendToRoot(ours, copied);
         to_.setPart(part, ours.toUtf8());
@@ -467,9 +597,7 @@ private:
         const QString newId =
             QString::number(largest(topElements(text(to_.part(part))), u"abstractNum", "abstractNumId") + 1);
         abstracts_[id] = newId;
-        static const QRegularExpression abstractId(QStringLiteral(R"re(\s[\w.-]+:abstractNumId="([^"]*)")re"));
-        const QString copied =
-            replaced(rewrite(raw), abstractId, 1, [&](const auto&) { return newId; });
+        const QString copied = edited(rewrite(raw), attributeSetter(u"abstractNumId", newId));
         // abstract definitions come before every list that uses them
         QString ours = text(to_.part(part));
         qsizetype at = -1;
