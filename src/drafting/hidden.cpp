@@ -2,6 +2,7 @@
 
 #include "routines/routines.h"
 #include "cad/cad.h"
+#include "platform/blanks.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -142,7 +143,7 @@ QStringList sortedRecords(const QStringList& lines)
 {
     QStringList records;
     for (const QString& line : lines)
-        records << line.trimmed().left(30).leftJustified(30, QLatin1Char(' '));
+        records << TrimBlanks(line).left(30).leftJustified(30, QLatin1Char(' '));
     auto key = [](const QString& r) { return LeadingNumber(r.section(QLatin1Char(','), 0, 0)); };
     for (int i = 0; i + 1 < records.size(); ++i)
         for (int j = i + 1; j < records.size(); ++j)
@@ -177,7 +178,7 @@ void shandianpaixu_Click(Context& ctx)
     if (!attempt([&] {
             TextWriter out(sorted);
             for (const QString& r : records)
-                out.writeLine(QStringLiteral("0000 ") + r.trimmed());
+                out.writeLine(QStringLiteral("0000 ") + TrimBlanks(r));
             out.commit();
         }))
         showUnwritten(ctx.ui(), sorted);

@@ -88,11 +88,13 @@ TEST(PointSort, DescendingByTheFirstFieldInThirtyCharacterRecords)
     test::TempHome home;
     test::writeGbkLines(home.path(QStringLiteral("d:\\1.txt")),
                         {QStringLiteral("3,a"), QStringLiteral(" 10,b "), QStringLiteral("7,c"),
-                         QStringLiteral("7,d,") + QString(31, QLatin1Char('x')), QStringLiteral("x,no number")});
+                         QStringLiteral("7,d,") + QString(31, QLatin1Char('x')), QStringLiteral("x,no number"),
+                         QStringLiteral("\t4,tab")}); // trimming takes blanks only: the tab stays in the field
     drafting::shandianpaixu_Click(home.context);
     EXPECT_EQ(test::readBytes(home.path(QStringLiteral("d:\\2.txt"))),
               test::gbkLines({QStringLiteral("0000 10,b"), QStringLiteral("0000 7,c"),
-                              QStringLiteral("0000 7,d,") + QString(26, QLatin1Char('x')), QStringLiteral("0000 3,a"),
+                              QStringLiteral("0000 7,d,") + QString(26, QLatin1Char('x')),
+                              QStringLiteral("0000 \t4,tab"), QStringLiteral("0000 3,a"),
                               QStringLiteral("0000 x,no number")}));
-    EXPECT_EQ(test::readBytes(home.path(QStringLiteral("d:\\x.txt"))).size(), 5 * 30);
+    EXPECT_EQ(test::readBytes(home.path(QStringLiteral("d:\\x.txt"))).size(), 6 * 30);
 }
