@@ -227,8 +227,13 @@ TEST(Balcony, MultiEdgeWithoutAnOffsetTouchesNothingElse)
         const char* name;
         QStringList answers; // after the picks: "<esc>" or a width
         bool offsetSent;
-    } cases[] = {{"refused width", {"abc"}, true}, {"Esc at the width", {"<esc>"}, false},
-                 {"Esc at the point", {"2", "<esc>"}, false}, {"single pick", {}, false}};
+        bool sideAsked; // the question after the width
+    } cases[] = {{"refused width", {"abc"}, true, true},
+                 // The person's Esc at the width ends the command there, as it
+                 // does at every other question, rather than asking on.
+                 {"Esc at the width", {"<esc>"}, false, false},
+                 {"Esc at the point", {"2", "<esc>"}, false, true},
+                 {"single pick", {}, false, false}};
     for (const auto& c : cases) {
         ToolHost h;
         Entity* bystander = test::oldPoly(h.ms(), {50, 50, 60, 50});
@@ -249,6 +254,8 @@ TEST(Balcony, MultiEdgeWithoutAnOffsetTouchesNothingElse)
         EXPECT_FALSE(bystander->isErased()) << c.name;
         EXPECT_EQ(h.app.journal().isEmpty(), !c.offsetSent) << c.name;
         EXPECT_EQ(h.app.transcript().contains(u("未能生成阳台平行线")), c.offsetSent) << c.name;
+        const QString t = h.app.transcript();
+        EXPECT_EQ(t.contains(u("阳台方向:")) || t.contains(u("阳台经过的点:")), c.sideAsked) << c.name;
     }
 }
 

@@ -63,19 +63,33 @@ TEST(SheetMarks, FramesAboutPickedPoints)
 
 TEST(SheetMarks, MarkersOnlyForSheetFiles)
 {
-    test::CadHost host;
-    QDir().mkpath(host.home.path(QStringLiteral("d:\\s")));
-    for (const char* f : {"d:\\s\\2551.20-534.50.dxf", "d:\\s\\notes.dxf"})
-        test::writeBytes(host.home.path(u(f)), "not opened");
-    host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
-    biaohuitufushu_Click(host.home.context);
-    const auto all = host.ms().entities();
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0]->Center(), (cad::Point{534625, 2551300, 0}));
-    EXPECT_EQ(all[0]->Radius(), 30);
-    EXPECT_EQ(all[0]->Color(), 6);
-    EXPECT_TRUE(host.app.transcript().contains(QStringLiteral("d:\\s\\notes.dxf"))) << "the other is noted";
-    EXPECT_EQ(host.app.DocumentsCount(), 1) << "no drawing opened";
+    const struct {
+        const char* name;
+        const char* file;
+        bool marked;
+        const char* said; // on the command line
+    } cases[] = {
+        {"sheet file", "d:\\s\\2551.20-534.50.dxf", true, ""},
+        // A name without sheet numbers would read as the sheet at (0, 0) and
+        // mark (125, 100), far from any sheet of the folder: said, no marker.
+        {"no sheet numbers", "d:\\s\\notes.dxf", false, "\r\n不是图幅文件:d:\\s\\notes.dxf\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::CadHost host;
+        QDir().mkpath(host.home.path(QStringLiteral("d:\\s")));
+        test::writeBytes(host.home.path(u(c.file)), "not opened");
+        host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+        biaohuitufushu_Click(host.home.context);
+        const auto all = host.ms().entities();
+        ASSERT_EQ(all.size(), c.marked ? 1u : 0u) << c.name;
+        if (c.marked) {
+            EXPECT_EQ(all[0]->Center(), (cad::Point{534625, 2551300, 0})) << c.name;
+            EXPECT_EQ(all[0]->Radius(), 30) << c.name;
+            EXPECT_EQ(all[0]->Color(), 6) << c.name;
+        }
+        EXPECT_TRUE(host.app.transcript().contains(u(c.said))) << c.name << ": " << host.app.transcript().toStdString();
+        EXPECT_EQ(host.app.DocumentsCount(), 1) << c.name << ": no drawing opened";
+    }
 }
 
 TEST(SheetMarks, LabelsInsideFrames)
