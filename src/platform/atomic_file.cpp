@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -40,6 +41,20 @@ int errorNumberFor(int e)
 }
 
 constexpr auto kTemporaryMark = ".kelvor-tmp-";
+constexpr auto kBackupMark = ".kelvor-old-";
+constexpr int kHashDigits = 16, kSuffixLength = 6;
+
+std::atomic<quint64> leftoverNames{0};
+
+// The exact shape of our temporary names: mark, hash digits, "-", suffix.
+// A person's ".kelvor-tmp-notes.txt" is not ours to remove.
+bool isOurTemporaryName(const QString& name)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\.kelvor-tmp-[0-9a-f]{%1}-[A-Za-z0-9]{%2}$)")
+                                              .arg(kHashDigits)
+                                              .arg(kSuffixLength));
+    return shape.match(name).hasMatch();
+}
 
 // What killed writers left in the folder, of any target, once older than a
 // minute (younger ones may be another writer at work). Found in the folder's
@@ -48,19 +63,110 @@ void removeOldLeftovers(const QString& folder)
 {
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
     for (const QString& entry : folders::entriesStartingWith(folder, QLatin1String(kTemporaryMark))) {
+        ++leftoverNames;
+        if (!isOurTemporaryName(entry))
+            continue;
         const QFileInfo fi(folder + QLatin1Char('/') + entry);
         if (fi.isFile() && !fi.isSymLink() && fi.lastModified().toUTC() < limit)
             QFile::remove(fi.filePath());
     }
 }
 
+QString hashDigits(const QString& targetName)
+{
+    const QByteArray hash = QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(hash.left(kHashDigits / 2).toHex());
+}
+
+// A new file beside the target named prefix + a random suffix, opened for
+// reading and writing; -1 with errno set when none can be made.
+int createBeside(const QString& folder, const QString& prefix, mode_t mode, QString& made);
+
+// Follows a link at the path to the regular file it names; anything else
+// there that is no regular file (a FIFO, socket, device, folder, a link to
+// one of them, a loop, a dangling link) is refused with 75. True with `st`
+// filled when a file is there, false when nothing is.
+bool regularTarget(const QString& nativePath, QFileInfo& fi, struct stat& st)
+{
+    const QByteArray given = QFile::encodeName(nativePath);
+    if (::lstat(given.constData(), &st) != 0)
+        return false; // nothing there, or a folder on the way that is missing
+    if (S_ISLNK(st.st_mode)) {
+        if (::stat(given.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            raise(err::PathFileAccess);
+        fi = QFileInfo(fi.canonicalFilePath());
+        if (fi.filePath().isEmpty())
+            raise(err::PathFileAccess);
+    } else if (!S_ISREG(st.st_mode)) {
+        raise(err::PathFileAccess);
+    }
+    return true;
+}
+
+// Writes all of the bytes at offset; 0, or the errno of the failure.
+int writeAllAt(int fd, const char* p, qsizetype size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(size), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        p += n;
+        size -= n;
+        at += n;
+    }
+    return 0;
+}
+
+// Copies every byte of `from` over `to` from its start and cuts `to` to
+// their length, piece by piece; `before` (when given) is asked before each
+// piece. 0, or the errno of the failure.
+int copyOver(int from, int to, const WriteStep* before)
+{
+    QByteArray chunk(kSpillAt, Qt::Uninitialized);
+    off_t at = 0;
+    for (;;) {
+        if (before)
+            if (const int e = injected(*before))
+                return e;
+        const ssize_t n = ::pread(from, chunk.data(), size_t(chunk.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        if (const int e = writeAllAt(to, chunk.constData(), n, at))
+            return e;
+        at += n;
+    }
+    if (::ftruncate(to, at) != 0 || ::fsync(to) != 0)
+        return errno;
+    return 0;
+}
+
 QString randomSuffix()
 {
     static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString s;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kSuffixLength; ++i)
         s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))]);
     return s;
+}
+
+int createBeside(const QString& folder, const QString& prefix, mode_t mode, QString& made)
+{
+    for (int attempt = 0;; ++attempt) {
+        made = folder + QLatin1Char('/') + prefix + randomSuffix();
+        const int fd = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST || attempt > 100) {
+            made.clear();
+            return -1;
+        }
+    }
 }
 
 } // namespace
@@ -74,42 +180,61 @@ QString AtomicFile::temporaryPrefix(const QString& targetName)
 {
     // A fixed length whatever the target's: a name of 255 bytes can still be
     // rewritten.
-    const QByteArray hash = QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1);
-    return QLatin1String(kTemporaryMark) + QString::fromLatin1(hash.left(8).toHex()) + QLatin1Char('-');
+    return QLatin1String(kTemporaryMark) + hashDigits(targetName) + QLatin1Char('-');
+}
+
+QString AtomicFile::backupPrefix(const QString& targetName)
+{
+    return QLatin1String(kBackupMark) + hashDigits(targetName) + QLatin1Char('-');
+}
+
+quint64 AtomicFile::leftoverNamesSeen()
+{
+    return leftoverNames.load();
 }
 
 AtomicFile::AtomicFile(const QString& nativePath)
 {
-    QFileInfo fi(nativePath);
-    // A link is followed: the file it names is the one replaced.
-    if (fi.isSymLink() && fi.exists())
-        fi = QFileInfo(fi.canonicalFilePath());
-    target_ = fi.absoluteFilePath();
-    if (nativePath.isEmpty() || fi.isDir())
+    if (nativePath.isEmpty())
         raise(err::PathFileAccess);
+    QFileInfo fi(nativePath);
+    struct stat old;
+    const bool exists = regularTarget(nativePath, fi, old);
+    target_ = fi.absoluteFilePath();
     const QString folder = fi.absolutePath();
     if (!QFileInfo(folder).isDir())
         raise(err::PathNotFound);
     // Renaming over a file would replace it whatever its own mode: a file
-    // the person made read-only is refused as a write to it would be. The
-    // effective rights decide, so a process without root's override is
-    // refused as the open would refuse it.
-    if (fi.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(target_).constData(), W_OK, AT_EACCESS) != 0)
+    // the person made read-only is refused as a write to it would be, for
+    // root too, as a read-only file is read-only for every user where these
+    // files come from. The effective rights decide the rest, so a process
+    // without root's override is refused as the open would refuse it.
+    if (exists
+        && ((old.st_mode & 0222) == 0
+            || ::faccessat(AT_FDCWD, QFile::encodeName(target_).constData(), W_OK, AT_EACCESS) != 0))
         raise(err::PathFileAccess);
     removeOldLeftovers(folder);
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        temp_ = folder + QLatin1Char('/') + temporaryPrefix(fi.fileName()) + randomSuffix();
-        fd_ = ::open(QFile::encodeName(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
-            const int e = errno;
-            temp_.clear();
-            raise(errorNumberFor(e));
-        }
+    fd_ = createBeside(folder, temporaryPrefix(fi.fileName()), 0666, temp_);
+    if (fd_ < 0)
+        raise(errorNumberFor(errno));
+    if (exists)
+        keepOwnerAndMode(old);
+}
+
+void AtomicFile::keepOwnerAndMode(const struct stat& old)
+{
+    struct stat mine;
+    const bool sameOwner = ::fstat(fd_, &mine) == 0 && mine.st_uid == old.st_uid && mine.st_gid == old.st_gid;
+    // The owner first: a change of owner drops the set-id bits of the mode.
+    if (old.st_nlink > 1 || (!sameOwner && ::fchown(fd_, old.st_uid, old.st_gid) != 0)) {
+        // The file itself is rewritten, so its owner and links stay.
+        inPlace_ = true;
+        dev_ = old.st_dev;
+        ino_ = old.st_ino;
+        ::fchmod(fd_, 0600);
+        return;
     }
-    // The replacement keeps the permissions of the file it replaces.
-    struct stat st;
-    if (::stat(QFile::encodeName(target_).constData(), &st) == 0)
-        ::fchmod(fd_, st.st_mode & 07777);
+    ::fchmod(fd_, old.st_mode & 07777);
 }
 
 AtomicFile::~AtomicFile()
@@ -171,6 +296,10 @@ void AtomicFile::commit()
         fail(e);
     if (::fsync(fd_) != 0)
         fail(errno);
+    if (inPlace_) {
+        commitInPlace();
+        return;
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -186,6 +315,44 @@ void AtomicFile::commit()
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void AtomicFile::commitInPlace()
+{
+    if (const int e = injected(WriteStep::Backup))
+        fail(e);
+    // Never a FIFO or another file put there since the check.
+    const int target = ::open(QFile::encodeName(target_).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (target < 0)
+        fail(errno);
+    struct stat st;
+    if (::fstat(target, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != dev_ || quint64(st.st_ino) != ino_) {
+        ::close(target);
+        fail(EAGAIN);
+    }
+    QString backup;
+    const int kept = createBeside(QFileInfo(target_).absolutePath(), backupPrefix(QFileInfo(target_).fileName()),
+                                  0600, backup);
+    int e = kept < 0 ? errno : copyOver(target, kept, nullptr);
+    if (e == 0) {
+        const WriteStep step = WriteStep::InPlace;
+        e = copyOver(fd_, target, &step);
+        // A write cut short puts the old bytes back, and keeps their copy
+        // only when even that failed.
+        if (e != 0 && copyOver(kept, target, nullptr) != 0) {
+            ::close(kept);
+            ::close(target);
+            fail(e);
+        }
+    }
+    if (kept >= 0) {
+        ::close(kept);
+        ::unlink(QFile::encodeName(backup).constData());
+    }
+    ::close(target);
+    if (e != 0)
+        fail(e);
+    discard();
 }
 
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative)

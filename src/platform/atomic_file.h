@@ -2,21 +2,39 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 namespace kelvor {
 
 // The steps of a write that a test can make fail (see setWriteFault).
-enum class WriteStep { Write, Flush, Sync, Rename };
+// Backup and InPlace are met only by a write in place (see AtomicFile):
+// InPlace before each piece of the new bytes goes into the target.
+enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 
 // One atomic replacement of a file. Bytes go to a temporary file beside the
-// target, named temporaryPrefix(target's name) + six characters: 35 bytes
-// whatever the target's length, and recognisable as a leftover. commit()
-// renames it over the target only after every write, the final flush and the
-// sync succeeded; any failure, or destruction without commit(), removes the
-// temporary file and leaves the target as it was. Opening removes every
-// leftover in the folder older than a minute (a process killed before its
-// rename), whichever target it was for. Errors: 76 when the folder is
-// missing, 75 when the target is a folder, a file the running user may not
-// write, or the file cannot be made or replaced, 61 when the disk is full.
+// target, named temporaryPrefix(target's name) + six letters or digits: 35
+// bytes whatever the target's length, and recognisable as a leftover.
+// commit() renames it over the target only after every write, the final
+// flush and the sync succeeded; any failure, or destruction without
+// commit(), removes the temporary file and leaves the target as it was.
+// Opening removes every leftover in the folder older than a minute (a
+// process killed before its rename), whichever target it was for: only
+// names of exactly that shape, never a person's file that merely starts
+// alike.
+//
+// What a person owns stays theirs. A link is followed to a regular file;
+// anything else at the path (a FIFO, socket, device, folder, a link to one,
+// a link loop, a dangling link) is refused and left as it is. A file with
+// no write bit is read-only for every user, root included. The replacement
+// keeps the old file's owner, group and mode; where the running user cannot
+// give the owner back, or the file has other hard links, commit() writes
+// the new bytes into the file itself instead of renaming, after a copy of
+// the old bytes is kept beside it (backupPrefix) until the write is whole;
+// a failed write in place puts the old bytes back.
+//
+// Errors: 76 when the folder is missing, 75 when the target is no regular
+// file, is read-only or one the running user may not write, or the file
+// cannot be made or replaced, 61 when the disk is full.
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& nativePath);
@@ -32,15 +50,25 @@ public:
 
     // ".kelvor-tmp-" + 16 hex digits of the name's hash + "-".
     static QString temporaryPrefix(const QString& targetName);
+    // ".kelvor-old-" + the same digits + "-": the old bytes of a write in
+    // place, never removed as a leftover.
+    static QString backupPrefix(const QString& targetName);
+    // Test seam: folder entries the leftover scans of this process have
+    // looked at, so a test can see that a write does not list its folder.
+    static quint64 leftoverNamesSeen();
 
 private:
+    void keepOwnerAndMode(const struct stat& old);
     void flushBuffer(WriteStep step);
+    void commitInPlace();
     void discard();
     [[noreturn]] void fail(int errnoValue);
     QString target_;
     QString temp_;
     int fd_ = -1;
     QByteArray buffer_;
+    bool inPlace_ = false;
+    quint64 dev_ = 0, ino_ = 0; // the target written in place
 };
 
 // Copies a file whole or not at all: the bytes go through an AtomicFile, so

@@ -10,11 +10,18 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelvor;
 
@@ -414,13 +421,16 @@ TEST(AtomicWrite, AWriteRemovesOldLeftoversOfEveryTargetInItsFolder)
     writeFileBytes(target, "first");
     leftover(folder, mine + QStringLiteral("aB3dE9"), 3600);
     leftover(folder, another + QStringLiteral("xxxxxx"), 3600);
-    leftover(folder, QStringLiteral(".kelvor-tmp-P2.CG-oldfmt"), 3600); // an older program's name
+    leftover(folder, QStringLiteral(".kelvor-tmp-notes.txt"), 3600);  // a person's own file
+    leftover(folder, mine + QStringLiteral("aB3dE9.txt"), 3600);      // ours, and more: the person's
     leftover(folder, mine + QStringLiteral("fresh1"), 0);               // another writer at work
     leftover(folder, QStringLiteral("notes.txt"), 3600);
     leftover(QFileInfo(other).absolutePath(), another + QStringLiteral("inside"), 3600);
     writeFileBytes(home.path("d:\\unrelated.txt"), "data");
-    EXPECT_EQ(filesBeside(target), (QStringList{mine + QStringLiteral("fresh1"), QStringLiteral("P1.CG"),
-                                                QStringLiteral("notes.txt"), QStringLiteral("unrelated.txt")}));
+    EXPECT_EQ(filesBeside(target),
+              (QStringList{mine + QStringLiteral("aB3dE9.txt"), mine + QStringLiteral("fresh1"),
+                           QStringLiteral(".kelvor-tmp-notes.txt"), QStringLiteral("P1.CG"), QStringLiteral("notes.txt"),
+                           QStringLiteral("unrelated.txt")}));
     EXPECT_EQ(filesBeside(other), QStringList{another + QStringLiteral("inside")}) << "another folder's stay";
 }
 
@@ -471,4 +481,349 @@ TEST(AtomicWrite, LargeTextStreamsAndKeepsPermissions)
     EXPECT_EQ(QFile::permissions(target) & modeBits,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     EXPECT_EQ(filesBeside(target), QStringList{QStringLiteral("big.txt")});
+}
+
+TEST(AtomicWrite, AWriteDoesNotListItsFolderAgain)
+{
+    // A batch writing into a folder of many files: the leftover scan looks
+    // only at names of its own shape, found in the kept entries.
+    test::TempHome home;
+    const QString folder = home.path(QStringLiteral("d:\\batch"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 2000; ++i)
+        test::writeBytes(folder + QStringLiteral("/p%1.dxf").arg(i), "x");
+    test::writeBytes(folder + QStringLiteral("/.kelvor-tmp-notes.txt"), "mine");
+    const quint64 before = AtomicFile::leftoverNamesSeen();
+    for (int i = 0; i < 200; ++i)
+        writeFileBytes(folder + QStringLiteral("/p%1.dxf").arg(i), "saved");
+    EXPECT_LE(AtomicFile::leftoverNamesSeen() - before, 200u) << "names looked at by 200 writes";
+    EXPECT_EQ(test::readBytes(folder + QStringLiteral("/.kelvor-tmp-notes.txt")), QByteArray("mine"));
+}
+
+namespace {
+
+enum class Kind { Fifo, Socket, Device, LinkToFifo, LinkToSocket, LinkToDevice, Folder, Loop, Dangling };
+
+// What is at the path without following it: its type, and a link's target.
+QString whatIsAt(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    return QString::number(st.st_mode & S_IFMT, 8) + QLatin1Char(' ') + QString::number(st.st_size);
+}
+
+// Makes the special file at path, its parts only inside the path's folder;
+// false (with the reason) when it cannot be made here.
+bool plantKind(Kind k, const QString& path, std::string& why)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const QString other = path + QStringLiteral(".node");
+    const QByteArray o = QFile::encodeName(other);
+    const auto socketAt = [](const QByteArray& at) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (size_t(at.size()) >= sizeof addr.sun_path)
+            return false;
+        std::memcpy(addr.sun_path, at.constData(), size_t(at.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return bound;
+    };
+    // a node like the null device, made in the test's own folder
+    const auto deviceAt = [](const QByteArray& at) { return ::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; };
+    bool made = false;
+    switch (k) {
+    case Kind::Fifo: made = ::mkfifo(p.constData(), 0644) == 0; break;
+    case Kind::Socket: made = socketAt(p); break;
+    case Kind::Device: made = deviceAt(p); break;
+    case Kind::LinkToFifo: made = ::mkfifo(o.constData(), 0644) == 0 && QFile::link(other, path); break;
+    case Kind::LinkToSocket: made = socketAt(o) && QFile::link(other, path); break;
+    case Kind::LinkToDevice: made = deviceAt(o) && QFile::link(other, path); break;
+    case Kind::Folder: made = QDir().mkpath(path); break;
+    case Kind::Loop: made = ::symlink(o.constData(), p.constData()) == 0 && ::symlink(p.constData(), o.constData()) == 0; break;
+    case Kind::Dangling: made = ::symlink(o.constData(), p.constData()) == 0; break;
+    }
+    if (!made)
+        why = std::strerror(errno);
+    return made;
+}
+
+} // namespace
+
+TEST(AtomicWrite, WhatIsNoRegularFileIsKept)
+{
+    const struct {
+        const char* name;
+        Kind kind;
+    } kinds[] = {
+        {"a FIFO", Kind::Fifo},
+        {"a socket", Kind::Socket},
+        {"a device node", Kind::Device},
+        {"a link to a FIFO", Kind::LinkToFifo},
+        {"a link to a socket", Kind::LinkToSocket},
+        {"a link to a device node", Kind::LinkToDevice},
+        {"a folder", Kind::Folder},
+        {"a link loop", Kind::Loop},
+        {"a dangling link", Kind::Dangling},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> write;
+    } writers[] = {
+        {"bytes", [](const QString& p) { writeFileBytes(p, "new"); }},
+        {"text", [](const QString& p) { writeTextLines(p, {QStringLiteral("新")}); }},
+        {"copy",
+         [](const QString& p) {
+             const QString from = QFileInfo(p).absolutePath() + QStringLiteral("/../source.txt");
+             test::writeBytes(from, "copied");
+             copyFileAtomically(from, p);
+         }},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& w : writers) {
+            const std::string name = std::string(w.name) + " over " + k.name;
+            test::TempHome home;
+            const QString folder = home.path(QStringLiteral("d:\\out"));
+            QDir().mkpath(folder);
+            const QString target = folder + QStringLiteral("/watch.txt");
+            std::string why;
+            if (!plantKind(k.kind, target, why)) {
+                if ((k.kind == Kind::Device || k.kind == Kind::LinkToDevice) && ::geteuid() != 0)
+                    continue; // only root makes device nodes
+                ADD_FAILURE() << name << ": cannot be made: " << why;
+                continue;
+            }
+            QMap<QString, QString> before;
+            for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+                before.insert(e, whatIsAt(folder + QLatin1Char('/') + e));
+            EXPECT_EQ(test::errorOf([&] { w.write(target); }), 75) << name;
+            QMap<QString, QString> after;
+            for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+                after.insert(e, whatIsAt(folder + QLatin1Char('/') + e));
+            EXPECT_EQ(after, before) << name << ": nothing made or replaced";
+        }
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "device nodes need root: their rows were passed over";
+}
+
+TEST(AtomicWrite, ALinkToAFileWritesThroughToIt)
+{
+    test::TempHome home;
+    const QString file = home.path(QStringLiteral("d:\\real.txt"));
+    const QString link = home.path(QStringLiteral("d:\\link.txt"));
+    test::writeBytes(file, "old");
+    ASSERT_TRUE(QFile::link(file, link));
+    writeFileBytes(link, "new");
+    EXPECT_EQ(QFile::symLinkTarget(link), file);
+    EXPECT_EQ(test::readBytes(file), QByteArray("new"));
+}
+
+TEST(AtomicWrite, AFileWithoutWriteBitsIsKeptEvenForRoot)
+{
+    // root passes every access check: the mode itself decides
+    test::TempHome home;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool written;
+    } cases[] = {
+        {"444", 0444, false},
+        {"400", 0400, false},
+        {"000", 0000, false},
+        {"644", 0644, true},
+        {"464, a group's to write", 0464, true},
+    };
+    for (const auto& c : cases) {
+        const QString target = home.path(QStringLiteral("d:\\kept.txt"));
+        QFile::remove(target);
+        test::writeBytes(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0) << c.name;
+        EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, "new"); }), c.written ? 0 : 75) << c.name;
+        ::chmod(QFile::encodeName(target).constData(), 0644);
+        EXPECT_EQ(test::readBytes(target), QByteArray(c.written ? "new" : "old")) << c.name;
+        EXPECT_EQ(filesBeside(target), QStringList{QStringLiteral("kept.txt")}) << c.name;
+    }
+}
+
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+TEST(AtomicWrite, ARewriteKeepsOwnerGroupModeAndLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    // Another user's file, rewritten by root: by a rename where root can
+    // give the owner back, in place where it cannot or where a second name
+    // shares the file.
+    const struct {
+        const char* name;
+        bool hardLink;
+        bool withoutChown;
+        bool inPlace;
+    } cases[] = {
+        {"another user's file", false, false, false},
+        {"one with a second name", true, false, true},
+        {"one whose owner cannot be given back", false, true, true},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path(QStringLiteral("d:\\theirs.txt"));
+        const QString second = home.path(QStringLiteral("d:\\also.txt"));
+        test::writeBytes(target, QByteArray(3 << 20, 'o'));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 4321, 4322), 0) << c.name;
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 02640), 0) << c.name;
+        if (c.hardLink) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()), 0);
+        }
+        const struct stat before = statOf(target);
+        {
+            std::optional<test::WithoutRootChown> noChown;
+            if (c.withoutChown) {
+                noChown.emplace();
+                ASSERT_TRUE(noChown->active()) << c.name;
+            }
+            EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, "new"); }), 0) << c.name;
+        }
+        const struct stat after = statOf(target);
+        EXPECT_EQ(test::readBytes(target), QByteArray("new")) << c.name;
+        EXPECT_EQ(after.st_uid, 4321u) << c.name;
+        EXPECT_EQ(after.st_gid, 4322u) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 02640u) << c.name;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << c.name << ": renamed over, or written in place";
+        if (c.hardLink) {
+            EXPECT_EQ(test::readBytes(second), QByteArray("new")) << c.name << ": one file, two names";
+        }
+        QStringList left = filesBeside(target);
+        left.removeAll(QStringLiteral("also.txt"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("theirs.txt")}) << c.name << ": no copy or temporary file left";
+    }
+}
+
+namespace {
+
+// Fails the step at its n-th meeting.
+WriteStep failAtStep;
+int failAtCall = 0, failWith = 0;
+int failWhenMet(WriteStep step)
+{
+    return step == failAtStep && --failAtCall == 0 ? failWith : 0;
+}
+
+} // namespace
+
+TEST(AtomicWrite, AFailedWriteInPlacePutsTheOldBytesBack)
+{
+    const struct {
+        const char* name;
+        WriteStep step;
+        int call;
+        int errnoValue;
+        int error;
+    } cases[] = {
+        {"the copy of the old bytes refused", WriteStep::Backup, 1, EACCES, 75},
+        {"disk full before the first piece", WriteStep::InPlace, 1, ENOSPC, 61},
+        {"disk full after the first piece", WriteStep::InPlace, 2, ENOSPC, 61},
+        {"the rename of an ordinary write", WriteStep::Rename, 1, EIO, 75},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path(QStringLiteral("d:\\shared.txt"));
+        const QString second = home.path(QStringLiteral("d:\\also.txt"));
+        const QByteArray old = QByteArray(3 << 20, 'o') + "end";
+        test::writeBytes(target, old);
+        if (c.step != WriteStep::Rename) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()), 0);
+        }
+        failAtStep = c.step;
+        failAtCall = c.call;
+        failWith = c.errnoValue;
+        setWriteFault(failWhenMet);
+        EXPECT_EQ(test::errorOf([&] { writeFileBytes(target, QByteArray(3 << 20, 'n')); }), c.error) << c.name;
+        setWriteFault(nullptr);
+        EXPECT_TRUE(test::readBytes(target) == old) << c.name;
+        QStringList left = filesBeside(target);
+        left.removeAll(QStringLiteral("also.txt"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("shared.txt")}) << c.name;
+    }
+}
+
+namespace {
+
+int killAtCall = 0;
+WriteStep killAtStep;
+int killWhenMet(WriteStep step)
+{
+    if (step == killAtStep && --killAtCall == 0)
+        ::raise(SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+TEST(AtomicWrite, KilledWhileWritingInPlaceLeavesTheOldBytesBeside)
+{
+    // A file with two names is written in place: killed at any step, the
+    // file is whole, or its old bytes are whole beside it.
+    const struct {
+        const char* name;
+        WriteStep step;
+        int call; // killed at this meeting of the step
+        bool cut; // the file itself is cut
+    } cases[] = {
+        {"before the copy of the old bytes", WriteStep::Backup, 1, false},
+        {"before the first piece", WriteStep::InPlace, 1, false},
+        {"after the first piece", WriteStep::InPlace, 2, true},
+        {"after the last piece", WriteStep::InPlace, 4, true},
+    };
+    const QByteArray old = QByteArray(3 << 20, 'o') + "end";
+    const QByteArray fresh = QByteArray(3 << 20, 'n');
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path(QStringLiteral("d:\\shared.txt"));
+        const QString second = home.path(QStringLiteral("d:\\also.txt"));
+        test::writeBytes(target, old);
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killAtStep = c.step;
+            killAtCall = c.call;
+            setWriteFault(killWhenMet);
+            try {
+                writeFileBytes(target, fresh);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << c.name;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name << ": killed at its step";
+        const QByteArray now = test::readBytes(target);
+        QByteArray kept;
+        for (const QString& e : filesBeside(target))
+            if (e.startsWith(AtomicFile::backupPrefix(QStringLiteral("shared.txt"))))
+                kept = test::readBytes(QFileInfo(target).absolutePath() + QLatin1Char('/') + e);
+        if (c.cut) {
+            EXPECT_TRUE(now != old && now != fresh) << c.name << ": cut in the middle";
+            EXPECT_TRUE(kept == old) << c.name << ": the old bytes whole beside it";
+        } else {
+            EXPECT_TRUE(now == old) << c.name << ": untouched";
+        }
+        // and the next write is whole again
+        writeFileBytes(target, "again");
+        EXPECT_EQ(test::readBytes(second), QByteArray("again")) << c.name;
+    }
 }

@@ -88,13 +88,14 @@ void writeGbk(const QString& path, const QString& text)
 
 namespace {
 
-bool setOverride(bool on)
+constexpr quint32 kOverrideBits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool setRights(quint32 bits, bool on)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    const quint32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
     data[0].effective = on ? (data[0].effective | (data[0].permitted & bits)) : (data[0].effective & ~bits);
     return ::syscall(SYS_capset, &header, data) == 0;
 }
@@ -102,14 +103,25 @@ bool setOverride(bool on)
 } // namespace
 
 WithoutRootOverride::WithoutRootOverride()
-    : active_(::geteuid() == 0 && setOverride(false))
+    : active_(::geteuid() == 0 && setRights(kOverrideBits, false))
 {
 }
 
 WithoutRootOverride::~WithoutRootOverride()
 {
     if (active_)
-        setOverride(true);
+        setRights(kOverrideBits, true);
+}
+
+WithoutRootChown::WithoutRootChown()
+    : active_(::geteuid() == 0 && setRights(1u << CAP_CHOWN, false))
+{
+}
+
+WithoutRootChown::~WithoutRootChown()
+{
+    if (active_)
+        setRights(1u << CAP_CHOWN, true);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

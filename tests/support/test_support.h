@@ -77,6 +77,20 @@ private:
     bool active_ = false;
 };
 
+// As WithoutRootOverride, for CAP_CHOWN: root can then give a file away
+// only as any user can, not at all.
+class WithoutRootChown {
+public:
+    WithoutRootChown();
+    ~WithoutRootChown();
+    WithoutRootChown(const WithoutRootChown&) = delete;
+    WithoutRootChown& operator=(const WithoutRootChown&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 // A scripted Ui over a home's answers that also keeps the last save
 // dialog's request, for where a window's dialog starts.
 class SaveDialogRecorder : public ScriptedUi {
