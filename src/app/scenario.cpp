@@ -43,7 +43,7 @@ const QStringList kKeys = {
     QStringLiteral("answers"), QStringLiteral("run"),      QStringLiteral("save_drawing"),
     QStringLiteral("read_files"), QStringLiteral("expect"), QStringLiteral("comment"),
     QStringLiteral("document"), QStringLiteral("copy_files"),
-    QStringLiteral("workbook"),
+    QStringLiteral("workbook"), QStringLiteral("save_document"), QStringLiteral("save_workbook"),
 };
 
 const QStringList kAnswerKinds = {
@@ -330,6 +330,8 @@ struct Checked {
     bool cadStopped = false;
     QString drawing;
     QString saveDrawing;
+    QString saveDocument;
+    QString saveWorkbook;
     AnswerQueue answers;
     std::vector<RunEntry> entries;
 };
@@ -347,6 +349,8 @@ void checkKeys(const QJsonObject& sc, Checked& checked)
     checked.saveDrawing = textKey(sc, "save_drawing");
     if (checked.cadStopped && (!checked.drawing.isEmpty() || !checked.saveDrawing.isEmpty()))
         throw Malformed(QStringLiteral("\"drawing\" and \"save_drawing\" need a running CAD host"));
+    checked.saveDocument = textKey(sc, "save_document");
+    checked.saveWorkbook = textKey(sc, "save_workbook");
 }
 
 void readAnswers(const QJsonValue& answers, AnswerQueue& queue)
@@ -805,11 +809,15 @@ ScenarioResult run(const QJsonObject& sc, ScenarioWindows* windows)
     Outcome outcome;
     outcome.error = runEntries(checked.entries, EntryRunner{registry, program.ctx, program.host, windows, outcome.forms},
                                marks);
-    if (!checked.saveDrawing.isEmpty()) {
-        const QString failure = saveDrawing(program.host, resolveIn(home.path(), checked.saveDrawing));
+    const auto saved = [&](const QString& target, const auto& save) {
+        if (target.isEmpty())
+            return;
+        const QString failure = save(resolveIn(home.path(), target));
         if (outcome.error.isEmpty())
             outcome.error = failure;
-    }
+    };
+    saved(checked.saveDrawing, [&](const QString& to) { return saveDrawing(program.host, to); });
+    saved(checked.saveDocument, [&](const QString& to) { return saveDocument(program.documentHost, to); });
     return ScenarioResult{output(sc, home, program, marks, checked, outcome), outcome.error.isEmpty() ? 0 : 1};
 }
 

@@ -1,6 +1,7 @@
 #include "scenario_documents.h"
 
 #include "platform/atomic_file.h"
+#include "platform/doc/docx.h"
 #include "platform/doc/host.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -53,6 +54,24 @@ QString openFixtureDocument(doc::Instance& host, const QString& fixture)
         host.open(windowsPath);
     } catch (const RunError& e) {
         return QStringLiteral("the document \"%1\" cannot be read: %2").arg(fixture, e.description());
+    }
+    return QString();
+}
+
+QString saveDocument(doc::Instance& host, const QString& target)
+{
+    if (!host.holdsDocument())
+        return QStringLiteral("save_document: the document host holds no document");
+    try {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        doc::writeDocx(target, host.activeDocument());
+    } catch (const RunError& e) {
+        return QStringLiteral("save_document failed with error %1").arg(e.number());
+    }
+    try { // what the program saves, it opens again
+        doc::readDocx(target);
+    } catch (const RunError& e) {
+        return QStringLiteral("the saved document does not open again: %1").arg(e.description());
     }
     return QString();
 }

@@ -19,6 +19,10 @@ QString copyFixtures(const QJsonObject& copies, const QString& home);
 // command never touches the fixture. "" on success, else the fault.
 QString openFixtureDocument(doc::Instance& host, const QString& fixture);
 
+// "save_document": writes the instance's active document to a path of the
+// home. "" when it was written and opens again, else why not.
+QString saveDocument(doc::Instance& host, const QString& target);
+
 // "paragraphs" (texts outside tables, a "\f" for each page break), "tables"
 // (rows of cell texts) and "cursor" (the selection's start and end).
 QJsonObject documentJson(doc::Document& document);

@@ -115,6 +115,42 @@ TEST(DocHost, BreakAndPasteAtTheCursor)
     EXPECT_EQ(d.pageOf(d.length() - 1), 5);
 }
 
+// A pasted section break keeps its section's settings (here its start
+// number): the section it ends takes them, the target's text before the
+// cursor included; the text after the content's last break joins the
+// target's section at the cursor.
+TEST(DocHost, PastedSectionBreaksKeepTheirSettings)
+{
+    const doc::Document source =
+        DocBuilder().section(3).para(u("S1")).section(5).para(u("S2")).section(9).para(u("S3")).build();
+    const struct {
+        const char* name;
+        doc::Document target;
+        int at;
+        QString story;
+        QList<std::pair<int, int>> sections; // position, start number
+    } cases[] = {
+        {"mid-paragraph", DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 1, u("AS1\rS2\rS3\rB\rCD\r"),
+         {{0, 3}, {4, 5}, {7, 7}}},
+        {"at the target's start", DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 0,
+         u("S1\rS2\rS3\rAB\rCD\r"), {{0, 3}, {3, 5}, {6, 7}}},
+        {"in the target's second section", DocBuilder().section(7).para(u("AB")).section(8).para(u("CD")).build(), 4,
+         u("AB\rCS1\rS2\rS3\rD\r"), {{0, 7}, {3, 3}, {7, 5}, {10, 8}}},
+        {"into a cell: none", DocBuilder().section(7).table({{u("ab")}}).para(u("x")).build(), 1,
+         u("aS1\rS2\rS3\rb\a\ax\r"), {{0, 7}}},
+    };
+    for (auto c : cases) {
+        c.target.insert(c.at, source.copy(0, source.length()));
+        EXPECT_EQ(c.target.content().text(), c.story) << c.name;
+        QList<std::pair<int, int>> sections;
+        for (int i = 0; i < c.target.length(); ++i) {
+            if (c.target.units()[i].sectionStart >= 0)
+                sections.append({i, c.target.units()[i].sectionStart});
+        }
+        EXPECT_EQ(sections, c.sections) << c.name;
+    }
+}
+
 TEST(DocHost, StretchesReplacedAtOnceAsOneAfterAnother)
 {
     // sample(): 甲 ¶ 乙乙 ¶ | a ¤ b ¤ row | c ¤ dd ¤ row | 丙 ¶ (18 positions)

@@ -251,6 +251,28 @@ void Document::shift(int at, int delta)
     endsValid_ = false;
 }
 
+namespace {
+
+struct SectionMark {
+    int start = -1;
+    bool newPage = true;
+    std::shared_ptr<const SectionXml> xml;
+};
+
+SectionMark sectionMarkOf(const Unit& u)
+{
+    return {u.sectionStart, u.sectionNewPage, u.section};
+}
+
+void setSectionMark(Unit& u, const SectionMark& m)
+{
+    u.sectionStart = m.start;
+    u.sectionNewPage = m.newPage;
+    u.section = m.xml;
+}
+
+} // namespace
+
 int Document::insert(int position, const Fragment& content)
 {
     const int at = std::min(clamp(position), length() - 1);
@@ -264,7 +286,18 @@ int Document::insert(int position, const Fragment& content)
     Fragment in;
     QHash<int, int> tags;
     int next = newTableTag();
-    for (Unit u : bringIn(content, package)) {
+    QList<std::pair<int, SectionMark>> pasted; // the sections the content begins, by position in it
+    // The settings of the content's last section give way to the target's:
+    // its header and footer parts are not brought in.
+    Fragment source = content;
+    for (qsizetype i = source.size() - 1; i >= 0; --i) {
+        if (intoCell || source[i].sectionStart >= 0) {
+            source[i].section.reset();
+            if (!intoCell)
+                break;
+        }
+    }
+    for (Unit u : bringIn(source, package)) {
         if (intoCell) {
             if (u.mark != Mark::None)
                 u = textUnits(QString(ParagraphMark)).first();
@@ -274,14 +307,41 @@ int Document::insert(int position, const Fragment& content)
                 tags.insert(u.table, next++);
             u.table = tags.value(u.table);
         }
-        u.sectionStart = -1; // sections stay where the target has them
-        u.section.reset();
+        if (u.sectionStart >= 0 && !intoCell)
+            pasted.append({int(in.size()), sectionMarkOf(u)});
+        setSectionMark(u, {});
         in.append(u);
     }
-    if (at == 0 && !in.isEmpty()) {
-        std::swap(in.first().sectionStart, units_.first().sectionStart);
-        std::swap(in.first().sectionNewPage, units_.first().sectionNewPage);
-        std::swap(in.first().section, units_.first().section);
+    if (in.isEmpty())
+        return at;
+    int first = at; // the first unit of the target's section at the cursor
+    while (first > 0 && units_[first].sectionStart < 0)
+        --first;
+    SectionMark host = sectionMarkOf(units_[first]);
+    if (pasted.isEmpty() || pasted.last().first == 0) {
+        // without a section break of its own, the content joins the section
+        if (at == first) {
+            setSectionMark(units_[at], {});
+            setSectionMark(in.first(), host);
+        }
+    } else {
+        host.start = std::max(host.start, 0); // a break now ends the section before
+        // As a word processor pastes a section break: the section it ends
+        // takes its settings, the target's text before the cursor included;
+        // the text after the content's last break joins the section at the
+        // cursor.
+        const SectionMark lead = pasted.first().first == 0 ? pasted.first().second : host;
+        for (const auto& [i, mark] : pasted) {
+            if (i > 0)
+                setSectionMark(in[i], mark);
+        }
+        setSectionMark(in[pasted.last().first], host);
+        if (at == first) {
+            setSectionMark(units_[at], {});
+            setSectionMark(in.first(), lead);
+        } else {
+            setSectionMark(units_[first], lead);
+        }
     }
     units_.insert(at, in.size(), Unit());
     std::copy(in.cbegin(), in.cend(), units_.begin() + at);

@@ -30,7 +30,7 @@ struct Unit {
     KeptPtr kept = nullptr; // null: plain text
     // A section's first unit: its <w:sectPr> as read (null: written from
     // the two members above).
-    std::shared_ptr<const QString> section = nullptr;
+    std::shared_ptr<const SectionXml> section = nullptr;
 };
 
 // Copied content, as the clipboard holds it.
@@ -122,9 +122,12 @@ public:
     Fragment copy(int start, int end) const;
     // Inserts at a position (at most before the last paragraph mark); a
     // table pasted into a cell comes in as its cells' paragraphs. Content
-    // from another package brings the styles, numbering, pictures and links
-    // it uses into this document's package, renamed where they clash.
-    // Returns the position after the insertion.
+    // from another package brings the styles, numbering, pictures, links,
+    // headers, footers and notes it uses into this document's package,
+    // renamed where they clash. A section break in the content keeps its
+    // settings for the section it ends (the text before the position
+    // included); the text after its last break joins the section at the
+    // position. Returns the position after the insertion.
     int insert(int position, const Fragment& content);
     // Replaces [start, end) by plain text ("\r" a paragraph mark, "\f" a
     // page break); structural marks inside the range stay. The text takes the

@@ -158,16 +158,6 @@ QString firstValue(const QString& xml, QStringView element, QStringView attribut
     return found;
 }
 
-// Whether an XML fragment holds an element of one of these local names.
-bool holds(const QString& xml, std::initializer_list<QStringView> elements)
-{
-    bool found = false;
-    edited(xml, [&](QStringView name, Tag&) {
-        found = found || std::find(elements.begin(), elements.end(), localOf(name)) != elements.end();
-    });
-    return found;
-}
-
 // The root start tag of an XML text, where it stands and its name.
 struct Root {
     QString tag;
@@ -281,12 +271,20 @@ public:
         out->cell = rewrite(k->cell);
         out->row = rewrite(k->row);
         out->table = rewrite(k->table);
-        for (const Item& item : k->before) {
-            if (!holds(item.xml, {u"footnoteReference", u"endnoteReference", u"commentReference",
-                                  u"commentRangeStart", u"commentRangeEnd"}))
-                out->before.append({wrap(item.wrap), rewrite(item.xml), item.where});
-        }
+        for (const Item& item : k->before)
+            out->before.append({wrap(item.wrap), rewrite(notesBrought(item.xml)), item.where});
         done = out;
+        return done;
+    }
+
+    // A section's properties, their header and footer parts brought in.
+    std::shared_ptr<const SectionXml> section(const std::shared_ptr<const SectionXml>& s)
+    {
+        if (!s)
+            return s;
+        auto& done = sections_[s.get()];
+        if (!done)
+            done = std::make_shared<const SectionXml>(SectionXml{rewrite(s->xml), target_});
         return done;
     }
 
@@ -310,9 +308,11 @@ private:
 
     // The edit that gives styles, lists, drawings and relationships their
     // names in the target.
-    TagEdit names()
+    // Without relationships for a part whose own relationships come along
+    // whole (a header's).
+    TagEdit names(bool relationships = true)
     {
-        return [this](QStringView element, Tag& tag) {
+        return [this, relationships](QStringView element, Tag& tag) {
             static const QStringView styleElements[] = {u"pStyle", u"rStyle", u"tblStyle", u"basedOn", u"next",
                                                         u"link", u"numStyleLink", u"styleLink"};
             const QStringView local = localOf(element);
@@ -325,7 +325,7 @@ private:
                     a.value = number(a.value);
                 else if (local == u"docPr" && a.name == u"id")
                     a.value = QString::number(++to_.drawingIds);
-                else if (relPrefixes_.contains(prefix.toString()))
+                else if (relationships && relPrefixes_.contains(prefix.toString()))
                     a.value = relationship(a.value);
             }
         };
@@ -338,19 +338,31 @@ private:
 
     // ---- relationships and parts -----------------------------------------
 
+    // A relationship of the part being copied (the document's, a note's)
+    // as the part it goes into names it.
     QString relationship(const QString& id)
     {
-        if (auto it = rels_.find(id); it != rels_.end())
+        const QString key = relFrom_ + u'#' + id;
+        if (auto it = rels_.find(key); it != rels_.end())
             return *it;
-        const QString docRels = from_.documentRels();
-        for (const Relationship& r : relationships(text(from_.part(docRels)))) {
+        for (const Relationship& r : relationships(text(from_.part(relsOf(relFrom_))))) {
             if (r.id != id)
                 continue;
-            const QString target =
-                r.external ? r.target : relative(to_.documentPart, part(resolved(from_.documentPart, r.target)));
-            return rels_[id] = addRelationship(to_.documentRels(), r.type, target, r.external);
+            const QString copied = r.external ? QString() : part(resolved(relFrom_, r.target));
+            if (r.type.endsWith(QStringLiteral("/header")) || r.type.endsWith(QStringLiteral("/footer")))
+                renamedWithin(copied);
+            const QString target = r.external ? r.target : relative(relTo_, copied);
+            return rels_[key] = addRelationship(relsOf(relTo_), r.type, target, r.external);
         }
-        return rels_[id] = id; // names nothing there: left as it was
+        return rels_[key] = id; // names nothing there: left as it was
+    }
+
+    // A copied part that names styles, lists and drawings of its package
+    // (a header, a footer) names the target's instead.
+    void renamedWithin(const QString& name)
+    {
+        if (const ZipEntry* copied = to_.part(name))
+            to_.setPart(name, edited(text(copied), names(false)).toUtf8());
     }
 
     // Adds a relationship to a rels part (made when missing); its new id.
@@ -519,13 +531,103 @@ private:
                     a.value = newName;
             }
         });
-        ours = text(to_.part(part)); // styles it builds on may have come in meanwhile
-        QString root = rootTagOf(ours);
-        const qsizetype rootAt = ours.indexOf(root);
-        declareMissing(root, declarations(rootTagOf(theirs)));
-        ours.replace(rootAt, rootTagOf(ours).size(), root);
-        appendToRoot(ours, copied);
+        appendDeclared(part, theirs, copied); // styles it builds on may have come in meanwhile
+        return newId;
+    }
+
+    // Appends an element copied from `theirs` to a part of the target, whose
+    // root then declares the prefixes theirs did.
+    void appendDeclared(const QString& part, const QString& theirs, const QString& element)
+    {
+        QString ours = text(to_.part(part));
+        const Root root = rootOf(ours);
+        QString tag = root.tag;
+        declareMissing(tag, declarations(rootTagOf(theirs)));
+        ours.replace(root.at, root.tag.size(), tag);
+        appendToRoot(ours, element);
         to_.setPart(part, ours.toUtf8());
+    }
+
+    // ---- footnotes, endnotes and comments ----------------------------------
+
+    struct NoteKind {
+        const char16_t* type; // the relationship type's last word, the part's root
+        const char16_t* element;
+    };
+    static constexpr NoteKind Footnotes{u"footnotes", u"footnote"};
+    static constexpr NoteKind Endnotes{u"endnotes", u"endnote"};
+    static constexpr NoteKind Comments{u"comments", u"comment"};
+
+    // The marks of notes and comments in kept XML, each naming its note as
+    // brought into the target.
+    QString notesBrought(const QString& xml)
+    {
+        return edited(xml, [this](QStringView element, Tag& tag) {
+            const QStringView local = localOf(element);
+            const NoteKind* kind = local == u"footnoteReference" ? &Footnotes
+                                   : local == u"endnoteReference" ? &Endnotes
+                                   : local == u"commentReference" || local == u"commentRangeStart" ||
+                                           local == u"commentRangeEnd"
+                                       ? &Comments
+                                       : nullptr;
+            for (Attribute& a : tag) {
+                if (kind && prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"id")
+                    a.value = note(*kind, a.value);
+            }
+        });
+    }
+
+    // Copies note `id` of a kind into the target's part of that kind (made
+    // when missing, with the source's separators); its id there, the same
+    // unless the target uses it.
+    QString note(const NoteKind& kind, const QString& id)
+    {
+        const QString element = QString::fromUtf16(kind.element);
+        auto& done = notes_[element];
+        if (auto it = done.find(id); it != done.end())
+            return *it;
+        const QString type = RelationshipsNs + u'/' + QString::fromUtf16(kind.type);
+        const QString theirPart = partOfType(from_, type);
+        const QString theirs = text(from_.part(theirPart));
+        const QList<Element> their = topElements(theirs);
+        const auto raw = [&](const Element& e) { return theirs.mid(e.start, e.end - e.start); };
+        const auto found = std::find_if(their.cbegin(), their.cend(), [&](const Element& e) {
+            return e.name == element && e.attributes.value(W, QLatin1String("id")) == id;
+        });
+        if (found == their.cend())
+            return done[id] = id;
+        const bool fresh = !to_.part(partOfType(to_, type));
+        const QString part = targetPart(type, QString::fromUtf16(kind.type), QString::fromUtf16(kind.type));
+        if (fresh) {
+            for (const Element& e : their) { // separator lines of notes
+                if (e.name == element && !e.attributes.value(W, QLatin1String("type")).isEmpty())
+                    appendDeclared(part, theirs, raw(e));
+            }
+        }
+        QSet<QString> ids;
+        int largest = 0;
+        for (const Element& e : topElements(text(to_.part(part)))) {
+            if (e.name == element) {
+                ids << e.attributes.value(W, QLatin1String("id")).toString();
+                largest = std::max(largest, e.attributes.value(W, QLatin1String("id")).toInt());
+            }
+        }
+        const QString newId = ids.contains(id) ? QString::number(largest + 1) : id;
+        done[id] = newId;
+        const QString fromBefore = std::exchange(relFrom_, theirPart);
+        const QString toBefore = std::exchange(relTo_, part);
+        bool top = true;
+        const QString copied = edited(rewrite(raw(*found)), [&](QStringView name, Tag& tag) {
+            if (!std::exchange(top, false))
+                return;
+            for (Attribute& a : tag) {
+                if (prefixOf(a.name) == prefixOf(name) && localOf(a.name) == u"id")
+                    a.value = newId;
+            }
+        });
+        relFrom_ = fromBefore;
+        relTo_ = toBefore;
+        appendDeclared(part, theirs, copied);
         return newId;
     }
 
@@ -621,6 +723,10 @@ private:
     QStringList relPrefixes_;
     std::map<const Kept*, KeptPtr> kepts_;
     std::map<const Wrap*, WrapPtr> wraps_;
+    std::map<const SectionXml*, std::shared_ptr<const SectionXml>> sections_;
+    QString relFrom_ = from_.documentPart; // whose relationships the XML being copied names
+    QString relTo_ = to_.documentPart;
+    QHash<QString, QHash<QString, QString>> notes_; // element -> id -> id in the target
     QHash<QString, QString> rels_, parts_, styles_, numbers_, abstracts_;
 };
 
@@ -628,7 +734,10 @@ private:
 
 Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into)
 {
-    const auto foreign = [&](const Unit& u) { return u.kept && u.kept->origin && u.kept->origin != into; };
+    const auto other = [&](const std::shared_ptr<Package>& origin) { return origin && origin != into; };
+    const auto foreign = [&](const Unit& u) {
+        return (u.kept && other(u.kept->origin)) || (u.section && other(u.section->origin));
+    };
     if (std::none_of(units.cbegin(), units.cend(), foreign))
         return units;
     if (!into)
@@ -640,12 +749,14 @@ Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into)
     std::map<const Package*, Importer> importers;
     Fragment out;
     out.reserve(units.size());
+    const auto importer = [&](const std::shared_ptr<Package>& from) -> Importer& {
+        return importers.try_emplace(from.get(), *from, into).first->second;
+    };
     for (Unit u : units) {
-        if (foreign(u)) {
-            const Package* from = u.kept->origin.get();
-            auto it = importers.try_emplace(from, *from, into).first;
-            u.kept = it->second.kept(u.kept);
-        }
+        if (u.kept && other(u.kept->origin))
+            u.kept = importer(u.kept->origin).kept(u.kept);
+        if (u.section && other(u.section->origin))
+            u.section = importer(u.section->origin).section(u.section);
         out.append(u);
     }
     return out;

@@ -185,7 +185,7 @@ private:
             Unit& first = units_[sectionFirst_];
             first.sectionStart = s.start;
             first.sectionNewPage = s.newPage;
-            first.section = std::make_shared<const QString>(s.raw);
+            first.section = std::make_shared<const SectionXml>(SectionXml{s.raw, package_});
         }
         sectionFirst_ = units_.size();
     }

@@ -96,7 +96,7 @@ private:
     {
         const Unit& s = u_[first];
         if (s.section)
-            return *s.section;
+            return s.section->xml;
         QString x = QStringLiteral("<w:sectPr>");
         if (first > 0 && !s.sectionNewPage)
             x += QStringLiteral("<w:type w:val=\"continuous\"/>");

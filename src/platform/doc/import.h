@@ -8,8 +8,9 @@ namespace kelvor::doc {
 // and other parts with their own relationships, links) into `into`, made
 // when null. A style or part whose name is taken by something else comes in
 // under a new name, and the XML is rewritten to it; a style the same in both
-// is shared. Footnote, endnote and comment marks of another package are
-// left out: their notes stay behind.
+// is shared. Section properties bring their headers and footers; the marks
+// of footnotes, endnotes and comments bring their notes, numbered anew
+// where the target uses the number.
 Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into);
 
 } // namespace kelvor::doc

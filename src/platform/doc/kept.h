@@ -52,6 +52,13 @@ struct Item {
     Where where = Where::Paragraph;
 };
 
+// A section's properties as read (<w:sectPr>), with the package whose
+// relationships its header and footer references name.
+struct SectionXml {
+    QString xml;
+    std::shared_ptr<Package> origin;
+};
+
 struct Kept {
     std::shared_ptr<Package> origin; // whose styles, numbering and relationships the XML names
     WrapPtr wrap;      // characters: the elements around their run
