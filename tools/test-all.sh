@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
 # One clang build with AddressSanitizer and UBSan serves the tests, the
-# fuzzers, the command sweep's slice and the benchmarks' smoke run: the
-# project is compiled once.
+# fuzzers, the command sweep's slice and the benchmarks' smoke run; g++
+# then compiles the program once more, for its warnings alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -24,6 +24,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON -DKELVOR_TEST_PER_CASE=OFF \
   >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The program once more with g++, the system compiler the run command uses:
+# a warning only g++ gives fails here as clang's fail above. No code is
+# generated worth keeping, so no optimisation and no debug tables.
+CC=gcc CXX=g++ cmake -S . -B "$build-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
+  -DKELVOR_BENCHMARKS=OFF >/dev/null
+cmake --build "$build-gcc" -j "$(nproc)" --target kelvor kelvor-run
 # Every file reader, fuzzed a few seconds each from its seeds.
 KELVOR_FUZZ_BUILD=$build ASAN_OPTIONS= UBSAN_OPTIONS= bash fuzz/run.sh 5
 # The command sweep's slice: a memory or undefined-behaviour fault a
