@@ -858,3 +858,34 @@ TEST(HandleTable, AgreesWithAMapThroughInsertsErasuresAndGrowth)
         EXPECT_EQ(table.find(h), model.count(h) ? model.at(h) : nullptr) << h;
     EXPECT_EQ(table.find(0), nullptr);
 }
+
+// Names are found without regard to case however the records changed: added,
+// pushed or erased through items(), removed, or put back whole.
+TEST(CadTables, NamesAreFoundAfterEveryKindOfChange)
+{
+    Document doc;
+    Table<Layer>& layers = doc.Layers();
+    for (int i = 0; i < 50; ++i)
+        layers.Add(QStringLiteral("Wall%1").arg(i)).Color = i;
+    EXPECT_EQ(layers.find(QStringLiteral("wALL7"))->Color, 7);
+    const Layer pushed{QStringLiteral("plan|Wall"), 3};
+    layers.items().push_back(pushed); // as a file's reader keeps a name no person may type
+    layers.items().push_back(Layer{QStringLiteral("PLAN|WALL"), 4});
+    EXPECT_EQ(layers.find(QStringLiteral("Plan|wall"))->Color, 3) << "the first of two equal names";
+    std::erase_if(layers.items(), [](const Layer& l) { return l.Name.endsWith(QLatin1Char('3')); });
+    EXPECT_EQ(layers.find(QStringLiteral("wall3")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("wall49"))->Color, 49) << "records after an erased one";
+    layers.remove(QStringLiteral("WALL48"));
+    EXPECT_EQ(layers.find(QStringLiteral("wall48")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("wall49"))->Color, 49);
+    layers.items() = {Layer{QStringLiteral("0")}, Layer{QStringLiteral("Road"), 5}};
+    EXPECT_EQ(std::as_const(layers).find(QStringLiteral("ROAD"))->Color, 5);
+    EXPECT_EQ(layers.find(QStringLiteral("wall49")), nullptr);
+    EXPECT_EQ(errorOf([&] { layers.Item(QStringLiteral("wall1")); }), fail::NotFound);
+
+    doc.BlocksAdd({0, 0, 0}, QStringLiteral("Tree"));
+    EXPECT_EQ(doc.findBlock(QStringLiteral("TREE")), doc.blocks().front());
+    EXPECT_EQ(doc.findBlock(QStringLiteral("*model_space")), &doc.ModelSpace());
+    doc.PurgeAll(); // an unused block goes
+    EXPECT_EQ(doc.findBlock(QStringLiteral("tree")), nullptr);
+}

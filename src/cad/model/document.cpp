@@ -49,21 +49,30 @@ std::vector<Vertex> vertsFrom(const std::vector<double>& flat, size_t per)
 // ---------------------------------------------------------------- Table
 
 template <class T>
+qsizetype Table<T>::indexOf(const QString& name) const
+{
+    if (stale_) {
+        byName_.clear();
+        byName_.reserve(qsizetype(items_.size()));
+        for (size_t i = items_.size(); i-- > 0;) // the first of two equal names wins
+            byName_.insert(items_[i].Name.toCaseFolded(), qsizetype(i));
+        stale_ = false;
+    }
+    return byName_.value(name.toCaseFolded(), -1);
+}
+
+template <class T>
 T* Table<T>::find(const QString& name)
 {
-    for (T& t : items_)
-        if (t.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    const qsizetype i = indexOf(name);
+    return i < 0 ? nullptr : &items_[size_t(i)];
 }
 
 template <class T>
 const T* Table<T>::find(const QString& name) const
 {
-    for (const T& t : items_)
-        if (t.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    const qsizetype i = indexOf(name);
+    return i < 0 ? nullptr : &items_[size_t(i)];
 }
 
 template <class T>
@@ -93,18 +102,18 @@ T& Table<T>::Add(const QString& name)
     T t;
     t.Name = name;
     items_.push_back(t);
+    byName_.insert(name.toCaseFolded(), qsizetype(items_.size() - 1));
     return items_.back();
 }
 
 template <class T>
 void Table<T>::remove(const QString& name)
 {
-    for (auto it = items_.begin(); it != items_.end(); ++it)
-        if (it->Name.compare(name, Qt::CaseInsensitive) == 0) {
-            items_.erase(it);
-            return;
-        }
-    fault(fail::NotFound, QStringLiteral("no item \"%1\"").arg(name));
+    const qsizetype i = indexOf(name);
+    if (i < 0)
+        fault(fail::NotFound, QStringLiteral("no item \"%1\"").arg(name));
+    items_.erase(items_.begin() + i);
+    stale_ = true;
 }
 
 template class Table<Layer>;
@@ -588,6 +597,7 @@ Block& Document::BlocksAdd(const Point& origin, const QString& name)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid block name").arg(name));
     blocks_.push_back(std::unique_ptr<Block>(new Block(this, name, false)));
     blocks_.back()->origin_ = origin;
+    blocksByName_.insert(name.toCaseFolded(), blocks_.back().get());
     blockContentChanged();
     return *blocks_.back();
 }
@@ -598,10 +608,14 @@ Block* Document::findBlock(const QString& name) const
         return model_.get();
     if (name.compare(paper_->Name(), Qt::CaseInsensitive) == 0)
         return paper_.get();
+    return blocksByName_.value(name.toCaseFolded(), nullptr);
+}
+
+void Document::indexBlocks()
+{
+    blocksByName_.clear();
     for (const auto& b : blocks_)
-        if (b->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return b.get();
-    return nullptr;
+        blocksByName_.insert(b->Name().toCaseFolded(), b.get());
 }
 
 Block& Document::BlocksItem(const QString& name) const
@@ -1014,6 +1028,7 @@ void Document::restoreBlocks(const std::vector<std::pair<Block*, Point>>& blocks
             listBlockEntities(*b, false);
             purged_.push_back(std::move(b));
         }
+    indexBlocks();
     blockContentChanged();
 }
 
@@ -1204,6 +1219,7 @@ void Document::PurgeAll()
             purged_.push_back(std::move(b));
         }
         blocks_ = std::move(kept);
+        indexBlocks();
         blockContentChanged();
         const QString current = ActiveLayer().toUpper();
         std::erase_if(layers_.items(), [&](const Layer& l) {

@@ -163,7 +163,10 @@ struct RegisteredApplication {
     quint64 handle = 0;
 };
 
-// A table of named records; names compare without regard to case.
+// A table of named records; names compare without regard to case, and a
+// name is found in constant time (a drawing may hold 100,000 layers). The
+// records may be changed through items(), so the index by name is made
+// again at the next lookup after it was handed out.
 template <class T>
 class Table {
 public:
@@ -175,11 +178,18 @@ public:
     bool contains(const QString& name) const { return find(name) != nullptr; }
     T& Add(const QString& name);           // the existing record when present
     void remove(const QString& name);
-    std::vector<T>& items() { return items_; }
+    std::vector<T>& items()
+    {
+        stale_ = true;
+        return items_;
+    }
     const std::vector<T>& items() const { return items_; }
 
 private:
+    qsizetype indexOf(const QString& name) const; // -1 when absent
     std::vector<T> items_;
+    mutable QHash<QString, qsizetype> byName_; // case-folded name: its first record
+    mutable bool stale_ = false;
 };
 
 class Group {
@@ -389,6 +399,8 @@ private:
     DocumentHost* host_;
     std::unique_ptr<Block> model_, paper_;
     std::vector<std::unique_ptr<Block>> blocks_;
+    QHash<QString, Block*> blocksByName_; // by case-folded name
+    void indexBlocks();
     Table<cad::Layer> layers_;
     Table<cad::Linetype> linetypes_;
     Table<cad::TextStyle> styles_;
