@@ -255,15 +255,72 @@ TEST(SheetFiles, CsvRoundTripOfTheActiveSheet)
     EXPECT_EQ(test::errorOf([] { readCsv(QStringLiteral("d:\\none.csv")); }), err::FileNotFound);
 }
 
-TEST(SheetFiles, SavingOverAFileWithFormulasAsksForANewName)
+// A workbook is saved over its own file keeping what the host does not
+// model: the cells it changed are written into the sheet as read, each
+// keeping its format and losing its formula; the other formulas, merges and
+// formats stay, and the file asks for recalculation on open.
+TEST(SheetFiles, SavingOverItsFileKeepsWhatTheHostDoesNotModel)
 {
     test::TempHome home;
     const QString opened = home.path("formula.xlsx");
-    test::writeBytes(opened, foreignXlsx(QByteArray(), "<c r=\"E2\"><f>1+1</f><v>2</v></c>"));
+    test::writeBytes(opened, foreignXlsx("<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>",
+                                         "<c r=\"E2\" s=\"3\"><f>1+1</f><v>2</v></c><c r=\"F2\"><f>E2*2</f><v>4</v></c>"));
+    SheetHost host;
+    host.open(opened);
+    host.setCell(2, 5, 5.0);                      // E2: over a formula
+    host.setCell(2, 3, QStringLiteral("<新>"));   // C2: between the row's cells
+    host.setCell(2, 4, QVariant());               // D2: emptied
+    host.setCell(9, 1, QStringLiteral("row 9"));  // a row of its own
+    EXPECT_EQ(host.save(home.ui), opened) << "saved in place without a question";
+    EXPECT_TRUE(home.ui.messages().isEmpty());
+
+    const ZipPackage saved = ZipPackage::open(opened);
+    const QString sheet = QString::fromUtf8(saved.read(QStringLiteral("xl/sheets/data.xml")));
+    const struct {
+        const char* name;
+        QString part;
+        QString holds;
+        bool held;
+    } cases[] = {
+        {"written cell keeps its format", sheet, QStringLiteral("<c r=\"E2\" s=\"3\"><v>5</v></c>"), true},
+        {"written cell loses its formula", sheet, QStringLiteral("<f>1+1</f>"), false},
+        {"other formula kept", sheet, QStringLiteral("<c r=\"F2\"><f>E2*2</f><v>4</v></c>"), true},
+        {"text between cells, escaped", sheet,
+         QStringLiteral("<c t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">&lt;新&gt;</t>"
+                        "</is></c><c r=\"E2\""),
+         true},
+        {"emptied cell gone", sheet, QStringLiteral("r=\"D2\""), false},
+        {"new row after the last", sheet, QStringLiteral("<c r=\"D3\"/></row><row r=\"9\"><c r=\"A9\""), true},
+        {"merge kept", sheet, QStringLiteral("<mergeCell ref=\"A1:B1\"/>"), true},
+        {"recalculated on open", QString::fromUtf8(saved.read(QStringLiteral("xl/workbook.xml"))),
+         QStringLiteral("<x:calcPr fullCalcOnLoad=\"1\"/></x:workbook>"), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.part.contains(c.holds), c.held) << c.name << ":\n" << c.part.toStdString();
+    const Workbook back = readXlsx(opened);
+    const Sheet& s = back.activeSheet();
+    EXPECT_EQ(s.cell(2, 5), QVariant(5.0));
+    EXPECT_EQ(s.cell(2, 6), QVariant(4.0));
+    EXPECT_EQ(s.cell(2, 3), QVariant(QStringLiteral("<新>")));
+    EXPECT_FALSE(s.cell(2, 4).isValid());
+    EXPECT_EQ(s.cell(2, 2), QVariant(QStringLiteral("rich "))) << "a cell without its address stays in its place";
+    EXPECT_EQ(s.cell(9, 1), QVariant(QStringLiteral("row 9")));
+}
+
+// A written cell that heads a shared formula would take the formula from the
+// cells sharing it: such a workbook is saved under another name only.
+TEST(SheetFiles, SavingOverAFileItCannotKeepAsksForANewName)
+{
+    test::TempHome home;
+    const QString opened = home.path("formula.xlsx");
+    test::writeBytes(opened, foreignXlsx(QByteArray(), "<c r=\"E2\"><f t=\"shared\" ref=\"E2:F2\" si=\"0\">1+1</f>"
+                                                       "<v>2</v></c><c r=\"F2\"><f t=\"shared\" si=\"0\"/><v>2</v></c>"));
     const QByteArray before = test::readBytes(opened);
     SheetHost host;
     host.open(opened);
     host.setCell(9, 9, QStringLiteral("new"));
+    EXPECT_EQ(host.save(home.ui), opened) << "the shared formula's cells untouched: kept";
+    host.setCell(2, 5, QStringLiteral("new"));
 
     // Cancelled: nothing written.
     home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
@@ -272,24 +329,18 @@ TEST(SheetFiles, SavingOverAFileWithFormulasAsksForANewName)
     home.answer(QStringLiteral("save"), opened);
     EXPECT_EQ(host.save(home.ui), QString());
     EXPECT_EQ(test::lastMessage(home).value(QStringLiteral("icon")).toString(), QStringLiteral("exclamation"));
-    EXPECT_EQ(test::readBytes(opened), before);
+    const QByteArray kept = test::readBytes(opened);
+    EXPECT_NE(kept, before);
     // Another name is written, and from then on saving goes there quietly.
     const QString other = home.path("copy.xlsx");
     home.answer(QStringLiteral("save"), other);
     EXPECT_EQ(host.save(home.ui), other);
-    EXPECT_EQ(test::readBytes(opened), before);
+    EXPECT_EQ(test::readBytes(opened), kept);
     EXPECT_EQ(readXlsx(other).activeSheet().cell(9, 9), QVariant(QStringLiteral("new")));
-    EXPECT_EQ(readXlsx(other).activeSheet().cell(2, 5), QVariant(2.0));
+    EXPECT_EQ(readXlsx(other).activeSheet().cell(2, 5), QVariant(QStringLiteral("new")));
     host.setCell(9, 9, QStringLiteral("again"));
     EXPECT_EQ(host.save(home.ui), other);
     EXPECT_EQ(readXlsx(other).activeSheet().cell(9, 9), QVariant(QStringLiteral("again")));
-
-    // A file that held nothing more is saved over in place.
-    SheetHost plain;
-    plain.open(other);
-    plain.setCell(1, 1, 7);
-    EXPECT_EQ(plain.save(home.ui), other);
-    EXPECT_EQ(readXlsx(other).activeSheet().cell(1, 1), QVariant(7.0));
 }
 
 // Writes our sample for the openpyxl check (KELVOR_SHEET_EXPORT_DIR), and

@@ -13,8 +13,10 @@ namespace kelvor::sheet {
 
 // .xlsx: sheets with their names, numbers, shared and inline strings, the
 // active sheet and each sheet's active cell. Formulas read as their cached
-// values; what is left out (formulas, formats, merged cells, cells beyond the
-// bounds) is noted in Workbook::dropped. Booleans read as "TRUE"/"FALSE",
+// values; what the model leaves out (formulas, formats, merged cells, cells
+// beyond the bounds) is noted in Workbook::dropped, and the package is kept
+// (Workbook::original), so that writing it again keeps them and changes only
+// the cells that changed (xlsx_kept.h). Booleans read as "TRUE"/"FALSE",
 // error values as their text.
 Workbook readXlsx(const QString& path);
 Workbook readXlsxBytes(const QByteArray& bytes, const QString& name = QString());
@@ -39,5 +41,13 @@ bool isCsvPath(const QString& path);
 
 // The shortest text that reads back as the same double ("12.5", "1e-05").
 QString exactNumberText(double value);
+// A cell text as an .xlsx part holds it: characters XML cannot hold as
+// _xHHHH_, and an underscore that would read as such escaped itself.
+QString escapeXString(const QString& text);
+
+// Whether writing the workbook as .xlsx keeps all its file held: its
+// original package is kept, or, without one, nothing was left out when it
+// was read.
+bool savesWhole(const Workbook& book);
 
 } // namespace kelvor::sheet

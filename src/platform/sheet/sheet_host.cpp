@@ -113,6 +113,8 @@ QString SheetHost::writeTo(const QString& path)
     target_ = path;
     writeWorkbook(*book_, path);
     book_->path = path;
+    if (!savesWhole(*book_))
+        book_->original.reset(); // the file written holds the cells alone
     book_->dropped = Dropped();
     book_->modified = false;
     notify();
@@ -125,7 +127,7 @@ QString SheetHost::save(Ui& ui)
         return QString();
     if (book_->path.isEmpty())
         return saveAs(ui);
-    if (book_->dropped.any()) {
+    if (!savesWhole(*book_)) {
         const QString name = askName(ui, QStringLiteral("另存为（原文件的公式、格式或合并单元格不能保存）"));
         if (name.isEmpty())
             return QString();
@@ -146,7 +148,7 @@ QString SheetHost::saveAs(Ui& ui)
     const QString name = askName(ui, QStringLiteral("另存为"));
     if (name.isEmpty())
         return QString();
-    if (book_->dropped.any() && samePath(name, book_->path)) {
+    if (!savesWhole(*book_) && samePath(name, book_->path)) {
         ui.message(QStringLiteral("请换一个文件名：原文件含有不能保存的公式、格式或合并单元格。"), QString(),
                    Icon::Exclamation);
         return QString();

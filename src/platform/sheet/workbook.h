@@ -4,7 +4,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace kelvor::sheet {
+
+struct XlsxOriginal;
 
 // The spreadsheet's bounds: cells are addressed 1..MaxRows, 1..MaxColumns.
 constexpr int MaxRows = 65536;
@@ -96,6 +100,9 @@ public:
     // what that opened file held beyond cells.
     QString path;
     Dropped dropped;
+    // The package of an .xlsx file it was read from (xlsx_kept.h); null
+    // for a new workbook and a CSV file.
+    std::shared_ptr<const XlsxOriginal> original;
     // Cells changed since it was opened or saved: closing the window asks.
     bool modified = false;
 

@@ -1,4 +1,5 @@
 #include "platform/sheet/sheet_files.h"
+#include "platform/sheet/xlsx_kept.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -364,6 +365,13 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
     }
     book.setActiveIndex(activeTab >= 0 && activeTab < sheetParts.size() ? activeTab : qMax(selected, 0));
     book.path = name;
+    auto original = std::make_shared<XlsxOriginal>();
+    for (const QString& entry : package.names())
+        original->parts.append({entry, parts.bytes(entry)});
+    original->workbookPart = workbookPart;
+    original->sheetParts = sheetParts;
+    original->read = book.sheets();
+    book.original = std::move(original);
     return book;
 }
 

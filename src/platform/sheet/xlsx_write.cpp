@@ -1,4 +1,5 @@
 #include "platform/sheet/sheet_files.h"
+#include "platform/sheet/xlsx_kept.h"
 
 #include "platform/text_file.h"
 #include "platform/zip_package.h"
@@ -16,34 +17,6 @@ const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeD
 const QString kPackageRels = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString kRelType = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 const QString kContentType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
-
-// Characters XML cannot hold go out as _xHHHH_; an underscore that would
-// read as the start of such an escape is escaped itself.
-QString escapeXString(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        // a CR would come back as LF from any XML reader
-        const bool control = ch.unicode() < 0x20 && ch != u'\t' && ch != u'\n';
-        const bool lone = ch.isSurrogate() &&
-                          !(ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) &&
-                          !(ch.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
-        bool looksEscaped = false;
-        if (ch == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            text.mid(i + 2, 4).toUShort(&ok, 16);
-            looksEscaped = ok;
-        }
-        if (control || lone || looksEscaped || ch == u'\uFFFE' || ch == u'\uFFFF')
-            out += QStringLiteral("_x") + QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0') +
-                   QLatin1Char('_');
-        else
-            out += ch;
-    }
-    return out;
-}
 
 QByteArray document(const std::function<void(QXmlStreamWriter&)>& body)
 {
@@ -253,8 +226,41 @@ QByteArray worksheetPart(const Sheet& sheet, bool selected, SharedStrings& strin
 
 } // namespace
 
+QString escapeXString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        // a CR would come back as LF from any XML reader
+        const bool control = ch.unicode() < 0x20 && ch != u'\t' && ch != u'\n';
+        const bool lone = ch.isSurrogate() &&
+                          !(ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) &&
+                          !(ch.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+        bool looksEscaped = false;
+        if (ch == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            text.mid(i + 2, 4).toUShort(&ok, 16);
+            looksEscaped = ok;
+        }
+        if (control || lone || looksEscaped || ch == u'\uFFFE' || ch == u'\uFFFF')
+            out += QStringLiteral("_x") + QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0') +
+                   QLatin1Char('_');
+        else
+            out += ch;
+    }
+    return out;
+}
+
+bool savesWhole(const Workbook& book)
+{
+    return book.original ? keepsOriginal(book) : !book.dropped.any();
+}
+
 QByteArray xlsxBytes(const Workbook& book)
 {
+    if (keepsOriginal(book))
+        return buildZipPackage(keptParts(book));
     SharedStrings strings;
     QList<ZipEntry> sheets;
     QList<QPair<QString, QString>> rels;

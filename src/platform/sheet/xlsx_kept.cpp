@@ -1,0 +1,314 @@
+#include "platform/sheet/xlsx_kept.h"
+
+#include "platform/sheet/sheet_files.h"
+
+#include <QXmlStreamReader>
+
+#include <map>
+#include <optional>
+
+namespace kelvor::sheet {
+namespace {
+
+// Cells to write, in reading order: (row, column) -> the new value (an
+// invalid QVariant empties the cell).
+using Changes = std::map<std::pair<int, int>, QVariant>;
+
+Changes changes(const Sheet& was, const Sheet& now)
+{
+    Changes out;
+    for (const Sheet::Cell& c : now.cells()) {
+        if (was.cell(c.row, c.column) != c.value)
+            out[{c.row, c.column}] = c.value;
+    }
+    for (const Sheet::Cell& c : was.cells()) {
+        if (now.cell(c.row, c.column).isNull())
+            out[{c.row, c.column}] = QVariant();
+    }
+    return out;
+}
+
+QString escaped(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"))
+        .replace(u'"', QStringLiteral("&quot;"));
+}
+
+// Where things stand in a worksheet's XML (offsets into its text).
+struct CellSpan {
+    int column = 0;
+    qsizetype start = 0, end = 0;
+    QString style;      // its s attribute
+    bool heads = false; // the first cell of a shared formula
+};
+struct RowSpan {
+    int row = 0;
+    qsizetype start = 0, tagEnd = 0, end = 0; // tagEnd: after the start tag
+    bool empty = false;                       // <row …/>
+    QList<CellSpan> cells;
+};
+struct SheetSpans {
+    QString prefix; // "x:" when the part names its elements so
+    qsizetype dataStart = -1, dataTagEnd = 0, dataEnd = 0;
+    bool dataEmpty = false;
+    QList<RowSpan> rows;
+};
+
+SheetSpans spansOf(const QString& xml)
+{
+    SheetSpans s;
+    QXmlStreamReader r(xml);
+    const auto tagStart = [&] { return xml.lastIndexOf(u'<', r.characterOffset() - 1); };
+    const auto closesItself = [&] { return xml.at(r.characterOffset() - 2) == u'/'; };
+    CellSpan* cell = nullptr;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        const QStringView name = r.name();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == u"sheetData") {
+                const QStringView q = r.qualifiedName();
+                s.prefix = q.left(q.size() - name.size()).toString();
+                s.dataStart = tagStart();
+                s.dataTagEnd = r.characterOffset();
+                s.dataEmpty = closesItself();
+            } else if (name == u"row") {
+                // without its number, a row follows the one before, as a cell its left neighbour
+                const QStringView number = r.attributes().value(QLatin1String("r"));
+                const int row = number.isEmpty() ? (s.rows.isEmpty() ? 1 : s.rows.last().row + 1) : number.toInt();
+                s.rows.append({row, tagStart(), r.characterOffset(), 0, closesItself(), {}});
+            } else if (name == u"c" && !s.rows.isEmpty()) {
+                int row = 0;
+                int column = s.rows.last().cells.isEmpty() ? 1 : s.rows.last().cells.last().column + 1;
+                parseCellAddress(r.attributes().value(QLatin1String("r")).toString(), &row, &column);
+                s.rows.last().cells.append(
+                    {column, tagStart(), 0, r.attributes().value(QLatin1String("s")).toString(), false});
+                cell = &s.rows.last().cells.last();
+            } else if (name == u"f" && cell) {
+                cell->heads = r.attributes().value(QLatin1String("t")) == u"shared" &&
+                              r.attributes().hasAttribute(QLatin1String("ref"));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == u"c" && cell) {
+                cell->end = r.characterOffset();
+                cell = nullptr;
+            } else if (name == u"row" && !s.rows.isEmpty()) {
+                s.rows.last().end = r.characterOffset();
+            } else if (name == u"sheetData") {
+                s.dataEnd = r.characterOffset();
+            }
+        }
+    }
+    return r.hasError() ? SheetSpans{} : s;
+}
+
+QString cellXml(const QString& p, int row, int column, const QString& style, const QVariant& value)
+{
+    const QString s = style.isEmpty() ? QString() : QStringLiteral(" s=\"%1\"").arg(escaped(style));
+    const QString open = u'<' + p + QStringLiteral("c r=\"") + cellAddress(row, column) + u'"' + s;
+    if (value.isNull())
+        return style.isEmpty() ? QString() : open + QStringLiteral("/>");
+    if (value.typeId() == QMetaType::Double)
+        return open + QStringLiteral("><") + p + QStringLiteral("v>") + exactNumberText(value.toDouble()) +
+               QStringLiteral("</") + p + QStringLiteral("v></") + p + QStringLiteral("c>");
+    return open + QStringLiteral(" t=\"inlineStr\"><") + p + QStringLiteral("is><") + p +
+           QStringLiteral("t xml:space=\"preserve\">") + escaped(escapeXString(value.toString())) + QStringLiteral("</") +
+           p + QStringLiteral("t></") + p + QStringLiteral("is></") + p + QStringLiteral("c>");
+}
+
+// A row's cells with the changes of that row written in, in column order.
+QString rowCells(const QString& xml, const QString& p, int row, const QList<CellSpan>& cells,
+                 Changes::const_iterator& change, Changes::const_iterator end)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < cells.size() || (change != end && change->first.first == row)) {
+        const bool changed = change != end && change->first.first == row;
+        if (i < cells.size() && (!changed || cells[i].column < change->first.second)) {
+            out += QStringView(xml).mid(cells[i].start, cells[i].end - cells[i].start);
+            ++i;
+            continue;
+        }
+        const bool replaces = i < cells.size() && cells[i].column == change->first.second;
+        out += cellXml(p, row, change->first.second, replaces ? cells[i].style : QString(), change->second);
+        i += replaces ? 1 : 0;
+        ++change;
+    }
+    return out;
+}
+
+// The worksheet's XML with the changes written in; nullopt when its cells
+// cannot be found.
+std::optional<QString> patched(const QString& xml, const Changes& changes)
+{
+    const SheetSpans s = spansOf(xml);
+    if (s.dataStart < 0)
+        return std::nullopt;
+    const QString& p = s.prefix;
+    QString data;
+    auto change = changes.cbegin();
+    const auto newRows = [&](int before) {
+        while (change != changes.cend() && change->first.first < before) {
+            const int row = change->first.first;
+            const QString cells = rowCells(xml, p, row, {}, change, changes.cend());
+            if (!cells.isEmpty())
+                data += u'<' + p + QStringLiteral("row r=\"%1\">").arg(row) + cells + QStringLiteral("</") + p +
+                        QStringLiteral("row>");
+        }
+    };
+    for (const RowSpan& row : s.rows) {
+        newRows(row.row);
+        if (change == changes.cend() || change->first.first != row.row) {
+            data += QStringView(xml).mid(row.start, row.end - row.start);
+            continue;
+        }
+        const QString tag = xml.mid(row.start, row.tagEnd - row.start);
+        data += row.empty ? tag.chopped(2) + u'>' : tag;
+        data += rowCells(xml, p, row.row, row.cells, change, changes.cend());
+        data += QStringLiteral("</") + p + QStringLiteral("row>");
+    }
+    newRows(MaxRows + 1);
+    const QString open = s.dataEmpty ? xml.mid(s.dataStart, s.dataTagEnd - s.dataStart).chopped(2) + u'>'
+                                     : xml.mid(s.dataStart, s.dataTagEnd - s.dataStart);
+    return xml.left(s.dataStart) + open + data + QStringLiteral("</") + p + QStringLiteral("sheetData>") +
+           xml.mid(s.dataEnd);
+}
+
+bool headsSharedFormula(const QString& xml, const Changes& changes)
+{
+    for (const RowSpan& row : spansOf(xml).rows) {
+        for (const CellSpan& c : row.cells) {
+            if (c.heads && changes.count({row.row, c.column}))
+                return true;
+        }
+    }
+    return false;
+}
+
+const ZipEntry* partOf(const QList<ZipEntry>& parts, const QString& name)
+{
+    for (const ZipEntry& e : parts) {
+        if (e.name == name)
+            return &e;
+    }
+    return nullptr;
+}
+
+QString prefixOf(const QXmlStreamReader& r)
+{
+    return r.qualifiedName().left(r.qualifiedName().size() - r.name().size()).toString();
+}
+
+// The workbook part marked for full recalculation on open.
+QString recalculated(QString xml)
+{
+    // calcPr's place among the workbook's children: before these
+    static const QStringList after = {QStringLiteral("oleSize"),       QStringLiteral("customWorkbookViews"),
+                                      QStringLiteral("pivotCaches"),   QStringLiteral("smartTagPr"),
+                                      QStringLiteral("smartTagTypes"), QStringLiteral("webPublishing"),
+                                      QStringLiteral("fileRecoveryPr"), QStringLiteral("webPublishObjects"),
+                                      QStringLiteral("extLst")};
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement())
+        return xml;
+    const QString mark = u'<' + prefixOf(r) + QStringLiteral("calcPr fullCalcOnLoad=\"1\"/>");
+    while (r.readNextStartElement()) {
+        const qsizetype end = r.characterOffset();
+        const qsizetype at = xml.lastIndexOf(u'<', end - 1);
+        if (r.name() == u"calcPr") {
+            QString tag = u'<' + r.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                if (a.qualifiedName() != u"fullCalcOnLoad")
+                    tag += u' ' + a.qualifiedName().toString() + QStringLiteral("=\"") + escaped(a.value().toString()) + u'"';
+            }
+            tag += QStringLiteral(" fullCalcOnLoad=\"1\"");
+            tag += xml.at(end - 2) == u'/' ? QStringLiteral("/>") : QStringLiteral(">");
+            return xml.replace(at, end - at, tag);
+        }
+        if (after.contains(r.name().toString()))
+            return xml.insert(at, mark);
+        r.skipCurrentElement();
+    }
+    if (r.hasError())
+        return xml;
+    return xml.insert(xml.lastIndexOf(u'<', r.characterOffset() - 1), mark); // before the workbook's end tag
+}
+
+// The XML without the root's children that name the part (a relationship
+// or a content type of it).
+QString withoutMentions(QString xml, const QString& part)
+{
+    QXmlStreamReader r(xml);
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    r.readNextStartElement();
+    while (r.readNextStartElement()) {
+        const qsizetype at = xml.lastIndexOf(u'<', r.characterOffset() - 1);
+        const auto a = r.attributes();
+        const bool names = a.value(QLatin1String("Target")).endsWith(part.mid(part.lastIndexOf(u'/') + 1)) ||
+                           a.value(QLatin1String("PartName")) == u'/' + part;
+        r.skipCurrentElement();
+        if (names)
+            spans.prepend({at, r.characterOffset()});
+    }
+    if (r.hasError())
+        return xml;
+    for (const auto& [at, end] : spans)
+        xml.remove(at, end - at);
+    return xml;
+}
+
+} // namespace
+
+bool keepsOriginal(const Workbook& book)
+{
+    const XlsxOriginal* o = book.original.get();
+    if (!o || o->read.size() != book.sheets().size())
+        return false;
+    for (qsizetype i = 0; i < o->read.size(); ++i) {
+        if (o->read[i].name() != book.sheets()[i].name())
+            return false;
+        const Changes c = changes(o->read[i], book.sheets()[i]);
+        const ZipEntry* part = partOf(o->parts, o->sheetParts[i]);
+        if (!part || (!c.empty() && (headsSharedFormula(QString::fromUtf8(part->data), c) ||
+                                     !spansOf(QString::fromUtf8(part->data)).dataEnd)))
+            return false;
+    }
+    return true;
+}
+
+QList<ZipEntry> keptParts(const Workbook& book)
+{
+    const XlsxOriginal& o = *book.original;
+    QList<ZipEntry> parts = o.parts;
+    bool any = false;
+    for (qsizetype i = 0; i < o.read.size(); ++i) {
+        const Changes c = changes(o.read[i], book.sheets()[i]);
+        if (c.empty())
+            continue;
+        for (ZipEntry& e : parts) {
+            if (e.name == o.sheetParts[i])
+                e.data = patched(QString::fromUtf8(e.data), c).value_or(QString::fromUtf8(e.data)).toUtf8();
+        }
+        any = true;
+    }
+    if (!any)
+        return parts;
+    // The cached values of other formulas may be out of date now: the
+    // program that opens the file recalculates, and rebuilds its chain.
+    QString calcChain;
+    for (ZipEntry& e : parts) {
+        if (e.name == o.workbookPart)
+            e.data = recalculated(QString::fromUtf8(e.data)).toUtf8();
+        if (e.name.endsWith(QStringLiteral("/calcChain.xml")))
+            calcChain = e.name;
+    }
+    if (!calcChain.isEmpty()) {
+        parts.removeIf([&](const ZipEntry& e) { return e.name == calcChain; });
+        for (ZipEntry& e : parts) {
+            if (e.name == QLatin1String("[Content_Types].xml") || e.name.endsWith(QStringLiteral(".rels")))
+                e.data = withoutMentions(QString::fromUtf8(e.data), calcChain).toUtf8();
+        }
+    }
+    return parts;
+}
+
+} // namespace kelvor::sheet
