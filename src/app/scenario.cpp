@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/settings.h"
+#include "platform/sheet/sheet_files.h"
 #include "platform/sheet/sheet_host.h"
 #include "platform/text_file.h"
 #include "traverse/sheet.h"
@@ -501,7 +502,8 @@ void openDrawing(cad::Application& host, const QString& home, const QString& dra
 
 // "workbook": absent, none runs (starting gives one without a workbook);
 // "unavailable", none runs or starts; {"cells": {"E5": "011", "G5": 356.8},
-// "active": "B7"}, a running host whose one sheet holds them.
+// "active": "B7"}, a running host whose one sheet holds them; with "file",
+// the workbook of that fixture, copied to the root of D: and opened there.
 void setUpWorkbook(const QJsonValue& v, sheet::SheetHosts& hosts)
 {
     if (v.isUndefined())
@@ -511,9 +513,19 @@ void setUpWorkbook(const QJsonValue& v, sheet::SheetHosts& hosts)
         return;
     }
     if (!v.isObject())
-        throw Malformed(QStringLiteral("\"workbook\" takes \"unavailable\" or {\"cells\", \"active\"}"));
+        throw Malformed(QStringLiteral("\"workbook\" takes \"unavailable\" or {\"file\", \"cells\", \"active\"}"));
     const QJsonObject o = v.toObject();
     sheet::Workbook book;
+    if (const QJsonValue file = o.value(QStringLiteral("file")); !file.isUndefined()) {
+        QString windowsPath;
+        if (const QString fault = copyFixtureToD(file.toString(), &windowsPath); !fault.isEmpty())
+            throw Malformed(fault);
+        try {
+            book = sheet::readWorkbook(windowsPath);
+        } catch (const RunError& e) {
+            throw Malformed(QStringLiteral("the workbook \"%1\" cannot be read: %2").arg(file.toString(), e.description()));
+        }
+    }
     auto place = [](const QString& address, const QString& where) {
         int row = 0;
         int column = 0;
@@ -533,7 +545,7 @@ void setUpWorkbook(const QJsonValue& v, sheet::SheetHosts& hosts)
         } else if (it.key() == QLatin1String("active")) {
             const auto [row, column] = place(it.value().toString(), QStringLiteral("workbook.active"));
             book.activeSheet().setActiveCell(row, column);
-        } else {
+        } else if (it.key() != QLatin1String("file")) {
             throw Malformed(QStringLiteral("workbook: unknown key \"%1\"").arg(it.key()));
         }
     }
@@ -558,6 +570,35 @@ QJsonValue workbookOutput(sheet::SheetHosts& hosts)
     return QJsonObject{{QStringLiteral("cells"), cells},
                        {QStringLiteral("active"), active},
                        {QStringLiteral("visible"), host->visible()}};
+}
+
+// "save_workbook": "" when the running host's workbook was written to the
+// path and opens again, else why not. Its own file is saved by the host, as
+// the person saves it, which must need no new name.
+QString saveWorkbook(sheet::SheetHosts& hosts, Ui& ui, const QString& target)
+{
+    sheet::SheetHost* host = hosts.running();
+    if (!host || !host->workbook())
+        return QStringLiteral("save_workbook: the sheet host holds no workbook");
+    const sheet::Workbook& book = *host->workbook();
+    try {
+        if (!book.path.isEmpty() && QFileInfo(paths::resolve(book.path)) == QFileInfo(target)) {
+            if (!sheet::savesWhole(book))
+                return QStringLiteral("save_workbook: the workbook cannot be kept under its own name");
+            host->save(ui);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            sheet::writeWorkbook(book, target);
+        }
+    } catch (const RunError& e) {
+        return QStringLiteral("save_workbook failed with error %1").arg(e.number());
+    }
+    try { // what the program saves, it opens again
+        sheet::readWorkbook(target);
+    } catch (const RunError& e) {
+        return QStringLiteral("the saved workbook does not open again: %1").arg(e.description());
+    }
+    return QString();
 }
 
 // "copy_files": fixtures copied into the home.
@@ -818,6 +859,7 @@ ScenarioResult run(const QJsonObject& sc, ScenarioWindows* windows)
     };
     saved(checked.saveDrawing, [&](const QString& to) { return saveDrawing(program.host, to); });
     saved(checked.saveDocument, [&](const QString& to) { return saveDocument(program.documentHost, to); });
+    saved(checked.saveWorkbook, [&](const QString& to) { return saveWorkbook(program.office.sheets, program.ui, to); });
     return ScenarioResult{output(sc, home, program, marks, checked, outcome), outcome.error.isEmpty() ? 0 : 1};
 }
 

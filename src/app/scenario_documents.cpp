@@ -44,11 +44,16 @@ QString copyFixtures(const QJsonObject& copies, const QString& home)
     return QString();
 }
 
+QString copyFixtureToD(const QString& fixture, QString* windowsPath)
+{
+    *windowsPath = QStringLiteral("D:\\") + QFileInfo(fixture).fileName();
+    return copyOne(fixture, paths::resolve(*windowsPath));
+}
+
 QString openFixtureDocument(doc::Instance& host, const QString& fixture)
 {
-    const QString windowsPath = QStringLiteral("D:\\") + QFileInfo(fixture).fileName();
-    const QString fault = copyOne(fixture, paths::resolve(windowsPath));
-    if (!fault.isEmpty())
+    QString windowsPath;
+    if (const QString fault = copyFixtureToD(fixture, &windowsPath); !fault.isEmpty())
         return fault;
     try {
         host.open(windowsPath);

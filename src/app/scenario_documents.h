@@ -15,8 +15,13 @@ namespace kelvor::app {
 // (a Windows path or a path in the home). "" on success, else the fault.
 QString copyFixtures(const QJsonObject& copies, const QString& home);
 
-// Copies the fixture to the root of D: and opens it in the instance, so a
-// command never touches the fixture. "" on success, else the fault.
+// Copies a fixture (relative to the current folder) to the root of D:, so a
+// command never touches the fixture; the copy's path "D:\\<name>" in
+// *windowsPath. "" on success, else the fault.
+QString copyFixtureToD(const QString& fixture, QString* windowsPath);
+
+// Copies the fixture to the root of D: and opens it in the instance.
+// "" on success, else the fault.
 QString openFixtureDocument(doc::Instance& host, const QString& fixture);
 
 // "save_document": writes the instance's active document to a path of the

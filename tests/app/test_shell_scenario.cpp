@@ -96,11 +96,14 @@ TEST(Scenario, MalformedScenariosNameTheirFirstFault)
         {R"({"run": [], "drawing": "none.dxf", "workbook": 5})", "the drawing \"none.dxf\" does not exist"},
         {R"({"run": [], "drawing": "d:\\none.dxf"})", "the drawing \"d:\\none.dxf\" does not exist"},
         {R"({"run": [], "workbook": 5, "copy_files": {"d:\\a.docx": 5}})",
-         "\"workbook\" takes \"unavailable\" or {\"cells\", \"active\"}"},
+         "\"workbook\" takes \"unavailable\" or {\"file\", \"cells\", \"active\"}"},
         {R"({"run": [], "workbook": {"cells": {"Z": 1}}})", "workbook.cells: \"Z\" is no cell"},
         {R"({"run": [], "workbook": {"cells": {"A1": true}}})", "workbook.cells.A1: a text or a number is expected"},
         {R"({"run": [], "workbook": {"active": "11"}})", "workbook.active: \"11\" is no cell"},
         {R"({"run": [], "workbook": {"sheet": 1}})", "workbook: unknown key \"sheet\""},
+        {R"({"run": [], "workbook": {"file": "none.xlsx"}})", "the fixture \"none.xlsx\" does not exist"},
+        {R"({"run": [], "save_document": 5})", "\"save_document\" must be a path"},
+        {R"({"run": [], "save_workbook": ""})", "\"save_workbook\" must be a path"},
         {R"({"run": [], "copy_files": {"d:\\a.docx": 5}, "document": 5})",
          "copy_files.d:\\a.docx: a fixture path is expected"},
         {R"({"run": [], "copy_files": {"d:\\a.docx": "none.docx"}})", "the fixture \"none.docx\" does not exist"},
@@ -175,6 +178,23 @@ TEST(Scenario, AnswerOfAnotherKindStopsTheRunThere)
     EXPECT_TRUE(eventsOf(r, QStringLiteral("message")).isEmpty()); // tishi never ran
     // the answer that did not fit stays unused with the rest
     EXPECT_EQ(r.output.value(QStringLiteral("unused_answers")).toArray().size(), 2);
+}
+
+// A save of a host that holds nothing fails the run, as a save that fails.
+TEST(Scenario, SavingWhatNoHostHoldsIsAnError)
+{
+    const struct {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"run": [], "save_document": "a.docx"})", "save_document: the document host holds no document"},
+        {R"({"run": [], "save_workbook": "a.xlsx"})", "save_workbook: the sheet host holds no workbook"},
+    };
+    for (const auto& c : cases) {
+        const app::ScenarioResult r = runText(c.json);
+        EXPECT_EQ(r.exitCode, 1) << c.json;
+        EXPECT_EQ(r.output.value(QStringLiteral("error")).toString().toStdString(), c.error) << c.json;
+    }
 }
 
 TEST(Scenario, SetupAndResultsRoundTrip)
