@@ -355,6 +355,17 @@ void AtomicFile::commitInPlace()
     discard();
 }
 
+bool removeFile(const QString& nativePath)
+{
+    const QByteArray name = QFile::encodeName(nativePath);
+    struct stat st;
+    if (nativePath.isEmpty() || ::lstat(name.constData(), &st) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
+        return false;
+    return ::unlink(name.constData()) == 0;
+}
+
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative)
 {
     QFile source(sourceNative);

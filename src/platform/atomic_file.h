@@ -76,6 +76,11 @@ private:
 // be read; the target's errors as AtomicFile's.
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative);
 
+// Deletes a file as a delete on the person's system would: a read-only file
+// (no write bit) is kept, as is anything that is no regular file; a link is
+// removed, never what it names. False when nothing was deleted.
+bool removeFile(const QString& nativePath);
+
 // Test seam: while set, each step of every AtomicFile asks fault first; a
 // non-zero errno it returns fails that step as the system call would.
 using WriteFault = int (*)(WriteStep);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -39,42 +40,45 @@ const char* nameOf(Special s)
     return s == Special::Fifo ? "a FIFO" : s == Special::Folder ? "a folder" : "a link to a FIFO";
 }
 
+QString jsonPath(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
 // Puts the special file at path; its FIFO (if any) is added to fifos.
 void plant(Special s, const QString& path, QStringList& fifos)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (s == Special::Folder) {
-        QDir().mkpath(path);
-        return;
-    }
-    const QString fifo = s == Special::Fifo ? path : path + QStringLiteral(".fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    fifos << fifo;
-    if (s == Special::LinkToFifo) {
-        ASSERT_TRUE(QFile::link(fifo, path));
-    }
+    const test::SpecialFile kind = s == Special::Fifo     ? test::SpecialFile::Fifo
+                                   : s == Special::Folder ? test::SpecialFile::Folder
+                                                          : test::SpecialFile::LinkToFifo;
+    std::string why;
+    ASSERT_TRUE(test::plantSpecialFile(kind, path, why)) << why;
+    if (s != Special::Folder)
+        fifos << (s == Special::Fifo ? path : path + QStringLiteral(".node"));
 }
 
-// Opens the writing end of each FIFO after a few seconds unless stopped:
-// a reader blocked in its open then goes on and meets an empty file.
+// Every few seconds until stopped, opens the writing end of each FIFO
+// without waiting: that succeeds only while a reader has the FIFO open, so
+// a reader blocked in its open is caught, and then goes on to meet an empty
+// file instead of hanging the test.
 class Watchdog {
 public:
     explicit Watchdog(QStringList fifos)
         : thread_([this, fifos] {
             std::unique_lock lock(mutex_);
-            if (stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
-                return;
-            fired_ = true;
-            for (const QString& f : fifos) {
-                const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
+            while (!stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
+                for (const QString& f : fifos) {
+                    const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        fired_ = true;
+                        ::close(fd);
+                    }
+                }
         })
     {
     }
     ~Watchdog() { stop(); }
-    // Stops it; true when it had to open the FIFOs: something waited on one.
+    // Stops it; true when a reader was found waiting on a FIFO.
     bool stop()
     {
         {
@@ -106,7 +110,7 @@ QString told(const app::ScenarioResult& r)
 
 QString openAnswer(const QString& path)
 {
-    return QStringLiteral(R"j({"kind": "open", "paths": ["%1"]})j").arg(QString(path).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+    return QStringLiteral(R"j({"kind": "open", "paths": ["%1"]})j").arg(jsonPath(path));
 }
 
 } // namespace
@@ -196,4 +200,77 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
             }
         }
     }
+}
+
+TEST(SpecialFiles, WritersKeepThemAndSayTheFailure)
+{
+    // Where a writer's output belongs: nothing is made or replaced there,
+    // and the failure is said as the command says a failed write.
+    const QString drawings = test::fixture(QStringLiteral("../e2e/drawings/"));
+    const struct {
+        const char* name;
+        QString target;
+        QString scenario; // the scenario's keys after "home"
+        QString said;
+        QString notSaid;
+    } writers[] = {
+        {"注记行序号", QStringLiteral("d:\\watch.txt"),
+         u(R"j("files": {"c:\\t\\in.txt": "A\r\nB\r\n"}, "answers": [{"kind": "open", "paths": ["c:\\t\\in.txt"]}],
+             "run": ["setnumber"])j"),
+         u("无法写入:d:\\watch.txt"), QString()},
+        {"惯用PGP文件", QStringLiteral("d:\\p\\acad.pgp"),
+         u(R"j("answers": [{"kind": "save", "value": "d:\\p\\acad.pgp"}], "run": ["updataacadpgp"])j"),
+         u("无法写入:D:\\p\\acad.pgp"), u("成功保存目标文件")},
+        {"a drawing saved by 生成临时块", QStringLiteral("d:\\bak1.dxf"),
+         QStringLiteral(R"j("drawing": "%1", "answers": [{"kind": "select", "handles": ["30", "31"]}],
+             "run": ["shengchenglinshikuai(0)"])j")
+             .arg(jsonPath(drawings + QStringLiteral("drafting.dxf"))),
+         u("无法写入:D:\\bak1.dxf"), QString()},
+    };
+    using test::SpecialFile;
+    const SpecialFile kinds[] = {SpecialFile::Fifo,       SpecialFile::Socket,       SpecialFile::Device,
+                                 SpecialFile::LinkToFifo, SpecialFile::LinkToSocket, SpecialFile::LinkToDevice,
+                                 SpecialFile::Loop,       SpecialFile::Dangling};
+    WindowRegistry windows;
+    app::registerAllWindows(windows);
+    bool passedOver = false;
+    for (const SpecialFile kind : kinds) {
+        for (const auto& w : writers) {
+            const std::string name = std::string(w.name) + " over " + test::nameOf(kind);
+            QTemporaryDir dir;
+            const QString home = dir.path();
+            paths::configureHome(home);
+            const QString target = paths::resolve(w.target);
+            const QString folder = QFileInfo(target).absolutePath();
+            paths::reset();
+            std::string why;
+            if (!test::plantSpecialFile(kind, target, why)) {
+                const bool needsRoot = kind == SpecialFile::Device || kind == SpecialFile::LinkToDevice;
+                if (!needsRoot || ::geteuid() == 0)
+                    ADD_FAILURE() << name << ": cannot be made: " << why;
+                passedOver = true;
+                continue;
+            }
+            // the special file and its parts; a command may write other files beside
+            const auto specialParts = [&] {
+                QMap<QString, QString> parts = test::entriesOf(folder);
+                parts.removeIf([&](const auto& e) { return !e.key().startsWith(QFileInfo(target).fileName()); });
+                return parts;
+            };
+            const QMap<QString, QString> before = specialParts();
+            const QString json = QStringLiteral(R"j({"home": "%1", "settings": {"版本更新日期=": "20070405"}, %2})j")
+                                     .arg(jsonPath(home), w.scenario);
+            app::ScenarioWindowDriver driver(windows);
+            const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
+            EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
+            EXPECT_EQ(specialParts(), before) << name << ": nothing made or replaced";
+            const QString shown = told(r);
+            EXPECT_TRUE(shown.contains(w.said)) << name << ": " << w.said.toStdString() << "\n told: " << shown.toStdString();
+            if (!w.notSaid.isEmpty()) {
+                EXPECT_FALSE(shown.contains(w.notSaid)) << name << ": " << w.notSaid.toStdString();
+            }
+        }
+    }
+    if (passedOver)
+        GTEST_SKIP() << "device nodes need root: their rows were passed over";
 }

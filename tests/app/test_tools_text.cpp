@@ -201,6 +201,35 @@ TEST(DuplicateSearch, AFileOrReportThatFailsIsSaidSo)
     }
 }
 
+TEST(DuplicateSearch, ReadOnlyTemporaryFilesAreKept)
+{
+    // The clean-up at the start deletes its old temporary files; one the
+    // person made read-only fails to go, is passed over, and the search goes on.
+    const struct {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool kept;
+    } cases[] = {
+        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        for (const char* name : {"d:\\bakbak1.txt", "d:\\bakbak2.txt"}) {
+            writeGbk(home.path(QString::fromLatin1(name)), QStringLiteral("old\r\n"));
+            QFile::setPermissions(home.path(QString::fromLatin1(name)), c.mode);
+        }
+        writeGbk(home.path(QStringLiteral("d:\\a.txt")), QStringLiteral("A\r\nA\r\n"));
+        home.answerOpen({QStringLiteral("d:\\a.txt")});
+        home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
+        home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+        checkshu_Click(home.context);
+        EXPECT_EQ(messageTexts(home).value(1), QStringLiteral("共发现 1个重复数据！")) << c.name;
+        EXPECT_EQ(readBytes(QStringLiteral("d:\\bakbak1.txt")) == "old\r\n", c.kept) << c.name;
+        EXPECT_EQ(QFile::exists(home.path(QStringLiteral("d:\\bakbak2.txt"))), c.kept) << c.name;
+    }
+}
+
 TEST(Numbering, NumbersInFiveColumns)
 {
     EXPECT_EQ(numberedLine(7, QStringLiteral("K1 100.0")), QStringLiteral("7       K1 100.0"));

@@ -1,8 +1,9 @@
 // Commands writing into a full disk (a 64 KiB tmpfs, filled up), a
 // read-only one, or over files the person made read-only (run without
-// root's override): each keeps every old file byte for byte, leaves no
-// temporary file and says what it could not write. Mounting needs root (CI
-// runs as root); elsewhere only the read-only files are tried.
+// root's override, and run as root with it: a file without write bits is
+// read-only for root too): each keeps every old file byte for byte, leaves
+// no temporary file and says what it could not write. Mounting needs root
+// (CI runs as root); elsewhere only the read-only files are tried.
 #include "app/scenario.h"
 #include "app/ui/scenario_windows.h"
 #include "app/ui/windows.h"
@@ -30,11 +31,22 @@ using test::u;
 
 namespace {
 
-enum class Disk { Full, ReadOnly, ReadOnlyFiles };
+enum class Disk { Full, ReadOnly, ReadOnlyFiles, ReadOnlyFilesForRoot };
 
 const char* nameOf(Disk disk)
 {
-    return disk == Disk::Full ? ", full disk" : disk == Disk::ReadOnly ? ", read-only disk" : ", read-only files";
+    switch (disk) {
+    case Disk::Full: return ", full disk";
+    case Disk::ReadOnly: return ", read-only disk";
+    case Disk::ReadOnlyFiles: return ", read-only files";
+    case Disk::ReadOnlyFilesForRoot: return ", read-only files written by root";
+    }
+    return "";
+}
+
+bool readOnlyFiles(Disk disk)
+{
+    return disk == Disk::ReadOnlyFiles || disk == Disk::ReadOnlyFilesForRoot;
 }
 
 // Takes every free block of the disk under the folder.
@@ -60,7 +72,7 @@ public:
         : at_(QFile::encodeName(folder))
     {
         QDir().mkpath(folder);
-        if (disk == Disk::ReadOnlyFiles) {
+        if (readOnlyFiles(disk)) {
             for (const auto& [path, bytes] : files) {
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 test::writeBytes(path, bytes);
@@ -299,8 +311,10 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
          QStringLiteral(R"j("answers": [{"kind": "input", "value": "C:\\CASS60"}], "run": ["updatejm"])j"),
          {u("Err: @n")}, {u("已成功更新文件！")}},
     };
-    const QList<Disk> disks = canMount() ? QList<Disk>{Disk::Full, Disk::ReadOnly, Disk::ReadOnlyFiles}
-                                         : QList<Disk>{Disk::ReadOnlyFiles};
+    QList<Disk> disks = canMount() ? QList<Disk>{Disk::Full, Disk::ReadOnly, Disk::ReadOnlyFiles}
+                                   : QList<Disk>{Disk::ReadOnlyFiles};
+    if (::geteuid() == 0)
+        disks.append(Disk::ReadOnlyFilesForRoot);
     installPlotDevices();
     WindowRegistry windows;
     app::registerAllWindows(windows);
@@ -340,7 +354,7 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
             const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
             plainUser.reset();
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();
-            if (disk == Disk::ReadOnlyFiles) {
+            if (readOnlyFiles(disk)) {
                 // the folder takes new files: every old one as it was
                 const QMap<QString, QByteArray> after = test::filesBelow(folder);
                 for (auto it = before.begin(); it != before.end(); ++it)

@@ -10,16 +10,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -500,76 +496,12 @@ TEST(AtomicWrite, AWriteDoesNotListItsFolderAgain)
     EXPECT_EQ(test::readBytes(folder + QStringLiteral("/.kelvor-tmp-notes.txt")), QByteArray("mine"));
 }
 
-namespace {
-
-enum class Kind { Fifo, Socket, Device, LinkToFifo, LinkToSocket, LinkToDevice, Folder, Loop, Dangling };
-
-// What is at the path without following it: its type, and a link's target.
-QString whatIsAt(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
-    return QString::number(st.st_mode & S_IFMT, 8) + QLatin1Char(' ') + QString::number(st.st_size);
-}
-
-// Makes the special file at path, its parts only inside the path's folder;
-// false (with the reason) when it cannot be made here.
-bool plantKind(Kind k, const QString& path, std::string& why)
-{
-    const QByteArray p = QFile::encodeName(path);
-    const QString other = path + QStringLiteral(".node");
-    const QByteArray o = QFile::encodeName(other);
-    const auto socketAt = [](const QByteArray& at) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        if (size_t(at.size()) >= sizeof addr.sun_path)
-            return false;
-        std::memcpy(addr.sun_path, at.constData(), size_t(at.size()));
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        return bound;
-    };
-    // a node like the null device, made in the test's own folder
-    const auto deviceAt = [](const QByteArray& at) { return ::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; };
-    bool made = false;
-    switch (k) {
-    case Kind::Fifo: made = ::mkfifo(p.constData(), 0644) == 0; break;
-    case Kind::Socket: made = socketAt(p); break;
-    case Kind::Device: made = deviceAt(p); break;
-    case Kind::LinkToFifo: made = ::mkfifo(o.constData(), 0644) == 0 && QFile::link(other, path); break;
-    case Kind::LinkToSocket: made = socketAt(o) && QFile::link(other, path); break;
-    case Kind::LinkToDevice: made = deviceAt(o) && QFile::link(other, path); break;
-    case Kind::Folder: made = QDir().mkpath(path); break;
-    case Kind::Loop: made = ::symlink(o.constData(), p.constData()) == 0 && ::symlink(p.constData(), o.constData()) == 0; break;
-    case Kind::Dangling: made = ::symlink(o.constData(), p.constData()) == 0; break;
-    }
-    if (!made)
-        why = std::strerror(errno);
-    return made;
-}
-
-} // namespace
-
 TEST(AtomicWrite, WhatIsNoRegularFileIsKept)
 {
-    const struct {
-        const char* name;
-        Kind kind;
-    } kinds[] = {
-        {"a FIFO", Kind::Fifo},
-        {"a socket", Kind::Socket},
-        {"a device node", Kind::Device},
-        {"a link to a FIFO", Kind::LinkToFifo},
-        {"a link to a socket", Kind::LinkToSocket},
-        {"a link to a device node", Kind::LinkToDevice},
-        {"a folder", Kind::Folder},
-        {"a link loop", Kind::Loop},
-        {"a dangling link", Kind::Dangling},
-    };
+    using test::SpecialFile;
+    const SpecialFile kinds[] = {SpecialFile::Fifo,         SpecialFile::Socket,       SpecialFile::Device,
+                                 SpecialFile::LinkToFifo,   SpecialFile::LinkToSocket, SpecialFile::LinkToDevice,
+                                 SpecialFile::Folder,       SpecialFile::Loop,         SpecialFile::Dangling};
     const struct {
         const char* name;
         std::function<void(const QString&)> write;
@@ -583,31 +515,27 @@ TEST(AtomicWrite, WhatIsNoRegularFileIsKept)
              copyFileAtomically(from, p);
          }},
     };
-    for (const auto& k : kinds) {
+    bool passedOver = false;
+    for (const SpecialFile kind : kinds) {
         for (const auto& w : writers) {
-            const std::string name = std::string(w.name) + " over " + k.name;
+            const std::string name = std::string(w.name) + " over " + test::nameOf(kind);
             test::TempHome home;
             const QString folder = home.path(QStringLiteral("d:\\out"));
-            QDir().mkpath(folder);
             const QString target = folder + QStringLiteral("/watch.txt");
             std::string why;
-            if (!plantKind(k.kind, target, why)) {
-                if ((k.kind == Kind::Device || k.kind == Kind::LinkToDevice) && ::geteuid() != 0)
-                    continue; // only root makes device nodes
-                ADD_FAILURE() << name << ": cannot be made: " << why;
+            if (!test::plantSpecialFile(kind, target, why)) {
+                const bool needsRoot = kind == SpecialFile::Device || kind == SpecialFile::LinkToDevice;
+                if (!needsRoot || ::geteuid() == 0)
+                    ADD_FAILURE() << name << ": cannot be made: " << why;
+                passedOver = true;
                 continue;
             }
-            QMap<QString, QString> before;
-            for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-                before.insert(e, whatIsAt(folder + QLatin1Char('/') + e));
+            const QMap<QString, QString> before = test::entriesOf(folder);
             EXPECT_EQ(test::errorOf([&] { w.write(target); }), 75) << name;
-            QMap<QString, QString> after;
-            for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-                after.insert(e, whatIsAt(folder + QLatin1Char('/') + e));
-            EXPECT_EQ(after, before) << name << ": nothing made or replaced";
+            EXPECT_EQ(test::entriesOf(folder), before) << name << ": nothing made or replaced";
         }
     }
-    if (::geteuid() != 0)
+    if (passedOver)
         GTEST_SKIP() << "device nodes need root: their rows were passed over";
 }
 

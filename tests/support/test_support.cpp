@@ -9,10 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kelvor::test {
@@ -122,6 +128,77 @@ WithoutRootChown::~WithoutRootChown()
 {
     if (active_)
         setRights(1u << CAP_CHOWN, true);
+}
+
+const char* nameOf(SpecialFile kind)
+{
+    switch (kind) {
+    case SpecialFile::Fifo: return "a FIFO";
+    case SpecialFile::Socket: return "a socket";
+    case SpecialFile::Device: return "a device node";
+    case SpecialFile::LinkToFifo: return "a link to a FIFO";
+    case SpecialFile::LinkToSocket: return "a link to a socket";
+    case SpecialFile::LinkToDevice: return "a link to a device node";
+    case SpecialFile::Folder: return "a folder";
+    case SpecialFile::Loop: return "a link loop";
+    case SpecialFile::Dangling: return "a dangling link";
+    }
+    return "";
+}
+
+bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray p = QFile::encodeName(path);
+    const QString other = path + QStringLiteral(".node");
+    const QByteArray o = QFile::encodeName(other);
+    const auto socketAt = [](const QByteArray& at) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (size_t(at.size()) >= sizeof addr.sun_path) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(addr.sun_path, at.constData(), size_t(at.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        return bound;
+    };
+    const auto deviceAt = [](const QByteArray& at) {
+        return ::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    };
+    const auto linkTo = [&] { return ::symlink(o.constData(), p.constData()) == 0; };
+    bool made = false;
+    switch (kind) {
+    case SpecialFile::Fifo: made = ::mkfifo(p.constData(), 0644) == 0; break;
+    case SpecialFile::Socket: made = socketAt(p); break;
+    case SpecialFile::Device: made = deviceAt(p); break;
+    case SpecialFile::LinkToFifo: made = ::mkfifo(o.constData(), 0644) == 0 && linkTo(); break;
+    case SpecialFile::LinkToSocket: made = socketAt(o) && linkTo(); break;
+    case SpecialFile::LinkToDevice: made = deviceAt(o) && linkTo(); break;
+    case SpecialFile::Folder: made = QDir().mkpath(path); break;
+    case SpecialFile::Loop: made = linkTo() && ::symlink(p.constData(), o.constData()) == 0; break;
+    case SpecialFile::Dangling: made = linkTo(); break;
+    }
+    if (!made)
+        why = std::strerror(errno);
+    return made;
+}
+
+QMap<QString, QString> entriesOf(const QString& folder)
+{
+    QMap<QString, QString> out;
+    for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = folder + QLatin1Char('/') + e;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        out.insert(e, S_ISLNK(st.st_mode) ? QStringLiteral("link to ") + QFile::symLinkTarget(path)
+                                          : QString::number(st.st_mode & S_IFMT, 8) + QLatin1Char(' ')
+                                                + QString::number(st.st_size));
+    }
+    return out;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

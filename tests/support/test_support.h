@@ -104,6 +104,19 @@ public:
     FileDialogRequest asked;
 };
 
+// What can stand where a file belongs without being one.
+enum class SpecialFile { Fifo, Socket, Device, LinkToFifo, LinkToSocket, LinkToDevice, Folder, Loop, Dangling };
+const char* nameOf(SpecialFile kind);
+// Makes it at a native path; its other parts (a link's target) go beside
+// the path as path + ".node", so a link never leaves the test's folder. The
+// device node (made with mknod, as the null device) needs root. False, with
+// the reason in `why`, when it cannot be made.
+bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why);
+// What the entries of a folder are, without following links: each name
+// with its type and size, or a link's target. Equal before and after a
+// step when the step made and replaced nothing there.
+QMap<QString, QString> entriesOf(const QString& folder);
+
 // Raw bytes of a file (empty when missing).
 QByteArray readBytes(const QString& path);
 // Every file below a native folder, hidden ones included, by its path

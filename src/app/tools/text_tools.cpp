@@ -1,5 +1,6 @@
 #include "text_tools.h"
 
+#include "platform/atomic_file.h"
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "cad/kit/routines.h"
@@ -28,9 +29,10 @@ QString watchInWindir()
     return paths::scratch(QStringLiteral("watch.txt"));
 }
 
+// A read-only file stays: its failed deletion is passed over like any other.
 void removeQuietly(const QString& path)
 {
-    QFile::remove(paths::resolve(path));
+    removeFile(paths::resolve(path));
 }
 
 // What a line is compared by, before it is made a record: its first 29
