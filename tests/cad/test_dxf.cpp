@@ -405,12 +405,15 @@ TEST(CadDxf, ForeignContentSurvivesARoundTrip)
     EXPECT_EQ(hatch->shape().size(), 0u);
     for (auto call : std::vector<std::function<void()>>{
              [&] { Point a, b; hatch->GetBoundingBox(a, b); },
-             [&] { hatch->Move({0, 0, 0}, {1, 0, 0}); },
-             [&] { hatch->Rotate({0, 0, 0}, 1); },
-             [&] { hatch->ScaleEntity({0, 0, 0}, 2); },
              [&] { hatch->Coordinates(); },
          })
         EXPECT_THROW(call(), RunError);
+    // its paths are understood: a copy moves, turns and scales
+    Entity* moved = hatch->Copy();
+    EXPECT_NO_THROW(moved->Move({0, 0, 0}, {1, 0, 0}));
+    EXPECT_NO_THROW(moved->Rotate({0, 0, 0}, 1));
+    EXPECT_NO_THROW(moved->ScaleEntity({0, 0, 0}, 2));
+    moved->Delete();
 
     // saved, everything comes back: a second save is the first byte for byte
     const QString first = tempFile(home, "first.dxf");

@@ -3,11 +3,11 @@
 // leaves the drawing as it was.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 #include "cad/model/undo.h"
 #include "routines/routines.h"
 
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace kelvor::cad::cmd {
@@ -28,20 +28,82 @@ void eraseCommand(CommandInput& in)
         e->Delete();
 }
 
+// The chosen entities a transform can change, checked before any changes:
+// those whose kind cannot take it are left out and counted; when a result
+// would overflow, none.
+struct Plan {
+    std::vector<Entity*> fit;
+    int unable = 0;
+    bool overflow = false;
+};
+
+Plan plan(const std::vector<Entity*>& chosen, const Affine& t)
+{
+    Plan p;
+    for (Entity* e : chosen) {
+        switch (e->fits(t)) {
+        case Entity::Fit::Fine: p.fit.push_back(e); break;
+        case Entity::Fit::Unable: ++p.unable; break;
+        case Entity::Fit::Overflow: p.overflow = true; break;
+        }
+    }
+    return p;
+}
+
+// A plan that would overflow is said, and the question asked again.
+bool overflows(CommandInput& in, const Plan& p)
+{
+    if (p.overflow)
+        say(in, QStringLiteral("结果超出范围，未作更改。"));
+    return p.overflow;
+}
+
+void sayUnable(CommandInput& in, const Plan& p, const QString& verb)
+{
+    if (p.unable)
+        say(in, QStringLiteral("%1 个对象无法%2。").arg(p.unable).arg(verb));
+}
+
+// Transforms the chosen entities by the transform `question` asks for,
+// asked again while a result would overflow; none: nothing to do.
+template <class Ask>
+void transformChosen(CommandInput& in, const std::vector<Entity*>& chosen, const QString& verb, Ask&& question)
+{
+    while (true) {
+        const std::optional<Affine> t = question();
+        if (!t)
+            return;
+        const Plan p = plan(chosen, *t);
+        if (overflows(in, p))
+            continue;
+        for (Entity* e : p.fit)
+            e->TransformBy(*t);
+        sayUnable(in, p, verb);
+        return;
+    }
+}
+
+// The displacement from base to the second point; Enter: the base point
+// is the displacement.
+Affine displacement(const Point& base, const Answer& a)
+{
+    const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 2 * base.z};
+    return Affine::translation(to.x - base.x, to.y - base.y, to.z - base.z);
+}
+
 void moveCommand(CommandInput& in)
 {
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
-    const Answer a = ask(in, QStringLiteral("指定第二个点或 <使用第一个点作为位移>:"), {}, &base);
-    // Enter: the base point is the displacement
-    const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 2 * base.z};
-    for (Entity* e : chosen)
-        e->Move(base, to);
+    transformChosen(in, chosen, QStringLiteral("移动"), [&]() -> std::optional<Affine> {
+        return displacement(base, ask(in, QStringLiteral("指定第二个点或 <使用第一个点作为位移>:"), {}, &base));
+    });
 }
 
 // COPY: a copy for every second point until Enter; U takes back the last.
+// A kind that cannot take the displacement is not copied.
 void copyCommand(CommandInput& in)
 {
     const std::vector<Entity*> chosen = selectEditable(in);
@@ -61,10 +123,14 @@ void copyCommand(CommandInput& in)
         }
         if (a.isEnter() && !copies.empty())
             return;
-        const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 2 * base.z};
+        const Affine t = displacement(base, a);
+        const Plan p = plan(chosen, t);
+        if (overflows(in, p))
+            continue;
         copies.push_back(history.mark());
-        for (Entity* e : chosen)
-            e->Copy()->Move(base, to);
+        for (Entity* e : p.fit)
+            e->Copy()->TransformBy(t);
+        sayUnable(in, p, QStringLiteral("复制"));
         if (!a.point)
             return; // the displacement copies once
     }
@@ -76,16 +142,17 @@ void rotateCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
-    const Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
-    double degrees = 0;
-    if (a.point)
-        degrees = std::atan2(a.point->y - base.y, a.point->x - base.x) * 180 / kPi;
-    else if (a.number)
-        degrees = *a.number;
-    if (degrees == 0)
-        return;
-    for (Entity* e : chosen)
-        e->Rotate(base, degrees * kPi / 180);
+    transformChosen(in, chosen, QStringLiteral("旋转"), [&]() -> std::optional<Affine> {
+        const Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+        double degrees = 0;
+        if (a.point)
+            degrees = std::atan2(a.point->y - base.y, a.point->x - base.x) * 180 / kPi;
+        else if (a.number)
+            degrees = std::fmod(*a.number, 360); // a turn of 1e308 degrees is one of less than a turn
+        if (degrees == 0)
+            return std::nullopt;
+        return Affine::rotation(base, degrees * kPi / 180);
+    });
 }
 
 void scaleCommand(CommandInput& in)
@@ -94,86 +161,30 @@ void scaleCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
-    double factor = 0;
-    while (!(factor > 0)) {
-        const Answer a = ask(in, QStringLiteral("指定比例因子:"), {}, &base, true);
-        factor = a.point ? std::hypot(a.point->x - base.x, a.point->y - base.y) : a.number.value_or(0);
-        if (!(factor > 0))
-            say(in, QStringLiteral("需要正的非零值。"));
-    }
-    for (Entity* e : chosen)
-        e->ScaleEntity(base, factor);
-}
-
-// Gives the copy e of source the mirror image m of source's geometry; theta
-// is the mirror line's direction.
-void mirrorInPlace(Entity* e, const Entity& source, const std::function<Point(const Point&)>& m, double theta)
-{
-    switch (source.kind()) {
-    case EntityKind::Line:
-        e->setStartPoint(m(source.StartPoint()));
-        e->setEndPoint(m(source.EndPoint()));
-        break;
-    case EntityKind::Point:
-        e->setCoordinate3(m(source.Coordinate3()));
-        break;
-    case EntityKind::Circle:
-        e->setCenter(m(source.Center()));
-        break;
-    case EntityKind::Arc:
-        e->setCenter(m(source.Center()));
-        e->setAngles(2 * theta - source.EndAngle(), 2 * theta - source.StartAngle());
-        break;
-    case EntityKind::LwPolyline:
-    case EntityKind::Polyline2d:
-    case EntityKind::Polyline3d: {
-        std::vector<Vertex> v = source.vertices();
-        for (Vertex& x : v) {
-            const Point p = m({x.x, x.y, x.z});
-            x.x = p.x;
-            x.y = p.y;
-            x.bulge = -x.bulge;
+    transformChosen(in, chosen, QStringLiteral("缩放"), [&]() -> std::optional<Affine> {
+        double factor = 0;
+        while (!(factor > 0 && std::isfinite(factor))) {
+            const Answer a = ask(in, QStringLiteral("指定比例因子:"), {}, &base, true);
+            factor = a.point ? std::hypot(a.point->x - base.x, a.point->y - base.y) : a.number.value_or(0);
+            if (!(factor > 0 && std::isfinite(factor)))
+                say(in, QStringLiteral("需要正的非零值。"));
         }
-        e->setVertices(std::move(v));
-        break;
-    }
-    case EntityKind::Text:
-        e->setInsertionPoint(m(source.InsertionPoint()));
-        if (source.Alignment() != AlignLeft)
-            e->setTextAlignmentPoint(m(source.TextAlignmentPoint()));
-        break;
-    case EntityKind::MText:
-        e->setInsertionPoint(m(source.InsertionPoint()));
-        break;
-    case EntityKind::BlockReference:
-        e->setInsertionPoint(m(source.InsertionPoint()));
-        e->setRotation(2 * theta - source.Rotation());
-        e->setScaleFactors(source.XScaleFactor(), -source.YScaleFactor(), source.ZScaleFactor());
-        break;
-    default:
-        break;
-    }
+        return Affine::scaling(base, factor);
+    });
 }
 
 } // namespace
 
 Entity* mirrorCopy(Entity& source, const Point& a, const Point& b)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    if (!(len2 > 0))
+    if (a.x == b.x && a.y == b.y)
         fault(fail::Failed, QStringLiteral("the mirror line needs two points"));
-    const double theta = std::atan2(dy, dx);
-    auto m = [&](const Point& p) {
-        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
-        const double fx = a.x + t * dx, fy = a.y + t * dy;
-        return Point{2 * fx - p.x, 2 * fy - p.y, p.z};
-    };
-    const EntityKind kind = source.kind();
-    if (kind == EntityKind::Foreign || kind == EntityKind::Region || kind == EntityKind::RasterImage)
+    const Affine t = Affine::reflection(a, b);
+    if (source.fits(t) == Entity::Fit::Unable)
         fault(fail::NoMember, QStringLiteral("%1 cannot be mirrored").arg(source.ObjectName()));
     Entity* e = source.Copy();
     try {
-        mirrorInPlace(e, source, m, theta);
+        e->TransformBy(t);
     } catch (const RunError&) {
         e->Delete(); // no half-mirrored copy stays
         throw;
@@ -183,70 +194,45 @@ Entity* mirrorCopy(Entity& source, const Point& a, const Point& b)
 
 namespace {
 
+// MIRROR: a mirrored copy of each, the sources erased on Y; the line is
+// asked again while an image would overflow.
 void mirrorCommand(CommandInput& in)
 {
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
     const Point a = askPoint(in, QStringLiteral("指定镜像线的第一点:"));
-    Point b = a;
-    while (b.x == a.x && b.y == a.y)
-        b = askPoint(in, QStringLiteral("指定镜像线的第二点:"));
+    Plan p;
+    Affine t;
+    do {
+        Point b = a;
+        while (b.x == a.x && b.y == a.y)
+            b = askPoint(in, QStringLiteral("指定镜像线的第二点:"));
+        t = Affine::reflection(a, b);
+        p = plan(chosen, t);
+    } while (overflows(in, p));
     const QString erase = in.nextKeyword(QStringLiteral("要删除源对象吗？[是(Y)/否(N)] <N>:"),
                                          {QStringLiteral("Yes"), QStringLiteral("No")});
-    int refused = 0;
-    for (Entity* e : chosen) {
-        try {
-            mirrorCopy(*e, a, b);
-        } catch (const RunError&) {
-            ++refused;
-            continue;
-        }
+    for (Entity* e : p.fit) {
+        e->Copy()->TransformBy(t);
         if (erase == QLatin1String("Yes"))
             e->Delete();
     }
-    if (refused)
-        say(in, QStringLiteral("%1 个对象无法镜像。").arg(refused));
+    sayUnable(in, p, QStringLiteral("镜像"));
 }
 
-// A polyline's pieces as lines and arcs with its properties; the polyline goes.
-void explodePolyline(Entity& e)
-{
-    const std::optional<geom::Curve> c = geom::curveOf(e);
-    Block& space = *e.owner();
-    for (const geom::Seg& s : c ? c->segs : std::vector<geom::Seg>{}) {
-        Entity* part = nullptr;
-        if (geom::isArc(s)) {
-            const geom::ArcInfo a = geom::arcOf(s);
-            double from = std::fmod(s.bulge > 0 ? a.a0 : a.a0 + a.sweep, 2 * kPi);
-            if (from < 0)
-                from += 2 * kPi;
-            part = space.AddArc(Point{a.c.x, a.c.y, s.za}, a.r, from, std::fmod(from + std::abs(a.sweep), 2 * kPi));
-        } else {
-            part = space.AddLine(Point{s.a.x, s.a.y, s.za}, Point{s.b.x, s.b.y, s.zb});
-        }
-        takeProperties(*part, e);
-    }
-    e.Delete();
-}
-
+// EXPLODE: each entity's pieces, by its kind's row; the entity goes.
 void explodeCommand(CommandInput& in)
 {
     int refused = 0;
     for (Entity* e : selectEditable(in)) {
-        switch (e->kind()) {
-        case EntityKind::BlockReference:
-            e->Explode();
-            e->Delete();
-            break;
-        case EntityKind::LwPolyline:
-        case EntityKind::Polyline2d:
-        case EntityKind::Polyline3d:
-            explodePolyline(*e);
-            break;
-        default:
+        const auto pieces = kindRow(e->kind()).explode;
+        if (!pieces) {
             ++refused;
+            continue;
         }
+        pieces(*e);
+        e->Delete();
     }
     if (refused)
         say(in, QStringLiteral("%1 个对象无法分解。").arg(refused));

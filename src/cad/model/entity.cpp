@@ -47,8 +47,6 @@ void needAngle(std::initializer_list<double> radians)
         needFinite({a, a * (180 / M_PI)});
 }
 
-namespace {
-
 // Every real of an entity's data, before a computed change is kept.
 void needFiniteData(const Entity::Data& d)
 {
@@ -72,6 +70,8 @@ void needFiniteData(const Entity::Data& d)
     for (const std::vector<Vertex>& loop : r.regionLoops)
         needFinite(loop);
 }
+
+namespace {
 
 } // namespace
 
@@ -315,27 +315,29 @@ void Entity::erase()
 
 void Entity::Move(const Point& from, const Point& to)
 {
-    need(kindHas(kind_, HasPlacement), "Move"); // its coordinates are not understood
-    writable();
-    transform(Affine::translation(to.x - from.x, to.y - from.y, to.z - from.z));
+    transformBy(Affine::translation(to.x - from.x, to.y - from.y, to.z - from.z), "Move");
 }
 
 void Entity::Rotate(const Point& base, double angle)
 {
-    need(kindHas(kind_, HasPlacement), "Rotate");
+    alive();
+    const Affine t = Affine::rotation(base, angle);
+    need(takesTransform(kind_, *dat(), t), "Rotate");
     needAngle({angle});
     writable();
-    transform(Affine::rotation(base, angle));
+    transform(t);
 }
 
 void Entity::ScaleEntity(const Point& base, double factor)
 {
-    need(kindHas(kind_, HasPlacement), "ScaleEntity");
+    alive();
+    const Affine t = Affine::scaling(base, factor > 0 ? factor : 1);
+    need(takesTransform(kind_, *dat(), t), "ScaleEntity");
     needFinite({factor});
     writable();
     if (!(factor > 0))
         fault(fail::Failed, QStringLiteral("the scale factor must be positive"));
-    transform(Affine::scaling(base, factor));
+    transform(t);
 }
 
 Entity* Entity::Copy()
@@ -344,15 +346,42 @@ Entity* Entity::Copy()
     return owner_->copyOf(*this);
 }
 
+Entity* EntityAccess::sibling(const Entity& e, EntityKind kind, Block& into)
+{
+    Entity* s = into.create(kind);
+    s->layer_ = e.layer_;
+    s->linetype_ = e.linetype_;
+    s->color_ = e.color_;
+    s->visible_ = e.visible_;
+    s->setXDataList(e.xdata());
+    return s;
+}
+
+Entity::Fit Entity::fits(const Affine& t) const
+{
+    alive();
+    if (!takesTransform(kind_, *dat(), t))
+        return Fit::Unable;
+    try {
+        transformed(kind_, *dat(), t);
+    } catch (const RunError&) {
+        return Fit::Overflow;
+    }
+    return Fit::Fine;
+}
+
+void Entity::transformBy(const Affine& t, const char* member)
+{
+    alive();
+    need(takesTransform(kind_, *dat(), t), member); // its coordinates are not understood
+    writable();
+    transform(t);
+}
+
 void Entity::transform(const Affine& t)
 {
     // worked on a copy: a result that overflows leaves the entity as it was
-    Data d = *dat();
-    transformVertices(d, t);
-    if (const auto own = kindRow(kind_).transform)
-        own(kind_, d, t);
-    needFiniteData(d);
-    *dat() = std::move(d);
+    *dat() = transformed(kind_, *dat(), t);
     changed();
 }
 

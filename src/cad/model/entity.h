@@ -105,6 +105,13 @@ public:
     void Rotate(const Point& base, double angle);
     void ScaleEntity(const Point& base, double factor); // fails for factor <= 0
     Entity* Copy();                                     // appended to the same block
+    // Any plane transform, reflections and uneven scales included; fails
+    // with fail::NoMember ("TransformBy") when the kind cannot take it (see
+    // fits), and leaves the entity as it was when a value would overflow.
+    void TransformBy(const Affine& t) { transformBy(t, "TransformBy"); }
+    // What TransformBy would do, asked before a command changes anything.
+    enum class Fit { Fine, Unable, Overflow };
+    Fit fits(const Affine& t) const;
     void GetBoundingBox(Point& minPoint, Point& maxPoint) const;
     void Update(); // counted; the host window redraws
     XData GetXData(const QString& appName) const; // "" = every application, in stored order
@@ -196,6 +203,14 @@ public:
     double ZScaleFactor() const;
     void setScaleFactors(double x, double y, double z);
     std::vector<Entity*> Explode(); // copies of the block's entities in model space
+    // What this entity of a block shows through a placement t, made in
+    // `into`: a copy transformed, or what it becomes (a circle under an
+    // uneven scale: an ellipse; a reference that cannot be placed so: its
+    // parts); none for a kind that can be neither.
+    std::vector<Entity*> placedCopies(Block& into, const Affine& t) const;
+    // What a reference to def placed by t shows, made in `into`; a part
+    // that fails leaves none behind.
+    static std::vector<Entity*> placedParts(const Block& def, Block& into, const Affine& t);
     const std::vector<RawGroups>& attributes() const;
 
     // --- raster image
@@ -235,6 +250,7 @@ private:
     void alive() const;                                      // fails Erased
     void writable();                                         // alive, layer unlocked; marks changed
     void erase();                                            // Delete without the lock check
+    void transformBy(const Affine& t, const char* member);
     void transform(const Affine& t);
     void changed();
 
@@ -281,6 +297,11 @@ public:
         e->linetype_ = linetype;
     }
     const QString& layer(const Entity* e) const { return e->layer_; }
+    // A part made only to be replaced goes, locked layer or not.
+    void discard(Entity* e) { e->erase(); }
+    // A new entity of kind in `into` with e's layer, linetype, colour,
+    // visibility and extended data.
+    Entity* sibling(const Entity& e, EntityKind kind, Block& into);
     const QString& linetype(const Entity* e) const { return e->linetype_; }
 };
 
@@ -389,6 +410,9 @@ inline Entity::Data* Entity::dat() const
 {
     return std::launder(reinterpret_cast<Data*>(reinterpret_cast<char*>(const_cast<Entity*>(this)) + dataAt()));
 }
+
+// Every real of an entity's data, checked before a computed change is kept.
+void needFiniteData(const Entity::Data& d);
 
 // The vertices a polyline runs through: a spline-fit one's fit, else its own.
 inline const std::vector<Vertex>& pathVertices(const Entity::Data& d)

@@ -94,9 +94,15 @@ void circleSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
                 out.see(4, geom::arcOf(seg).c, seg.za);
 }
 
+// An uneven scale makes an ellipse of it, which is another kind.
+bool roundTakes(const Entity::Data&, const Affine& t)
+{
+    return t.even();
+}
+
 void circleTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    d.placedMut().radius *= t.scale;
+    d.placedMut().radius *= t.lengthScale();
 }
 
 Shape arcShape(const Entity& e)
@@ -137,11 +143,63 @@ void arcSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
                 out.see(4, geom::arcOf(seg).c, seg.za);
 }
 
+// Under an uneven scale a circle or an arc is an ellipse: its axes those
+// of the mapped circle (A Aᵀ's eigenvectors), its ends the mapped ends'
+// parameters, run counter-clockwise again after a reflection.
+std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
+{
+    const Entity::Data& d = e.data();
+    const EntityPlaced& x = d.placed();
+    const double r = x.radius;
+    if (!(r > 0))
+        return {};
+    const double a = t.a * r, b = t.b * r, c = t.c * r, dd = t.d * r;
+    const double p = a * a + b * b, q = a * c + b * dd, s = c * c + dd * dd;
+    const double phi = std::atan2(2 * q, p - s) / 2;
+    const double mean = (p + s) / 2, half = std::hypot((p - s) / 2, q);
+    const double major = std::sqrt(mean + half), minor = std::sqrt(std::max(0.0, mean - half));
+    const Pt2 u{std::cos(phi), std::sin(phi)};
+    const Pt2 centre = t.apply(p2(d.v[0]));
+    // a point's parameter on the new ellipse
+    auto param = [&](double ang) {
+        const Pt2 v = t.linear(r * std::cos(ang), r * std::sin(ang));
+        double w = std::atan2((-u.y * v.x + u.x * v.y) / minor, (u.x * v.x + u.y * v.y) / major);
+        return w < 0 ? w + 2 * M_PI : w;
+    };
+    double t0 = 0, t1 = 2 * M_PI;
+    if (e.kind() == EntityKind::Arc) {
+        t0 = param(t.reflects() ? x.endAngle : x.startAngle);
+        t1 = param(t.reflects() ? x.startAngle : x.endAngle);
+    }
+    auto group = [](int code, double v) { return KeptGroup{code, groupReal(v)}; };
+    Entity* el = EntityAccess().sibling(e, EntityKind::Foreign, into);
+    EntityRare& rare = el->data().rareMut();
+    rare.foreignType = "ELLIPSE";
+    rare.foreignBody = {KeptGroup{100, "AcDbEllipse"},
+                        group(10, centre.x), group(20, centre.y), group(30, d.v[0].z + t.tz),
+                        group(11, u.x * major), group(21, u.y * major), group(31, 0),
+                        group(210, 0), group(220, 0), group(230, 1),
+                        group(40, minor / major), group(41, t0), group(42, t1)};
+    into.document().entityChanged(el);
+    return {el};
+}
+
+// A reflection runs the arc the other way round: its ends swap.
 void arcTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    d.placedMut().radius *= t.scale;
-    d.placedMut().startAngle += t.angle;
-    d.placedMut().endAngle += t.angle;
+    EntityPlaced& a = d.placedMut();
+    a.radius *= t.lengthScale();
+    const double start = turnedAngle(t, a.startAngle), end = turnedAngle(t, a.endAngle);
+    if (!t.reflects()) {
+        a.startAngle = start;
+        a.endAngle = end;
+        return;
+    }
+    a.startAngle = std::fmod(end, 2 * M_PI);
+    a.endAngle = std::fmod(start, 2 * M_PI);
+    for (double* x : {&a.startAngle, &a.endAngle})
+        if (*x < 0)
+            *x += 2 * M_PI;
 }
 
 double lineLength(const Entity& e)
@@ -176,11 +234,13 @@ const KindRow kPointRow{.kind = EntityKind::Point, .dxfName = "POINT", .objectNa
                         .box = pointBox, .draw = pointDraw, .snaps = pointSnaps};
 const KindRow kCircleRow{.kind = EntityKind::Circle, .dxfName = "CIRCLE", .objectName = "AcDbCircle", .automation = 8,
                          .has = HasThickness | HasPlacement | HasCentre | HasArea, .shape = circleShape,
-                         .box = circleBox, .draw = circleDraw, .snaps = circleSnaps, .transform = circleTransform,
+                         .box = circleBox, .draw = circleDraw, .snaps = circleSnaps, .takes = roundTakes,
+                         .transform = circleTransform, .becomes = roundBecomes,
                          .area = circleArea};
 const KindRow kArcRow{.kind = EntityKind::Arc, .dxfName = "ARC", .objectName = "AcDbArc", .automation = 4,
                       .has = HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, .shape = arcShape,
-                      .box = arcBox, .draw = arcDraw, .snaps = arcSnaps, .transform = arcTransform, .area = arcArea};
+                      .box = arcBox, .draw = arcDraw, .snaps = arcSnaps, .takes = roundTakes, .transform = arcTransform,
+                      .becomes = roundBecomes, .area = arcArea};
 
 // --- line
 

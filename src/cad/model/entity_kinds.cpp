@@ -1,5 +1,8 @@
 #include "cad/model/entity_kinds.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 
 namespace kelvor::cad {
@@ -29,16 +32,73 @@ std::optional<EntityKind> kindOfDxfName(QByteArrayView type)
     return std::nullopt;
 }
 
-void transformVertices(Entity::Data& d, const Affine& t)
+namespace {
+
+void transformList(std::vector<Vertex>& list, const Affine& t, double widths, bool reflects)
 {
-    for (Vertex& v : d.v) {
+    for (Vertex& v : list) {
         const Point p = t.apply({v.x, v.y, v.z});
         v.x = p.x;
         v.y = p.y;
         v.z = p.z;
-        v.startWidth *= t.scale;
-        v.endWidth *= t.scale;
+        v.startWidth *= widths;
+        v.endWidth *= widths;
+        if (reflects && v.bulge != 0)
+            v.bulge = -v.bulge;
     }
+}
+
+} // namespace
+
+void transformVertices(Entity::Data& d, const Affine& t)
+{
+    const double widths = t.lengthScale();
+    transformList(d.v, t, widths, t.reflects());
+    if (!d.rare().fit.empty())
+        transformList(d.rareMut().fit, t, widths, t.reflects());
+}
+
+QByteArray groupReal(double v)
+{
+    if (v == 0)
+        v = 0; // no "-0"
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    QByteArray out(buf, qsizetype(r.ptr - buf));
+    if (!out.contains('.') && !out.contains('e'))
+        out += ".0";
+    return out;
+}
+
+bool hasBulges(const std::vector<Vertex>& v)
+{
+    return std::any_of(v.begin(), v.end(), [](const Vertex& x) { return x.bulge != 0; });
+}
+
+bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
+{
+    const KindRow& r = kindRow(kind);
+    return !r.takes || r.takes(d, t);
+}
+
+Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t)
+{
+    const KindRow& r = kindRow(kind);
+    const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
+    Entity::Data out = d;
+    transformVertices(out, u);
+    if (r.transform)
+        r.transform(kind, out, u);
+    needFiniteData(out);
+    return out;
+}
+
+double turnedAngle(const Affine& t, double radians)
+{
+    if (!std::isnan(t.turn))
+        return t.turn == 0 ? radians : radians + t.turn;
+    const double theta = std::atan2(t.c, t.a);
+    return t.reflects() ? theta - radians : radians + theta;
 }
 
 } // namespace kelvor::cad

@@ -16,6 +16,7 @@
 
 namespace kelvor::cad {
 
+class Block;
 class DrawSink;
 class SnapSink;
 namespace geom {
@@ -61,8 +62,21 @@ struct KindRow {
     // Its snaps beside the nearest point and the crossings; `curve` is the
     // entity's (geom::curveOf), null when it is none.
     void (*snaps)(const Entity&, const geom::Curve* curve, int osmode, SnapSink&) = nullptr;
-    // What a transform changes beside the vertices (radii, angles, heights ...).
+    // Whether it takes the transform (a circle takes no uneven scale, a
+    // foreign kind only what its groups allow); null: every one.
+    bool (*takes)(const Entity::Data&, const Affine&) = nullptr;
+    // The transform it takes in place of a reflection, so that it stays
+    // readable (a text: mirrored in place, its letters not); null: the same.
+    Affine (*upright)(const Entity::Data&, const Affine&) = nullptr;
+    // What a transform changes beside the vertices' places, bulges and
+    // widths (radii, angles, heights ...).
     void (*transform)(EntityKind, Entity::Data&, const Affine&) = nullptr;
+    // What it becomes, placed in `into`, under a transform it cannot take
+    // (a circle under an uneven scale: an ellipse); null: it is left out.
+    std::vector<Entity*> (*becomes)(const Entity&, Block& into, const Affine&) = nullptr;
+    // The pieces EXPLODE makes of it, beside it in its block; null: it
+    // cannot be exploded.
+    std::vector<Entity*> (*explode)(const Entity&) = nullptr;
     double (*length)(const Entity&) = nullptr; // with HasLength
     double (*area)(const Entity&) = nullptr;   // with HasArea
 };
@@ -91,7 +105,20 @@ QString foreignObjectName(const Entity::Data& d);
 QString foreignDxfName(const Entity::Data& d);
 int foreignAutomation(const Entity::Data& d);
 
-// A transform's change to the vertices every kind has.
+// A transform's change to the vertices every kind has: places, widths,
+// and bulges turned the other way by a reflection.
 void transformVertices(Entity::Data& d, const Affine& t);
+// Whether kind and data take the transform.
+bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t);
+// The data transformed (a copy); fails with err::InvalidArgument when a
+// value would overflow. The kind must take it.
+Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t);
+// An angle turned by an even transform: a reflection runs it the other way.
+double turnedAngle(const Affine& t, double radians);
+// A real as the drawing file writes it: the shortest text that reads back
+// to the same number, with a point.
+QByteArray groupReal(double v);
+// Whether a polyline's (or a loop's) vertices hold an arc.
+bool hasBulges(const std::vector<Vertex>& v);
 
 } // namespace kelvor::cad

@@ -5,6 +5,7 @@
 #include "cad/model/document.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_curve.h"
 #include "cad/model/geom_snap.h"
 
 #include <cmath>
@@ -66,9 +67,15 @@ void polylineDraw(const Entity& e, DrawSink& s)
         s.polyline(v, (d.polyFlags & 1) && v.size() > 1, e.kind() != EntityKind::Polyline3d, d.polyFlags & 128);
 }
 
+// An uneven scale would bend its arcs into ellipses.
+bool flatPolylineTakes(const Entity::Data& d, const Affine& t)
+{
+    return t.even() || (!hasBulges(d.v) && !hasBulges(d.rare().fit));
+}
+
 void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    d.constWidth *= t.scale;
+    d.constWidth *= t.lengthScale();
     d.elevation += t.tz;
 }
 
@@ -120,6 +127,53 @@ double polylineArea(const Entity& e)
     return std::abs(s) / 2;
 }
 
+// Its pieces as lines and arcs with its properties, made in `into`.
+std::vector<Entity*> polylinePieces(const Entity& e, Block& into)
+{
+    const std::optional<geom::Curve> c = geom::curveOf(e);
+    std::vector<Entity*> out;
+    EntityAccess access;
+    for (const geom::Seg& s : c ? c->segs : std::vector<geom::Seg>{}) {
+        Entity* part = nullptr;
+        if (geom::isArc(s)) {
+            const geom::ArcInfo a = geom::arcOf(s);
+            double from = std::fmod(s.bulge > 0 ? a.a0 : a.a0 + a.sweep, 2 * M_PI);
+            if (from < 0)
+                from += 2 * M_PI;
+            part = access.sibling(e, EntityKind::Arc, into);
+            part->data().v[0] = Vertex{a.c.x, a.c.y, s.za};
+            EntityPlaced& p = part->data().placedMut();
+            p.radius = a.r;
+            p.startAngle = from;
+            p.endAngle = std::fmod(from + std::abs(a.sweep), 2 * M_PI);
+        } else {
+            part = access.sibling(e, EntityKind::Line, into);
+            part->data().v = {Vertex{s.a.x, s.a.y, s.za}, Vertex{s.b.x, s.b.y, s.zb}};
+        }
+        into.document().entityChanged(part);
+        out.push_back(part);
+    }
+    return out;
+}
+
+std::vector<Entity*> polylineExplode(const Entity& e)
+{
+    return polylinePieces(e, *e.owner());
+}
+
+// Under an uneven scale its arcs become ellipses: its pieces, placed.
+std::vector<Entity*> polylineBecomes(const Entity& e, Block& into, const Affine& t)
+{
+    std::vector<Entity*> out;
+    EntityAccess access;
+    for (Entity* piece : polylinePieces(e, into)) {
+        for (Entity* placed : piece->placedCopies(into, t))
+            out.push_back(placed);
+        access.discard(piece);
+    }
+    return out;
+}
+
 constexpr uint32_t kPolyline = HasPlacement | HasLength | HasArea | HasCoordinates | HasVertices;
 
 } // namespace
@@ -127,16 +181,20 @@ constexpr uint32_t kPolyline = HasPlacement | HasLength | HasArea | HasCoordinat
 const KindRow kLwPolylineRow{.kind = EntityKind::LwPolyline, .dxfName = "LWPOLYLINE", .objectName = "AcDbPolyline",
                              .automation = 24, .has = kPolyline | HasThickness | HasWidths | HasAddVertex,
                              .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
-                             .transform = flatPolylineTransform, .length = polylineLength, .area = polylineArea};
+                             .takes = flatPolylineTakes, .transform = flatPolylineTransform,
+                             .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .area = polylineArea};
 const KindRow kPolyline2dRow{.kind = EntityKind::Polyline2d, .dxfName = "POLYLINE", .objectName = "AcDb2dPolyline",
                              .automation = 23,
                              .has = kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve,
                              .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
-                             .transform = flatPolylineTransform, .length = polylineLength, .area = polylineArea};
+                             .takes = flatPolylineTakes, .transform = flatPolylineTransform,
+                             .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .area = polylineArea};
 const KindRow kPolyline3dRow{.kind = EntityKind::Polyline3d, .dxfName = "POLYLINE", .objectName = "AcDb3dPolyline",
                              .automation = 2, .has = kPolyline | HasSplineFit, .shape = polylineShape,
-                             .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps, .length = polylineLength,
-                             .area = polylineArea};
+                             .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .explode = polylineExplode, .length = polylineLength, .area = polylineArea};
 
 std::vector<double> Entity::Coordinates() const
 {

@@ -95,11 +95,89 @@ void referenceDraw(const Entity& e, DrawSink& s)
         s.path({p2(d.v[0])}, false);
 }
 
+// Its placement stays a rotation and two scales only while the transform
+// keeps the block's axes square to each other.
+bool referenceTakes(const Entity::Data& d, const Affine& t)
+{
+    if (t.even())
+        return true;
+    const EntityPlaced& p = d.placed();
+    const double cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+    const Pt2 x = t.linear(cs, sn), y = t.linear(-sn, cs);
+    return std::abs(x.x * y.x + x.y * y.y) <= 1e-12 * (x.x * x.x + x.y * x.y + y.x * y.x + y.y * y.y);
+}
+
+// An attribute as a text of the same transform: its points, height and
+// direction.
+void transformAttribute(RawGroups& g, const Affine& t)
+{
+    for (size_t i = 0; i + 1 < g.size(); ++i) {
+        if ((g[i].code == 10 || g[i].code == 11) && g[i + 1].code == g[i].code + 10) {
+            const Pt2 p = t.apply(Pt2{g[i].value.toDouble(), g[i + 1].value.toDouble()});
+            g[i].value = QString::fromLatin1(groupReal(p.x));
+            g[i + 1].value = QString::fromLatin1(groupReal(p.y));
+        }
+    }
+    for (RawGroup& r : g) {
+        if (r.code == 40)
+            r.value = QString::fromLatin1(groupReal(r.value.toDouble() * t.lengthScale()));
+        else if (r.code == 50)
+            r.value = QString::fromLatin1(groupReal(turnedAngle(t, r.value.toDouble() * M_PI / 180) * 180 / M_PI));
+    }
+}
+
 void referenceTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    for (double& s : d.placedMut().scale)
-        s *= t.scale;
-    d.placedMut().rotation += t.angle;
+    EntityPlaced& p = d.placedMut();
+    if (t.even()) {
+        for (double& s : p.scale)
+            s *= t.lengthScale();
+        if (t.reflects())
+            p.scale[1] = -p.scale[1];
+        p.rotation = turnedAngle(t, p.rotation);
+    } else {
+        const double cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+        const Pt2 x = t.linear(cs * p.scale[0], sn * p.scale[0]), y = t.linear(-sn * p.scale[1], cs * p.scale[1]);
+        p.rotation = std::atan2(x.y, x.x);
+        p.scale[0] = std::hypot(x.x, x.y);
+        p.scale[1] = std::hypot(y.x, y.y) * (x.x * y.y - x.y * y.x < 0 ? -1 : 1);
+    }
+    if (!d.rare().attribs.empty())
+        for (RawGroups& g : d.rareMut().attribs)
+            transformAttribute(g, t);
+}
+
+const Block& blockOf(const Entity& e)
+{
+    const Block* def = e.document().findBlock(e.data().placed().blockName());
+    if (!def)
+        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(e.data().placed().blockName()));
+    return *def;
+}
+
+std::vector<Entity*> referenceExplode(const Entity& e)
+{
+    const Block& def = blockOf(e);
+    return Entity::placedParts(def, *e.owner(), insertTransform(e.data(), def.Origin()));
+}
+
+// A reference inside one placed so that its axes lean: its own parts. A
+// block that holds itself shows nothing past a depth no drawing needs.
+std::vector<Entity*> referenceBecomes(const Entity& e, Block& into, const Affine& t)
+{
+    thread_local int depth = 0;
+    if (depth > 64)
+        return {};
+    const Block& def = blockOf(e);
+    ++depth;
+    try {
+        std::vector<Entity*> out = Entity::placedParts(def, into, t.after(insertTransform(e.data(), def.Origin())));
+        --depth;
+        return out;
+    } catch (...) {
+        --depth;
+        throw;
+    }
 }
 
 } // namespace
@@ -108,7 +186,8 @@ const KindRow kBlockReferenceRow{.kind = EntityKind::BlockReference, .dxfName = 
                                  .objectName = "AcDbBlockReference", .automation = 7,
                                  .has = HasPlacement | HasInsertion | HasRotation | HasBlock, .shape = referenceShape,
                                  .box = referenceBox, .draw = referenceDraw, .snaps = insertionSnaps,
-                                 .transform = referenceTransform};
+                                 .takes = referenceTakes, .transform = referenceTransform,
+                                 .becomes = referenceBecomes, .explode = referenceExplode};
 
 QString Entity::Name() const
 {
@@ -166,8 +245,6 @@ Affine insertTransform(const Entity::Data& d, const Point& origin)
     t.tx = ins.x - (t.a * origin.x + t.b * origin.y);
     t.ty = ins.y - (t.c * origin.x + t.d * origin.y);
     t.tz = ins.z - origin.z;
-    t.scale = std::sqrt(std::abs(sx * sy));
-    t.angle = d.placed().rotation;
     return t;
 }
 
@@ -175,24 +252,38 @@ std::vector<Entity*> Entity::Explode()
 {
     need(kindHas(kind_, HasBlock), "Explode");
     alive();
-    Block* def = document().findBlock(dat()->placed().blockName());
-    if (!def)
-        fault(fail::Failed, QStringLiteral("the block \"%1\" is not defined").arg(dat()->placed().blockName()));
-    const Affine t = insertTransform(*dat(), def->Origin());
+    return kBlockReferenceRow.explode(*this);
+}
+
+std::vector<Entity*> Entity::placedParts(const Block& def, Block& into, const Affine& t)
+{
     std::vector<Entity*> out;
     try {
-        for (Entity* e : def->entities()) {
-            if (e->kind_ == EntityKind::Foreign)
-                continue; // it could not be placed
-            out.push_back(owner_->copyOf(*e));
-            out.back()->transform(t);
-        }
+        for (Entity* e : def.entities())
+            for (Entity* part : e->placedCopies(into, t))
+                out.push_back(part);
     } catch (const RunError&) {
         for (Entity* c : out) // a part that cannot be placed leaves no part behind, locked layer or not
             c->erase();
         throw;
     }
     return out;
+}
+
+std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t) const
+{
+    if (takesTransform(kind_, *dat(), t)) {
+        Entity* c = into.copyOf(*this);
+        try {
+            c->transform(t);
+        } catch (const RunError&) {
+            c->erase();
+            throw;
+        }
+        return {c};
+    }
+    const KindRow& r = kindRow(kind_);
+    return r.becomes ? r.becomes(*this, into, t) : std::vector<Entity*>{};
 }
 
 } // namespace kelvor::cad

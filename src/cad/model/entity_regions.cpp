@@ -5,6 +5,7 @@
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_boundary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -26,13 +27,45 @@ void regionDraw(const Entity& e, DrawSink& s)
     s.chains(e.data().rare().regionShape);
 }
 
+// The same loop run the other way, from the same first vertex.
+void reverseLoop(std::vector<Vertex>& l)
+{
+    const size_t n = l.size();
+    std::vector<Vertex> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        out[k] = l[(n - k) % n];
+        out[k].bulge = -l[(2 * n - k - 1) % n].bulge;
+    }
+    l = std::move(out);
+}
+
+// It moves by its loops, from which the file's body is made anew; a body
+// of other edges is not understood and does not move.
+bool regionTakes(const Entity::Data& d, const Affine& t)
+{
+    const auto& loops = d.rare().regionLoops;
+    return !loops.empty()
+           && (t.even() || std::none_of(loops.begin(), loops.end(), [](const auto& l) { return hasBulges(l); }));
+}
+
 void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    for (Chain& c : d.rareMut().regionShape)
-        for (Pt2& p : c.pts) {
-            const Point q = t.apply({p.x, p.y, 0});
-            p = {q.x, q.y};
+    EntityRare& r = d.rareMut();
+    for (Chain& c : r.regionShape)
+        for (Pt2& p : c.pts)
+            p = t.apply(p);
+    for (std::vector<Vertex>& loop : r.regionLoops)
+        for (Vertex& v : loop) {
+            const Pt2 p = t.apply(Pt2{v.x, v.y});
+            v.x = p.x;
+            v.y = p.y;
+            if (t.reflects())
+                v.bulge = -v.bulge;
         }
+    if (t.reflects()) // counter-clockwise again
+        for (std::vector<Vertex>& loop : r.regionLoops)
+            reverseLoop(loop);
+    r.extra.clear();
 }
 
 // Exactly, arcs and all, when its loops are known; else by its outline.
@@ -61,6 +94,6 @@ double regionArea(const Entity& e)
 
 const KindRow kRegionRow{.kind = EntityKind::Region, .dxfName = "REGION", .objectName = "AcDbRegion",
                          .automation = 28, .has = HasPlacement | HasArea, .shape = regionShape, .box = regionBox,
-                         .draw = regionDraw, .transform = regionTransform, .area = regionArea};
+                         .draw = regionDraw, .takes = regionTakes, .transform = regionTransform, .area = regionArea};
 
 } // namespace kelvor::cad

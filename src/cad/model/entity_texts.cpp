@@ -66,12 +66,62 @@ void mtextDraw(const Entity& e, DrawSink& s)
         s.text(l);
 }
 
+// A mirrored text stays readable: it is reflected within its own box
+// first, across the box's middle line that keeps its baseline running
+// nearest its old way, so the whole is a proper transform that puts the
+// box where its mirror image lies.
+Affine textUpright(EntityKind kind, const Entity::Data& d, const Affine& t)
+{
+    const Quad q = kind == EntityKind::Text ? textQuad(d) : mtextQuad(d);
+    const Pt2 m{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2};
+    const double rot = d.placed().rotation;
+    const Pt2 u{std::cos(rot), std::sin(rot)};
+    const Pt2 mu = t.linear(u.x, u.y);
+    // the box's own axis to reflect across: its baseline's way, or across it
+    const Pt2 axis = mu.x * u.x + mu.y * u.y >= 0 ? u : Pt2{-u.y, u.x};
+    return t.after(Affine::reflection({m.x, m.y, 0}, {m.x + axis.x, m.y + axis.y, 0}));
+}
+
+Affine textUprightOf(const Entity::Data& d, const Affine& t)
+{
+    return textUpright(EntityKind::Text, d, t);
+}
+
+Affine mtextUprightOf(const Entity::Data& d, const Affine& t)
+{
+    return textUpright(EntityKind::MText, d, t);
+}
+
+// Heights follow the baseline's upright; an uneven scale leans the letters
+// and widens them (as a drawing program's TransformBy does).
 void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
 {
-    d.placedMut().height *= t.scale;
-    if (kind == EntityKind::MText)
-        d.rareMut().mtextWidth *= t.scale;
-    d.placedMut().rotation += t.angle;
+    EntityPlaced& x = d.placedMut();
+    if (t.even()) {
+        const double s = t.lengthScale();
+        x.height *= s;
+        if (kind == EntityKind::MText)
+            d.rareMut().mtextWidth *= s;
+        x.rotation = turnedAngle(t, x.rotation);
+        return;
+    }
+    const Pt2 u = t.linear(std::cos(x.rotation), std::sin(x.rotation));
+    const Pt2 up = t.linear(-std::sin(x.rotation), std::cos(x.rotation));
+    const double rotation = std::atan2(u.y, u.x);
+    const Pt2 lean = t.linear(std::cos(x.rotation + M_PI / 2 - x.oblique), std::sin(x.rotation + M_PI / 2 - x.oblique));
+    double oblique = rotation + M_PI / 2 - std::atan2(lean.y, lean.x);
+    oblique = std::remainder(oblique, 2 * M_PI);
+    const double xs = std::hypot(u.x, u.y);
+    double ys = std::hypot(up.x, up.y);
+    if (kind == EntityKind::Text) {
+        ys *= std::cos(oblique);
+        x.oblique = oblique;
+        x.widthFactor *= xs / ys;
+    } else {
+        d.rareMut().mtextWidth *= xs;
+    }
+    x.height *= ys;
+    x.rotation = rotation;
 }
 
 } // namespace
@@ -79,11 +129,11 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
 const KindRow kTextRow{.kind = EntityKind::Text, .dxfName = "TEXT", .objectName = "AcDbText", .automation = 32,
                        .has = HasThickness | HasPlacement | HasTextString | HasInsertion | HasTextLine | HasHeight | HasRotation,
                        .shape = textShape, .box = textBox, .draw = textDraw, .snaps = insertionSnaps,
-                       .transform = textTransform};
+                       .upright = textUprightOf, .transform = textTransform};
 const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectName = "AcDbMText", .automation = 21,
                         .has = HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox,
                         .shape = mtextShape, .box = mtextEntityBox, .draw = mtextDraw, .snaps = insertionSnaps,
-                        .transform = textTransform};
+                        .upright = mtextUprightOf, .transform = textTransform};
 
 QString Entity::TextString() const
 {

@@ -17,6 +17,10 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+struct Pt2 {
+    double x = 0, y = 0;
+};
+
 struct Box {
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
@@ -61,10 +65,6 @@ struct Box {
     }
 };
 
-struct Pt2 {
-    double x = 0, y = 0;
-};
-
 // The plane shape an entity shows for selection: chains of points. A chain
 // of one point is a dot; closed chains join their last point to the first.
 struct Chain {
@@ -73,20 +73,56 @@ struct Chain {
 };
 using Shape = std::vector<Chain>;
 
-// A plane affine map x' = a x + b y + tx, y' = c x + d y + ty; `scale` is the
-// length factor for radii, heights and widths.
+// A plane affine map x' = a x + b y + tx, y' = c x + d y + ty, z' = z + tz:
+// any placement, reflection or uneven scale an edit or a block reference
+// makes.
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
-    double scale = 1;
-    double angle = 0; // rotation it adds to directions
+    // The turn it was made with, so that a rotation by r adds r to an angle
+    // to the bit; NaN: worked out from the map.
+    double turn = std::numeric_limits<double>::quiet_NaN();
 
     Point apply(const Point& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z + tz}; }
+    Pt2 apply(const Pt2& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
+    // A direction or an offset: the map less its translation.
+    Pt2 linear(double x, double y) const { return {a * x + b * y, c * x + d * y}; }
+    double det() const { return a * d - b * c; }
+    bool reflects() const { return det() < 0; }
+    // Lengths change alike in every direction (rotation, reflection, even
+    // scale): circles stay circles.
+    bool even() const
+    {
+        const double s2 = a * a + c * c, t2 = b * b + d * d, tol = 1e-12 * (s2 + t2);
+        return std::abs(a * b + c * d) <= tol && std::abs(s2 - t2) <= tol;
+    }
+    // The factor for radii, heights and widths (exact when even()).
+    double lengthScale() const { return std::sqrt(std::abs(det())); }
+    // Where a direction of angle `ang` (radians) points after the map.
+    double direction(double ang) const
+    {
+        const Pt2 v = linear(std::cos(ang), std::sin(ang));
+        return std::atan2(v.y, v.x);
+    }
+    // This map after `first`.
+    Affine after(const Affine& f) const
+    {
+        Affine t;
+        t.a = a * f.a + b * f.c;
+        t.b = a * f.b + b * f.d;
+        t.c = c * f.a + d * f.c;
+        t.d = c * f.b + d * f.d;
+        t.tx = a * f.tx + b * f.ty + tx;
+        t.ty = c * f.tx + d * f.ty + ty;
+        t.tz = f.tz + tz;
+        return t;
+    }
     static Affine translation(double dx, double dy, double dz)
     {
         Affine t;
         t.tx = dx;
         t.ty = dy;
         t.tz = dz;
+        t.turn = 0;
         return t;
     }
     static Affine rotation(const Point& base, double ang)
@@ -99,7 +135,7 @@ struct Affine {
         t.d = cs;
         t.tx = base.x - cs * base.x + sn * base.y;
         t.ty = base.y - sn * base.x - cs * base.y;
-        t.angle = ang;
+        t.turn = ang;
         return t;
     }
     static Affine scaling(const Point& base, double f)
@@ -108,7 +144,19 @@ struct Affine {
         t.a = t.d = f;
         t.tx = base.x - f * base.x;
         t.ty = base.y - f * base.y;
-        t.scale = f;
+        t.turn = 0;
+        return t;
+    }
+    // In the line through p and q (distinct in the plane).
+    static Affine reflection(const Point& p, const Point& q)
+    {
+        const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+        Affine t;
+        t.a = (dx * dx - dy * dy) / len2;
+        t.b = t.c = 2 * dx * dy / len2;
+        t.d = -t.a;
+        t.tx = p.x - (t.a * p.x + t.b * p.y);
+        t.ty = p.y - (t.c * p.x + t.d * p.y);
         return t;
     }
 };
