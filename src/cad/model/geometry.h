@@ -81,6 +81,8 @@ struct Affine {
     // The turn it was made with, so that a rotation by r adds r to an angle
     // to the bit; NaN: worked out from the map.
     double turn = std::numeric_limits<double>::quiet_NaN();
+    // Likewise the length factor it was made with.
+    double factor = std::numeric_limits<double>::quiet_NaN();
 
     Point apply(const Point& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z + tz}; }
     Pt2 apply(const Pt2& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
@@ -96,7 +98,7 @@ struct Affine {
         return std::abs(a * b + c * d) <= tol && std::abs(s2 - t2) <= tol;
     }
     // The factor for radii, heights and widths (exact when even()).
-    double lengthScale() const { return std::sqrt(std::abs(det())); }
+    double lengthScale() const { return std::isnan(factor) ? std::sqrt(std::abs(det())) : factor; }
     // Where a direction of angle `ang` (radians) points after the map.
     double direction(double ang) const
     {
@@ -114,6 +116,7 @@ struct Affine {
         t.tx = a * f.tx + b * f.ty + tx;
         t.ty = c * f.tx + d * f.ty + ty;
         t.tz = f.tz + tz;
+        t.factor = factor * f.factor;
         return t;
     }
     static Affine translation(double dx, double dy, double dz)
@@ -123,6 +126,7 @@ struct Affine {
         t.ty = dy;
         t.tz = dz;
         t.turn = 0;
+        t.factor = 1;
         return t;
     }
     static Affine rotation(const Point& base, double ang)
@@ -136,6 +140,7 @@ struct Affine {
         t.tx = base.x - cs * base.x + sn * base.y;
         t.ty = base.y - sn * base.x - cs * base.y;
         t.turn = ang;
+        t.factor = 1;
         return t;
     }
     static Affine scaling(const Point& base, double f)
@@ -145,6 +150,7 @@ struct Affine {
         t.tx = base.x - f * base.x;
         t.ty = base.y - f * base.y;
         t.turn = 0;
+        t.factor = f;
         return t;
     }
     // In the line through p and q (distinct in the plane).
@@ -157,6 +163,7 @@ struct Affine {
         t.d = -t.a;
         t.tx = p.x - (t.a * p.x + t.b * p.y);
         t.ty = p.y - (t.c * p.x + t.d * p.y);
+        t.factor = 1;
         return t;
     }
 };
