@@ -2,6 +2,7 @@
 
 #include "routines/routines.h"
 #include "cad/cad.h"
+#include "cad/host/aliases.h"
 #include "platform/common_dialog.h"
 #include "platform/context.h"
 #include "platform/paths.h"
@@ -128,6 +129,8 @@ void updataacadpgp_Click(Context& ctx)
 {
     CommonDialog dialog(ctx);
     dialog.setTitle(QStringLiteral("保存acad.pgp文件")).setFilter(QStringLiteral("E500数据文件(*.pgp)|*.pgp"));
+    // where the drawing window reads it
+    dialog.setFileName(paths::toWindows(cad::aliasFilePath()));
     const QString chosen = dialog.showSave();
     if (chosen.trimmed().isEmpty())
         return;

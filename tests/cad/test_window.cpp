@@ -1215,17 +1215,44 @@ TEST(CadWindow, ZoomExtentsKeepsTheOutermostLinesInside)
     EXPECT_EQ(h.app.events().last(), QStringLiteral("ZoomExtents"));
 }
 
+// Save-as starts in the drawing's own folder; for a new drawing, in the
+// folder of the last drawing opened or saved in the window, else in D:\\.
 TEST(CadWindow, SaveAsStartsInTheDrawingsFolder)
 {
-    test::CadHost h;
-    test::SaveDialogRecorder ui(h.home.answers);
-    CadHostWindow win{h.app, ui};
-    const QString path = h.home.path(QStringLiteral("d:\\maps\\sheet 1.dxf"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    h.doc().SaveAs(path);
-    h.home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
-    EXPECT_FALSE(win.saveDrawingAs());
-    EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    const struct {
+        const char* name;
+        bool saved;  // the drawing was saved in d:\\maps before
+        bool opened; // a drawing of d:\\maps was opened in the window, then a new one made
+        const char* folder;
+    } cases[] = {
+        {"drawing read from a file", true, false, "d:\\maps"},
+        {"new drawing, nothing opened", false, false, "d:\\"},
+        {"new drawing after an opening", false, true, "d:\\maps"},
+    };
+    for (const auto& c : cases) {
+        test::CadHost h;
+        test::SaveDialogRecorder ui(h.home.answers);
+        CadHostWindow win{h.app, ui};
+        const QString path = h.home.path(QStringLiteral("d:\\maps\\sheet 1.dxf"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (c.saved)
+            h.doc().SaveAs(path);
+        if (c.opened) {
+            cad::Document other;
+            cad::writeDxf(other, path);
+            h.home.answerOpen({QStringLiteral("d:\\maps\\sheet 1.dxf")});
+            win.openDrawing();
+            win.newDrawing();
+        }
+        h.home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+        EXPECT_FALSE(win.saveDrawingAs()) << c.name;
+        EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absolutePath(),
+                  QDir(paths::resolve(QString::fromUtf8(c.folder))).absolutePath())
+            << c.name << ": " << ui.asked.fileName.toStdString();
+        if (c.saved) {
+            EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+        }
+    }
 }
 
 TEST(CadWindow, DrawingAndModifyMenusRunTheCommands)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,17 @@ TEST(AliasFile, FortySevenLinesReplacedWhole)
     cancel.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
     drafting::updataacadpgp_Click(cancel.context);
     EXPECT_TRUE(cancel.ui.messages().isEmpty());
+
+    // The dialog starts at the acad.pgp the drawing window reads, whatever
+    // the shared dialog held before.
+    test::TempHome asked;
+    test::SaveDialogRecorder recorder(asked.answers);
+    Context context(asked.settings, recorder);
+    context.state().commonDialog.fileName = QStringLiteral("d:\\data\\a.txt");
+    asked.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+    drafting::updataacadpgp_Click(context);
+    EXPECT_EQ(QFileInfo(paths::resolve(recorder.asked.fileName)).absoluteFilePath(),
+              QFileInfo(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp"))).absoluteFilePath());
 }
 
 TEST(AliasFile, TheHostTypesByItsAliasesOnceWrittenAndAgainWhenChanged)

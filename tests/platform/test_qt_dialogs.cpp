@@ -44,6 +44,18 @@ TEST(QtDialogs, StandardButtonsAndFileDialogsSpeakChinese)
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("取消"))) << texts.join('|').toStdString();
 }
 
+namespace {
+
+void onModalClose()
+{
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->done(0);
+    });
+}
+
+} // namespace
+
 TEST(QtDialogs, AMessageSitsOverTheWindowThePersonWorksIn)
 {
     QMainWindow main;
@@ -70,6 +82,14 @@ TEST(QtDialogs, AMessageSitsOverTheWindowThePersonWorksIn)
         ui.message(QStringLiteral("x"), QStringLiteral("t"), Icon::Information);
         EXPECT_EQ(parent, c.over);
     }
+    // A dialog over the drawing window has just closed and no window is
+    // active yet: the box that follows still belongs to the drawing window.
+    QApplication::setActiveWindow(&drawing);
+    QApplication::processEvents();
+    onModalClose();
+    ui.message(QStringLiteral("x"), QStringLiteral("t"), Icon::Information);
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(ui.dialogParent(), &drawing);
     // nothing active: the owner
     QApplication::setActiveWindow(nullptr);
     drawing.hide();
@@ -160,6 +180,52 @@ TEST(QtDialogs, FileDialogsShowNoEnglish)
     EXPECT_TRUE(shown.contains(QStringLiteral("文件夹"))) << shown.join(u'|').toStdString();
     for (const QString& s : shown)
         EXPECT_FALSE(readsEnglish(s)) << s.toStdString();
+}
+
+// Under any locale of the machine (ctest runs this under C as well).
+TEST(QtDialogs, FileDialogColumnsAsAChineseDesktopShowsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("成果")));
+    const QString file = dir.filePath(QStringLiteral("图.dxf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1500, 'x'));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), QFileDevice::FileModificationTime));
+    f.close();
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
+    dressFileDialog(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* shown = view->model();
+    for (int i = 0; i < 500 && shown->rowCount(view->rootIndex()) < 2; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(shown->rowCount(view->rootIndex()), 2);
+    QMap<QString, QStringList> rows; // name -> size, type, date
+    for (int r = 0; r < 2; ++r) {
+        const QModelIndex name = shown->index(r, 0, view->rootIndex());
+        for (int c = 1; c < 4; ++c)
+            rows[name.data().toString()] << name.siblingAtColumn(c).data().toString();
+    }
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const struct {
+        const char* name;
+        QStringList columns;
+    } cases[] = {
+        {"图.dxf", {QStringLiteral("2 KB"), QStringLiteral("DXF 文件"),
+                    chinese.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat)}},
+        {"成果", {QString(), QStringLiteral("文件夹")}},
+    };
+    for (const auto& c : cases) {
+        const QStringList got = rows.value(QString::fromUtf8(c.name));
+        ASSERT_EQ(got.size(), 3) << c.name;
+        for (qsizetype i = 0; i < c.columns.size(); ++i)
+            EXPECT_EQ(got[i], c.columns[i]) << c.name << " column " << i + 1;
+        for (int col = 1; col < 4; ++col)
+            EXPECT_GE(view->header()->sectionSize(col), view->fontMetrics().horizontalAdvance(got[col - 1]))
+                << c.name << ": column " << col << " holds " << got[col - 1].toStdString();
+    }
 }
 
 TEST(QtDialogs, AMessageShowsEachPathOneWay)

@@ -35,10 +35,15 @@ QString CommandAliases::command(const QString& alias)
     return aliases_.value(alias.toUpper());
 }
 
+QString aliasFilePath()
+{
+    return paths::resolve(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
+}
+
 void CommandAliases::refresh()
 {
     // the program's folder may be configured after the host is made
-    const QString path = paths::resolve(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
+    const QString path = aliasFilePath();
     const QFileInfo info(path);
     const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;

@@ -15,6 +15,9 @@ namespace kelvor::cad {
 // line for the same alias wins, as it does in those programs.
 QHash<QString, QString> parseCommandAliases(const QStringList& lines);
 
+// The acad.pgp the host reads: <program folder>/acad.pgp, a native path.
+QString aliasFilePath();
+
 // The aliases of <program folder>/acad.pgp, read again whenever the file's
 // time or size changes (or it comes or goes), so a file written while the
 // host runs counts from the next command on. A file that cannot be read,

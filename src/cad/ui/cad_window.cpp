@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -375,6 +376,15 @@ QString shortName(const QString& path)
 
 } // namespace
 
+namespace {
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(paths::resolve(path)).absolutePath();
+}
+
+} // namespace
+
 void CadHostWindow::refuse(const QString& failed, const QString& path, const RunError& e)
 {
     const QString why = readableReason(fileFailureReason(e, path));
@@ -405,6 +415,7 @@ void CadHostWindow::startOrShow(const QString& drawing)
             try {
                 ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(drawing)), progressDelay_);
                 app_.DocumentsOpen(drawing);
+                lastFolder_ = folderOf(drawing);
             } catch (const RunError& e) {
                 refuse(QStringLiteral("无法打开图形文件"), drawing, e);
             }
@@ -428,6 +439,7 @@ void CadHostWindow::openDrawing()
     try {
         ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
         app_.DocumentsOpen(path);
+        lastFolder_ = folderOf(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法打开图形文件"), path, e);
     }
@@ -445,6 +457,7 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
         doc.Save();
+        lastFolder_ = folderOf(doc.FullName());
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), doc.FullName(), e);
         return false;
@@ -463,8 +476,11 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
     FileDialogRequest r;
     r.title = QStringLiteral("图形另存为");
     r.filter = QStringLiteral("AutoCAD 2000 DXF(*.dxf)|*.dxf");
-    // a drawing read from a file: the dialog starts in its folder
-    r.fileName = doc.FullName().isEmpty() ? doc.Name() : doc.FullName();
+    // a drawing read from a file: the dialog starts in its folder; a new one
+    // where the last drawing opened or saved lies
+    r.fileName = !doc.FullName().isEmpty() ? doc.FullName()
+                 : lastFolder_.isEmpty()   ? QStringLiteral("D:\\") + doc.Name()
+                                           : QDir(lastFolder_).filePath(doc.Name());
     r.defaultExt = QStringLiteral("dxf");
     const QString path = ui_.saveFile(r);
     if (path.isEmpty())
@@ -472,6 +488,7 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(path)), progressDelay_);
         doc.SaveAs(path);
+        lastFolder_ = folderOf(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), path, e);
         return false;

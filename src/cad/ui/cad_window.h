@@ -152,6 +152,9 @@ private:
 
     cad::Application& app_;
     Ui& ui_;
+    // Where the last drawing opened or saved here lies: a new drawing's
+    // save-as starts there (in D:\ before any).
+    QString lastFolder_;
     DrawingScene scene_;
     CadView* view_ = nullptr;
     QPlainTextEdit* history_ = nullptr;

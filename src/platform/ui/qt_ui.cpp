@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -117,8 +121,10 @@ QWidget* QtUi::dialogParent() const
 {
     QWidget* active = QApplication::activeWindow();
     if (active && active->isVisible())
-        return active;
-    return owner_;
+        lastParent_ = active;
+    else if (!lastParent_ || !lastParent_->isVisible())
+        lastParent_ = owner_;
+    return lastParent_;
 }
 
 namespace {
@@ -151,6 +157,60 @@ public:
 
 } // namespace
 
+namespace {
+
+// The file model's size, type and date columns as a Chinese desktop shows
+// them, whatever the machine's locale (the model itself follows it).
+class ChineseColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    enum Column { Name, Size, Type, Modified };
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() == Name || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        switch (index.column()) {
+        case Size: // whole kilobytes, rounded up, as the desktop counts them
+            return info.isDir() ? QString() : QStringLiteral("%1 KB").arg(chinese.toString((info.size() + 1023) / 1024));
+        case Type:
+            return info.isDir()              ? QStringLiteral("文件夹")
+                   : info.suffix().isEmpty() ? QStringLiteral("文件")
+                                             : info.suffix().toUpper() + QStringLiteral(" 文件");
+        case Modified: return chinese.toString(info.lastModified(), QLocale::ShortFormat);
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+} // namespace
+
+void dressFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new ChineseColumns(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    // each column as wide as the longest text of its kind, and a margin
+    const QFontMetrics metrics = view->fontMetrics();
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QString widest[] = {QStringLiteral("测量成果资料汇总表（一级导线）.xlsx"),
+                              QStringLiteral("999,999 KB"), QStringLiteral("XLSX 文件"),
+                              chinese.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat)};
+    int total = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int width = metrics.horizontalAdvance(widest[c]) + 3 * metrics.averageCharWidth() + 16;
+        view->header()->resizeSection(c, width);
+        total += width;
+    }
+    dialog.resize(std::max(dialog.width(), total + 220), dialog.height()); // the sidebar beside the list
+}
+
 bool installChineseTranslations()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -167,6 +227,7 @@ bool installChineseTranslations()
 QStringList QtUi::openFiles(const FileDialogRequest& r)
 {
     QFileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("打开") : r.title, startDir(r));
+    dressFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     // the program's own description is the whole label, patterns and all
@@ -183,6 +244,7 @@ QStringList QtUi::openFiles(const FileDialogRequest& r)
 QString QtUi::saveFile(const FileDialogRequest& r)
 {
     QFileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("保存") : r.title, startDir(r));
+    dressFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -197,10 +259,13 @@ QString QtUi::saveFile(const FileDialogRequest& r)
 
 QString QtUi::pickFolder(const QString& prompt)
 {
-    const QString p = QFileDialog::getExistingDirectory(dialogParent(), prompt, paths::resolve(QStringLiteral("d:\\")));
-    if (p.isEmpty())
+    QFileDialog dlg(dialogParent(), prompt, paths::resolve(QStringLiteral("d:\\")));
+    dressFileDialog(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
-    return paths::toWindows(p);
+    return paths::toWindows(dlg.selectedFiles().first());
 }
 
 void QtUi::openTextWindow(const QString& path)

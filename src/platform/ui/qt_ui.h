@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace kelvor {
 
 // The Ui port on real windows: Qt message boxes and dialogs, and our own
@@ -28,11 +30,13 @@ public:
 
     void setOwner(QWidget* owner) { owner_ = owner; }
     // Dialogs sit over the window the person works in (the drawing window
-    // when a command runs from it), else over the owner.
+    // when a command runs from it); while no window is active (a dialog just
+    // closed), over the one the last dialog stood over; else over the owner.
     QWidget* dialogParent() const;
 
 private:
     QPointer<QWidget> owner_;
+    mutable QPointer<QWidget> lastParent_;
     bool busy_ = false;
 };
 
@@ -40,6 +44,12 @@ private:
 // machine's locale: the zh_CN translations of Qt, and zh_CN as the default
 // locale. False when the translations are not installed.
 bool installChineseTranslations();
+
+// A file dialog as the program shows it, the same on every desktop: Qt's
+// own, in its detail view, its columns in the forms a Chinese desktop shows
+// (dates and sizes as zh_CN writes them, a file's type named by its
+// extension) and wide enough for them.
+void dressFileDialog(QFileDialog& dialog);
 
 // "desc|*.CG|all|*.*" as a Qt name filter list; patterns match either case.
 QStringList qtNameFilters(const QString& filter);
