@@ -201,17 +201,60 @@ TEST(CadDrawingCommands, ExtendGrowsAnArcAlongItsCircle)
     }
 }
 
-TEST(CadDrawingCommands, EveryCommandIsInHelpWithItsDescription)
+TEST(CadDrawingCommands, HelpListsExactlyTheRowsEachWithItsChineseDescription)
 {
     test::CadHost h;
-    const QString help = h.app.commandHelp();
-    for (const char* name : {"PLINE", "CIRCLE", "ERASE", "MOVE", "COPY", "ROTATE", "SCALE", "MIRROR", "EXPLODE",
-                             "EXTEND", "DDEDIT", "DIST", "ZOOM", "PAN", "REDRAW", "REGEN", "U", "UNDO", "REDO"}) {
-        const QString line = help.section(QStringLiteral("\r\n  %1").arg(QLatin1String(name)), 1).section(QStringLiteral("\r\n"), 0, 0);
-        EXPECT_TRUE(help.contains(QStringLiteral("\r\n  %1").arg(QLatin1String(name)))) << name;
-        EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x4e00; }))
-            << name << " has no Chinese description: " << line.toStdString();
+    const auto chinese = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4e00; });
+    };
+    QStringList rows;
+    for (const CommandRow& row : hostCommands()) {
+        rows << row.name;
+        EXPECT_TRUE(chinese(row.description)) << row.name.toStdString() << " has no Chinese description";
     }
+    QStringList listed;
+    const QStringList help = h.app.commandHelp().split(QStringLiteral("\r\n"));
+    for (const auto& helpRow : h.app.commandList()) {
+        const QStringList& names = helpRow.first;
+        const QString& description = helpRow.second;
+        listed << names;
+        const QString head = QStringLiteral("  ") + names.join(QStringLiteral(", ")) + QLatin1Char(' ');
+        EXPECT_TRUE(std::any_of(help.begin(), help.end(), [&](const QString& l) {
+            return l.startsWith(head) && l.mid(head.size()).trimmed() == description;
+        })) << names.join(u' ').toStdString() << " has no line of its own in HELP";
+        for (const QString& n : names) {
+            const auto row = std::find_if(hostCommands().begin(), hostCommands().end(),
+                                          [&](const CommandRow& r) { return r.name == n; });
+            ASSERT_NE(row, hostCommands().end()) << n.toStdString() << " is listed but has no row";
+            EXPECT_EQ(row->description, description) << n.toStdString();
+        }
+    }
+    rows.sort();
+    listed.sort();
+    EXPECT_EQ(listed, rows);
+}
+
+TEST(CadDrawingCommands, ASecondCommandOfOneNameIsRefusedAndTheFirstStays)
+{
+    test::CadHost h;
+    bool ran = false;
+    const auto recorder = [&ran](CommandInput&) { ran = true; };
+    const struct {
+        const char* what;
+        std::function<void()> add;
+    } cases[] = {
+        {"the whole table again", [&] { registerEditingCommands(h.app); }},
+        {"a row's name", [&] { h.app.registerCommand(QStringLiteral("CIRCLE"), recorder); }},
+        {"a row's name in lower case", [&] { h.app.registerCommand(QStringLiteral("circle"), recorder); }},
+        {"a stand-in for no command", [&] { h.app.substituteCommand(QStringLiteral("NOSUCH"), recorder); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(c.add(), std::logic_error) << c.what;
+    h.app.runCommandText(h.doc(), QStringLiteral("CIRCLE\r0,0\r2\r"));
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(h.ms().Count(), 1);
+    EXPECT_DOUBLE_EQ(h.ms().Item(0)->Radius(), 2);
+    EXPECT_FALSE(h.app.knows(QStringLiteral("NOSUCH")));
 }
 
 TEST(CadDrawingCommands, DistSaysTheStepsInSurveyOrder)

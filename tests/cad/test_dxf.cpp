@@ -2,6 +2,7 @@
 // the stored sample drawing, malformed files, and the export that the
 // independent ezdxf check reads.
 #include "cad/cad.h"
+#include "cad/dxf/dxf_text.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -244,6 +245,29 @@ TEST(CadDxf, R14FormAndDrawingExtension)
     const QByteArray bytes = test::readBytes(tempFile(home, "old.dxf"));
     EXPECT_TRUE(bytes.contains("AC1014"));
     EXPECT_EQ(describe(*readDxf(tempFile(home, "old.dxf"))), describe(d));
+}
+
+// The reader quotes bytes that are no text as \xHH; a person reads them
+// decoded by the reading rule, with what no encoding reads counted.
+TEST(CadDxf, RefusalReasonsShowQuotedBytesAsText)
+{
+    const struct {
+        const char* what;
+        const char* reason;
+        const char* shown;
+    } cases[] = {
+        {"GBK", R"(却是“\xB2\xE2\xC1\xBF”)", "却是“测量”"},
+        {"UTF-8 by the rule", R"(却是“\xE6\xB5\x8B\xE9\x87\x8F”)", "却是“测量”"},
+        {"ASCII between", R"(组码 8 的文字“\xB2\xE2A-1\xC1\xBF”不是 GBK 编码)", "组码 8 的文字“测A-1量”不是 GBK 编码"},
+        {"control bytes", R"(第 1 行：却是“\xB2\xE2\x01\x02”)", "第 1 行：却是“测〔2 字节乱码〕”"},
+        {"bytes no encoding reads", R"(“\x80\xFF\xB2\xE2\x80”)", "“〔2 字节乱码〕测〔1 字节乱码〕”"},
+        {"a GBK quote cut inside a character", "“\\xB2\\xE2\\xC1…”", "“测…”"},
+        {"a UTF-8 quote cut inside a character", "“\\xE6\\xB5\\x8B\\xE9\\x87…”", "“测…”"},
+        {"a backslash of the file itself", R"(“a\b\xB2\xE2”)", R"(“a\b测”)"},
+        {"nothing quoted", "第 22 行：文件在 EOF 标记之前结束，不完整", "第 22 行：文件在 EOF 标记之前结束，不完整"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readableReason(QString::fromUtf8(c.reason)), QString::fromUtf8(c.shown)) << c.what;
 }
 
 TEST(CadDxf, BadFilesFailNamingTheLine)

@@ -692,7 +692,7 @@ TEST(CadCommandLine, JournalInterpreterAndLastEntity)
     Entity* pl = h.ms().AddLightWeightPolyline({0, 0, 10, 0});
     Entity* seen = nullptr;
     Point pick, through;
-    h.app.registerCommand(QStringLiteral("OFFSET"), [&](CommandInput& in) {
+    h.app.substituteCommand(QStringLiteral("OFFSET"), [&](CommandInput& in) {
         EXPECT_EQ(in.nextText(), QStringLiteral("tHrough"));
         seen = in.nextEntity(&pick);
         through = in.nextPoint();

@@ -218,29 +218,6 @@ TEST(CadWindow, StartOrShowRunsTheHostAndOpensADrawingOnce)
     EXPECT_TRUE(running.last().first().toBool());
 }
 
-// The reader quotes bytes that are no text as \xHH; the window shows them
-// decoded by the reading rule and counts what no encoding reads.
-TEST(CadWindow, RefusalReasonsShowQuotedBytesAsText)
-{
-    const struct {
-        const char* what;
-        const char* reason;
-        const char* shown;
-    } cases[] = {
-        {"GBK", R"(却是“\xB2\xE2\xC1\xBF”)", "却是“测量”"},
-        {"UTF-8 by the rule", R"(却是“\xE6\xB5\x8B\xE9\x87\x8F”)", "却是“测量”"},
-        {"ASCII between", R"(组码 8 的文字“\xB2\xE2A-1\xC1\xBF”不是 GBK 编码)", "组码 8 的文字“测A-1量”不是 GBK 编码"},
-        {"control bytes", R"(第 1 行：却是“\xB2\xE2\x01\x02”)", "第 1 行：却是“测〔2 字节乱码〕”"},
-        {"bytes no encoding reads", R"(“\x80\xFF\xB2\xE2\x80”)", "“〔2 字节乱码〕测〔1 字节乱码〕”"},
-        {"a GBK quote cut inside a character", "“\\xB2\\xE2\\xC1…”", "“测…”"},
-        {"a UTF-8 quote cut inside a character", "“\\xE6\\xB5\\x8B\\xE9\\x87…”", "“测…”"},
-        {"a backslash of the file itself", R"(“a\b\xB2\xE2”)", R"(“a\b测”)"},
-        {"nothing quoted", "第 22 行：文件在 EOF 标记之前结束，不完整", "第 22 行：文件在 EOF 标记之前结束，不完整"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(readableReason(QString::fromUtf8(c.reason)), QString::fromUtf8(c.shown)) << c.what;
-}
-
 // A drawing the reader refuses for bytes that are no text: the person
 // reads why, decoded, once at the command line and once in a box that wraps
 // its text and stays within the screen.
@@ -1083,9 +1060,9 @@ TEST(CadWindow, HelpListsTheHostsCommandsWhereverItIsAsked)
         w.ask(h);
         const QStringList lines = h.win.commandHistory()->toPlainText().split(QLatin1Char('\n'));
         // every command the scripts send, on a line of its own with a Chinese description
-        for (const char* name : {"OFFSET", "TRIM", "PEDIT", "BPOLY", "LAYER", "CHANGE", "IMAGECLIP", "TEXT", "INSERT",
-                                 "DD", "STATDLJ", "GBBLC1", "LINEWIDTH", "SCRIPT", "PLOT", "HELP"}) {
-            const QString n = QString::fromLatin1(name);
+        for (const CommandRow& r : hostCommands()) {
+            const QString& n = r.name;
+            const std::string name = n.toStdString();
             const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
                 return l.trimmed().section(QLatin1Char('\t'), 0, 0).split(QStringLiteral(", ")).contains(n);
             });
@@ -1264,14 +1241,22 @@ TEST(CadWindow, DrawingAndModifyMenusRunTheCommands)
         menus[a->text()] = a->menu();
     ASSERT_TRUE(menus.contains(QStringLiteral("绘图(&D)")));
     ASSERT_TRUE(menus.contains(QStringLiteral("修改(&M)")));
-    QStringList listed;
-    for (const QString& m : {QStringLiteral("绘图(&D)"), QStringLiteral("修改(&M)")})
-        for (QAction* a : menus[m]->actions())
-            if (!a->isSeparator())
-                listed << a->statusTip();
-    for (const char* name : {"PLINE", "CIRCLE", "ERASE", "MOVE", "COPY", "ROTATE", "SCALE", "MIRROR", "EXPLODE",
-                             "EXTEND", "DDEDIT", "DIST", "ZOOM", "PAN", "REDRAW", "REGEN", "U", "REDO"})
-        EXPECT_TRUE(listed.contains(QString::fromLatin1(name))) << name;
+    // each menu holds exactly its rows, captioned as they say, a line between sections
+    for (const auto& [menu, title] : {std::pair(CommandMenu::Draw, QStringLiteral("绘图(&D)")),
+                                      std::pair(CommandMenu::Modify, QStringLiteral("修改(&M)"))}) {
+        QStringList listed, rows;
+        for (QAction* a : menus[title]->actions())
+            listed << (a->isSeparator() ? QStringLiteral("|") : a->statusTip() + QLatin1Char(' ') + a->text());
+        int section = -1;
+        for (const CommandRow& row : hostCommands())
+            if (row.menu.menu == menu) {
+                if (section >= 0 && row.menu.section != section)
+                    rows << QStringLiteral("|");
+                section = row.menu.section;
+                rows << row.name + QLatin1Char(' ') + row.menu.label;
+            }
+        EXPECT_EQ(listed, rows) << title.toStdString();
+    }
 
     // 圆: a click for the centre, a typed radius
     QAction* circle = nullptr;

@@ -140,7 +140,7 @@ TEST(AliasFile, TheHostTypesByItsAliasesOnceWrittenAndAgainWhenChanged)
     for (const auto& [names, description] : h.app.commandList())
         known << names;
     for (const QString& n : known)
-        h.app.registerCommand(n, [&ran, n](CommandInput&) { ran << n; });
+        h.app.substituteCommand(n, [&ran, n](CommandInput&) { ran << n; });
     const auto typed = [&](const QString& alias) {
         ran.clear();
         h.app.clearRecords();

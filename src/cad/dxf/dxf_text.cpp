@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace kelvor::cad {
 
@@ -224,6 +226,128 @@ QByteArray encodeDxfGbk(const QString& text)
             bytes += one;
     }
     return bytes;
+}
+
+// The reader quotes bytes that are no text as \xHH (printable ASCII as
+// itself), which a person cannot read: each quoted run is decoded by the
+// reading rule, and bytes no encoding reads are counted, not spelled out.
+namespace {
+
+bool hexEscapeAt(QStringView s, qsizetype i)
+{
+    auto hex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); };
+    return i + 3 < s.size() && s[i] == u'\\' && s[i + 1] == u'x' && hex(s[i + 2]) && hex(s[i + 3]);
+}
+
+// A character a person can read: no control character, no private-use
+// code (what GBK's user-defined area decodes to).
+bool readable(QStringView c)
+{
+    const QChar::Category k = c.front().category();
+    return k != QChar::Other_Control && k != QChar::Other_PrivateUse && k != QChar::Other_NotAssigned;
+}
+
+QString unreadableBytes(int n)
+{
+    return QStringLiteral("〔%1 字节乱码〕").arg(n);
+}
+
+// The length of an incomplete UTF-8 character ending `bytes`, 0 when the
+// last one is whole.
+qsizetype cutUtf8Tail(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const uchar c = uchar(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+QString decodedQuote(QByteArrayView bytes, bool cut)
+{
+    // a quote cut short may end inside a character: that part is not shown
+    if (cut) {
+        const QByteArrayView whole = bytes.first(bytes.size() - cutUtf8Tail(bytes));
+        if (textEncodingOf(whole) == TextEncoding::Utf8)
+            bytes = whole;
+    }
+    QString out;
+    int bad = 0;
+    auto put = [&](const QString& c) {
+        if (bad)
+            out += unreadableBytes(std::exchange(bad, 0));
+        out += c;
+    };
+    if (textEncodingOf(bytes) == TextEncoding::Utf8) {
+        const QString text = utf8Text(bytes).value_or(QString());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QStringView c = QStringView(text).sliced(i, n);
+            if (readable(c))
+                put(c.toString());
+            else
+                bad += int(c.toUtf8().size());
+            i += n - 1;
+        }
+    } else {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar b = uchar(bytes[i]);
+            if (b >= 0x20 && b < 0x7F) {
+                put(QString(QLatin1Char(char(b))));
+                continue;
+            }
+            if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size())
+                if (const std::optional<QString> c = gbkText(bytes.sliced(i, 2)); c && readable(*c)) {
+                    put(*c);
+                    ++i;
+                    continue;
+                }
+            // a lead byte the cut parted from its second
+            if (!(cut && i + 1 == bytes.size() && b >= 0x81 && b <= 0xFE))
+                ++bad;
+        }
+    }
+    put(QString());
+    return out;
+}
+
+} // namespace
+
+QString readableReason(const QString& reason)
+{
+    QString out;
+    out.reserve(reason.size());
+    for (qsizetype i = 0; i < reason.size();) {
+        // a run of printable ASCII, where the reader's quotes of bytes lie
+        qsizetype end = i;
+        while (end < reason.size() && reason[end].unicode() >= 0x20 && reason[end].unicode() < 0x7F)
+            ++end;
+        if (end == i) {
+            out += reason[i++];
+            continue;
+        }
+        const QStringView run = QStringView(reason).sliced(i, end - i);
+        if (!run.contains(QLatin1String("\\x"))) {
+            out += run;
+            i = end;
+            continue;
+        }
+        QByteArray bytes;
+        for (qsizetype k = 0; k < run.size(); ++k) {
+            if (hexEscapeAt(run, k)) {
+                bytes += char(run.sliced(k + 2, 2).toUInt(nullptr, 16));
+                k += 3;
+            } else {
+                bytes += char(run[k].unicode());
+            }
+        }
+        out += decodedQuote(bytes, end < reason.size() && reason[end] == QChar(0x2026));
+        i = end;
+    }
+    return out;
 }
 
 } // namespace kelvor::cad

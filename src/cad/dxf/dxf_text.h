@@ -68,4 +68,9 @@ QByteArray encodeDxfGbk(const QString& text);
 // text never reach a person as Latin-1.
 QString shownBytes(QByteArrayView bytes, qsizetype limit = 40);
 
+// A reason the reader gave, its bytes quoted by shownBytes decoded again by
+// the reading rule for a person; bytes no encoding reads show as
+// 〔n 字节乱码〕, a quote cut inside a character loses that character.
+QString readableReason(const QString& reason);
+
 } // namespace kelvor::cad

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kelvor::cad {
 
@@ -213,9 +214,6 @@ Application::Application()
         menuBar_.push_back(&m);
     }
     menuGroups_.push_back(std::move(group));
-    const auto help = [this](CommandInput&) { appendTranscript(commandHelp()); };
-    registerCommand(QStringLiteral("HELP"), help, QStringLiteral("列出命令行认得的命令"));
-    registerCommand(QStringLiteral("?"), help, QStringLiteral("列出命令行认得的命令"));
 }
 
 Application::~Application() = default;
@@ -430,7 +428,16 @@ void Application::appendTranscript(const QString& text)
 
 void Application::registerCommand(const QString& name, CommandHandler handler, const QString& description)
 {
-    commands_[name.toUpper()] = {std::move(handler), description};
+    if (!commands_.try_emplace(name.toUpper(), Command{std::move(handler), description}).second)
+        throw std::logic_error("a second command named " + name.toStdString());
+}
+
+void Application::substituteCommand(const QString& name, CommandHandler handler)
+{
+    const auto it = commands_.find(name.toUpper());
+    if (it == commands_.end())
+        throw std::logic_error("no command " + name.toStdString() + " to stand in for");
+    it->second.handler = std::move(handler);
 }
 
 QString Application::commandFor(QString name) const

@@ -187,8 +187,12 @@ public:
 
     // Command line: the journal holds every SendCommand text verbatim; the
     // transcript holds prompts, question texts and the interpreter's notes.
-    // description is the short Chinese line HELP shows beside the name.
+    // description is the short Chinese line HELP shows beside the name. A
+    // second command of one name is a programming error (std::logic_error).
     void registerCommand(const QString& name, CommandHandler handler, const QString& description = QString());
+    // Stands another handler in for a registered command (tests put
+    // recorders in its place); fails (std::logic_error) for an unknown name.
+    void substituteCommand(const QString& name, CommandHandler handler);
     // Every command the command line knows, one line each: the names that
     // share a description together, then the description. HELP and ? add
     // it to the transcript; its first line is kCommandHelpHeading.

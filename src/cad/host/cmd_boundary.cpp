@@ -46,12 +46,14 @@ void boundaryCommand(CommandInput& in)
 
 } // namespace
 
-void registerBoundary(Application& app)
+CommandRows boundaryRows()
 {
-    app.registerCommand(QStringLiteral("BOUNDARY"), boundaryCommand,
-                        QStringLiteral("由封闭区域生成边界多段线"));
-    app.registerCommand(QStringLiteral("BPOLY"), boundaryCommand,
-                        QStringLiteral("由封闭区域生成边界多段线"));
+    return {
+        {QStringLiteral("BOUNDARY"), QStringLiteral("由封闭区域生成边界多段线"),
+         {}, boundaryCommand},
+        {QStringLiteral("BPOLY"), QStringLiteral("由封闭区域生成边界多段线"),
+         {}, boundaryCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

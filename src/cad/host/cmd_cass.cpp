@@ -1,5 +1,4 @@
-// Stand-ins of the mapping add-on's commands, script files, and the list of
-// the host's own commands.
+// Stand-ins of the mapping add-on's commands, and script files.
 #include "cad/host/cmd_commands.h"
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
@@ -11,21 +10,6 @@
 #include <map>
 
 namespace kelvor::cad {
-
-namespace cmd {
-void registerOffset(Application& app);
-void registerTrimAndBreak(Application& app);
-void registerPedit(Application& app);
-void registerBoundary(Application& app);
-void registerLayerAndChange(Application& app);
-void registerImageCommands(Application& app);
-void registerScriptCommands(Application& app);
-void registerPlot(Application& app);
-void registerUndo(Application& app);
-void registerDrawing(Application& app);
-void registerModifying(Application& app);
-void registerViewing(Application& app);
-} // namespace cmd
 
 double landClassRowHeight(Document& doc)
 {
@@ -133,30 +117,19 @@ void runScript(Document& doc, const QString& path)
     doc.SendCommand(text);
 }
 
-void registerEditingCommands(Application& app)
+namespace cmd {
+
+CommandRows standInRows()
 {
-    cmd::registerOffset(app);
-    cmd::registerTrimAndBreak(app);
-    cmd::registerPedit(app);
-    cmd::registerBoundary(app);
-    cmd::registerLayerAndChange(app);
-    cmd::registerImageCommands(app);
-    cmd::registerScriptCommands(app);
-    cmd::registerPlot(app);
-    cmd::registerUndo(app);
-    cmd::registerDrawing(app);
-    cmd::registerModifying(app);
-    cmd::registerViewing(app);
-    app.registerCommand(QStringLiteral("STATDLJ"), statdljCommand,
-                        QStringLiteral("绘制地类面积统计表"));
-    app.registerCommand(QStringLiteral("GBBLC1"), answers(0),
-                        QStringLiteral("CASS 命令的替身，不改图形"));
-    app.registerCommand(QStringLiteral("BMSB"), answers(0),
-                        QStringLiteral("CASS 命令的替身，不改图形"));
-    app.registerCommand(QStringLiteral("LINEWIDTH"), answers(3),
-                        QStringLiteral("CASS 命令的替身：读三个回答，不改图形"));
-    app.registerCommand(QStringLiteral("SCRIPT"), scriptCommand,
-                        QStringLiteral("运行脚本文件（每行一项回答）"));
+    return {
+        {QStringLiteral("STATDLJ"), QStringLiteral("绘制地类面积统计表"), {}, statdljCommand},
+        {QStringLiteral("GBBLC1"), QStringLiteral("CASS 命令的替身，不改图形"), {}, answers(0)},
+        {QStringLiteral("BMSB"), QStringLiteral("CASS 命令的替身，不改图形"), {}, answers(0)},
+        {QStringLiteral("LINEWIDTH"), QStringLiteral("CASS 命令的替身：读三个回答，不改图形"), {}, answers(3)},
+        {QStringLiteral("SCRIPT"), QStringLiteral("运行脚本文件（每行一项回答）"), {}, scriptCommand},
+    };
 }
+
+} // namespace cmd
 
 } // namespace kelvor::cad

@@ -1,17 +1,42 @@
 #pragma once
+#include "cad/host/application.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace kelvor::cad {
 
-class Application;
 class Document;
 
-// Registers the commands the host's command line carries out itself:
-// OFFSET, TRIM, BREAK, PEDIT, -BOUNDARY, -LAYER, CHANGE, IMAGECLIP,
-// IMAGEFRAME, TRANSPARENCY, SCRIPT and the stand-ins of the mapping
-// add-on's commands (STATDLJ draws its land-class area table; GBBLC1, BMSB,
-// LINEWIDTH and DD take their answers and change nothing).
+// The drawing window's menus a command can stand in.
+enum class CommandMenu { None, Draw, Modify };
+
+// Where a command shows in the window's menus: rows of one section stand
+// together in the list's order, a line parts the sections.
+struct MenuPlace {
+    CommandMenu menu = CommandMenu::None;
+    int section = 0;
+    QString label = {};    // with its & key
+    QString shortcut = {}; // as QKeySequence reads it ("Ctrl+Y")
+};
+
+// One command of the host's command line: its name as typed, the Chinese
+// line HELP shows beside it, its place in the menus, and what it does.
+// A command is added by a row beside its handler in its family's file.
+struct CommandRow {
+    QString name;
+    QString description;
+    MenuPlace menu = {};
+    CommandHandler handler = {};
+};
+using CommandRows = std::vector<CommandRow>;
+
+// Every row of every family, in the order the menus show them.
+const CommandRows& hostCommands();
+
+// Registers every row; two rows of one name are a programming error
+// (std::logic_error), found at start-up.
 void registerEditingCommands(Application& app);
 
 // Runs a script file (GBK text): every line is one command-line item.

@@ -94,10 +94,14 @@ void circleCommand(CommandInput& in)
 
 } // namespace
 
-void registerDrawing(Application& app)
+CommandRows drawingRows()
 {
-    app.registerCommand(QStringLiteral("PLINE"), plineCommand, QStringLiteral("绘制多段线（C 闭合，U 放弃一点）"));
-    app.registerCommand(QStringLiteral("CIRCLE"), circleCommand, QStringLiteral("绘制圆（圆心，半径或直径）"));
+    return {
+        {QStringLiteral("PLINE"), QStringLiteral("绘制多段线（C 闭合，U 放弃一点）"),
+         {CommandMenu::Draw, 0, QStringLiteral("多段线(&P)")}, plineCommand},
+        {QStringLiteral("CIRCLE"), QStringLiteral("绘制圆（圆心，半径或直径）"),
+         {CommandMenu::Draw, 0, QStringLiteral("圆(&C)")}, circleCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

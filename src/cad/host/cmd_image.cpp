@@ -128,14 +128,16 @@ void transparencyCommand(CommandInput& in)
 
 } // namespace
 
-void registerImageCommands(Application& app)
+CommandRows imageRows()
 {
-    app.registerCommand(QStringLiteral("IMAGECLIP"), imageclipCommand,
-                        QStringLiteral("裁剪光栅图像（新建边界、开、关、删除）"));
-    app.registerCommand(QStringLiteral("IMAGEFRAME"), imageframeCommand,
-                        QStringLiteral("显示或隐藏图像边框（0 或 1）"));
-    app.registerCommand(QStringLiteral("TRANSPARENCY"), transparencyCommand,
-                        QStringLiteral("图像背景透明（开、关）"));
+    return {
+        {QStringLiteral("IMAGECLIP"), QStringLiteral("裁剪光栅图像（新建边界、开、关、删除）"),
+         {}, imageclipCommand},
+        {QStringLiteral("IMAGEFRAME"), QStringLiteral("显示或隐藏图像边框（0 或 1）"),
+         {}, imageframeCommand},
+        {QStringLiteral("TRANSPARENCY"), QStringLiteral("图像背景透明（开、关）"),
+         {}, transparencyCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

@@ -152,12 +152,14 @@ void changeCommand(CommandInput& in)
 
 } // namespace
 
-void registerLayerAndChange(Application& app)
+CommandRows layerRows()
 {
-    app.registerCommand(QStringLiteral("LAYER"), layerCommand,
-                        QStringLiteral("图层：设为当前、新建、开关、冻结、锁定"));
-    app.registerCommand(QStringLiteral("CHANGE"), changeCommand,
-                        QStringLiteral("修改对象的颜色、图层、线型、厚度、标高"));
+    return {
+        {QStringLiteral("LAYER"), QStringLiteral("图层：设为当前、新建、开关、冻结、锁定"),
+         {}, layerCommand},
+        {QStringLiteral("CHANGE"), QStringLiteral("修改对象的颜色、图层、线型、厚度、标高"),
+         {}, changeCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

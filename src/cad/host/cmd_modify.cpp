@@ -262,16 +262,26 @@ void ddeditCommand(CommandInput& in)
 
 } // namespace
 
-void registerModifying(Application& app)
+CommandRows modifyingRows()
 {
-    app.registerCommand(QStringLiteral("ERASE"), eraseCommand, QStringLiteral("删除对象"));
-    app.registerCommand(QStringLiteral("MOVE"), moveCommand, QStringLiteral("移动对象（基点，第二点）"));
-    app.registerCommand(QStringLiteral("COPY"), copyCommand, QStringLiteral("复制对象（可连续指定第二点）"));
-    app.registerCommand(QStringLiteral("ROTATE"), rotateCommand, QStringLiteral("绕基点旋转对象（角度以度计）"));
-    app.registerCommand(QStringLiteral("SCALE"), scaleCommand, QStringLiteral("按比例缩放对象"));
-    app.registerCommand(QStringLiteral("MIRROR"), mirrorCommand, QStringLiteral("镜像复制对象"));
-    app.registerCommand(QStringLiteral("EXPLODE"), explodeCommand, QStringLiteral("分解多段线或块参照"));
-    app.registerCommand(QStringLiteral("DDEDIT"), ddeditCommand, QStringLiteral("编辑文字内容"));
+    return {
+        {QStringLiteral("ERASE"), QStringLiteral("删除对象"),
+         {CommandMenu::Modify, 1, QStringLiteral("删除(&E)")}, eraseCommand},
+        {QStringLiteral("MOVE"), QStringLiteral("移动对象（基点，第二点）"),
+         {CommandMenu::Modify, 1, QStringLiteral("移动(&V)")}, moveCommand},
+        {QStringLiteral("COPY"), QStringLiteral("复制对象（可连续指定第二点）"),
+         {CommandMenu::Modify, 1, QStringLiteral("复制(&Y)")}, copyCommand},
+        {QStringLiteral("ROTATE"), QStringLiteral("绕基点旋转对象（角度以度计）"),
+         {CommandMenu::Modify, 1, QStringLiteral("旋转(&O)")}, rotateCommand},
+        {QStringLiteral("SCALE"), QStringLiteral("按比例缩放对象"),
+         {CommandMenu::Modify, 1, QStringLiteral("缩放(&L)")}, scaleCommand},
+        {QStringLiteral("MIRROR"), QStringLiteral("镜像复制对象"),
+         {CommandMenu::Modify, 1, QStringLiteral("镜像(&I)")}, mirrorCommand},
+        {QStringLiteral("EXPLODE"), QStringLiteral("分解多段线或块参照"),
+         {CommandMenu::Modify, 1, QStringLiteral("分解(&X)")}, explodeCommand},
+        {QStringLiteral("DDEDIT"), QStringLiteral("编辑文字内容"),
+         {CommandMenu::Modify, 1, QStringLiteral("编辑文字(&T)")}, ddeditCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

@@ -123,10 +123,12 @@ void offsetCommand(CommandInput& in)
 
 } // namespace
 
-void registerOffset(Application& app)
+CommandRows offsetRows()
 {
-    app.registerCommand(QStringLiteral("OFFSET"), offsetCommand,
-                        QStringLiteral("偏移复制直线、多段线、圆弧、圆"));
+    return {
+        {QStringLiteral("OFFSET"), QStringLiteral("偏移复制直线、多段线、圆弧、圆"),
+         {}, offsetCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

@@ -200,10 +200,12 @@ void peditCommand(CommandInput& in)
 
 } // namespace
 
-void registerPedit(Application& app)
+CommandRows peditRows()
 {
-    app.registerCommand(QStringLiteral("PEDIT"), peditCommand,
-                        QStringLiteral("编辑多段线（闭合、宽度、拟合等）"));
+    return {
+        {QStringLiteral("PEDIT"), QStringLiteral("编辑多段线（闭合、宽度、拟合等）"),
+         {}, peditCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

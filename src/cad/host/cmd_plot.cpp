@@ -125,12 +125,14 @@ void plotCommand(CommandInput& in)
 
 } // namespace
 
-void registerPlot(Application& app)
+CommandRows plotRows()
 {
-    app.registerCommand(QStringLiteral("PLOT"), plotCommand,
-                        QStringLiteral("打印出图（按提示回答）"));
-    app.registerCommand(QStringLiteral("PRINT"), plotCommand,
-                        QStringLiteral("打印出图（按提示回答）"));
+    return {
+        {QStringLiteral("PLOT"), QStringLiteral("打印出图（按提示回答）"),
+         {}, plotCommand},
+        {QStringLiteral("PRINT"), QStringLiteral("打印出图（按提示回答）"),
+         {}, plotCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

@@ -135,16 +135,18 @@ void ddCommand(CommandInput& in)
 
 } // namespace
 
-void registerScriptCommands(Application& app)
+CommandRows scriptRows()
 {
-    app.registerCommand(QStringLiteral("TEXT"), textCommand,
-                        QStringLiteral("注写单行文字"));
-    app.registerCommand(QStringLiteral("DTEXT"), textCommand,
-                        QStringLiteral("注写单行文字"));
-    app.registerCommand(QStringLiteral("INSERT"), insertCommand,
-                        QStringLiteral("插入图块或图形文件"));
-    app.registerCommand(QStringLiteral("DD"), ddCommand,
-                        QStringLiteral("展绘控制点（代码、点位、高程、点名）"));
+    return {
+        {QStringLiteral("TEXT"), QStringLiteral("注写单行文字"),
+         {}, textCommand},
+        {QStringLiteral("DTEXT"), QStringLiteral("注写单行文字"),
+         {}, textCommand},
+        {QStringLiteral("INSERT"), QStringLiteral("插入图块或图形文件"),
+         {}, insertCommand},
+        {QStringLiteral("DD"), QStringLiteral("展绘控制点（代码、点位、高程、点名）"),
+         {}, ddCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

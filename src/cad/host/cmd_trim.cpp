@@ -436,13 +436,16 @@ void extendCommand(CommandInput& in)
 
 } // namespace
 
-void registerTrimAndBreak(Application& app)
+CommandRows trimRows()
 {
-    app.registerCommand(QStringLiteral("EXTEND"), extendCommand, QStringLiteral("将对象延伸到边界"));
-    app.registerCommand(QStringLiteral("TRIM"), trimCommand,
-                        QStringLiteral("以边界修剪对象"));
-    app.registerCommand(QStringLiteral("BREAK"), breakCommand,
-                        QStringLiteral("打断对象"));
+    return {
+        {QStringLiteral("EXTEND"), QStringLiteral("将对象延伸到边界"),
+         {CommandMenu::Modify, 1, QStringLiteral("延伸(&D)")}, extendCommand},
+        {QStringLiteral("TRIM"), QStringLiteral("以边界修剪对象"),
+         {CommandMenu::Modify, 1, QStringLiteral("修剪(&T)")}, trimCommand},
+        {QStringLiteral("BREAK"), QStringLiteral("打断对象"),
+         {}, breakCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

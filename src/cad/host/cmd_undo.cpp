@@ -54,11 +54,16 @@ void redoCommand(CommandInput& in)
 
 } // namespace
 
-void registerUndo(Application& app)
+CommandRows undoRows()
 {
-    app.registerCommand(QStringLiteral("U"), uCommand, QStringLiteral("放弃上一个命令"));
-    app.registerCommand(QStringLiteral("UNDO"), undoCommand, QStringLiteral("放弃最近的若干个命令"));
-    app.registerCommand(QStringLiteral("REDO"), redoCommand, QStringLiteral("恢复上一次放弃的命令"));
+    return {
+        {QStringLiteral("U"), QStringLiteral("放弃上一个命令"),
+         {CommandMenu::Modify, 0, QStringLiteral("放弃(&U)"), QStringLiteral("Ctrl+Z")}, uCommand},
+        {QStringLiteral("UNDO"), QStringLiteral("放弃最近的若干个命令"),
+         {}, undoCommand},
+        {QStringLiteral("REDO"), QStringLiteral("恢复上一次放弃的命令"),
+         {CommandMenu::Modify, 0, QStringLiteral("重做(&R)"), QStringLiteral("Ctrl+Y")}, redoCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

@@ -148,13 +148,20 @@ void regenCommand(CommandInput& in)
 
 } // namespace
 
-void registerViewing(Application& app)
+CommandRows viewingRows()
 {
-    app.registerCommand(QStringLiteral("DIST"), distCommand, QStringLiteral("量两点的距离、方位角与坐标增量"));
-    app.registerCommand(QStringLiteral("ZOOM"), zoomCommand, QStringLiteral("缩放视图（范围、窗口、上一个、比例）"));
-    app.registerCommand(QStringLiteral("PAN"), panCommand, QStringLiteral("平移视图（基点，第二点）"));
-    app.registerCommand(QStringLiteral("REDRAW"), redrawCommand, QStringLiteral("重画视图"));
-    app.registerCommand(QStringLiteral("REGEN"), regenCommand, QStringLiteral("重生成图形"));
+    return {
+        {QStringLiteral("DIST"), QStringLiteral("量两点的距离、方位角与坐标增量"),
+         {CommandMenu::Modify, 2, QStringLiteral("距离(&D)")}, distCommand},
+        {QStringLiteral("ZOOM"), QStringLiteral("缩放视图（范围、窗口、上一个、比例）"),
+         {CommandMenu::Modify, 2, QStringLiteral("缩放视图(&Z)")}, zoomCommand},
+        {QStringLiteral("PAN"), QStringLiteral("平移视图（基点，第二点）"),
+         {CommandMenu::Modify, 2, QStringLiteral("平移(&A)")}, panCommand},
+        {QStringLiteral("REDRAW"), QStringLiteral("重画视图"),
+         {CommandMenu::Modify, 2, QStringLiteral("重画(&W)")}, redrawCommand},
+        {QStringLiteral("REGEN"), QStringLiteral("重生成图形"),
+         {CommandMenu::Modify, 2, QStringLiteral("重生成(&G)")}, regenCommand},
+    };
 }
 
 } // namespace kelvor::cad::cmd

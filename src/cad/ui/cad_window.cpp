@@ -6,12 +6,13 @@
 #include "cad/ui/command_line.h"
 
 #include "cad/dxf/dxf.h"
+#include "cad/dxf/dxf_text.h"
+#include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
 #include "cad/ui/plot_output.h"
 #include "routines/routines.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/text_rule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,133 +27,12 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace kelvor {
 
 using cad::Input;
-
-// The reader quotes bytes that are no text as \xHH (printable ASCII as
-// itself), which a person cannot read: each quoted run is decoded by the
-// reading rule, and bytes no encoding reads are counted, not spelled out.
-namespace {
-
-bool hexEscapeAt(QStringView s, qsizetype i)
-{
-    auto hex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); };
-    return i + 3 < s.size() && s[i] == u'\\' && s[i + 1] == u'x' && hex(s[i + 2]) && hex(s[i + 3]);
-}
-
-// A character a person can read: no control character, no private-use
-// code (what GBK's user-defined area decodes to).
-bool readable(QStringView c)
-{
-    const QChar::Category k = c.front().category();
-    return k != QChar::Other_Control && k != QChar::Other_PrivateUse && k != QChar::Other_NotAssigned;
-}
-
-QString unreadableBytes(int n)
-{
-    return QStringLiteral("〔%1 字节乱码〕").arg(n);
-}
-
-// The length of an incomplete UTF-8 character ending `bytes`, 0 when the
-// last one is whole.
-qsizetype cutUtf8Tail(QByteArrayView bytes)
-{
-    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
-        const uchar c = uchar(bytes[bytes.size() - back]);
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte: its lead is further back
-        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
-QString decodedQuote(QByteArrayView bytes, bool cut)
-{
-    // a quote cut short may end inside a character: that part is not shown
-    if (cut) {
-        const QByteArrayView whole = bytes.first(bytes.size() - cutUtf8Tail(bytes));
-        if (textEncodingOf(whole) == TextEncoding::Utf8)
-            bytes = whole;
-    }
-    QString out;
-    int bad = 0;
-    auto put = [&](const QString& c) {
-        if (bad)
-            out += unreadableBytes(std::exchange(bad, 0));
-        out += c;
-    };
-    if (textEncodingOf(bytes) == TextEncoding::Utf8) {
-        const QString text = utf8Text(bytes).value_or(QString());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QStringView c = QStringView(text).sliced(i, n);
-            if (readable(c))
-                put(c.toString());
-            else
-                bad += int(c.toUtf8().size());
-            i += n - 1;
-        }
-    } else {
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const uchar b = uchar(bytes[i]);
-            if (b >= 0x20 && b < 0x7F) {
-                put(QString(QLatin1Char(char(b))));
-                continue;
-            }
-            if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size())
-                if (const std::optional<QString> c = gbkText(bytes.sliced(i, 2)); c && readable(*c)) {
-                    put(*c);
-                    ++i;
-                    continue;
-                }
-            // a lead byte the cut parted from its second
-            if (!(cut && i + 1 == bytes.size() && b >= 0x81 && b <= 0xFE))
-                ++bad;
-        }
-    }
-    put(QString());
-    return out;
-}
-
-} // namespace
-
-QString readableReason(const QString& reason)
-{
-    QString out;
-    out.reserve(reason.size());
-    for (qsizetype i = 0; i < reason.size();) {
-        // a run of printable ASCII, where the reader's quotes of bytes lie
-        qsizetype end = i;
-        while (end < reason.size() && reason[end].unicode() >= 0x20 && reason[end].unicode() < 0x7F)
-            ++end;
-        if (end == i) {
-            out += reason[i++];
-            continue;
-        }
-        const QStringView run = QStringView(reason).sliced(i, end - i);
-        if (!run.contains(QLatin1String("\\x"))) {
-            out += run;
-            i = end;
-            continue;
-        }
-        QByteArray bytes;
-        for (qsizetype k = 0; k < run.size(); ++k) {
-            if (hexEscapeAt(run, k)) {
-                bytes += char(run.sliced(k + 2, 2).toUInt(nullptr, 16));
-                k += 3;
-            } else {
-                bytes += char(run[k].unicode());
-            }
-        }
-        out += decodedQuote(bytes, end < reason.size() && reason[end] == QChar(0x2026));
-        i = end;
-    }
-    return out;
-}
 
 CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     : QMainWindow(parent)
@@ -387,7 +267,7 @@ QString folderOf(const QString& path)
 
 void CadHostWindow::refuse(const QString& failed, const QString& path, const RunError& e)
 {
-    const QString why = readableReason(fileFailureReason(e, path));
+    const QString why = cad::readableReason(fileFailureReason(e, path));
     // on a line of its own, then the prompt again for what comes next
     history(QStringLiteral("\n%1 %2：%3\n%4 ").arg(failed, paths::shown(path), why, prompt_->text()));
     ui_.message(QStringLiteral("%1 %2\r%3").arg(failed, paths::shown(path), why), QStringLiteral("错误"), Icon::Critical);
@@ -588,43 +468,32 @@ void CadHostWindow::setBusyMenus(bool waiting)
 
 void CadHostWindow::buildDrawingMenus()
 {
-    struct Item {
-        const char* label;
-        const char* command;
-        QKeySequence key;
+    struct Shown {
+        QMenu* menu;
+        int section;
     };
-    const Item drawing[] = {{"多段线(&P)", "PLINE", {}}, {"圆(&C)", "CIRCLE", {}}};
-    const Item modifying[] = {
-        {"放弃(&U)", "U", QKeySequence::Undo}, {"重做(&R)", "REDO", QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        {nullptr, nullptr, {}},
-        {"删除(&E)", "ERASE", {}}, {"移动(&V)", "MOVE", {}}, {"复制(&Y)", "COPY", {}},
-        {"旋转(&O)", "ROTATE", {}}, {"缩放(&L)", "SCALE", {}}, {"镜像(&I)", "MIRROR", {}},
-        {"延伸(&D)", "EXTEND", {}}, {"修剪(&T)", "TRIM", {}}, {"分解(&X)", "EXPLODE", {}},
-        {"编辑文字(&T)", "DDEDIT", {}},
-        {nullptr, nullptr, {}},
-        {"距离(&D)", "DIST", {}}, {"缩放视图(&Z)", "ZOOM", {}}, {"平移(&A)", "PAN", {}},
-        {"重画(&W)", "REDRAW", {}}, {"重生成(&G)", "REGEN", {}},
-    };
-    auto fill = [this](QMenu* menu, const auto& items) {
-        for (const Item& it : items) {
-            if (!it.label) {
-                menu->addSeparator();
-                continue;
+    std::map<cad::CommandMenu, Shown> menus{{cad::CommandMenu::Draw, {menuBar()->addMenu(QStringLiteral("绘图(&D)")), -1}},
+                                            {cad::CommandMenu::Modify, {menuBar()->addMenu(QStringLiteral("修改(&M)")), -1}}};
+    // the rows' order, a line wherever a menu's section changes
+    for (const cad::CommandRow& row : cad::hostCommands()) {
+        const auto shown = menus.find(row.menu.menu);
+        if (shown == menus.end())
+            continue;
+        auto& [menu, section] = shown->second;
+        if (section >= 0 && section != row.menu.section)
+            menu->addSeparator();
+        section = row.menu.section;
+        const QString name = row.name;
+        QAction* a = menu->addAction(row.menu.label, this, [this, name] {
+            if (pending_) {
+                runMenuMacro(QStringLiteral("\x1b\x1b_") + name + QLatin1Char(' '));
+                return;
             }
-            const QString name = QString::fromLatin1(it.command);
-            QAction* a = menu->addAction(QString::fromUtf8(it.label), this, [this, name] {
-                if (pending_) {
-                    runMenuMacro(QStringLiteral("\x1b\x1b_") + name + QLatin1Char(' '));
-                    return;
-                }
-                runPersonsCommand(name);
-            });
-            a->setShortcut(it.key);
-            a->setStatusTip(name);
-        }
-    };
-    fill(menuBar()->addMenu(QStringLiteral("绘图(&D)")), drawing);
-    fill(menuBar()->addMenu(QStringLiteral("修改(&M)")), modifying);
+            runPersonsCommand(name);
+        });
+        a->setShortcut(QKeySequence(row.menu.shortcut));
+        a->setStatusTip(name);
+    }
 }
 
 std::optional<cad::Box> CadHostWindow::shownArea() const

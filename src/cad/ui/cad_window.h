@@ -20,11 +20,6 @@ class CadView;
 class RunError;
 class CommandHelpWindow;
 
-// A reason the DXF reader gave for refusing a drawing, with the bytes it
-// quotes as \xHH decoded by the reading rule; bytes no encoding reads show
-// as 〔n 字节乱码〕.
-QString readableReason(const QString& reason);
-
 // The question the window waits on. Outside the window's class: clang
 // cannot see a nested class's member defaults while the class is still being
 // declared, and std::optional of it would not be default-constructible there.

@@ -29,7 +29,7 @@ CommandHelpWindow::CommandHelpWindow(QWidget* parent)
     box->addWidget(list_);
 }
 
-void CommandHelpWindow::showRows(const CommandRows& rows)
+void CommandHelpWindow::showRows(const HelpRows& rows)
 {
     const int n = std::max(1, int(rows.size()));
     const int rowHeight = list_->verticalHeader()->defaultSectionSize();

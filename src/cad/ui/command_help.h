@@ -11,7 +11,7 @@ class QTableWidget;
 namespace kelvor {
 
 // The names that share a description, then the description.
-using CommandRows = std::vector<std::pair<QStringList, QString>>;
+using HelpRows = std::vector<std::pair<QStringList, QString>>;
 
 // The rows as name and description columns, every row in view: the window
 // grows to the list, and where the screen is too short for it the list goes
@@ -21,7 +21,7 @@ class CommandHelpWindow : public QDialog
 {
 public:
     explicit CommandHelpWindow(QWidget* parent);
-    void showRows(const CommandRows& rows);
+    void showRows(const HelpRows& rows);
     QTableWidget* list() const { return list_; }
 
 private:
