@@ -482,7 +482,6 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
         Box around = drawn;
         around.add(drawn.minX - pad, drawn.minY - pad);
         around.add(drawn.maxX + pad, drawn.maxY + pad);
-        EXPECT_EQ(scene.select(around, false), std::vector<Entity*>{e}) << c.what;
         SelectionSet& s = doc.SelectionSets().Add(QStringLiteral("w"));
         s.Select(SelectWindow, {around.minX, around.minY, 0}, {around.maxX, around.maxY, 0});
         EXPECT_EQ(s.entities(), std::vector<Entity*>{e}) << c.what;

@@ -521,6 +521,48 @@ TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
     }
 }
 
+// W and C force a window or a crossing whatever way the box is drawn; a box
+// without them goes by its direction. Only a crossing takes the line that
+// leaves the box.
+TEST(CadWindow, WindowAndCrossingBoxesSelectWhatTheyForce)
+{
+    const struct {
+        const char* what;
+        const char* typed;
+        bool leftward; // second corner left of the first
+        QStringList expected;
+    } cases[] = {
+        {"W from right to left", "W", true, {"inside"}},
+        {"C from left to right", "c", false, {"inside", "leaving"}},
+        {"a box to the left", "", true, {"inside", "leaving"}},
+        {"a box to the right", "", false, {"inside"}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        std::map<QString, QString> names;
+        names[h.ms().AddLine({20, 20, 0}, {30, 30, 0})->Handle()] = QStringLiteral("inside");
+        names[h.ms().AddCircle({45, 25, 0}, 12)->Handle()] = QStringLiteral("leaving");
+        names[h.ms().AddCircle({80, 80, 0}, 5)->Handle()] = QStringLiteral("outside");
+        h.showing({0, 0}, {100, 100});
+        const QPointF left = h.win.view()->toScreen({10, 10, 0}), right = h.win.view()->toScreen({50, 40, 0});
+        h.person.then([&h, &c, left, right] {
+            if (*c.typed) {
+                h.win.commandInput()->insert(QString::fromLatin1(c.typed));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            }
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? right : left).toPoint());
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? left : right).toPoint());
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        });
+        SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
+        set.SelectOnScreen();
+        QStringList got;
+        for (Entity* e : set.entities())
+            got << names[e->Handle()];
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
 TEST(CadWindow, SelectionClicksAddShiftRemovesAndEscLeavesTheSetAlone)
 {
     Host h;

@@ -98,6 +98,8 @@ public:
     QString prompt() const;
     // The asking kind the next question takes: "point" while a corner is due, else "select".
     bool wantsCorner() const { return corner_ != Corner::None; }
+    // What the box being drawn makes: 0 a window, 1 a crossing, -1 by its direction.
+    int boxForced() const { return forced_; }
     // A typed answer: a keyword or a point "x,y"; false when it is neither.
     // `reach`: how far from a picked point an entity may lie (drawing units).
     bool answer(const QString& text, double reach);

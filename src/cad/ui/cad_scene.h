@@ -69,9 +69,6 @@ public:
     // The shown entity nearest the point within tolerance (drawing units);
     // null when none. A text is hit anywhere in its box.
     cad::Entity* pick(const cad::Point& at, double tolerance);
-    // Window: shown entities wholly inside the box; crossing: inside or
-    // meeting its edge. In creation order.
-    std::vector<cad::Entity*> select(const cad::Box& box, bool crossing);
     // Extents of what is shown; invalid for an empty drawing.
     cad::Box extents();
     int itemCount();

@@ -522,7 +522,8 @@ void CadHostWindow::onMove(QPointF at)
 void CadHostWindow::paintOverlay(QPainter& p)
 {
     if (pending_ && pending_->boxing) {
-        const bool crossing = pending_->boxTo.x() < pending_->boxFrom.x();
+        const int forced = pending_->selector ? pending_->selector->boxForced() : -1;
+        const bool crossing = forced >= 0 ? forced == 1 : pending_->boxTo.x() < pending_->boxFrom.x();
         const QRectF r = QRectF(pending_->boxFrom, pending_->boxTo).normalized();
         p.setPen(QPen(crossing ? QColor(80, 200, 80) : QColor(80, 120, 255), 1,
                       crossing ? Qt::DashLine : Qt::SolidLine));

@@ -352,6 +352,11 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
         if (pending_->selector && pending_->selector->wantsCorner()) {
             pending_->selector->pick(p, pickbox); // a corner of W or C
             takeSelector();
+            if (pending_->selector->wantsCorner()) { // the first: the box follows the pointer
+                pending_->boxing = true;
+                pending_->boxStart = p;
+                pending_->boxFrom = pending_->boxTo = at;
+            }
             return;
         }
         cad::Entity* e = scene_.pick(p, pickbox);
@@ -402,24 +407,13 @@ void CadHostWindow::endBox(const QPointF& at)
     Pending& p = *pending_;
     p.boxing = false;
     const cad::Point end = view_->toDrawing(at);
-    cad::Box box;
-    box.add(p.boxStart.x, p.boxStart.y);
-    box.add(end.x, end.y);
-    // dragged to the left it is a crossing box, to the right a window
-    const bool crossing = at.x() < p.boxFrom.x();
-    if (p.selector) {
-        p.selector->box(p.boxStart, end, crossing ? 1 : 0);
-        takeSelector();
-        return;
-    }
-    int found = 0;
-    for (cad::Entity* e : cad::pickedWithGroups(*scene_.document(), scene_.select(box, crossing))) {
-        ++found;
-        if (std::find(p.chosen.begin(), p.chosen.end(), e) == p.chosen.end())
-            p.chosen.push_back(e);
-    }
-    history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(found).arg(p.chosen.size()));
-    showSelection();
+    if (!p.selector)
+        p.selector.emplace(*scene_.document(), p.chosen);
+    if (p.selector->wantsCorner())
+        p.selector->pick(end, 0); // the second corner of W or C: forced whatever the direction
+    else
+        p.selector->box(p.boxStart, end); // to the left a crossing, to the right a window
+    takeSelector();
 }
 
 void CadHostWindow::takeSelector()

@@ -110,24 +110,4 @@ Entity* DrawingScene::pick(const Point& at, double tolerance)
     return best;
 }
 
-std::vector<Entity*> DrawingScene::select(const Box& box, bool crossing)
-{
-    ensure();
-    std::vector<Entity*> out;
-    if (!box.valid())
-        return out;
-    const std::vector<Pt2> poly{{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY}};
-    for (int i : near(box)) {
-        Entity* e = items_[i].entity;
-        cad::Shape shape = e->shape();
-        if (const Box b = e->box(); e->kind() == EntityKind::Foreign && b.valid()) {
-            // only its box is known: taken as a selection set takes it
-            shape = {cad::Chain{{{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}, true}};
-        }
-        if (crossing ? cad::shapeMeetsPolygon(shape, poly) : cad::shapeInsidePolygon(shape, poly))
-            out.push_back(e);
-    }
-    return out;
-}
-
 } // namespace kelvor
