@@ -487,6 +487,49 @@ TEST(CadWindow, ClickNearAPolylineAnswersGetEntity)
     EXPECT_EQ(errorOf([&] { h.doc().Utility().GetEntity(pick); }), fail::Cancelled);
 }
 
+// A selected entity shows dashed at any size: about six of every ten pixels
+// of its outline stay lit (a circle's short pieces once each restarted the
+// dash and showed solid).
+TEST(CadWindow, SelectedEntitiesShowDashedAtAnySize)
+{
+    const struct {
+        const char* what;
+        std::function<Entity*(Block&)> make;
+    } cases[] = {
+        {"a circle of ordinary size", [](Block& ms) { return ms.AddCircle({50, 50, 0}, 6); }},
+        {"a circle larger than the view", [](Block& ms) { return ms.AddCircle({50, -900, 0}, 940); }},
+        {"an arc", [](Block& ms) { return ms.AddArc({50, 50, 0}, 20, 0.3, 2.8); }},
+        {"a line", [](Block& ms) { return ms.AddLine({10, 10, 0}, {90, 60, 0}); }},
+        {"a polyline of short pieces",
+         [](Block& ms) {
+             std::vector<double> xy;
+             for (int i = 0; i <= 200; ++i)
+                 xy.insert(xy.end(), {10 + 0.4 * i, 30 + 5 * std::sin(i * 0.05)});
+             return ms.AddLightWeightPolyline(xy);
+         }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        Entity* e = c.make(h.ms());
+        h.showing({0, 0}, {100, 100});
+        // pixels not of the background
+        const auto drawn = [&h] {
+            const QImage img = h.image();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += img.pixel(x, y) != img.pixel(0, 0);
+            return n;
+        };
+        const int plain = drawn();
+        h.win.view()->setHighlighted({e});
+        const int shown = drawn();
+        ASSERT_GT(plain, 50) << c.what;
+        EXPECT_LT(shown, plain * 0.8) << c.what << ": " << shown << " of " << plain;
+        EXPECT_GT(shown, plain * 0.4) << c.what << ": " << shown << " of " << plain;
+    }
+}
+
 TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
 {
     struct Case {

@@ -254,7 +254,11 @@ private:
     void path(const Part& a)
     {
         const Prim& p = a.p;
-        if (p.pattern >= 0 && !a.hl) {
+        if (a.hl) {
+            highlightedPath(a);
+            return;
+        }
+        if (p.pattern >= 0) {
             dashedPath(a);
             return;
         }
@@ -264,6 +268,32 @@ private:
             const Pt2& q = a.pts[i % p.count];
             const double qx = sx(q.x), qy = sy(q.y);
             segment(a.lines, px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+    }
+
+    // Dashed along the whole path: a pen's dash restarts on every line drawn,
+    // and a circle's pieces, shorter than a dash, would show solid. Only the
+    // part on screen is cut, so a huge path costs what it shows.
+    void highlightedPath(const Part& a)
+    {
+        constexpr double kDash = 6, kPeriod = 10;
+        const Prim& p = a.p;
+        const quint32 n = p.closed ? p.count : p.count - 1;
+        double along = 0, px = sx(a.pts[0].x), py = sy(a.pts[0].y);
+        for (quint32 i = 1; i <= n; ++i) {
+            const Pt2& q = a.pts[i % p.count];
+            const double qx = sx(q.x), qy = sy(q.y), len = std::hypot(qx - px, qy - py);
+            double x0 = px, y0 = py, x1 = qx, y1 = qy;
+            if (len > 0 && clipSegment(x0, y0, x1, y1, -kMargin, -kMargin, xmax_, ymax_)) {
+                const double from = std::hypot(x0 - px, y0 - py), to = std::hypot(x1 - px, y1 - py);
+                const auto at = [&](double d) { return QPointF(px + (qx - px) * d / len, py + (qy - py) * d / len); };
+                for (double d = from - std::fmod(along + from, kPeriod); d < to; d += kPeriod)
+                    if (const double s = std::max(d, from), e = std::min(d + kDash, to); e > s)
+                        a.b.lines.emplace_back(at(s), at(e));
+            }
+            along += len;
             px = qx;
             py = qy;
         }
