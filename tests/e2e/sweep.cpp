@@ -446,7 +446,9 @@ std::vector<Job> scenarioJobs(const QString& folder)
         if (QFileInfo(drawing).isFile())
             job.drawing = readFixture(QFileInfo(drawing).absolutePath(), QFileInfo(drawing).fileName());
         const QJsonArray run = written.value(QStringLiteral("run")).toArray();
-        job.item = run.isEmpty() ? QString() : run.first().toString();
+        const QJsonValue first = run.isEmpty() ? QJsonValue() : run.first();
+        job.item = first.isObject() ? QLatin1String(kTypedItem) + first[QStringLiteral("command_line")].toString()
+                                    : first.toString();
         for (const QJsonValue& v : run)
             if (v.isString())
                 job.runItems.append(v.toString());
@@ -550,11 +552,11 @@ bool chooseItems(const Config& cfg, QStringList& items)
 {
     CommandRegistry registry;
     app::registerAllCommands(registry);
-    items = registry.items();
+    items = registry.items() + typedItems();
     if (cfg.only.isEmpty())
         return true;
     for (const QString& i : cfg.only) {
-        if (!registry.has(i)) {
+        if (!items.contains(i)) {
             std::fprintf(stderr, "kelvor-sweep: no item \"%s\"\n", qPrintable(i));
             return false;
         }

@@ -159,6 +159,11 @@ struct Seeds {
 
 inline const char* const kSavedDrawing = "d:\\sweep_saved.dxf";
 
+// An item typed at the drawing window's command line: this prefix, then the
+// command's name ("command_line:MOVE"), one item for every command it knows.
+inline const char* const kTypedItem = "command_line:";
+QStringList typedItems();
+
 QJsonObject scenarioFor(const QString& item, const QJsonArray& answers, const QString& drawing, const QString& home);
 // Runs one plan in a fresh home below dir and checks what it left.
 Outcome runOnce(const Config& cfg, const QString& dir, const QJsonArray& answers, const Seeds& seeds);

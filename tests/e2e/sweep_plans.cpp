@@ -160,6 +160,14 @@ std::vector<Variant> variants(const Question& q, const Fixture& f, const QString
         add(QStringLiteral("esc"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("esc")}});
         add(QStringLiteral("enter"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("enter")}});
     }
+    if (q.kind == QLatin1String("point") || q.kind == QLatin1String("keyword")) {
+        // the prompt's keys ("[全部(A)/范围(E)]") as a person types them, in lower case
+        static const QRegularExpression key(QStringLiteral("\\(([A-Z]+)\\)"));
+        for (auto m = key.globalMatch(q.prompt); m.hasNext();) {
+            const QString k = m.next().captured(1).toLower();
+            add(QStringLiteral("\"%1\"").arg(k), answer(QStringLiteral("keyword"), k));
+        }
+    }
     if (q.kind == QLatin1String("point")) {
         for (const QString& t : hostileTexts())
             add(QStringLiteral("\"%1\" both").arg(shortText(t)), answer(QStringLiteral("point"), t + QLatin1Char(',') + t));
@@ -172,6 +180,8 @@ std::vector<Variant> variants(const Question& q, const Fixture& f, const QString
                || q.kind == QLatin1String("input")) {
         for (const QString& t : hostileTexts())
             add(QStringLiteral("\"%1\"").arg(shortText(t)), answer(q.kind, t), t == QLatin1String("1e308"));
+        if (q.kind == QLatin1String("integer")) // a count past what an int holds
+            add(QStringLiteral("\"2147483648\""), answer(q.kind, QStringLiteral("2147483648")));
         if (q.kind == QLatin1String("input"))
             add(QStringLiteral("cancel"), button(QStringLiteral("Cancel")));
     } else if (q.kind == QLatin1String("keyword")) {

@@ -4,6 +4,7 @@
 #include "sweep.h"
 
 #include "cad/dxf/dxf.h"
+#include "cad/host/cmd_commands.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
 
@@ -243,11 +244,22 @@ QString belowHome(const QString& path)
     return drive.isEmpty() ? path : drive;
 }
 
+QStringList typedItems()
+{
+    QStringList items;
+    for (const cad::CommandRow& row : cad::hostCommands())
+        items << QLatin1String(kTypedItem) + row.name;
+    return items;
+}
+
 QJsonObject scenarioFor(const QString& item, const QJsonArray& answers, const QString& drawing, const QString& home)
 {
+    const QJsonValue run = item.startsWith(QLatin1String(kTypedItem))
+                             ? QJsonValue(QJsonObject{{QStringLiteral("command_line"), item.mid(int(std::strlen(kTypedItem)))}})
+                             : QJsonValue(item);
     QJsonObject sc{{QStringLiteral("drawing"), drawing},
                    {QStringLiteral("answers"), answers},
-                   {QStringLiteral("run"), QJsonArray{item}},
+                   {QStringLiteral("run"), QJsonArray{run}},
                    {QStringLiteral("save_drawing"), kSavedDrawing},
                    {QStringLiteral("files"), QJsonObject{{QStringLiteral("d:\\sweep\\dir\\keep.txt"), QStringLiteral("1,2,3\r\n")},
                                                          {QStringLiteral("d:\\sweepout\\keep.txt"), QStringLiteral("1,2,3\r\n")}}}};
