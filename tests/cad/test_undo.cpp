@@ -4,6 +4,7 @@
 #include "cad/dxf/dxf.h"
 #include "cad/model/undo.h"
 #include "cad_host.h"
+#include "heap_bytes.h"
 #include "platform/commands.h"
 #include "test_support.h"
 
@@ -197,11 +198,17 @@ TEST(CadUndo, HistoryOfSmallCommandsKeepsOnlyWhatTheyTouched)
     for (int i = 0; i < 2000; ++i)
         lines.push_back(h.ms().AddLine({double(i), 0, 0}, {double(i), 1, 0}));
     h.doc().history().clear();
-    for (int i = 0; i < 100; ++i)
+    h.type(QStringLiteral("MOVE\r(handent \"%1\")\r\r0,0\r0,0\r").arg(lines[0]->Handle())); // the command line warmed
+    h.doc().history().clear();
+    h.app.clearRecords();
+    const size_t heap = test::heapBytes();
+    for (int i = 0; i < 100; ++i) {
         h.type(QStringLiteral("MOVE\r(handent \"%1\")\r\r0,0\r1,0\r").arg(lines[size_t(i)]->Handle()));
+        h.app.clearRecords();
+    }
     EXPECT_EQ(h.doc().history().steps(), 100);
-    // one entity's state a step, not the drawing's
-    EXPECT_LT(h.doc().history().memory(), size_t(100 * 2048));
+    // one entity's coordinates a step, not the drawing's
+    EXPECT_LT(test::heapBytes() - heap, size_t(100 * 1024));
     h.type(QStringLiteral("UNDO\r100\r"));
     EXPECT_DOUBLE_EQ(lines[0]->StartPoint().x, 0);
     EXPECT_DOUBLE_EQ(lines[99]->StartPoint().x, 99);
@@ -307,11 +314,133 @@ TEST(CadUndo, ALayerChangeKeepsNoCopyOfTheGroups)
     for (int i = 0; i < 2000; ++i)
         h.doc().GroupsAdd(QStringLiteral("行%1").arg(i)).AppendItems({h.ms().AddLine({0, double(i), 0}, {1, double(i), 0})});
     h.doc().history().clear();
+    toolbox(h, [](Document& d) { d.Layers().Add(QStringLiteral("层")); }); // the registry warmed
+    h.doc().history().clear();
+    const size_t heap = test::heapBytes();
     for (int i = 0; i < 10; ++i)
         toolbox(h, [i](Document& d) { d.Layers().Add(QStringLiteral("层%1").arg(i)); });
     EXPECT_EQ(h.doc().history().steps(), 10);
-    EXPECT_LT(h.doc().history().memory(), size_t(10 * 16384));
+    // the layers, not 2,000 groups' members ten times over
+    EXPECT_LT(test::heapBytes() - heap, size_t(10 * 4096));
     h.type(QStringLiteral("UNDO\r10\r"));
-    EXPECT_EQ(h.doc().Layers().Count(), 1);
+    EXPECT_EQ(h.doc().Layers().Count(), 2);
     EXPECT_EQ(h.doc().groups().size(), 2000u);
+}
+
+// Every kind through the transforms and the edits that change coordinates
+// with something else: U gives back the drawing bit for bit, whether the
+// step kept an entity's coordinates alone or its whole state.
+TEST(CadUndo, TransformsAndMixedEditsComeBackBitForBit)
+{
+    const auto drawing = [](Host& h) {
+        Block& ms = h.ms();
+        ms.AddLine({0.1, 0.2, 0}, {10.3, 4.7, 0});
+        ms.AddCircle({5, 5, 0}, 2.5);
+        ms.AddArc({-3, 2, 0}, 1.5, 0.3, 2.9);
+        ms.AddText(QStringLiteral("界址点"), {1, 1, 0}, 2)->setColor(1);
+        ms.AddMText({4, 8, 0}, 10, QStringLiteral("宗地\\P面积"));
+        test::lw(ms, {0, 0, 7, 1, 9, 6}, true, {0.4, -0.2});
+        ms.Add3DPoly({0, 0, 1, 1, 1, 2, 3, 1, 0});
+        ms.AddPoint({-1, -1, 0});
+        h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("树")).AddCircle({0, 0, 0}, 0.3);
+        ms.InsertBlock({6, -2, 0}, QStringLiteral("树"), 2, 1, 1, 0.7);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Host&)> command;
+    } cases[] = {
+        {"MOVE ALL", [](Host& h) { h.type(QStringLiteral("MOVE\rALL\r\r0,0\r3.3,-1.7\r")); }},
+        {"ROTATE ALL", [](Host& h) { h.type(QStringLiteral("ROTATE\rALL\r\r1,1\r33.3\r")); }},
+        {"SCALE ALL", [](Host& h) { h.type(QStringLiteral("SCALE\rALL\r\r1,1\r0.37\r")); }},
+        {"MIRROR ALL, the sources erased", [](Host& h) { h.type(QStringLiteral("MIRROR\rALL\r\r0,0\r1,3\rY\r")); }},
+        {"a move and a colour of one entity in one command",
+         [](Host& h) {
+             toolbox(h, [](Document& d) {
+                 for (Entity* e : d.ModelSpace().entities()) {
+                     e->Move({0, 0, 0}, {1, 1, 0});
+                     e->setColor(5);
+                 }
+             });
+         }},
+        {"extended data set, then a move",
+         [](Host& h) {
+             toolbox(h, [](Document& d) {
+                 d.RegisteredApplications().Add(QStringLiteral("SOUTH"));
+                 Entity* line = d.ModelSpace().Item(0);
+                 line->SetXData({{1001, QStringLiteral("SOUTH")}, {1000, QStringLiteral("JZD")}, {1040, 2.5}});
+                 line->Move({0, 0, 0}, {0, 2, 0});
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        drawing(h);
+        h.doc().history().clear();
+        const QByteArray start = h.bytesButSeed();
+        c.command(h);
+        const QByteArray done = h.bytes();
+        ASSERT_NE(h.bytesButSeed(), start) << c.what << "\n" << h.app.transcript().toStdString();
+        h.type(QStringLiteral("U\r"));
+        EXPECT_EQ(h.bytesButSeed(), start) << c.what;
+        h.type(QStringLiteral("REDO\r"));
+        EXPECT_EQ(h.bytes(), done) << c.what;
+        h.type(QStringLiteral("U\r"));
+        EXPECT_EQ(h.bytesButSeed(), start) << c.what << " (second U)";
+    }
+}
+
+// MOVE ALL and its U keep the coordinates, measured on the heap: well under
+// what the drawing itself takes.
+TEST(CadUndo, MoveAllAndItsUAddLessThanTheDrawing)
+{
+    Host h;
+    h.type(QStringLiteral("MOVE\rALL\r\r0,0\r0,0\r")); // the command line warmed
+    const size_t empty = test::heapBytes();
+    for (int i = 0; i < 10000; ++i) {
+        h.ms().AddLine({double(i), 0, 0}, {double(i), 1, 0});
+        h.ms().AddCircle({double(i), 5, 0}, 0.5);
+    }
+    h.ms().Count(); // the list settled
+    h.doc().history().clear();
+    const size_t drawing = test::heapBytes() - empty;
+    h.type(QStringLiteral("MOVE\rALL\r\r0,0\r1,1\r"));
+    h.type(QStringLiteral("U\r"));
+    h.app.clearRecords();
+    const size_t history = test::heapBytes() - empty - drawing;
+    EXPECT_LT(history, drawing / 2) << "drawing " << drawing << " B, history " << history << " B";
+    EXPECT_DOUBLE_EQ(h.ms().Item(0)->StartPoint().x, 0);
+}
+
+// Past its bound the history drops its oldest steps and stops growing; the
+// command line says so once, and the steps kept still come back exactly.
+TEST(CadUndo, TheHistoryStopsAtItsBound)
+{
+    Host h;
+    std::vector<Entity*> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back(h.ms().AddLine({double(i), 0, 0}, {double(i), 1, 0}));
+    h.doc().history().clear();
+    h.doc().history().setLimitFloor(64 << 10); // a quarter of this drawing is more
+    const auto moveSome = [&](int round) {
+        toolbox(h, [&](Document&) {
+            for (size_t i = 0; i < 100; ++i)
+                lines[i + size_t(round % 10) * 100]->Move({0, 0, 0}, {0, 1, 0});
+        });
+    };
+    for (int round = 0; round < 30; ++round)
+        moveSome(round);
+    const size_t heap = test::heapBytes();
+    const int steps = h.doc().history().steps();
+    EXPECT_LT(steps, 30);
+    for (int round = 30; round < 60; ++round)
+        moveSome(round);
+    EXPECT_LT(test::heapBytes() - std::min(heap, test::heapBytes()), size_t(32 << 10));
+    EXPECT_EQ(h.app.transcript().count(QStringLiteral("撤销记录已达上限，最早的操作已无法放弃。")), 1);
+    const QByteArray now = h.bytes();
+    moveSome(60);
+    h.type(QStringLiteral("U\r"));
+    EXPECT_EQ(h.bytes(), now);
+    h.type(QStringLiteral("UNDO\r100\r"));
+    EXPECT_LT(h.doc().history().redoable(), 60);
+    EXPECT_GT(h.doc().history().redoable(), 1);
 }

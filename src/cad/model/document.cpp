@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -21,6 +22,12 @@
 namespace kelvor::cad {
 
 namespace {
+
+// Bit for bit, as undo gives values back: -0 is not 0.
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool validName(const QString& name)
 {
@@ -62,8 +69,23 @@ qsizetype Table<T>::indexOf(const QString& name) const
 }
 
 template <class T>
+void Table<T>::touch()
+{
+    doc_->tableChanging(part_);
+}
+
+template <class T>
+std::vector<T>& Table<T>::items()
+{
+    touch();
+    stale_ = true;
+    return items_;
+}
+
+template <class T>
 T* Table<T>::find(const QString& name)
 {
+    touch(); // the record found may be changed
     const qsizetype i = indexOf(name);
     return i < 0 ? nullptr : &items_[size_t(i)];
 }
@@ -78,6 +100,7 @@ const T* Table<T>::find(const QString& name) const
 template <class T>
 T& Table<T>::Item(int index)
 {
+    touch();
     if (index < 0 || index >= Count())
         fault(fail::NotFound, QStringLiteral("no item %1").arg(index));
     return items_[index];
@@ -101,6 +124,7 @@ T& Table<T>::Add(const QString& name)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid name").arg(name));
     T t;
     t.Name = name;
+    touch();
     items_.push_back(t);
     byName_.insert(name.toCaseFolded(), qsizetype(items_.size() - 1));
     return items_.back();
@@ -112,6 +136,7 @@ void Table<T>::remove(const QString& name)
     const qsizetype i = indexOf(name);
     if (i < 0)
         fault(fail::NotFound, QStringLiteral("no item \"%1\"").arg(name));
+    touch();
     items_.erase(items_.begin() + i);
     stale_ = true;
 }
@@ -440,6 +465,7 @@ void Group::AppendItems(const std::vector<Entity*>& entities)
         if (!e || e->isErased())
             fault(fail::Erased, QStringLiteral("the entity was deleted"));
     }
+    doc_->groupChanging(this);
     for (Entity* e : entities)
         if (std::find(members_.begin(), members_.end(), e->handleValue()) == members_.end())
             members_.push_back(e->handleValue());
@@ -591,6 +617,7 @@ void Document::ensureStandardTables()
 Block& Document::BlocksAdd(const Point& origin, const QString& name)
 {
     needFinite(origin);
+    tableChanging(TablePart::Blocks); // an existing block's base point may be set anew
     if (Block* b = findBlock(name))
         return *b;
     if (!validName(name.startsWith(QLatin1Char('*')) ? name.mid(1) : name))
@@ -640,6 +667,7 @@ Group& Document::GroupsAdd(const QString& name)
         fault(fail::Duplicate, QStringLiteral("the group \"%1\" exists").arg(name));
     if (!name.startsWith(QLatin1Char('*')) && !validName(name))
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid group name").arg(name));
+    tableChanging(TablePart::Groups);
     groups_.push_back(std::make_unique<Group>());
     groups_.back()->name_ = name;
     groups_.back()->doc_ = this;
@@ -672,7 +700,7 @@ void Document::setActiveLayer(const QString& name)
 
 void Document::deleteLayer(const QString& name)
 {
-    Layer* l = layers_.find(name);
+    const Layer* l = std::as_const(layers_).find(name);
     if (!l)
         fault(fail::NotFound, QStringLiteral("no layer \"%1\"").arg(name));
     if (l->Name == QLatin1String("0") || l->Name.compare(ActiveLayer(), Qt::CaseInsensitive) == 0)
@@ -716,6 +744,7 @@ const Document::NewEntity& Document::newEntity()
 
 void Document::SetVariable(const QString& name, const QVariant& value)
 {
+    tableChanging(TablePart::Vars);
     newEntity_.known = false;
     const QString key = name.toUpper();
     auto it = vars_.find(key);
@@ -752,12 +781,12 @@ void Document::SetVariable(const QString& name, const QVariant& value)
     default: {
         QString s = value.toString();
         if (key == QLatin1String("CLAYER")) {
-            const Layer* l = layers_.find(s);
+            const Layer* l = std::as_const(layers_).find(s);
             if (!l)
                 fault(fail::Failed, QStringLiteral("the drawing has no layer \"%1\"").arg(s));
             s = l->Name;
         } else if (key == QLatin1String("TEXTSTYLE")) {
-            const TextStyle* st = styles_.find(s);
+            const TextStyle* st = std::as_const(styles_).find(s);
             if (!st)
                 fault(fail::Failed, QStringLiteral("the drawing has no text style \"%1\"").arg(s));
             s = st->Name;
@@ -766,7 +795,7 @@ void Document::SetVariable(const QString& name, const QVariant& value)
                 s = QStringLiteral("ByLayer");
             else if (s.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
                 s = QStringLiteral("ByBlock");
-            else if (const Linetype* lt = linetypes_.find(s))
+            else if (const Linetype* lt = std::as_const(linetypes_).find(s))
                 s = lt->Name;
             else
                 fault(fail::Failed, QStringLiteral("the drawing has no linetype \"%1\"").arg(s));
@@ -898,6 +927,56 @@ void Document::restoreState(Entity* e, const EntityState& s)
     entityChanged(e);
 }
 
+namespace {
+
+// A member added to either struct must be compared here too, or undo would
+// lose its change: the sizes stand guard.
+static_assert(sizeof(EntityPlaced) == 144, "compare the new member of EntityPlaced in samePlaced");
+static_assert(sizeof(Entity::Data) == 80, "compare the new member of Entity::Data in onlyCoordinatesDiffer");
+
+bool samePlaced(const EntityPlaced& a, const EntityPlaced& b)
+{
+    const double x[] = {a.radius, a.startAngle, a.endAngle, a.height, a.widthFactor, a.rotation, a.oblique,
+                        a.scale[0], a.scale[1], a.scale[2]};
+    const double y[] = {b.radius, b.startAngle, b.endAngle, b.height, b.widthFactor, b.rotation, b.oblique,
+                        b.scale[0], b.scale[1], b.scale[2]};
+    return std::memcmp(x, y, sizeof x) == 0 && a.hAlign == b.hAlign && a.vAlign == b.vAlign
+        && a.kindString == b.kindString && a.style == b.style && a.textGeneration == b.textGeneration;
+}
+
+bool sameXData(const XData& a, const XData& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const XDataItem& x, const XDataItem& y) {
+        return x.code == y.code && x.value.typeId() == y.value.typeId()
+            && (x.value.typeId() == QMetaType::Double ? sameBits(x.value.toDouble(), y.value.toDouble())
+                                                     : x.value == y.value);
+    });
+}
+
+} // namespace
+
+bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) const
+{
+    static const Entity::Data bare;
+    const Entity::Data& now = *e.dat();
+    const Entity::Data& was = s.data;
+    if (now.hasRare() || was.hasRare()) // what only some kinds carry is kept whole
+        return false;
+    const bool placedNow = &now.placed() != &bare.placed(), placedWas = &was.placed() != &bare.placed();
+    if (placedNow != placedWas || (placedNow && !samePlaced(now.placed(), was.placed())))
+        return false;
+    return sameBits(now.thickness, was.thickness) && sameBits(now.constWidth, was.constWidth)
+        && sameBits(now.elevation, was.elevation) && sameBits(now.ltscale, was.ltscale)
+        && now.lineweight == was.lineweight && now.polyFlags == was.polyFlags && e.layer_ == s.layer
+        && e.linetype_ == s.linetype && e.color_ == s.color && e.visible_ == s.visible && sameXData(e.xdata(), s.xdata);
+}
+
+void Document::swapCoordinates(Entity* e, std::vector<Vertex>& v)
+{
+    std::swap(e->dat()->v, v);
+    entityChanged(e);
+}
+
 void Document::unerase(Entity* e)
 {
     e->erased_ = false;
@@ -915,38 +994,152 @@ void Document::eraseForUndo(Entity* e)
     e->erase();
 }
 
-QByteArray Document::tablesSignature() const
+void Document::tableChanging(TablePart part)
 {
-    QByteArray out = tableSignature();
-    QDataStream s(&out, QIODevice::Append);
-    for (const auto& [k, v] : vars_)
-        s << k << v;
-    return out;
+    history_->tableChanging(part);
 }
 
-TablesState Document::tablesState() const
+void Document::groupChanging(Group* group)
 {
-    TablesState s{layers_.items(), linetypes_.items(), styles_.items(), appids_.items(), vars_, {}, {}, tablesSignature()};
-    s.blocks.emplace().reserve(blocks_.size());
-    for (const auto& b : blocks_)
-        s.blocks->push_back({b.get(), b->origin_});
-    s.groups.emplace().reserve(groups_.size());
-    for (const auto& g : groups_)
-        s.groups->push_back({g.get(), g->description, g->members_});
-    return s;
+    history_->groupChanging(group);
 }
 
-void Document::keepChangedOnly(TablesState& s) const
+void Document::keepPart(TablesState& s, TablePart part) const
 {
+    switch (part) {
+    case TablePart::Layers:
+        if (!s.layers)
+            s.layers = layers_.items();
+        break;
+    case TablePart::Linetypes:
+        if (!s.linetypes)
+            s.linetypes = linetypes_.items();
+        break;
+    case TablePart::Styles:
+        if (!s.styles)
+            s.styles = styles_.items();
+        break;
+    case TablePart::Appids:
+        if (!s.appids)
+            s.appids = appids_.items();
+        break;
+    case TablePart::Vars:
+        if (!s.vars)
+            s.vars = vars_;
+        break;
+    case TablePart::Blocks:
+        if (!s.blocks) {
+            s.blocks.emplace().reserve(blocks_.size());
+            for (const auto& b : blocks_)
+                s.blocks->push_back({b.get(), b->origin_});
+        }
+        break;
+    case TablePart::Groups:
+        if (!s.groupList) {
+            s.groupList.emplace().reserve(groups_.size());
+            for (const auto& g : groups_)
+                s.groupList->push_back(g.get());
+        }
+        break;
+    }
+}
+
+void Document::keepGroup(TablesState& s, Group* group) const
+{
+    if (group->keptIn_ == s.serial)
+        return;
+    group->keptIn_ = s.serial;
+    s.groups.push_back({group, group->description, group->members_});
+}
+
+TablesState Document::likeNow(const TablesState& s) const
+{
+    TablesState now;
+    const auto parts = {std::pair{s.layers.has_value(), TablePart::Layers}, {s.linetypes.has_value(), TablePart::Linetypes},
+                        {s.styles.has_value(), TablePart::Styles},         {s.appids.has_value(), TablePart::Appids},
+                        {s.vars.has_value(), TablePart::Vars},             {s.blocks.has_value(), TablePart::Blocks},
+                        {s.groupList.has_value(), TablePart::Groups}};
+    for (const auto& [held, part] : parts)
+        if (held)
+            keepPart(now, part);
+    now.groups.reserve(s.groups.size());
+    for (const TablesState::GroupState& g : s.groups)
+        now.groups.push_back({g.group, g.group->description, g.group->members_});
+    return now;
+}
+
+namespace {
+
+bool same(const TextStyle& a, const TextStyle& b)
+{
+    return a.Name == b.Name && a.fontFile == b.fontFile && a.bigFontFile == b.bigFontFile && sameBits(a.height, b.height)
+        && sameBits(a.widthFactor, b.widthFactor) && sameBits(a.oblique, b.oblique) && a.flags == b.flags
+        && a.generation == b.generation && sameBits(a.lastHeight, b.lastHeight) && a.handle == b.handle;
+}
+
+bool same(const Linetype& a, const Linetype& b)
+{
+    const auto sameElement = [](const LinetypeElement& x, const LinetypeElement& y) {
+        return x.style == y.style
+            && std::equal(x.groups.begin(), x.groups.end(), y.groups.begin(), y.groups.end(),
+                          [](const KeptGroup& p, const KeptGroup& q) { return p.code == q.code && p.value == q.value; });
+    };
+    return a.Name == b.Name && a.Description == b.Description && a.handle == b.handle
+        && std::equal(a.pattern.begin(), a.pattern.end(), b.pattern.begin(), b.pattern.end(),
+                      [](double x, double y) { return sameBits(x, y); })
+        && std::equal(a.elements.begin(), a.elements.end(), b.elements.begin(), b.elements.end(), sameElement);
+}
+
+template <class T>
+bool sameRecords(const std::vector<T>& a, const std::vector<T>& b)
+{
+    if constexpr (std::is_same_v<T, TextStyle> || std::is_same_v<T, Linetype>)
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return same(x, y); });
+    else
+        return a == b;
+}
+
+// Drops a kept part that is as the drawing holds it now.
+template <class T, class Now>
+void dropIfSame(std::optional<T>& kept, const Now& now)
+{
+    if (kept && sameRecords(*kept, now))
+        kept.reset();
+}
+
+// QVariant's own comparison takes 1 and 1.0 for equal: type and value both count.
+bool sameVars(const std::map<QString, QVariant>& a, const std::map<QString, QVariant>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && x.second.typeId() == y.second.typeId()
+            && (x.second.typeId() == QMetaType::Double ? sameBits(x.second.toDouble(), y.second.toDouble())
+                                                      : x.second == y.second);
+    });
+}
+
+} // namespace
+
+void Document::dropUnchanged(TablesState& s) const
+{
+    dropIfSame(s.layers, layers_.items());
+    dropIfSame(s.linetypes, linetypes_.items());
+    dropIfSame(s.styles, styles_.items());
+    dropIfSame(s.appids, appids_.items());
+    if (s.vars && sameVars(*s.vars, vars_))
+        s.vars.reset();
     if (s.blocks && s.blocks->size() == blocks_.size()
-        && std::equal(blocks_.begin(), blocks_.end(), s.blocks->begin(),
-                      [](const auto& b, const auto& was) { return b.get() == was.first && b->origin_ == was.second; }))
-        s.blocks.reset();
-    if (s.groups && s.groups->size() == groups_.size()
-        && std::equal(groups_.begin(), groups_.end(), s.groups->begin(), [](const auto& g, const auto& was) {
-               return TablesState::GroupState{g.get(), g->description, g->members_} == was;
+        && std::equal(blocks_.begin(), blocks_.end(), s.blocks->begin(), [](const auto& b, const auto& was) {
+               return b.get() == was.first && sameBits(b->origin_.x, was.second.x) && sameBits(b->origin_.y, was.second.y)
+                   && sameBits(b->origin_.z, was.second.z);
            }))
-        s.groups.reset();
+        s.blocks.reset();
+    if (s.groupList && s.groupList->size() == groups_.size()
+        && std::equal(groups_.begin(), groups_.end(), s.groupList->begin(),
+                      [](const auto& g, const Group* was) { return g.get() == was; }))
+        s.groupList.reset();
+    std::erase_if(s.groups, [](const TablesState::GroupState& g) {
+        return g.group->description == g.description && g.group->members_ == g.members;
+    });
 }
 
 namespace {
@@ -987,24 +1180,33 @@ void Document::listBlockEntities(Block& b, bool listed)
             erased_.erase(e->handle_);
         } else {
             byHandle_.erase(e->handle_);
-            erased_.insert(e->handle_);
+            erased_.set(e->handle_, e.get());
         }
     }
 }
 
 void Document::restoreTables(const TablesState& s)
 {
-    layers_.items() = s.layers;
-    linetypes_.items() = s.linetypes;
-    styles_.items() = s.styles;
-    appids_.items() = s.appids;
-    vars_ = s.vars;
+    if (s.layers)
+        layers_.items() = *s.layers;
+    if (s.linetypes)
+        linetypes_.items() = *s.linetypes;
+    if (s.styles)
+        styles_.items() = *s.styles;
+    if (s.appids)
+        appids_.items() = *s.appids;
+    if (s.vars)
+        vars_ = *s.vars;
     newEntity_.known = false;
     changed_ = true;
     if (s.blocks)
         restoreBlocks(*s.blocks);
-    if (s.groups)
-        restoreGroups(*s.groups);
+    if (s.groupList)
+        restoreGroups(*s.groupList);
+    for (const TablesState::GroupState& g : s.groups) {
+        g.group->description = g.description;
+        g.group->members_ = g.members;
+    }
 }
 
 // Blocks made since go aside with the purged ones, those removed since come back from there.
@@ -1032,20 +1234,18 @@ void Document::restoreBlocks(const std::vector<std::pair<Block*, Point>>& blocks
     blockContentChanged();
 }
 
-void Document::restoreGroups(const std::vector<TablesState::GroupState>& groups)
+void Document::restoreGroups(const std::vector<Group*>& groups)
 {
     std::vector<std::unique_ptr<Group>> groupsNow = std::move(groups_);
     groups_.clear();
     groupsByName_.clear();
     TakeOut<Group> groupFromNow(groupsNow), groupFromDropped(droppedGroups_);
-    for (const TablesState::GroupState& g : groups) {
-        std::unique_ptr<Group> kept = groupFromNow.take(g.group);
+    for (Group* g : groups) {
+        std::unique_ptr<Group> kept = groupFromNow.take(g);
         if (!kept)
-            kept = groupFromDropped.take(g.group);
+            kept = groupFromDropped.take(g);
         if (!kept)
             continue;
-        kept->description = g.description;
-        kept->members_ = g.members;
         groupsByName_.insert(kept->name_.toCaseFolded(), kept.get());
         groups_.push_back(std::move(kept));
     }
@@ -1068,7 +1268,7 @@ void Document::forgetEntity(Entity* e)
     changed_ = true;
     history_->erased(e);
     byHandle_.erase(e->handle_);
-    erased_.insert(e->handle_);
+    erased_.set(e->handle_, e);
     if (e->owner() == model_.get()) {
         keepExtents(e);
         index_->remove(e);
@@ -1203,9 +1403,10 @@ void Document::PurgeAll()
                 used.styles.insert(inner.styles.begin(), inner.styles.end());
                 used.blocks.insert(inner.blocks.begin(), inner.blocks.end());
             }
-        for (const Layer& l : layers_.items())
+        for (const Layer& l : std::as_const(layers_).items())
             used.linetypes.insert(l.Linetype.toUpper());
-        const size_t before = blocks_.size() + layers_.items().size() + linetypes_.items().size() + styles_.items().size();
+        const size_t before = blocks_.size() + layers_.Count() + linetypes_.Count() + styles_.Count();
+        tableChanging(TablePart::Blocks);
         std::vector<std::unique_ptr<Block>> kept;
         for (auto& b : blocks_) {
             if (b->Name().startsWith(QLatin1Char('*')) || used.blocks.count(b->Name().toUpper())) {
@@ -1214,7 +1415,7 @@ void Document::PurgeAll()
             }
             for (const auto& e : b->owned_) {
                 byHandle_.erase(e->handleValue());
-                erased_.insert(e->handleValue());
+                erased_.set(e->handleValue(), e.get());
             }
             purged_.push_back(std::move(b));
         }
@@ -1232,7 +1433,7 @@ void Document::PurgeAll()
             return n != QLatin1String("CONTINUOUS") && n != QLatin1String("BYLAYER") && n != QLatin1String("BYBLOCK")
                 && n != celtype && !used.linetypes.count(n);
         });
-        for (const Linetype& l : linetypes_.items()) // a complex linetype's texts keep their style
+        for (const Linetype& l : std::as_const(linetypes_).items()) // a complex linetype's texts keep their style
             for (const LinetypeElement& el : l.elements)
                 if (!el.style.isEmpty())
                     used.styles.insert(el.style.toUpper());
@@ -1241,7 +1442,7 @@ void Document::PurgeAll()
             const QString n = s.Name.toUpper();
             return n != QLatin1String("STANDARD") && n != style && !used.styles.count(n);
         });
-        if (blocks_.size() + layers_.items().size() + linetypes_.items().size() + styles_.items().size() == before)
+        if (blocks_.size() + size_t(layers_.Count() + linetypes_.Count() + styles_.Count()) == before)
             break;
     }
 }

@@ -124,6 +124,7 @@ struct Layer {
     QString Linetype = QStringLiteral("Continuous");
     bool LayerOn = true, Freeze = false, Lock = false;
     quint64 handle = 0;
+    friend bool operator==(const Layer&, const Layer&) = default;
 };
 
 // A complex linetype's text or shape in one dash: the groups after its 49
@@ -161,7 +162,12 @@ struct TextStyle {
 struct RegisteredApplication {
     QString Name;
     quint64 handle = 0;
+    friend bool operator==(const RegisteredApplication&, const RegisteredApplication&) = default;
 };
+
+// The parts of the tables a command may change, each kept by the undo
+// history only when a command touched it.
+enum class TablePart : quint8 { Layers, Linetypes, Styles, Appids, Vars, Blocks, Groups };
 
 // A table of named records; names compare without regard to case, and a
 // name is found in constant time (a drawing may hold 100,000 layers). The
@@ -170,6 +176,8 @@ struct RegisteredApplication {
 template <class T>
 class Table {
 public:
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
     int Count() const { return int(items_.size()); }
     T& Item(int index);
     T& Item(const QString& name);          // fails NotFound
@@ -178,15 +186,20 @@ public:
     bool contains(const QString& name) const { return find(name) != nullptr; }
     T& Add(const QString& name);           // the existing record when present
     void remove(const QString& name);
-    std::vector<T>& items()
-    {
-        stale_ = true;
-        return items_;
-    }
+    std::vector<T>& items();
     const std::vector<T>& items() const { return items_; }
 
 private:
+    friend class Document;
+    Table(Document* doc, TablePart part)
+        : doc_(doc)
+        , part_(part)
+    {
+    }
+    void touch(); // before any change: the history keeps the table as it was
     qsizetype indexOf(const QString& name) const; // -1 when absent
+    Document* doc_;
+    TablePart part_;
     std::vector<T> items_;
     mutable QHash<QString, qsizetype> byName_; // case-folded name: its first record
     mutable bool stale_ = false;
@@ -207,6 +220,7 @@ private:
     QString name_;
     std::vector<quint64> members_;
     Document* doc_ = nullptr;
+    quint64 keptIn_ = 0; // the serial of the tables' state that holds its members already
 };
 
 // Named selection sets of a document (names compare without case).
@@ -237,28 +251,32 @@ struct KeptContent {
     quint64 top = 0;                                         // their highest handle
 };
 
-// The drawing's tables, system variables, block definitions and groups at
-// one moment, for undo; the signature tells two apart. Blocks and groups
-// are named by their objects, which the drawing keeps after they go, so
-// that undo brings back the very block its entities belong to. A step
-// keeps the blocks and groups only when its command changed them (none:
-// restoring leaves them as they are), so a drawing of many groups costs
-// no copy of them per layer change.
+// The parts of the drawing's tables, system variables, block list and
+// groups that a command touched, as they were at its first touch, for undo;
+// a part absent is one the command left alone, and restoring leaves it as it
+// is. Blocks and groups are named by their objects, which the drawing keeps
+// after they go, so that undo brings back the very block its entities
+// belong to. A group's members are kept only for the groups touched, so a
+// drawing of 50,000 groups costs nothing per command that leaves them be.
 struct TablesState {
-    std::vector<cad::Layer> layers;
-    std::vector<cad::Linetype> linetypes;
-    std::vector<cad::TextStyle> styles;
-    std::vector<RegisteredApplication> appids;
-    std::map<QString, QVariant> vars;
+    std::optional<std::vector<cad::Layer>> layers;
+    std::optional<std::vector<cad::Linetype>> linetypes;
+    std::optional<std::vector<cad::TextStyle>> styles;
+    std::optional<std::vector<RegisteredApplication>> appids;
+    std::optional<std::map<QString, QVariant>> vars;
     std::optional<std::vector<std::pair<Block*, Point>>> blocks; // in definition order, with their base points
+    std::optional<std::vector<Group*>> groupList;                // in definition order
     struct GroupState {
         Group* group;
         QString description;
         std::vector<quint64> members;
-        friend bool operator==(const GroupState&, const GroupState&) = default;
     };
-    std::optional<std::vector<GroupState>> groups;
-    QByteArray signature;
+    std::vector<GroupState> groups;
+    quint64 serial = 0; // tells a group whether it is kept here already
+    bool empty() const
+    {
+        return !layers && !linetypes && !styles && !appids && !vars && !blocks && !groupList && groups.empty();
+    }
 };
 
 // Format numbers of SaveAs.
@@ -371,7 +389,7 @@ public:
     std::map<QString, quint64>& structuralHandles() { return structural_; }
     KeptContent& kept() { return kept_; }
     // A handle of an entity that was deleted (a reactor or an owner that no longer exists).
-    bool isGone(quint64 h) const { return erased_.count(h) && !findHandle(h); }
+    bool isGone(quint64 h) const { return erased_.find(h) && !findHandle(h); }
     // Handles of the last object selection (on screen or by a command), for "Previous".
     std::vector<quint64>& previousSelection() { return previous_; }
     void ensureStandardTables();
@@ -384,27 +402,40 @@ public:
 
 private:
     friend class Block;
+    friend class Group;
     friend class UndoHistory;
+    template <class T>
+    friend class Table;
     // What the history needs of entities and tables: their state, put back
     // without being recorded again.
     EntityState stateOf(const Entity& e) const;
     void restoreState(Entity* e, const EntityState& s);
+    // Whether e now differs from s in its coordinates (its vertices) alone,
+    // and trading its vertices for v's.
+    bool onlyCoordinatesDiffer(const Entity& e, const EntityState& s) const;
+    void swapCoordinates(Entity* e, std::vector<Vertex>& v);
     void unerase(Entity* e);
     void eraseForUndo(Entity* e);
-    TablesState tablesState() const;
-    // Drops from s the blocks and groups that are as s holds them.
-    void keepChangedOnly(TablesState& s) const;
-    QByteArray tablesSignature() const;
+    // Before a part of the tables or a group changes (the history keeps it).
+    void tableChanging(TablePart part);
+    void groupChanging(Group* group);
+    // Adds the part, or the group's members, as they are now to s, unless s holds it already.
+    void keepPart(TablesState& s, TablePart part) const;
+    void keepGroup(TablesState& s, Group* group) const;
+    // The parts and groups s holds, as they are now.
+    TablesState likeNow(const TablesState& s) const;
+    // Drops from s what is as s holds it.
+    void dropUnchanged(TablesState& s) const;
     void restoreTables(const TablesState& s);
     DocumentHost* host_;
     std::unique_ptr<Block> model_, paper_;
     std::vector<std::unique_ptr<Block>> blocks_;
     QHash<QString, Block*> blocksByName_; // by case-folded name
     void indexBlocks();
-    Table<cad::Layer> layers_;
-    Table<cad::Linetype> linetypes_;
-    Table<cad::TextStyle> styles_;
-    Table<RegisteredApplication> appids_;
+    Table<cad::Layer> layers_{this, TablePart::Layers};
+    Table<cad::Linetype> linetypes_{this, TablePart::Linetypes};
+    Table<cad::TextStyle> styles_{this, TablePart::Styles};
+    Table<RegisteredApplication> appids_{this, TablePart::Appids};
     std::vector<std::unique_ptr<Group>> groups_;
     // Groups by case-folded name: a command that makes one group per line
     // of a real sheet would otherwise test every name made before.
@@ -432,7 +463,7 @@ private:
     Layout* activeLayout_ = nullptr;
     std::map<QString, quint64> structural_;
     KeptContent kept_;
-    std::unordered_set<quint64> erased_;
+    HandleMap erased_; // entities deleted, still owned by their blocks
     QString fullName_;
     std::vector<quint64> previous_;
     DrawingFormat format_ = DrawingFormat::R2000;
@@ -457,7 +488,7 @@ private:
     std::vector<std::unique_ptr<Group>> droppedGroups_; // made by a command taken back: a redo brings them
     void listBlockEntities(Block& b, bool listed);
     void restoreBlocks(const std::vector<std::pair<Block*, Point>>& blocks);
-    void restoreGroups(const std::vector<TablesState::GroupState>& groups);
+    void restoreGroups(const std::vector<Group*>& groups);
     std::unique_ptr<UndoHistory> history_;        // gone first: it names entities of the blocks
 };
 

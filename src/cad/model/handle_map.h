@@ -1,7 +1,10 @@
 #pragma once
-// Entities by handle in one flat table (open addressing, linear probing):
-// a drawing of 200,000 entities needs 4 MB here, not the 8 MB a node per
-// entry costs. Handle 0 is no handle and marks a free slot.
+// Entities by handle in one flat table (open addressing, linear probing),
+// kept at most half full: runs of taken slots stay short, so that erasing a
+// whole drawing and bringing it back costs the same per entity at any size.
+// 200,000 entities take 4 to 8 MB here and no allocation each, where a node
+// per entry costs 8 MB and an allocation. Handle 0 is no handle and marks a
+// free slot.
 #include <QtGlobal>
 #include <vector>
 
@@ -26,7 +29,7 @@ public:
     {
         if (!h)
             return;
-        if ((count_ + 1) * 5 > slots_.size() * 4) // at most four fifths full
+        if ((count_ + 1) * 2 > slots_.size())
             rehash(std::max<size_t>(16, slots_.size() * 2));
         size_t i = home(h);
         for (; slots_[i].key && slots_[i].key != h; i = next(i)) {
@@ -60,12 +63,21 @@ public:
     void reserve(size_t n)
     {
         size_t c = 16;
-        while (c * 4 < n * 5)
+        while (c < n * 2)
             c *= 2;
         if (c > slots_.size())
             rehash(c);
     }
     size_t size() const { return count_; }
+    // Empties the table and gives its room back.
+    void clear()
+    {
+        if (count_ == 0 && slots_.size() <= 16)
+            return;
+        slots_ = {};
+        count_ = 0;
+        shift_ = 64;
+    }
     template <class F>
     void forEach(F f) const
     {

@@ -2,15 +2,20 @@
 
 #include "cad/model/document.h"
 
+#include <algorithm>
+
 namespace kelvor::cad {
 
 // One thing a step did. A changed entity keeps its state before the change
-// and, once taken back, the state to give back; an added or erased one
-// keeps nothing but itself; tables keep both states.
+// and, once taken back, the state to give back; one whose coordinates alone
+// changed keeps only them, traded with the entity's own at each undo and
+// redo; an added or erased one keeps nothing but itself; the tables' parts
+// belong to the step.
 struct UndoHistory::Record {
-    enum Kind : quint8 { Changed, Added, Erased, Tables } kind;
+    enum Kind : quint8 { Changed, Moved, Added, Erased, Tables } kind;
     Entity* entity = nullptr;
     std::unique_ptr<EntityState> before, after;
+    std::vector<Vertex> coordinates; // of a Moved entity: the ones it does not hold now
     Record(Kind k, Entity* e)
         : kind(k)
         , entity(e)
@@ -18,11 +23,90 @@ struct UndoHistory::Record {
     }
 };
 
-// The tables' states belong to the step (a step changes them once, at its end).
 struct UndoHistory::Step {
     std::vector<Record> records;
     std::unique_ptr<TablesState> tablesBefore, tablesAfter;
+    size_t bytes = 0; // as memory() counts them
 };
+
+namespace {
+
+size_t stateBytes(const EntityState& s)
+{
+    const Entity::Data& d = s.data;
+    size_t n = sizeof(EntityState) + d.v.capacity() * sizeof(Vertex) + (s.layer.capacity() + s.linetype.capacity()) * 2;
+    if (d.hasRare())
+        n += sizeof(EntityRare);
+    static const Entity::Data bare;
+    if (&d.placed() != &bare.placed())
+        n += sizeof(EntityPlaced);
+    return n + s.xdata.capacity() * sizeof(XDataItem);
+}
+
+// The tables' records counted by their size alone: their names are few and short.
+size_t tablesBytes(const TablesState* s)
+{
+    if (!s)
+        return 0;
+    size_t n = sizeof(TablesState);
+    if (s->layers)
+        n += s->layers->capacity() * sizeof(Layer);
+    if (s->linetypes)
+        n += s->linetypes->capacity() * sizeof(Linetype);
+    if (s->styles)
+        n += s->styles->capacity() * sizeof(TextStyle);
+    if (s->appids)
+        n += s->appids->capacity() * sizeof(RegisteredApplication);
+    if (s->vars)
+        n += s->vars->size() * (sizeof(QString) + sizeof(QVariant) + 32);
+    if (s->blocks)
+        n += s->blocks->capacity() * sizeof(s->blocks->front());
+    if (s->groupList)
+        n += s->groupList->capacity() * sizeof(Group*);
+    for (const TablesState::GroupState& g : s->groups)
+        n += sizeof(g) + g.members.capacity() * sizeof(quint64);
+    return n;
+}
+
+size_t stepBytes(const auto& s)
+{
+    size_t n = sizeof(s) + s.records.capacity() * sizeof(s.records.front());
+    n += tablesBytes(s.tablesBefore.get()) + tablesBytes(s.tablesAfter.get());
+    for (const auto& r : s.records) {
+        if (r.before)
+            n += stateBytes(*r.before);
+        if (r.after)
+            n += stateBytes(*r.after);
+        n += r.coordinates.capacity() * sizeof(Vertex);
+    }
+    return n;
+}
+
+// The drawing's own size, roughly as the history counts its own: each
+// live entity with its data, and what the handle table and the spatial
+// index keep of it.
+size_t drawingBytes(Document& doc)
+{
+    static const Entity::Data bare;
+    size_t n = 0;
+    const auto count = [&](const Block& b) {
+        for (const Entity* e : b.entities()) {
+            const Entity::Data& d = e->data();
+            n += sizeof(Entity) + sizeof(Entity::Data) + 64 + d.v.capacity() * sizeof(Vertex);
+            if (d.hasRare())
+                n += sizeof(EntityRare);
+            if (&d.placed() != &bare.placed())
+                n += sizeof(EntityPlaced);
+        }
+    };
+    count(doc.ModelSpace());
+    count(doc.PaperSpace());
+    for (const Block* b : doc.blocks())
+        count(*b);
+    return n;
+}
+
+} // namespace
 
 UndoHistory::UndoHistory(Document& doc)
     : doc_(doc)
@@ -43,23 +127,46 @@ void UndoHistory::begin()
     if (depth_++ > 0 || !enabled_)
         return;
     close(); // changes made outside any command end with it
-    tablesAtBegin_ = std::make_unique<TablesState>(doc_.tablesState());
+    pending_.reset();
 }
 
 void UndoHistory::end()
 {
     if (depth_ == 0 || --depth_ > 0 || !enabled_)
         return;
-    if (tablesAtBegin_ && doc_.tablesSignature() != tablesAtBegin_->signature) {
-        dropRedo();
-        Step& step = openStep();
-        doc_.keepChangedOnly(*tablesAtBegin_);
-        tablesAtBegin_->signature = QByteArray(); // it told the change; it holds every group's members
-        step.tablesBefore = std::move(tablesAtBegin_);
-        step.records.emplace_back(Record::Tables, nullptr);
+    if (pending_) {
+        doc_.dropUnchanged(*pending_);
+        if (!pending_->empty()) {
+            dropRedo();
+            Step& step = openStep();
+            step.tablesBefore = std::move(pending_);
+            step.records.emplace_back(Record::Tables, nullptr);
+        }
     }
-    tablesAtBegin_.reset();
+    pending_.reset();
     close();
+}
+
+void UndoHistory::tableChanging(TablePart part)
+{
+    if (!enabled_ || replaying_ || depth_ == 0)
+        return;
+    if (!pending_) {
+        pending_ = std::make_unique<TablesState>();
+        pending_->serial = ++serial_;
+    }
+    doc_.keepPart(*pending_, part);
+}
+
+void UndoHistory::groupChanging(Group* group)
+{
+    if (!enabled_ || replaying_ || depth_ == 0)
+        return;
+    if (!pending_) {
+        pending_ = std::make_unique<TablesState>();
+        pending_->serial = ++serial_;
+    }
+    doc_.keepGroup(*pending_, group);
 }
 
 UndoHistory::Step& UndoHistory::openStep()
@@ -71,22 +178,60 @@ UndoHistory::Step& UndoHistory::openStep()
 
 void UndoHistory::close()
 {
-    if (open_ && !open_->records.empty())
+    if (open_ && !open_->records.empty()) {
+        compact(*open_);
+        open_->bytes = stepBytes(*open_);
+        bytes_ += open_->bytes;
         done_.push_back(std::move(open_));
+        bound();
+    }
     open_.reset();
     touched_.clear();
 }
 
+// A MOVE of the whole drawing keeps each entity's coordinates, not a copy
+// of each entity.
+void UndoHistory::compact(Step& step)
+{
+    for (Record& r : step.records)
+        if (r.kind == Record::Changed && doc_.onlyCoordinatesDiffer(*r.entity, *r.before)) {
+            r.coordinates = std::move(r.before->data.v);
+            r.before.reset();
+            r.kind = Record::Moved;
+        }
+}
+
+void UndoHistory::bound()
+{
+    if (bytes_ <= floor_ || done_.size() < 2)
+        return;
+    const size_t limit = std::max(floor_, drawingBytes(doc_) / 4);
+    bool dropped = false;
+    while (bytes_ > limit && done_.size() > 1) {
+        bytes_ -= done_.front()->bytes;
+        done_.pop_front();
+        dropped = true;
+    }
+    if (dropped && !warned_) {
+        warned_ = true;
+        if (DocumentHost* host = doc_.host())
+            host->appendTranscript(QStringLiteral("撤销记录已达上限，最早的操作已无法放弃。\r\n"));
+    }
+}
+
 void UndoHistory::dropRedo()
 {
+    for (const auto& s : undone_)
+        bytes_ -= s->bytes;
     undone_.clear();
     redoCount_ = 0;
 }
 
 void UndoHistory::changing(Entity* e)
 {
-    if (!enabled_ || replaying_ || !touched_.insert(e).second)
+    if (!enabled_ || replaying_ || touched_.find(e->handleValue()))
         return;
+    touched_.set(e->handleValue(), e);
     dropRedo();
     Record& r = openStep().records.emplace_back(Record::Changed, e);
     r.before = std::make_unique<EntityState>(doc_.stateOf(*e));
@@ -97,7 +242,7 @@ void UndoHistory::added(Entity* e)
     if (!enabled_ || replaying_)
         return;
     dropRedo();
-    touched_.insert(e); // taking back the add takes back its changes
+    touched_.set(e->handleValue(), e); // taking back the add takes back its changes
     openStep().records.emplace_back(Record::Added, e);
 }
 
@@ -119,15 +264,11 @@ void UndoHistory::takeBack(Step& step, size_t from)
             r.after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
             doc_.restoreState(r.entity, *r.before);
             break;
+        case Record::Moved: doc_.swapCoordinates(r.entity, r.coordinates); break;
         case Record::Added: doc_.eraseForUndo(r.entity); break;
         case Record::Erased: doc_.unerase(r.entity); break;
         case Record::Tables:
-            step.tablesAfter = std::make_unique<TablesState>(doc_.tablesState());
-            step.tablesAfter->signature = QByteArray();
-            if (!step.tablesBefore->blocks) // what the command left alone, its redo leaves alone too
-                step.tablesAfter->blocks.reset();
-            if (!step.tablesBefore->groups)
-                step.tablesAfter->groups.reset();
+            step.tablesAfter = std::make_unique<TablesState>(doc_.likeNow(*step.tablesBefore));
             doc_.restoreTables(*step.tablesBefore);
             break;
         }
@@ -141,6 +282,7 @@ void UndoHistory::giveBack(Step& step)
     for (Record& r : step.records) {
         switch (r.kind) {
         case Record::Changed: doc_.restoreState(r.entity, *r.after); break;
+        case Record::Moved: doc_.swapCoordinates(r.entity, r.coordinates); break;
         case Record::Added: doc_.unerase(r.entity); break;
         case Record::Erased: doc_.eraseForUndo(r.entity); break;
         case Record::Tables: doc_.restoreTables(*step.tablesAfter); break;
@@ -154,12 +296,15 @@ int UndoHistory::undo(int n)
     if (depth_ <= 1) // the undo command's own bracket
         close();
     int count = 0;
-    undone_.clear(); // redo gives back what the last undo took, no more
-    tablesAtBegin_.reset(); // what it puts back is no change of its own command
+    dropRedo(); // redo gives back what the last undo took, no more
+    pending_.reset(); // what it puts back is no change of its own command
     while (count < n && !done_.empty()) {
         std::unique_ptr<Step> s = std::move(done_.back());
         done_.pop_back();
         takeBack(*s, 0);
+        const size_t bytes = stepBytes(*s); // it now holds the states to give back too
+        bytes_ += bytes - s->bytes;
+        s->bytes = bytes;
         undone_.push_back(std::move(s));
         ++count;
     }
@@ -170,7 +315,7 @@ int UndoHistory::undo(int n)
 int UndoHistory::redo()
 {
     const int count = redoCount_;
-    tablesAtBegin_.reset();
+    pending_.reset();
     while (!undone_.empty()) {
         std::unique_ptr<Step> s = std::move(undone_.back());
         undone_.pop_back();
@@ -202,8 +347,9 @@ void UndoHistory::clear()
     undone_.clear();
     open_.reset();
     touched_.clear();
-    tablesAtBegin_.reset();
+    pending_.reset();
     redoCount_ = 0;
+    bytes_ = 0;
 }
 
 int UndoHistory::steps() const
@@ -211,58 +357,9 @@ int UndoHistory::steps() const
     return int(done_.size()) + (open_ && !open_->records.empty() ? 1 : 0);
 }
 
-namespace {
-
-size_t stateBytes(const EntityState& s)
-{
-    const Entity::Data& d = s.data;
-    size_t n = sizeof(EntityState) + d.v.capacity() * sizeof(Vertex) + (s.layer.capacity() + s.linetype.capacity()) * 2;
-    if (d.hasRare())
-        n += sizeof(EntityRare);
-    static const Entity::Data bare;
-    if (&d.placed() != &bare.placed())
-        n += sizeof(EntityPlaced);
-    return n + s.xdata.capacity() * sizeof(XDataItem);
-}
-
-// The tables' records counted by their size alone: their names are few and short.
-size_t tablesBytes(const TablesState* s)
-{
-    if (!s)
-        return 0;
-    size_t n = sizeof(TablesState) + s->layers.capacity() * sizeof(Layer) + s->linetypes.capacity() * sizeof(Linetype)
-        + s->styles.capacity() * sizeof(TextStyle) + s->appids.capacity() * sizeof(RegisteredApplication)
-        + s->vars.size() * (sizeof(QString) + sizeof(QVariant) + 32) + size_t(s->signature.capacity());
-    if (s->blocks)
-        n += s->blocks->capacity() * sizeof(s->blocks->front());
-    if (s->groups)
-        for (const TablesState::GroupState& g : *s->groups)
-            n += sizeof(g) + g.members.capacity() * sizeof(quint64);
-    return n;
-}
-
-} // namespace
-
 size_t UndoHistory::memory() const
 {
-    size_t n = 0;
-    auto count = [&](const Step& s) {
-        n += sizeof(Step) + s.records.capacity() * sizeof(Record);
-        n += tablesBytes(s.tablesBefore.get()) + tablesBytes(s.tablesAfter.get());
-        for (const Record& r : s.records) {
-            if (r.before)
-                n += stateBytes(*r.before);
-            if (r.after)
-                n += stateBytes(*r.after);
-        }
-    };
-    for (const auto& s : done_)
-        count(*s);
-    for (const auto& s : undone_)
-        count(*s);
-    if (open_)
-        count(*open_);
-    return n;
+    return bytes_ + (open_ ? stepBytes(*open_) : 0);
 }
 
 } // namespace kelvor::cad

@@ -1,15 +1,18 @@
 #pragma once
 #include "cad/model/entity.h"
+#include "cad/model/handle_map.h"
 
 #include <QVariant>
+#include <deque>
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace kelvor::cad {
 
 class Document;
+class Group;
+enum class TablePart : quint8;
 struct Layer;
 struct Linetype;
 struct TextStyle;
@@ -33,11 +36,16 @@ struct TablesState;
 // brackets belong to the outermost), changes outside any bracket share one
 // step until the next command begins. A step holds only what its command
 // touched: an entity's state before its first change (again after each
-// mark), the entities it added and those it erased (taken back by
-// un-erasing, nothing copied), and the tables (with the block definitions
-// and groups) when they differ at its end. Entities stay owned by their
+// mark), cut down to its coordinates when nothing else of it changed; the
+// entities it added and those it erased (taken back by un-erasing, nothing
+// copied); and the parts of the tables, the block list and the groups it
+// touched, when they differ at its end. Entities stay owned by their
 // blocks after erasure, and blocks and groups by the drawing after they
 // go, so a step's pointers stay good for the drawing's life.
+//
+// The history holds at most a quarter of the drawing's own size or 256 MB,
+// whichever is larger: the oldest steps go first (the newest always stays),
+// and the command line says so the first time.
 class UndoHistory {
 public:
     explicit UndoHistory(Document& doc);
@@ -58,6 +66,9 @@ public:
     void changing(Entity* e);
     void added(Entity* e);
     void erased(Entity* e);
+    // Before a part of the tables or a group changes inside a command.
+    void tableChanging(TablePart part);
+    void groupChanging(Group* group);
 
     // Takes back up to n steps, newest first (a step still open is closed
     // first); how many were taken back. A later change forgets them.
@@ -72,14 +83,21 @@ public:
 
     int steps() const;
     int redoable() const { return redoCount_; }
-    // The bytes the history holds beyond the drawing itself.
+    // The bytes the history holds beyond the drawing itself, as it counts them.
     size_t memory() const;
+    // The least the history may hold however small the drawing (256 MB);
+    // tests and benchmarks lower it to see the bound at work.
+    void setLimitFloor(size_t bytes) { floor_ = bytes; }
+
+    static constexpr size_t DefaultFloor = size_t(256) << 20;
 
 private:
     struct Record;
     struct Step;
     Step& openStep();
     void close();
+    void compact(Step& step);
+    void bound();
     void takeBack(Step& step, size_t from);
     void giveBack(Step& step);
     void dropRedo();
@@ -87,12 +105,17 @@ private:
     Document& doc_;
     bool enabled_ = false;
     bool replaying_ = false;
+    bool warned_ = false; // the command line was told that steps went
     int depth_ = 0;
-    std::vector<std::unique_ptr<Step>> done_, undone_; // oldest first; undone_ newest taken back last
-    int redoCount_ = 0;                                 // steps the last undo took back
+    std::deque<std::unique_ptr<Step>> done_; // oldest first
+    std::vector<std::unique_ptr<Step>> undone_; // newest taken back last
+    int redoCount_ = 0;                         // steps the last undo took back
+    size_t bytes_ = 0;                          // of the steps in done_ and undone_
+    size_t floor_ = DefaultFloor;
     std::unique_ptr<Step> open_;
-    std::unordered_set<const Entity*> touched_; // of the open step since its last mark
-    std::unique_ptr<TablesState> tablesAtBegin_;
+    HandleMap touched_; // entities of the open step since its last mark, by handle
+    std::unique_ptr<TablesState> pending_; // the tables' parts the open command touched, as they were
+    quint64 serial_ = 0;
 };
 
 } // namespace kelvor::cad
