@@ -1,7 +1,13 @@
-// The undo history on the shared 200,000-entity drawing: U of ERASE ALL
+// The undo history on the shared survey-like drawing: U of ERASE ALL
 // against the ERASE itself (U should cost at most twice as much), and what
 // a history of 1,000 small commands adds to the drawing's memory (under a
-// tenth). Both run through the host's command line, as a person's commands do.
+// tenth). Then what the history costs by the size of what commands change:
+// 100 DIST on a drawing of 50,000 groups against one of none (at most
+// twice), ERASE ALL, its U and COPY's U on 1,000,000 entities against
+// 200,000 (within 5.5 times), what MOVE ALL and its U add to a drawing of
+// 1,000,000 (less than the drawing), and 300 MOVE ALL of 200,000 entities
+// (the history stays within its bound). All run through the host's command
+// line, as a person's commands do; report medians of a Release build.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
@@ -17,11 +23,11 @@ namespace {
 struct Host {
     Application app;
     Document& doc;
-    Host()
+    explicit Host(int entities = kelvor::bench::kEntities)
         : doc(app.ActiveDocument())
     {
         registerEditingCommands(app);
-        kelvor::bench::fillBigDrawing(&doc, {});
+        kelvor::bench::fillBigDrawing(&doc, {.entities = entities});
         doc.history().clear(); // the drawing as opened
     }
     void type(const QString& text)
@@ -30,39 +36,6 @@ struct Host {
         app.clearRecords(); // the transcript would grow with every round
     }
 };
-
-Host& host()
-{
-    static Host* h = new Host;
-    return *h;
-}
-
-void BM_EraseAll(benchmark::State& state)
-{
-    Host& h = host();
-    for (auto _ : state) {
-        h.type(QStringLiteral("ERASE\rALL\r\r"));
-        state.PauseTiming();
-        h.type(QStringLiteral("U\r"));
-        state.ResumeTiming();
-    }
-    state.counters["entities"] = h.doc.ModelSpace().Count();
-}
-BENCHMARK(BM_EraseAll)->Unit(benchmark::kMillisecond);
-
-void BM_UndoEraseAll(benchmark::State& state)
-{
-    Host& h = host();
-    for (auto _ : state) {
-        state.PauseTiming();
-        h.type(QStringLiteral("ERASE\rALL\r\r"));
-        state.ResumeTiming();
-        h.type(QStringLiteral("U\r"));
-        benchmark::DoNotOptimize(h.doc.ModelSpace().Count()); // the list of entities settled too
-    }
-    state.counters["entities"] = h.doc.ModelSpace().Count();
-}
-BENCHMARK(BM_UndoEraseAll)->Unit(benchmark::kMillisecond);
 
 // 1,000 MOVEs of one entity each; the counters give the drawing's resident
 // size, what the history added to it, and that as a percentage.
@@ -95,6 +68,103 @@ void BM_HistoryOfSmallCommands(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HistoryOfSmallCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 100 DIST commands; the argument is the number of groups, a line each.
+void BM_DistWithGroups(benchmark::State& state)
+{
+    Host h;
+    const std::vector<Entity*> all = h.doc.ModelSpace().entities();
+    for (int i = 0; i < state.range(0); ++i)
+        h.doc.GroupsAdd(QStringLiteral("行%1").arg(i)).AppendItems({all[size_t(i) % all.size()]});
+    h.doc.history().clear();
+    for (auto _ : state)
+        for (int i = 0; i < 100; ++i)
+            h.type(QStringLiteral("DIST\r0,0\r%1,4\r").arg(i));
+    state.counters["groups"] = double(state.range(0));
+}
+BENCHMARK(BM_DistWithGroups)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
+// argument's size; each timed alone.
+void BM_BulkEdits(benchmark::State& state, int which)
+{
+    Host h(int(state.range(0)));
+    const QString erase = QStringLiteral("ERASE\rALL\r\r"), copy = QStringLiteral("COPY\rALL\r\r0,0\r10,10\r\r"),
+                  undo = QStringLiteral("U\r");
+    for (auto _ : state) {
+        if (which == 0) {
+            h.type(erase);
+            state.PauseTiming();
+            h.type(undo);
+            state.ResumeTiming();
+            continue;
+        }
+        state.PauseTiming();
+        h.type(which == 1 ? erase : copy);
+        state.ResumeTiming();
+        h.type(undo);
+        benchmark::DoNotOptimize(h.doc.ModelSpace().Count());
+    }
+    state.counters["entities"] = double(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What MOVE ALL and its U add to the resident size of a drawing of
+// 1,000,000 entities, against what the drawing takes.
+void BM_MoveAllMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double empty = kelvor::bench::statusKb("VmRSS:");
+        auto h = std::make_unique<Host>(int(state.range(0)));
+        kelvor::bench::resetPeakRss();
+        const double drawing = kelvor::bench::statusKb("VmRSS:") - empty;
+        state.ResumeTiming();
+        h->type(QStringLiteral("MOVE\rALL\r\r0,0\r3,4\r"));
+        h->type(QStringLiteral("U\r"));
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double added = kelvor::bench::statusKb("VmRSS:") - empty - drawing;
+        state.counters["drawing_MB"] = drawing / 1024;
+        state.counters["added_MB"] = added / 1024;
+        state.counters["added_percent"] = 100 * added / drawing;
+        state.counters["history_counted_MB"] = double(h->doc.history().memory()) / (1 << 20);
+        h.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MoveAllMemory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 300 MOVE ALL of 200,000 entities: the history's resident growth, by the
+// process, against its bound (a quarter of the drawing or 256 MB).
+void BM_ManyMoveAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double empty = kelvor::bench::statusKb("VmRSS:");
+        auto h = std::make_unique<Host>(int(state.range(0)));
+        kelvor::bench::resetPeakRss();
+        const double drawing = kelvor::bench::statusKb("VmRSS:") - empty;
+        state.ResumeTiming();
+        for (int i = 0; i < 300; ++i)
+            h->type(QStringLiteral("MOVE\rALL\r\r0,0\r1,%1\r").arg(i % 2 ? -1 : 1));
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double added = kelvor::bench::statusKb("VmRSS:") - empty - drawing;
+        const double bound = std::max(double(UndoHistory::DefaultFloor) / 1024, drawing / 4);
+        state.counters["drawing_MB"] = drawing / 1024;
+        state.counters["history_MB"] = added / 1024;
+        state.counters["bound_MB"] = bound / 1024;
+        state.counters["steps"] = h->doc.history().steps();
+        h.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ManyMoveAll)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -19,6 +19,7 @@ inline const int kEntities = [] {
 struct DrawingOptions {
     bool colouredLayers = false; // layer colours 1 to 5, else the default
     bool cassCodes = false;      // a fifth of the entities with CASS codes
+    int entities = kEntities;
 };
 
 // Fills an empty drawing (one of a host, say) with the entities.
@@ -41,7 +42,7 @@ inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
         seed = seed * 1103515245u + 12345u;
         return double((seed >> 8) % 10000000) / 1000.0; // 0 .. 10000 m
     };
-    for (int i = 0; i < kEntities; ++i) {
+    for (int i = 0; i < options.entities; ++i) {
         const double x = 534000 + rnd(), y = 2551000 + rnd();
         Entity* e = nullptr;
         switch (i % 4) {
