@@ -1,0 +1,507 @@
+// Every kind under a move, a turn, an uneven scale and a reflection; the
+// modify commands that change all they can or nothing; EXPLODE of mirrored
+// and unevenly scaled references.
+#include "cad/cad.h"
+#include "cad/model/entity_kinds.h"
+#include "cad_host.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+using Points = std::vector<Pt2>;
+
+Pt2 p2v(const Point& p)
+{
+    return {p.x, p.y};
+}
+
+Pt2 at(const Pt2& c, double r, double ang)
+{
+    return {c.x + r * std::cos(ang), c.y + r * std::sin(ang)};
+}
+
+// A foreign entity of type with the groups after the common ones.
+Entity* foreign(Block& b, const char* type, const std::vector<std::pair<int, const char*>>& groups)
+{
+    Entity* e = b.create(EntityKind::Foreign);
+    e->data().rareMut().foreignType = type;
+    for (const auto& [code, value] : groups)
+        e->data().rareMut().foreignBody.push_back({code, value});
+    b.document().entityChanged(e);
+    return e;
+}
+
+// The numbers of a foreign entity's groups of one code, in order.
+std::vector<double> groups(const Entity& e, int code)
+{
+    std::vector<double> out;
+    for (const KeptGroup& g : e.data().rare().foreignBody)
+        if (g.code == code)
+            out.push_back(g.value.trimmed().toDouble());
+    return out;
+}
+
+Points pairs(const Entity& e, int code)
+{
+    const std::vector<double> x = groups(e, code), y = groups(e, code + 10);
+    Points out;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        out.push_back({x[i], y[i]});
+    return out;
+}
+
+// The middle of a bulged piece from a to b.
+Pt2 bulgeMiddle(const Pt2& a, const Pt2& b, double bulge)
+{
+    return {(a.x + b.x) / 2 + bulge / 2 * (b.y - a.y), (a.y + b.y) / 2 - bulge / 2 * (b.x - a.x)};
+}
+
+Points polylinePoints(const Entity& e)
+{
+    Points out;
+    const auto& v = e.vertices();
+    for (size_t i = 0; i < v.size(); ++i) {
+        out.push_back({v[i].x, v[i].y});
+        if (v[i].bulge != 0 && i + 1 < v.size())
+            out.push_back(bulgeMiddle({v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}, v[i].bulge));
+    }
+    return out;
+}
+
+// An arc's centre, ends and middle: a reflection that left it running the
+// old way round would move its middle to the far side.
+Points arcPoints3(const Pt2& c, double r, double a0, double a1)
+{
+    double sweep = std::fmod(a1 - a0, 2 * M_PI);
+    if (sweep <= 0)
+        sweep += 2 * M_PI;
+    return {c, at(c, r, a0), at(c, r, a0 + sweep / 2), at(c, r, a0 + sweep)};
+}
+
+Points textCorners(const Entity& e)
+{
+    const Shape s = e.shape();
+    return s.empty() ? Points{} : s[0].pts;
+}
+
+Points ellipsePoints(const Entity& e)
+{
+    const Pt2 c = pairs(e, 10).at(0), m = pairs(e, 11).at(0);
+    const double ratio = groups(e, 40).at(0), t0 = groups(e, 41).at(0), t1 = groups(e, 42).at(0);
+    Points out{c};
+    for (double t : {t0, (t0 + t1) / 2, t1})
+        out.push_back({c.x + m.x * std::cos(t) - ratio * m.y * std::sin(t),
+                       c.y + m.y * std::cos(t) + ratio * m.x * std::sin(t)});
+    return out;
+}
+
+// A hatch of a bulged polyline path and an edge path of a line and an arc
+// (counter-clockwise), with one pattern line.
+Entity* hatch(Block& b)
+{
+    return foreign(b, "HATCH",
+                   {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"},
+                    {230, "1.0"}, {2, "ANSI31"}, {70, "0"}, {71, "0"}, {91, "2"},
+                    {92, "2"}, {72, "1"}, {73, "1"}, {93, "3"}, {10, "0.0"}, {20, "0.0"}, {42, "0.5"}, {10, "4.0"},
+                    {20, "0.0"}, {42, "0.0"}, {10, "4.0"}, {20, "3.0"}, {42, "0.0"}, {97, "0"},
+                    {92, "1"}, {93, "2"}, {72, "1"}, {10, "10.0"}, {20, "0.0"}, {11, "12.0"}, {21, "0.0"},
+                    {72, "2"}, {10, "11.0"}, {20, "0.0"}, {40, "1.0"}, {50, "0.0"}, {51, "180.0"}, {73, "1"},
+                    {97, "0"}, {75, "1"}, {76, "1"}, {52, "0.0"}, {41, "1.0"}, {77, "0"}, {78, "1"}, {53, "45.0"},
+                    {43, "1.0"}, {44, "2.0"}, {45, "-0.5"}, {46, "0.5"}, {79, "0"}, {98, "1"}, {10, "1.0"},
+                    {20, "1.0"}});
+}
+
+Points hatchPoints(const Entity& e)
+{
+    const Points xy = pairs(e, 10), ends = pairs(e, 11);
+    const std::vector<double> bulges = groups(e, 42), angles50 = groups(e, 50), angles51 = groups(e, 51),
+                              ccw = groups(e, 73), r = groups(e, 40);
+    // the polyline path's vertices and its bulged piece's middle
+    Points out{xy[1], bulgeMiddle(xy[1], xy[2], bulges[0]), xy[2], xy[3]};
+    out.push_back(xy[4]); // the line edge
+    out.push_back(ends[0]);
+    // the arc edge: angles counted its own way round
+    const double sgn = ccw.back() != 0 ? 1 : -1;
+    const Points arc = arcPoints3(xy[5], r[0], sgn * angles50[0] * M_PI / 180, sgn * angles51[0] * M_PI / 180);
+    if (sgn > 0)
+        out.insert(out.end(), arc.begin(), arc.end());
+    else
+        out.insert(out.end(), {arc[0], arc[1], at(arc[0], r[0], -(angles50[0] + angles51[0]) / 2 * M_PI / 180), arc[3]});
+    out.push_back({groups(e, 43)[0], groups(e, 44)[0]}); // the pattern's base point
+    out.push_back(xy[6]);                                // the seed
+    return out;
+}
+
+Entity* spline(Block& b)
+{
+    return foreign(b, "SPLINE", {{100, "AcDbSpline"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"},
+                                 {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                                 {40, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {10, "1.0"}, {20, "2.0"},
+                                 {30, "0.0"}, {10, "3.0"}, {20, "2.0"}, {30, "0.0"}, {10, "4.0"}, {20, "0.0"},
+                                 {30, "0.0"}});
+}
+
+struct Kind {
+    const char* what;
+    std::function<Entity*(Block&)> make;
+    std::function<Points(const Entity&)> points;
+    bool uneven = true; // takes an uneven scale
+    size_t off = 0;     // points first that are not on it (a centre); 100: it has no box (a ray, a hatch)
+    std::function<double(const Entity&)> size = nullptr; // a length a transform scales (a radius)
+};
+
+const Kind kinds[] = {
+    {"line", [](Block& b) { return b.AddLine({1, 2, 0}, {5, 3, 0}); },
+     [](const Entity& e) { return Points{p2v(e.StartPoint()), p2v(e.EndPoint())}; }},
+    {"point", [](Block& b) { return b.AddPoint({3, 4, 0}); },
+     [](const Entity& e) { return Points{p2v(e.Coordinate3())}; }},
+    {"circle", [](Block& b) { return b.AddCircle({2, 2, 0}, 1.5); },
+     [](const Entity& e) { return Points{p2v(e.Center())}; }, false, 1,
+     [](const Entity& e) { return e.Radius(); }},
+    {"arc", [](Block& b) { return b.AddArc({2, 2, 0}, 1.5, 0.3, 2.0); },
+     [](const Entity& e) { return arcPoints3(p2v(e.Center()), e.Radius(), e.StartAngle(), e.EndAngle()); }, false, 1},
+    {"text", [](Block& b) { return b.AddText(QStringLiteral("AB"), {1, 1, 0}, 2); }, textCorners},
+    {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, textCorners},
+    {"lightweight polyline with an arc",
+     [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}, false, {0.5}); }, polylinePoints, false},
+    {"lightweight polyline of lines", [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}); }, polylinePoints},
+    {"2D polyline", [](Block& b) { return b.AddPolyline({0, 0, 0, 4, 0, 0, 4, 3, 0}); }, polylinePoints},
+    {"3D polyline", [](Block& b) { return b.Add3DPoly({0, 0, 1, 4, 0, 2, 4, 3, 3}); }, polylinePoints},
+    {"block reference",
+     [](Block& b) {
+         b.document().BlocksAdd({0, 0, 0}, QStringLiteral("flag")).AddLine({0, 0, 0}, {1, 0.5, 0});
+         return b.InsertBlock({2, 1, 0}, QStringLiteral("flag"), 2, 1, 1, 0);
+     },
+     [](const Entity& e) {
+         // the ends of the block's line as the reference places them
+         const Pt2 o = p2v(e.InsertionPoint());
+         const double r = e.Rotation(), x = e.XScaleFactor(), y = e.YScaleFactor() * 0.5;
+         return Points{o, {o.x + x * std::cos(r) - y * std::sin(r), o.y + x * std::sin(r) + y * std::cos(r)}};
+     }},
+    {"region",
+     [](Block& b) {
+         Entity* outline = test::lw(b, {0, 0, 4, 0, 4, 3}, true, {0, 0.4});
+         Entity* r = b.AddRegion({outline}).front();
+         outline->Delete();
+         return r;
+     },
+     [](const Entity& e) {
+         Points out;
+         const auto& loop = e.data().rare().regionLoops.at(0);
+         for (size_t i = 0; i < loop.size(); ++i) {
+             const Vertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
+             out.push_back({a.x, a.y});
+             if (a.bulge != 0)
+                 out.push_back(bulgeMiddle({a.x, a.y}, {b.x, b.y}, a.bulge));
+         }
+         return out;
+     },
+     false},
+    {"image", [](Block& b) { return b.AddRaster(QStringLiteral("a.png"), {1, 1, 0}, 2, 0.2); },
+     [](const Entity& e) {
+         const EntityRare& r = e.data().rare();
+         const Pt2 o{e.data().v[0].x, e.data().v[0].y};
+         return Points{o, {o.x + r.u.x * r.pixelsW, o.y + r.u.y * r.pixelsW},
+                       {o.x + r.vv.x * r.pixelsH, o.y + r.vv.y * r.pixelsH}};
+     }},
+    {"spline", spline, [](const Entity& e) { return pairs(e, 10); }},
+    {"ellipse",
+     [](Block& b) {
+         return foreign(b, "ELLIPSE", {{100, "AcDbEllipse"}, {10, "2.0"}, {20, "1.0"}, {30, "0.0"}, {11, "3.0"},
+                                       {21, "1.0"}, {31, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
+                                       {40, "0.5"}, {41, "0.5"}, {42, "2.5"}});
+     },
+     ellipsePoints, false, 1},
+    {"ray",
+     [](Block& b) {
+         return foreign(b, "RAY", {{100, "AcDbRay"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "0.6"},
+                                   {21, "0.8"}, {31, "0.0"}});
+     },
+     [](const Entity& e) {
+         const Pt2 o = pairs(e, 10).at(0), d = pairs(e, 11).at(0);
+         EXPECT_NEAR(std::hypot(d.x, d.y), 1, 1e-12) << "a ray's direction stays a unit";
+         return Points{o};
+     },
+     true, 100},
+    {"solid",
+     [](Block& b) {
+         return foreign(b, "SOLID", {{100, "AcDbTrace"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "2.0"},
+                                     {21, "0.0"}, {31, "0.0"}, {12, "0.0"}, {22, "1.0"}, {32, "0.0"}, {13, "2.0"},
+                                     {23, "1.0"}, {33, "0.0"}});
+     },
+     [](const Entity& e) {
+         Points out;
+         for (int code : {10, 11, 12, 13})
+             out.push_back(pairs(e, code).at(0));
+         return out;
+     }},
+    {"hatch", hatch, hatchPoints, false, 100},
+};
+
+struct Move {
+    const char* what;
+    Affine t;
+    bool uneven;
+};
+
+Affine uneven()
+{
+    Affine t;
+    t.a = 2;
+    t.d = 0.5;
+    t.tx = -1;
+    t.ty = 0.5;
+    return t;
+}
+
+const Move moves[] = {
+    {"translation", Affine::translation(3.5, -2, 0), false},
+    {"rotation", Affine::rotation({1, 2, 0}, 0.7), false},
+    {"uneven scale", uneven(), true},
+    {"reflection", Affine::reflection({0, 1, 0}, {2, 3, 0}), false},
+};
+
+bool near(const Pt2& a, const Pt2& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y) < 1e-9 * (1 + std::hypot(a.x, a.y));
+}
+
+// Each point of want among got, and as many.
+void expectSamePoints(const Points& got, const Points& want, const std::string& where)
+{
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (const Pt2& w : want)
+        EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Pt2& g) { return near(g, w); }))
+            << where << ": (" << w.x << ", " << w.y << ") missing";
+}
+
+} // namespace
+
+TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
+{
+    for (const Kind& k : kinds) {
+        for (const Move& m : moves) {
+            test::CadHost h;
+            Entity* e = k.make(h.ms());
+            const std::string where = std::string(k.what) + " under " + m.what;
+            const Points before = k.points(*e);
+            if (m.uneven && !k.uneven) {
+                EXPECT_EQ(e->fits(m.t), Entity::Fit::Unable) << where;
+                EXPECT_EQ(test::errorOf([&] { e->TransformBy(m.t); }), int(fail::NoMember)) << where;
+                expectSamePoints(k.points(*e), before, where + " (left as it was)");
+                continue;
+            }
+            ASSERT_EQ(e->fits(m.t), Entity::Fit::Fine) << where;
+            e->TransformBy(m.t);
+            Points want;
+            for (const Pt2& p : before)
+                want.push_back(m.t.apply(p));
+            const Points got = k.points(*e);
+            expectSamePoints(got, want, where);
+            if (k.size)
+                EXPECT_NEAR(k.size(*e), k.size(*k.make(h.ms())) * m.t.lengthScale(), 1e-12) << where;
+            if (k.off >= 100)
+                continue;
+            Point lo, hi;
+            e->GetBoundingBox(lo, hi);
+            const Box box{lo.x, lo.y, hi.x, hi.y};
+            for (size_t i = k.off; i < got.size(); ++i)
+                EXPECT_TRUE(got[i].x >= box.minX - 1e-9 && got[i].x <= box.maxX + 1e-9
+                            && got[i].y >= box.minY - 1e-9 && got[i].y <= box.maxY + 1e-9)
+                    << where << ": (" << got[i].x << ", " << got[i].y << ") outside its box";
+        }
+    }
+}
+
+TEST(CadTransforms, MirroredTextReadsForwardsInTheMirroredBox)
+{
+    const struct {
+        const char* what;
+        Point a, b;
+        double rotation; // wanted after
+    } cases[] = {
+        {"about a vertical line", {0, 0, 0}, {0, 1, 0}, 0},
+        {"about a horizontal line", {0, 0, 0}, {1, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        test::CadHost h;
+        Entity* t = h.ms().AddText(QStringLiteral("AB"), {1, 1, 0}, 2);
+        const Points before = textCorners(*t);
+        const Affine m = Affine::reflection(c.a, c.b);
+        t->TransformBy(m);
+        EXPECT_NEAR(t->Rotation(), c.rotation, 1e-12) << c.what;
+        Points want;
+        for (const Pt2& p : before)
+            want.push_back(m.apply(p));
+        expectSamePoints(textCorners(*t), want, c.what);
+    }
+}
+
+TEST(CadTransforms, AKindThatCannotMoveIsReportedBeforeAnythingChanges)
+{
+    test::CadHost h;
+    Entity* dim = foreign(h.ms(), "DIMENSION", {{100, "AcDbDimension"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}});
+    const KeptGroups body = dim->data().rare().foreignBody;
+    EXPECT_EQ(dim->fits(Affine::translation(1, 0, 0)), Entity::Fit::Unable);
+    EXPECT_EQ(test::errorOf([&] { dim->Move({0, 0, 0}, {1, 0, 0}); }), int(fail::NoMember));
+    ASSERT_EQ(dim->data().rare().foreignBody.size(), body.size());
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(dim->data().rare().foreignBody[i].value, body[i].value) << i;
+    // a result past the largest real changes nothing
+    Entity* far = h.ms().AddCircle({1e308, 0, 0}, 1);
+    EXPECT_EQ(far->fits(Affine::translation(1e308, 0, 0)), Entity::Fit::Overflow);
+    EXPECT_THROW(far->Move({0, 0, 0}, {1e308, 0, 0}), RunError);
+    EXPECT_EQ(far->Center(), (Point{1e308, 0, 0}));
+}
+
+// The modify commands at the command line over a line, a hatch, a
+// dimension (which cannot move), a spline and a line.
+struct Sheet : test::CadHost {
+    std::vector<Entity*> all;
+    Sheet()
+    {
+        all = {ms().AddLine({0, 0, 0}, {1, 0, 0}), hatch(ms()),
+               foreign(ms(), "DIMENSION", {{100, "AcDbDimension"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}}),
+               spline(ms()), ms().AddLine({0, 1, 0}, {1, 1, 0})};
+    }
+    Points seen(int i) const
+    {
+        const Entity& e = *all[size_t(i)];
+        return e.kind() == EntityKind::Line ? Points{p2v(e.StartPoint()), p2v(e.EndPoint())}
+               : i == 1                     ? hatchPoints(e)
+                                            : pairs(e, 10);
+    }
+};
+
+TEST(CadTransforms, ModifyCommandsChangeAllTheyCanAndSayWhich)
+{
+    const struct {
+        const char* what;
+        QString typed;
+        Affine t;
+        QString said;
+        size_t count = 5; // entities after; the changed ones last when more
+    } cases[] = {
+        {"MOVE", QStringLiteral("MOVE\rALL\r\r0,0\r3.5,-2\r"), Affine::translation(3.5, -2, 0),
+         QStringLiteral("1 个对象无法移动。")},
+        {"ROTATE", QStringLiteral("ROTATE\rALL\r\r1,2\r40\r"), Affine::rotation({1, 2, 0}, 40 * M_PI / 180),
+         QStringLiteral("1 个对象无法旋转。")},
+        {"SCALE", QStringLiteral("SCALE\rALL\r\r1,1\r2.5\r"), Affine::scaling({1, 1, 0}, 2.5),
+         QStringLiteral("1 个对象无法缩放。")},
+        {"MIRROR erasing the sources", QStringLiteral("MIRROR\rALL\r\r0,1\r2,3\rY\r"),
+         Affine::reflection({0, 1, 0}, {2, 3, 0}), QStringLiteral("1 个对象无法镜像。")},
+        {"MIRROR keeping them", QStringLiteral("MIRROR\rALL\r\r0,1\r2,3\rN\r"),
+         Affine::reflection({0, 1, 0}, {2, 3, 0}), QStringLiteral("1 个对象无法镜像。"), 9},
+        {"COPY", QStringLiteral("COPY\rALL\r\r0,0\r3.5,-2\r\r"), Affine::translation(3.5, -2, 0),
+         QStringLiteral("1 个对象无法复制。"), 9},
+    };
+    for (const auto& c : cases) {
+        Sheet h;
+        std::vector<Points> want;
+        for (int i = 0; i < 5; ++i) {
+            Points w;
+            for (const Pt2& p : h.seen(i))
+                w.push_back(i == 2 ? p : c.t.apply(p));
+            want.push_back(w);
+        }
+        h.app.runCommandText(h.doc(), c.typed);
+        EXPECT_TRUE(h.app.transcript().contains(c.said)) << c.what << "\n" << h.app.transcript().toStdString();
+        // the changed ones: in place, or (COPY, MIRROR) the new ones after the sources
+        const std::vector<Entity*> now = h.ms().entities();
+        ASSERT_EQ(now.size(), c.count) << c.what;
+        if (c.typed.startsWith(QLatin1String("COPY")) || c.typed.startsWith(QLatin1String("MIRROR"))) {
+            const std::vector<Entity*> made(now.end() - 4, now.end());
+            h.all = {made[0], made[1], h.all[2], made[2], made[3]};
+        }
+        for (int i = 0; i < 5; ++i)
+            expectSamePoints(h.seen(i), want[size_t(i)], std::string(c.what) + " entity " + std::to_string(i));
+    }
+}
+
+TEST(CadTransforms, AnOverflowChangesNothingAndAsksAgain)
+{
+    test::CadHost h;
+    Entity* line = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
+    Entity* far = h.ms().AddCircle({1e308, 0, 0}, 1);
+    h.app.runCommandText(h.doc(), QStringLiteral("MOVE\rALL\r\r0,0\r1e308,0\r5,0\r"));
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("结果超出范围，未作更改。")))
+        << h.app.transcript().toStdString();
+    EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("*取消*"))) << h.app.transcript().toStdString();
+    // asked again: the second answer moved both
+    EXPECT_EQ(line->StartPoint(), (Point{5, 0, 0}));
+    EXPECT_EQ(far->Center(), (Point{1e308 + 5, 0, 0}));
+}
+
+TEST(CadTransforms, ExplodeShowsWhatTheReferenceShows)
+{
+    test::CadHost h;
+    Block& def = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("parts"));
+    def.AddArc({0, 0, 0}, 1, 0, M_PI / 2);
+    def.AddCircle({0, 0, 0}, 1);
+    Block& outer = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("outer"));
+    outer.InsertBlock({10, 0, 0}, QStringLiteral("parts"), 1, 1, 1, 0);
+
+    // Y scale -1: the arc runs 270°-360°, the circle stays a circle
+    std::vector<Entity*> parts = h.ms().InsertBlock({0, 0, 0}, QStringLiteral("parts"), 1, -1, 1, 0)->Explode();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NEAR(parts[0]->StartAngle(), 3 * M_PI / 2, 1e-12);
+    EXPECT_NEAR(std::fmod(parts[0]->EndAngle(), 2 * M_PI), 0, 1e-12);
+    EXPECT_EQ(parts[1]->kind(), EntityKind::Circle);
+
+    // 4 by 1: the circle of radius 1 is an ellipse 8 by 2, the arc a quarter of it
+    parts = h.ms().InsertBlock({0, 0, 0}, QStringLiteral("parts"), 4, 1, 1, 0)->Explode();
+    ASSERT_EQ(parts.size(), 2u);
+    for (Entity* e : parts) {
+        ASSERT_EQ(e->dxfName(), QStringLiteral("ELLIPSE"));
+        EXPECT_NEAR(std::hypot(pairs(*e, 11)[0].x, pairs(*e, 11)[0].y), 4, 1e-12);
+        EXPECT_NEAR(groups(*e, 40)[0], 0.25, 1e-12);
+    }
+    const Points quarter = ellipsePoints(*parts[0]);
+    expectSamePoints({quarter[1], quarter[3]}, {{4, 0}, {0, 1}}, "the arc's ends");
+
+    // nested and mirrored: the inner reference keeps its parts, mirrored
+    parts = h.ms().InsertBlock({0, 0, 0}, QStringLiteral("outer"), -1, 1, 1, 0)->Explode();
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_EQ(parts[0]->kind(), EntityKind::BlockReference);
+    std::vector<Entity*> inner = parts[0]->Explode();
+    ASSERT_EQ(inner.size(), 2u);
+    const Point c = inner[0]->Center();
+    EXPECT_NEAR(c.x, -10, 1e-12);
+    // 0°-90° about x = -10 mirrored in x: 90°-180°
+    EXPECT_NEAR(inner[0]->StartAngle(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(inner[0]->EndAngle(), M_PI, 1e-12);
+}
+
+// Run by check_transforms.py: the drawing it made, each command typed on it
+// and the result saved, for ezdxf to compare with its own transforms.
+TEST(CadTransforms, CommandsForIndependentCheck)
+{
+    const QByteArray dir = qgetenv("KELVOR_CAD_EXPORT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by check_transforms.py";
+    const QDir work(QString::fromLocal8Bit(dir));
+    QFile jobs(work.filePath(QStringLiteral("jobs.json")));
+    ASSERT_TRUE(jobs.open(QIODevice::ReadOnly));
+    for (const QJsonValue& v : QJsonDocument::fromJson(jobs.readAll()).array()) {
+        const QJsonObject job = v.toObject();
+        test::CadHost h;
+        Document& d = h.app.DocumentsOpen(work.filePath(job[QStringLiteral("drawing")].toString()));
+        h.app.runCommandText(d, job[QStringLiteral("typed")].toString());
+        d.SaveAs(work.filePath(job[QStringLiteral("name")].toString() + QStringLiteral(".dxf")));
+        QFile said(work.filePath(job[QStringLiteral("name")].toString() + QStringLiteral(".txt")));
+        ASSERT_TRUE(said.open(QIODevice::WriteOnly));
+        said.write(h.app.transcript().toUtf8());
+    }
+}
