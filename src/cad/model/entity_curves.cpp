@@ -176,7 +176,7 @@ std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
     EntityRare& rare = el->data().rareMut();
     rare.foreignType = "ELLIPSE";
     rare.foreignBody = {KeptGroup{100, "AcDbEllipse"},
-                        group(10, centre.x), group(20, centre.y), group(30, d.v[0].z + t.tz),
+                        group(10, centre.x), group(20, centre.y), group(30, t.height(d.v[0].z)),
                         group(11, u.x * major), group(21, u.y * major), group(31, 0),
                         group(210, 0), group(220, 0), group(230, 1),
                         group(40, minor / major), group(41, t0), group(42, t1)};

@@ -417,9 +417,9 @@ void transformPlain(const Plain& form, KeptGroups& g, const Affine& t)
         }
         setNumber(g[i], q.x);
         setNumber(g[i + 1], q.y);
-        if (place && t.tz != 0 && i + 2 < g.size() && g[i + 2].code == code + 20)
+        if (place && (t.tz != 0 || t.zz != 1) && i + 2 < g.size() && g[i + 2].code == code + 20)
             if (const auto z = number(g[i + 2]))
-                setNumber(g[i + 2], *z + t.tz);
+                setNumber(g[i + 2], t.height(*z));
     }
 }
 
@@ -570,8 +570,8 @@ bool transformHatch(KeptGroups& g, const Affine& t)
 {
     Walk w{g, t};
     while (w.i < g.size() && g[w.i].code != 91) {
-        if (g[w.i].code == 30 && t.tz != 0) // the elevation
-            setNumber(g[w.i], number(g[w.i]).value_or(0) + t.tz);
+        if (g[w.i].code == 30 && (t.tz != 0 || t.zz != 1)) // the elevation
+            setNumber(g[w.i], t.height(number(g[w.i]).value_or(0)));
         ++w.i;
     }
     for (int p = w.count(91); p > 0 && w.ok; --p)

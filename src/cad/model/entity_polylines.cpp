@@ -76,7 +76,7 @@ bool flatPolylineTakes(const Entity::Data& d, const Affine& t)
 void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     d.constWidth *= t.lengthScale();
-    d.elevation += t.tz;
+    d.elevation = t.height(d.elevation);
 }
 
 double polylineLength(const Entity& e)

@@ -244,7 +244,8 @@ Affine insertTransform(const Entity::Data& d, const Point& origin)
     const Vertex& ins = d.v[0];
     t.tx = ins.x - (t.a * origin.x + t.b * origin.y);
     t.ty = ins.y - (t.c * origin.x + t.d * origin.y);
-    t.tz = ins.z - origin.z;
+    t.zz = d.placed().scale[2];
+    t.tz = ins.z - t.zz * origin.z;
     return t;
 }
 

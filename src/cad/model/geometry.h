@@ -73,18 +73,20 @@ struct Chain {
 };
 using Shape = std::vector<Chain>;
 
-// A plane affine map x' = a x + b y + tx, y' = c x + d y + ty, z' = z + tz:
+// A plane affine map x' = a x + b y + tx, y' = c x + d y + ty, z' = zz z + tz:
 // any placement, reflection or uneven scale an edit or a block reference
 // makes.
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
+    double zz = 1; // heights scale with a scale
     // The turn it was made with, so that a rotation by r adds r to an angle
     // to the bit; NaN: worked out from the map.
     double turn = std::numeric_limits<double>::quiet_NaN();
     // Likewise the length factor it was made with.
     double factor = std::numeric_limits<double>::quiet_NaN();
 
-    Point apply(const Point& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, p.z + tz}; }
+    Point apply(const Point& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, height(p.z)}; }
+    double height(double z) const { return zz == 1 ? z + tz : zz * z + tz; }
     Pt2 apply(const Pt2& p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     // A direction or an offset: the map less its translation.
     Pt2 linear(double x, double y) const { return {a * x + b * y, c * x + d * y}; }
@@ -115,7 +117,8 @@ struct Affine {
         t.d = c * f.b + d * f.d;
         t.tx = a * f.tx + b * f.ty + tx;
         t.ty = c * f.tx + d * f.ty + ty;
-        t.tz = f.tz + tz;
+        t.zz = zz * f.zz;
+        t.tz = zz * f.tz + tz;
         t.factor = factor * f.factor;
         return t;
     }
@@ -149,6 +152,8 @@ struct Affine {
         t.a = t.d = f;
         t.tx = base.x - f * base.x;
         t.ty = base.y - f * base.y;
+        t.zz = f;
+        t.tz = base.z - f * base.z;
         t.turn = 0;
         t.factor = f;
         return t;
