@@ -5,6 +5,7 @@
 
 #include "routines/routines.h"
 #include "cad/cad.h"
+#include "cad/model/entity_kinds.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -37,7 +38,7 @@ std::optional<QString> codeOf(const Entity& e)
 // their z in the list).
 std::vector<double> searchPolygon(const Entity& e, const std::vector<double>& c)
 {
-    const size_t stride = e.kind() == EntityKind::LwPolyline ? 2 : 3;
+    const size_t stride = size_t(cad::kindRow(e.kind()).stride);
     std::vector<double> out;
     for (size_t i = 0; i + 1 < c.size(); i += stride)
         out.insert(out.end(), {c[i], c[i + 1], 0});

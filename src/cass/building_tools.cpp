@@ -5,6 +5,7 @@
 
 #include "routines/routines.h"
 #include "cad/cad.h"
+#include "cad/model/entity_kinds.h"
 #include "platform/context.h"
 
 #include <cmath>
@@ -88,7 +89,7 @@ std::optional<size_t> pickedEdge(const std::vector<Pt2>& v, const Pt2& pick, con
 std::vector<Pt2> edgeRing(const Entity& outline)
 {
     const std::vector<double> c = outline.Coordinates();
-    const size_t stride = outline.kind() == EntityKind::LwPolyline ? 2 : 3;
+    const size_t stride = size_t(cad::kindRow(outline.kind()).stride);
     std::vector<Pt2> v;
     for (size_t i = 0; i + 1 < c.size(); i += stride)
         v.push_back({c[i], c[i + 1]});

@@ -1,5 +1,6 @@
 #include "cad/model/document.h"
 
+#include "cad/model/entity_kinds.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/layouts.h"
 
@@ -220,18 +221,7 @@ Entity* Block::create(EntityKind kind)
     e->layer_ = current.layer;
     e->linetype_ = current.linetype;
     e->color_ = current.color;
-    auto& v = e->dat()->v;
-    switch (kind) {
-    case EntityKind::Line: v.resize(2); break;
-    case EntityKind::Text: v.resize(2); break;
-    case EntityKind::Point:
-    case EntityKind::Circle:
-    case EntityKind::Arc:
-    case EntityKind::MText:
-    case EntityKind::BlockReference:
-    case EntityKind::RasterImage: v.resize(1); break;
-    default: break;
-    }
+    e->dat()->v.resize(size_t(kindRow(kind).points));
     if (kind == EntityKind::Text || kind == EntityKind::MText)
         e->dat()->placedMut().style = current.style;
     if (kind == EntityKind::Polyline3d)

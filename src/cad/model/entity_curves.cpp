@@ -94,6 +94,82 @@ void circleSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
                 out.see(4, geom::arcOf(seg).c, seg.za);
 }
 
+bool lineCurve(const Entity& e, geom::Curve& c)
+{
+    const Entity::Data& d = e.data();
+    c.segs.push_back(geom::Seg{p2(d.v[0]), p2(d.v[1]), 0, d.v[0].z, d.v[1].z, 0});
+    return true;
+}
+
+// Two halves, so that each keeps a clear chord.
+bool circleCurve(const Entity& e, geom::Curve& c)
+{
+    const Entity::Data& d = e.data();
+    const Pt2 cc = p2(d.v[0]);
+    const double z = d.v[0].z;
+    const Pt2 e0{cc.x + d.placed().radius, cc.y}, e1{cc.x - d.placed().radius, cc.y};
+    c.segs.push_back(geom::Seg{e0, e1, 1, z, z, 0});
+    c.segs.push_back(geom::Seg{e1, e0, 1, z, z, 0});
+    c.closed = true;
+    return true;
+}
+
+bool arcCurve(const Entity& e, geom::Curve& c)
+{
+    const Entity::Data& d = e.data();
+    const EntityPlaced& a = d.placed();
+    const Pt2 cc = p2(d.v[0]);
+    const double z = d.v[0].z;
+    double sweep = std::fmod(a.endAngle - a.startAngle, 2 * M_PI);
+    if (sweep < 0)
+        sweep += 2 * M_PI;
+    if (sweep < 1e-12)
+        sweep = 2 * M_PI;
+    const double mid = a.startAngle + sweep / 2;
+    const Pt2 s{cc.x + a.radius * std::cos(a.startAngle), cc.y + a.radius * std::sin(a.startAngle)};
+    const Pt2 m{cc.x + a.radius * std::cos(mid), cc.y + a.radius * std::sin(mid)};
+    const Pt2 t{cc.x + a.radius * std::cos(a.endAngle), cc.y + a.radius * std::sin(a.endAngle)};
+    // two halves, so that even a nearly full arc keeps a clear chord
+    c.segs.push_back(geom::Seg{s, m, std::tan(sweep / 8), z, z, 0});
+    c.segs.push_back(geom::Seg{m, t, std::tan(sweep / 8), z, z, 0});
+    return true;
+}
+
+// Towards the side point's ring, or through it.
+Entity* roundOffset(const Entity& e, const geom::Curve& c, const Pt2& p, double dist, bool through)
+{
+    const Point centre = e.Center();
+    const double toP = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (e.kind() == EntityKind::Arc && !(geom::nearest(c, p).dist > 1e-12))
+        return nullptr;
+    const double r = e.Radius();
+    const double nr = through ? toP : (toP > r ? r + dist : r - dist);
+    if (!(nr > 1e-12) || std::abs(toP - r) < 1e-12)
+        return nullptr;
+    Entity* copy = e.owner()->copyOf(e);
+    copy->setRadius(nr);
+    return copy;
+}
+
+// A line offsets against its whole length, beyond its ends too.
+Entity* lineOffset(const Entity& e, const geom::Curve& c, const Pt2& p, double dist, bool through)
+{
+    const Pt2 t = c.tangent(0);
+    const Pt2 a = c.segs[0].a;
+    const double cross = t.x * (p.y - a.y) - t.y * (p.x - a.x);
+    if ((t.x == 0 && t.y == 0) || std::abs(cross) < 1e-12)
+        return nullptr;
+    const double d = through ? cross : (cross > 0 ? dist : -dist);
+    Entity* copy = e.owner()->copyOf(e);
+    std::vector<Vertex> v = copy->vertices();
+    for (Vertex& x : v) {
+        x.x += -t.y * d;
+        x.y += t.x * d;
+    }
+    copy->setVertices(std::move(v));
+    return copy;
+}
+
 // An uneven scale makes an ellipse of it, which is another kind.
 bool roundTakes(const Entity::Data&, const Affine& t)
 {
@@ -227,20 +303,22 @@ double arcArea(const Entity& e)
 } // namespace
 
 const KindRow kLineRow{.kind = EntityKind::Line, .dxfName = "LINE", .objectName = "AcDbLine", .automation = 19,
-                       .has = HasThickness | HasPlacement | HasEnds | HasLength, .shape = lineShape, .box = lineBox,
-                       .draw = lineDraw, .snaps = chainSnaps, .length = lineLength};
+                       .has = HasThickness | HasPlacement | HasEnds | HasLength, .points = 2, .shape = lineShape, .box = lineBox,
+                       .draw = lineDraw, .curve = lineCurve, .snaps = chainSnaps, .offset = lineOffset, .length = lineLength};
 const KindRow kPointRow{.kind = EntityKind::Point, .dxfName = "POINT", .objectName = "AcDbPoint", .automation = 22,
-                        .has = HasThickness | HasPlacement | HasPosition | HasCoordinates, .shape = pointShape,
+                        .has = HasThickness | HasPlacement | HasPosition | HasCoordinates, .points = 1, .stride = 3,
+                        .shape = pointShape,
                         .box = pointBox, .draw = pointDraw, .snaps = pointSnaps};
 const KindRow kCircleRow{.kind = EntityKind::Circle, .dxfName = "CIRCLE", .objectName = "AcDbCircle", .automation = 8,
-                         .has = HasThickness | HasPlacement | HasCentre | HasArea, .shape = circleShape,
-                         .box = circleBox, .draw = circleDraw, .snaps = circleSnaps, .takes = roundTakes,
-                         .transform = circleTransform, .becomes = roundBecomes,
+                         .has = HasThickness | HasPlacement | HasCentre | HasArea, .points = 1, .shape = circleShape,
+                         .box = circleBox, .draw = circleDraw, .curve = circleCurve, .snaps = circleSnaps, .takes = roundTakes,
+                         .transform = circleTransform, .offset = roundOffset, .becomes = roundBecomes,
                          .area = circleArea};
 const KindRow kArcRow{.kind = EntityKind::Arc, .dxfName = "ARC", .objectName = "AcDbArc", .automation = 4,
-                      .has = HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, .shape = arcShape,
-                      .box = arcBox, .draw = arcDraw, .snaps = arcSnaps, .takes = roundTakes, .transform = arcTransform,
-                      .becomes = roundBecomes, .area = arcArea};
+                      .has = HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, .points = 1,
+                      .shape = arcShape,
+                      .box = arcBox, .draw = arcDraw, .curve = arcCurve, .snaps = arcSnaps, .takes = roundTakes, .transform = arcTransform,
+                      .offset = roundOffset, .becomes = roundBecomes, .area = arcArea};
 
 // --- line
 

@@ -71,7 +71,7 @@ void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 } // namespace
 
 const KindRow kRasterImageRow{.kind = EntityKind::RasterImage, .dxfName = "IMAGE", .objectName = "AcDbRasterImage",
-                              .automation = 26, .has = HasPlacement | HasInsertion | HasRotation | HasImage,
+                              .automation = 26, .has = HasPlacement | HasInsertion | HasRotation | HasImage, .points = 1,
                               .shape = imageShape, .box = imageBox, .draw = imageDraw, .transform = imageTransform};
 
 QString Entity::ImageFile() const

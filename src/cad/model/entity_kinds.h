@@ -56,9 +56,13 @@ struct KindRow {
     const char* objectName; // "AcDbLine" ... (a foreign kind: its last subclass)
     int automation;         // the automation interface's type number
     uint32_t has;           // Has flags
+    int points = 0;         // vertices a new one starts with
+    int stride = 0;         // numbers per vertex in its Coordinates (with HasCoordinates)
     Shape (*shape)(const Entity&) = nullptr;
     Box (*box)(const Entity&); // from the same points as the shape, without building it
     void (*draw)(const Entity&, DrawSink&);
+    // Its exact plane curve (geom::curveOf); false: it is none.
+    bool (*curve)(const Entity&, geom::Curve& out) = nullptr;
     // Its snaps beside the nearest point and the crossings; `curve` is the
     // entity's (geom::curveOf), null when it is none.
     void (*snaps)(const Entity&, const geom::Curve* curve, int osmode, SnapSink&) = nullptr;
@@ -71,6 +75,9 @@ struct KindRow {
     // What a transform changes beside the vertices' places, bulges and
     // widths (radii, angles, heights ...).
     void (*transform)(EntityKind, Entity::Data&, const Affine&) = nullptr;
+    // A parallel copy beside it (OFFSET), through `side` or towards it at
+    // `dist`; null when the copy would be degenerate. `c` is its curve.
+    Entity* (*offset)(const Entity&, const geom::Curve& c, const Pt2& side, double dist, bool through) = nullptr;
     // What it becomes, placed in `into`, under a transform it cannot take
     // (a circle under an uneven scale: an ellipse); null: it is left out.
     std::vector<Entity*> (*becomes)(const Entity&, Block& into, const Affine&) = nullptr;

@@ -127,6 +127,46 @@ double polylineArea(const Entity& e)
     return std::abs(s) / 2;
 }
 
+// Flat polylines lie at their elevation; a 3D polyline's vertices carry
+// their own heights.
+bool polylineCurve(const Entity& e, geom::Curve& c)
+{
+    const Entity::Data& d = e.data();
+    const auto& v = pathVertices(d);
+    if (v.size() < 2)
+        return false;
+    const bool flat = e.kind() != EntityKind::Polyline3d;
+    auto zOf = [&](const Vertex& x) { return flat ? d.elevation : x.z; };
+    c.closed = (d.polyFlags & 1) != 0;
+    const size_t n = v.size();
+    const size_t segs = c.closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        const Vertex& a = v[i];
+        const Vertex& b = v[(i + 1) % n];
+        c.segs.push_back(geom::Seg{p2(a), p2(b), flat ? a.bulge : 0, zOf(a), zOf(b), int(i)});
+    }
+    return true;
+}
+
+Entity* polylineOffset(const Entity& e, const geom::Curve& c, const Pt2& p, double dist, bool through)
+{
+    const std::optional<double> d = geom::sideDistance(c, p, dist, through);
+    if (!d)
+        return nullptr;
+    const std::vector<geom::OffsetVertex> nv = geom::offsetPolyline(e.vertices(), e.Closed(), *d);
+    if (nv.empty())
+        return nullptr;
+    Entity* copy = e.owner()->copyOf(e);
+    std::vector<Vertex> v = copy->vertices();
+    for (size_t i = 0; i < v.size(); ++i) {
+        v[i].x = nv[i].x;
+        v[i].y = nv[i].y;
+        v[i].bulge = nv[i].bulge;
+    }
+    copy->setVertices(std::move(v));
+    return copy;
+}
+
 // Its pieces as lines and arcs with its properties, made in `into`.
 std::vector<Entity*> polylinePieces(const Entity& e, Block& into)
 {
@@ -179,21 +219,21 @@ constexpr uint32_t kPolyline = HasPlacement | HasLength | HasArea | HasCoordinat
 } // namespace
 
 const KindRow kLwPolylineRow{.kind = EntityKind::LwPolyline, .dxfName = "LWPOLYLINE", .objectName = "AcDbPolyline",
-                             .automation = 24, .has = kPolyline | HasThickness | HasWidths | HasAddVertex,
-                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .automation = 24, .has = kPolyline | HasThickness | HasWidths | HasAddVertex, .stride = 2,
+                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
                              .takes = flatPolylineTakes, .transform = flatPolylineTransform,
-                             .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .offset = polylineOffset, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
                              .area = polylineArea};
 const KindRow kPolyline2dRow{.kind = EntityKind::Polyline2d, .dxfName = "POLYLINE", .objectName = "AcDb2dPolyline",
                              .automation = 23,
-                             .has = kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve,
-                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .has = kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve, .stride = 3,
+                             .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
                              .takes = flatPolylineTakes, .transform = flatPolylineTransform,
-                             .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .offset = polylineOffset, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
                              .area = polylineArea};
 const KindRow kPolyline3dRow{.kind = EntityKind::Polyline3d, .dxfName = "POLYLINE", .objectName = "AcDb3dPolyline",
-                             .automation = 2, .has = kPolyline | HasSplineFit, .shape = polylineShape,
-                             .box = polylineBox, .draw = polylineDraw, .snaps = chainSnaps,
+                             .automation = 2, .has = kPolyline | HasSplineFit, .stride = 3, .shape = polylineShape,
+                             .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
                              .explode = polylineExplode, .length = polylineLength, .area = polylineArea};
 
 std::vector<double> Entity::Coordinates() const
@@ -203,7 +243,7 @@ std::vector<double> Entity::Coordinates() const
     for (const Vertex& v : dat()->v) {
         out.push_back(v.x);
         out.push_back(v.y);
-        if (kind_ != EntityKind::LwPolyline)
+        if (kindRow(kind_).stride == 3)
             out.push_back(v.z);
     }
     return out;

@@ -184,7 +184,7 @@ std::vector<Entity*> referenceBecomes(const Entity& e, Block& into, const Affine
 
 const KindRow kBlockReferenceRow{.kind = EntityKind::BlockReference, .dxfName = "INSERT",
                                  .objectName = "AcDbBlockReference", .automation = 7,
-                                 .has = HasPlacement | HasInsertion | HasRotation | HasBlock, .shape = referenceShape,
+                                 .has = HasPlacement | HasInsertion | HasRotation | HasBlock, .points = 1, .shape = referenceShape,
                                  .box = referenceBox, .draw = referenceDraw, .snaps = insertionSnaps,
                                  .takes = referenceTakes, .transform = referenceTransform,
                                  .becomes = referenceBecomes, .explode = referenceExplode};

@@ -128,10 +128,11 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
 
 const KindRow kTextRow{.kind = EntityKind::Text, .dxfName = "TEXT", .objectName = "AcDbText", .automation = 32,
                        .has = HasThickness | HasPlacement | HasTextString | HasInsertion | HasTextLine | HasHeight | HasRotation,
+                       .points = 2,
                        .shape = textShape, .box = textBox, .draw = textDraw, .snaps = insertionSnaps,
                        .upright = textUprightOf, .transform = textTransform};
 const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectName = "AcDbMText", .automation = 21,
-                        .has = HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox,
+                        .has = HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox, .points = 1,
                         .shape = mtextShape, .box = mtextEntityBox, .draw = mtextDraw, .snaps = insertionSnaps,
                         .upright = mtextUprightOf, .transform = textTransform};
 

@@ -1,5 +1,7 @@
 #include "cad/model/geom_curve.h"
 
+#include "cad/model/entity_kinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,60 +192,11 @@ Pt2 Curve::tangent(double t) const
 
 std::optional<Curve> curveOf(const Entity& e)
 {
-    const Entity::Data& d = e.data();
     Curve c;
-    auto p2 = [](const Vertex& v) { return Pt2{v.x, v.y}; };
-    switch (e.kind()) {
-    case EntityKind::Line:
-        c.segs.push_back(Seg{p2(d.v[0]), p2(d.v[1]), 0, d.v[0].z, d.v[1].z, 0});
-        return c;
-    case EntityKind::Circle: {
-        const Pt2 cc = p2(d.v[0]);
-        const double z = d.v[0].z;
-        const Pt2 e0{cc.x + d.placed().radius, cc.y}, e1{cc.x - d.placed().radius, cc.y};
-        c.segs.push_back(Seg{e0, e1, 1, z, z, 0});
-        c.segs.push_back(Seg{e1, e0, 1, z, z, 0});
-        c.closed = true;
-        return c;
-    }
-    case EntityKind::Arc: {
-        const Pt2 cc = p2(d.v[0]);
-        const double z = d.v[0].z;
-        double sweep = d.placed().endAngle - d.placed().startAngle;
-        sweep = wrap2pi(sweep);
-        if (sweep < kTiny)
-            sweep = 2 * M_PI;
-        const double mid = d.placed().startAngle + sweep / 2;
-        const Pt2 s{cc.x + d.placed().radius * std::cos(d.placed().startAngle), cc.y + d.placed().radius * std::sin(d.placed().startAngle)};
-        const Pt2 m{cc.x + d.placed().radius * std::cos(mid), cc.y + d.placed().radius * std::sin(mid)};
-        const Pt2 t{cc.x + d.placed().radius * std::cos(d.placed().endAngle), cc.y + d.placed().radius * std::sin(d.placed().endAngle)};
-        // two halves, so that even a nearly full arc keeps a clear chord
-        c.segs.push_back(Seg{s, m, std::tan(sweep / 8), z, z, 0});
-        c.segs.push_back(Seg{m, t, std::tan(sweep / 8), z, z, 0});
-        return c;
-    }
-    case EntityKind::LwPolyline:
-    case EntityKind::Polyline2d:
-    case EntityKind::Polyline3d: {
-        const auto& v = pathVertices(d);
-        if (v.size() < 2)
-            return std::nullopt;
-        const bool flat = e.kind() != EntityKind::Polyline3d;
-        // flat polylines lie at their elevation; a 3D polyline's vertices carry their own heights
-        auto zOf = [&](const Vertex& x) { return flat ? d.elevation : x.z; };
-        c.closed = (d.polyFlags & 1) != 0;
-        const size_t n = v.size();
-        const size_t segs = c.closed ? n : n - 1;
-        for (size_t i = 0; i < segs; ++i) {
-            const Vertex& a = v[i];
-            const Vertex& b = v[(i + 1) % n];
-            c.segs.push_back(Seg{p2(a), p2(b), flat ? a.bulge : 0, zOf(a), zOf(b), int(i)});
-        }
-        return c;
-    }
-    default:
+    const auto of = kindRow(e.kind()).curve;
+    if (!of || !of(e, c))
         return std::nullopt;
-    }
+    return c;
 }
 
 std::vector<std::pair<double, double>> intersect(const Seg& s, const Seg& t)
@@ -381,6 +334,19 @@ Box exactBox(const Entity& e)
         return curveBox(*c);
     }
     return e.box();
+}
+
+std::optional<double> sideDistance(const Curve& c, const Pt2& p, double dist, bool through)
+{
+    const Nearest n = nearest(c, p);
+    if (!(n.dist > 1e-12))
+        return std::nullopt;
+    const Pt2 t = c.tangent(n.t);
+    const double cross = t.x * (p.y - n.p.y) - t.y * (p.x - n.p.x);
+    if (std::abs(cross) < 1e-12 * n.dist)
+        return std::nullopt;
+    const double side = cross > 0 ? 1 : -1;
+    return side * (through ? n.dist : dist);
 }
 
 std::vector<OffsetVertex> offsetPolyline(const std::vector<Vertex>& v, bool closed, double d)

@@ -80,6 +80,10 @@ struct OffsetVertex {
     double x = 0, y = 0, bulge = 0;
 };
 std::vector<OffsetVertex> offsetPolyline(const std::vector<Vertex>& v, bool closed, double d);
+// The signed distance (positive = left of the running direction) that puts
+// an offset of c through p, or on p's side at `dist`; none when p gives no
+// side (on the curve, or straight on beyond an open end).
+std::optional<double> sideDistance(const Curve& c, const Pt2& p, double dist, bool through);
 
 double distance(const Pt2& a, const Pt2& b);
 
