@@ -1,6 +1,7 @@
 #include "landuse/boundary_points.h"
 
 #include "cad/cad.h"
+#include "cad/model/entity_kinds.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -23,8 +24,7 @@ double boxNumber(const QString& text)
 
 bool isPolyline(const Entity& e)
 {
-    const EntityKind k = e.kind();
-    return k == EntityKind::LwPolyline || k == EntityKind::Polyline2d || k == EntityKind::Polyline3d;
+    return cad::kindHas(e.kind(), cad::HasVertices);
 }
 
 std::vector<Pt2> vertexList(const Entity& e)

@@ -2,6 +2,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -37,8 +38,7 @@ void drawLandClassTable(Document& doc, const Point& at, const std::vector<Entity
     for (Entity* e : polygons) {
         if (e->isErased())
             continue;
-        const EntityKind k = e->kind();
-        if (k != EntityKind::LwPolyline && k != EntityKind::Polyline2d && k != EntityKind::Polyline3d)
+        if (!kindHas(e->kind(), HasVertices)) // a polyline's
             continue;
         const XData x = e->GetXData(QString());
         if (x.size() < 3)

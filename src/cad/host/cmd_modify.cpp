@@ -245,7 +245,7 @@ void ddeditCommand(CommandInput& in)
         if (!isEntityText(item))
             return; // Enter ends
         Entity* e = entityFromExpression(in.document(), item);
-        if (e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) {
+        if (!kindHas(e->kind(), HasTextString)) {
             say(in, QStringLiteral("对象不是文字。"));
             continue;
         }

@@ -2,6 +2,7 @@
 // (at one point or between two).
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,7 +275,7 @@ void breakCommand(CommandInput& in)
     double t2 = geom::nearest(*c, {second->x, second->y}).t;
     std::vector<std::pair<double, double>> keep;
     if (std::abs(t1 - t2) < kEps) {
-        if (e->kind() == EntityKind::Circle)
+        if (c->closed && kindHas(e->kind(), HasCentre))
             return; // a whole circle cannot be parted at one point
         if (c->closed) {
             keep.push_back({t1, t1 + n}); // opened at the point
@@ -365,7 +366,7 @@ std::optional<double> arcGrowth(const Edges& edges, quint64 self, const Pt2& c, 
 // end nearer the pick to the nearest edge; false when it meets none.
 bool extendArc(const Edges& edges, Entity& e, const geom::Curve& c, bool atStart)
 {
-    if (e.kind() == EntityKind::Arc) {
+    if (kindHas(e.kind(), HasAngles)) { // an arc
         const double start = e.StartAngle(), end = e.EndAngle();
         double sweep = std::fmod(end - start, 2 * M_PI);
         if (sweep < 0)
@@ -414,7 +415,7 @@ void extendCommand(CommandInput& in)
             continue;
         }
         const bool atStart = geom::nearest(*c, {pick.x, pick.y}).t < c->size() / 2;
-        if (e->kind() == EntityKind::Arc || geom::isArc(atStart ? c->segs.front() : c->segs.back())) {
+        if (kindHas(e->kind(), HasAngles) || geom::isArc(atStart ? c->segs.front() : c->segs.back())) {
             if (!extendArc(edges, *e, *c, atStart))
                 in.document().host()->appendTranscript(QStringLiteral("对象未与边界相交。\r\n"));
             continue;
@@ -424,7 +425,7 @@ void extendCommand(CommandInput& in)
             in.document().host()->appendTranscript(QStringLiteral("对象未与边界相交。\r\n"));
             continue;
         }
-        if (e->kind() == EntityKind::Line) {
+        if (kindHas(e->kind(), HasEnds)) { // a line
             const Point q{p->x, p->y, atStart ? e->StartPoint().z : e->EndPoint().z};
             atStart ? e->setStartPoint(q) : e->setEndPoint(q);
         } else {

@@ -170,6 +170,32 @@ Entity* lineOffset(const Entity& e, const geom::Curve& c, const Pt2& p, double d
     return copy;
 }
 
+Entity* lineReshape(Entity& e, bool first, const std::vector<geom::Seg>& segs, const std::vector<Vertex>&)
+{
+    Entity* target = first ? &e : e.owner()->copyOf(e);
+    target->setVertices({Vertex{segs.front().a.x, segs.front().a.y, segs.front().za},
+                         Vertex{segs.back().b.x, segs.back().b.y, segs.back().zb}});
+    return target;
+}
+
+// An arc keeps itself for the first piece; a circle becomes arcs.
+Entity* roundReshape(Entity& e, bool first, const std::vector<geom::Seg>& segs, const std::vector<Vertex>&)
+{
+    const Point c = e.Center();
+    const double r = e.Radius();
+    Entity* target = nullptr;
+    if (e.kind() == EntityKind::Arc) {
+        target = first ? &e : e.owner()->copyOf(e);
+    } else {
+        target = EntityAccess().sibling(e, EntityKind::Arc, *e.owner());
+    }
+    target->setCenter(c);
+    target->setRadius(r);
+    target->setAngles(std::atan2(segs.front().a.y - c.y, segs.front().a.x - c.x),
+                      std::atan2(segs.back().b.y - c.y, segs.back().b.x - c.x));
+    return target;
+}
+
 // An uneven scale makes an ellipse of it, which is another kind.
 bool roundTakes(const Entity::Data&, const Affine& t)
 {
@@ -304,7 +330,7 @@ double arcArea(const Entity& e)
 
 const KindRow kLineRow{.kind = EntityKind::Line, .dxfName = "LINE", .objectName = "AcDbLine", .automation = 19,
                        .has = HasThickness | HasPlacement | HasEnds | HasLength, .points = 2, .shape = lineShape, .box = lineBox,
-                       .draw = lineDraw, .curve = lineCurve, .snaps = chainSnaps, .offset = lineOffset, .length = lineLength};
+                       .draw = lineDraw, .curve = lineCurve, .snaps = chainSnaps, .offset = lineOffset, .reshape = lineReshape, .length = lineLength};
 const KindRow kPointRow{.kind = EntityKind::Point, .dxfName = "POINT", .objectName = "AcDbPoint", .automation = 22,
                         .has = HasThickness | HasPlacement | HasPosition | HasCoordinates, .points = 1, .stride = 3,
                         .shape = pointShape,
@@ -312,13 +338,13 @@ const KindRow kPointRow{.kind = EntityKind::Point, .dxfName = "POINT", .objectNa
 const KindRow kCircleRow{.kind = EntityKind::Circle, .dxfName = "CIRCLE", .objectName = "AcDbCircle", .automation = 8,
                          .has = HasThickness | HasPlacement | HasCentre | HasArea, .points = 1, .shape = circleShape,
                          .box = circleBox, .draw = circleDraw, .curve = circleCurve, .snaps = circleSnaps, .takes = roundTakes,
-                         .transform = circleTransform, .offset = roundOffset, .becomes = roundBecomes,
+                         .transform = circleTransform, .offset = roundOffset, .reshape = roundReshape, .becomes = roundBecomes,
                          .area = circleArea};
 const KindRow kArcRow{.kind = EntityKind::Arc, .dxfName = "ARC", .objectName = "AcDbArc", .automation = 4,
                       .has = HasThickness | HasPlacement | HasCentre | HasAngles | HasArea, .points = 1,
                       .shape = arcShape,
                       .box = arcBox, .draw = arcDraw, .curve = arcCurve, .snaps = arcSnaps, .takes = roundTakes, .transform = arcTransform,
-                      .offset = roundOffset, .becomes = roundBecomes, .area = arcArea};
+                      .offset = roundOffset, .reshape = roundReshape, .becomes = roundBecomes, .area = arcArea};
 
 // --- line
 

@@ -21,6 +21,7 @@ class DrawSink;
 class SnapSink;
 namespace geom {
 struct Curve;
+struct Seg;
 }
 
 // The automation members a kind answers beyond those of every kind, one
@@ -78,6 +79,11 @@ struct KindRow {
     // A parallel copy beside it (OFFSET), through `side` or towards it at
     // `dist`; null when the copy would be degenerate. `c` is its curve.
     Entity* (*offset)(const Entity&, const geom::Curve& c, const Pt2& side, double dist, bool through) = nullptr;
+    // One piece of a new shape for it (TRIM, BREAK): the first reshapes the
+    // entity itself, each further one is a copy (a circle's pieces are new
+    // arcs with its properties); `original` its vertices before.
+    Entity* (*reshape)(Entity& e, bool first, const std::vector<geom::Seg>& piece,
+                       const std::vector<Vertex>& original) = nullptr;
     // What it becomes, placed in `into`, under a transform it cannot take
     // (a circle under an uneven scale: an ellipse); null: it is left out.
     std::vector<Entity*> (*becomes)(const Entity&, Block& into, const Affine&) = nullptr;

@@ -167,6 +167,34 @@ Entity* polylineOffset(const Entity& e, const geom::Curve& c, const Pt2& p, doub
     return copy;
 }
 
+// A flat vertex list from the piece; the widths of the vertex each of its
+// segments started at. The piece is open.
+Entity* polylineReshape(Entity& e, bool first, const std::vector<geom::Seg>& segs, const std::vector<Vertex>& original)
+{
+    Entity* target = first ? &e : e.owner()->copyOf(e);
+    const bool is3d = e.kind() == EntityKind::Polyline3d;
+    const double elevation = e.kind() == EntityKind::Polyline2d ? e.Elevation() : 0;
+    auto widths = [&](int vertex, Vertex& x, bool end) {
+        if (vertex >= 0 && vertex < int(original.size())) {
+            x.startWidth = end ? original[size_t(vertex)].endWidth : original[size_t(vertex)].startWidth;
+            x.endWidth = original[size_t(vertex)].endWidth;
+        }
+    };
+    std::vector<Vertex> v;
+    for (const geom::Seg& s : segs) {
+        Vertex x{s.a.x, s.a.y, is3d ? s.za : elevation, is3d ? 0 : s.bulge};
+        widths(s.vertex, x, false);
+        v.push_back(x);
+    }
+    const geom::Seg& last = segs.back();
+    Vertex end{last.b.x, last.b.y, is3d ? last.zb : elevation};
+    widths(last.vertex, end, true);
+    v.push_back(end);
+    target->setVertices(std::move(v));
+    target->setPolylineFlags(target->polylineFlags() & ~1);
+    return target;
+}
+
 // Its pieces as lines and arcs with its properties, made in `into`.
 std::vector<Entity*> polylinePieces(const Entity& e, Block& into)
 {
@@ -222,19 +250,20 @@ const KindRow kLwPolylineRow{.kind = EntityKind::LwPolyline, .dxfName = "LWPOLYL
                              .automation = 24, .has = kPolyline | HasThickness | HasWidths | HasAddVertex, .stride = 2,
                              .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
                              .takes = flatPolylineTakes, .transform = flatPolylineTransform,
-                             .offset = polylineOffset, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .offset = polylineOffset, .reshape = polylineReshape, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
                              .area = polylineArea};
 const KindRow kPolyline2dRow{.kind = EntityKind::Polyline2d, .dxfName = "POLYLINE", .objectName = "AcDb2dPolyline",
                              .automation = 23,
                              .has = kPolyline | HasThickness | HasWidths | HasSplineFit | HasFitCurve, .stride = 3,
                              .shape = polylineShape, .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
                              .takes = flatPolylineTakes, .transform = flatPolylineTransform,
-                             .offset = polylineOffset, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
+                             .offset = polylineOffset, .reshape = polylineReshape, .becomes = polylineBecomes, .explode = polylineExplode, .length = polylineLength,
                              .area = polylineArea};
 const KindRow kPolyline3dRow{.kind = EntityKind::Polyline3d, .dxfName = "POLYLINE", .objectName = "AcDb3dPolyline",
                              .automation = 2, .has = kPolyline | HasSplineFit, .stride = 3, .shape = polylineShape,
                              .box = polylineBox, .draw = polylineDraw, .curve = polylineCurve, .snaps = chainSnaps,
-                             .explode = polylineExplode, .length = polylineLength, .area = polylineArea};
+                             .reshape = polylineReshape, .explode = polylineExplode, .length = polylineLength,
+                             .area = polylineArea};
 
 std::vector<double> Entity::Coordinates() const
 {
