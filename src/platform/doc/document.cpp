@@ -297,7 +297,7 @@ int Document::insert(int position, const Fragment& content)
                 break;
         }
     }
-    for (Unit u : bringIn(source, package)) {
+    for (Unit u : bringIn(source, package, units_)) {
         if (intoCell) {
             if (u.mark != Mark::None)
                 u = textUnits(QString(ParagraphMark)).first();

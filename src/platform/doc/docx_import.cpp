@@ -240,10 +240,61 @@ QString relative(const QString& from, const QString& part)
     return part.startsWith(folder) ? part.mid(folder.size()) : u'/' + part;
 }
 
+// The bookmark numbers of the story content is pasted into, read when a
+// pasted bookmark first needs them.
+class BookmarkIds {
+public:
+    explicit BookmarkIds(const Fragment& story) : story_(story) {}
+
+    // The number a pasted bookmark takes: its own, unless the story uses it.
+    QString fresh(const QString& id)
+    {
+        if (!read_) {
+            read_ = true;
+            for (const Unit& u : story_) {
+                for (const Item& item : u.kept ? u.kept->before : QList<Item>()) {
+                    if (item.xml.contains(QStringLiteral("bookmarkStart")))
+                        edited(item.xml, [this](QStringView element, Tag& tag) {
+                            if (localOf(element) == u"bookmarkStart")
+                                use(idOf(element, tag));
+                        });
+                }
+            }
+        }
+        const int wanted = id.toInt();
+        const int given = used_.contains(wanted) ? largest_ + 1 : wanted;
+        use(QString::number(given));
+        return QString::number(given);
+    }
+
+    // The w:id of a tag (the element's own prefix).
+    static QString idOf(QStringView element, const Tag& tag)
+    {
+        for (const Attribute& a : tag) {
+            if (prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"id")
+                return a.value;
+        }
+        return QString();
+    }
+
+private:
+    void use(const QString& id)
+    {
+        used_.insert(id.toInt());
+        largest_ = std::max(largest_, id.toInt());
+    }
+
+    const Fragment& story_;
+    bool read_ = false;
+    QSet<int> used_;
+    int largest_ = 0;
+};
+
 // One paste's copying from one package into another.
 class Importer {
 public:
-    Importer(const Package& from, const std::shared_ptr<Package>& to) : from_(from), to_(*to), target_(to)
+    Importer(const Package& from, const std::shared_ptr<Package>& to, BookmarkIds& bookmarks)
+        : from_(from), to_(*to), target_(to), bookmarks_(bookmarks)
     {
         if (to_.root.isEmpty())
             to_.root = DefaultRoot;
@@ -564,6 +615,13 @@ private:
     {
         return edited(xml, [this](QStringView element, Tag& tag) {
             const QStringView local = localOf(element);
+            if (local == u"bookmarkStart" || local == u"bookmarkEnd") {
+                for (Attribute& a : tag) {
+                    if (prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"id")
+                        a.value = bookmark(a.value);
+                }
+                return;
+            }
             const NoteKind* kind = local == u"footnoteReference" ? &Footnotes
                                    : local == u"endnoteReference" ? &Endnotes
                                    : local == u"commentReference" || local == u"commentRangeStart" ||
@@ -575,6 +633,14 @@ private:
                     a.value = note(*kind, a.value);
             }
         });
+    }
+
+    // A pasted bookmark's number in the target (its start and end alike).
+    QString bookmark(const QString& id)
+    {
+        if (auto it = bookmarkIds_.find(id); it != bookmarkIds_.end())
+            return *it;
+        return bookmarkIds_[id] = bookmarks_.fresh(id);
     }
 
     // Copies note `id` of a kind into the target's part of that kind (made
@@ -727,12 +793,14 @@ private:
     QString relFrom_ = from_.documentPart; // whose relationships the XML being copied names
     QString relTo_ = to_.documentPart;
     QHash<QString, QHash<QString, QString>> notes_; // element -> id -> id in the target
+    BookmarkIds& bookmarks_;
+    QHash<QString, QString> bookmarkIds_;
     QHash<QString, QString> rels_, parts_, styles_, numbers_, abstracts_;
 };
 
 } // namespace
 
-Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into)
+Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into, const Fragment& story)
 {
     const auto other = [&](const std::shared_ptr<Package>& origin) { return origin && origin != into; };
     const auto foreign = [&](const Unit& u) {
@@ -747,10 +815,11 @@ Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into)
         into->setPart(QStringLiteral("_rels/.rels"), QByteArray(FreshPackageRels));
     }
     std::map<const Package*, Importer> importers;
+    BookmarkIds bookmarks(story);
     Fragment out;
     out.reserve(units.size());
     const auto importer = [&](const std::shared_ptr<Package>& from) -> Importer& {
-        return importers.try_emplace(from.get(), *from, into).first->second;
+        return importers.try_emplace(from.get(), *from, into, bookmarks).first->second;
     };
     for (Unit u : units) {
         if (u.kept && other(u.kept->origin))

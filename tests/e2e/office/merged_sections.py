@@ -41,15 +41,19 @@ def notes_part(document, kind, body):
 
 
 def marked_paragraph(document, mark):
-    """A paragraph with footnote 1 and comment 0 on its text."""
+    """A paragraph with footnote 1, comment 0 and bookmark 0 on its text."""
     p = document.add_paragraph()
-    start = OxmlElement("w:commentRangeStart")
-    start.set(qn("w:id"), "0")
-    p._p.append(start)
+    for tag in ("w:commentRangeStart", "w:bookmarkStart"):
+        start = OxmlElement(tag)
+        start.set(qn("w:id"), "0")
+        if tag == "w:bookmarkStart":
+            start.set(qn("w:name"), "书签" + mark)
+        p._p.append(start)
     p.add_run("正文" + mark)
-    end = OxmlElement("w:commentRangeEnd")
-    end.set(qn("w:id"), "0")
-    p._p.append(end)
+    for tag in ("w:bookmarkEnd", "w:commentRangeEnd"):
+        end = OxmlElement(tag)
+        end.set(qn("w:id"), "0")
+        p._p.append(end)
     for element in ("w:footnoteReference", "w:commentReference"):
         r = OxmlElement("w:r")
         ref = OxmlElement(element)
@@ -174,6 +178,15 @@ def check(path, with_notes):
                 refs = [e.get(W + "id") for e in p._p.iter(W + ref_tag)]
                 if not (starts == ends == refs):
                     problems.append(f"comment range in {p.text!r}: {starts} {ends} {refs}")
+    # each bookmark keeps a number of its own, its end naming the same
+    for p in d.paragraphs:
+        starts = [(e.get(W + "id"), e.get(W + "name")) for e in p._p.iter(W + "bookmarkStart")]
+        ends = [e.get(W + "id") for e in p._p.iter(W + "bookmarkEnd")]
+        if starts and ([i for i, _ in starts] != ends or starts[0][1] != "书签" + p.text[-1:]):
+            problems.append(f"bookmark in {p.text!r}: {starts} {ends}")
+    ids = [e.get(W + "id") for e in d.element.body.iter(W + "bookmarkStart")]
+    if len(ids) != len(marks) or len(set(ids)) != len(ids):
+        problems.append(f"bookmark numbers {ids}")
     return problems
 
 
