@@ -581,24 +581,20 @@ QString saveWorkbook(sheet::SheetHosts& hosts, Ui& ui, const QString& target)
     if (!host || !host->workbook())
         return QStringLiteral("save_workbook: the sheet host holds no workbook");
     const sheet::Workbook& book = *host->workbook();
-    try {
-        if (!book.path.isEmpty() && QFileInfo(paths::resolve(book.path)) == QFileInfo(target)) {
-            if (!sheet::savesWhole(book))
-                return QStringLiteral("save_workbook: the workbook cannot be kept under its own name");
-            host->save(ui);
-        } else {
+    const bool own = !book.path.isEmpty() && QFileInfo(paths::resolve(book.path)) == QFileInfo(target);
+    if (own && !sheet::savesWhole(book))
+        return QStringLiteral("save_workbook: the workbook cannot be kept under its own name");
+    return savedAndOpenedAgain(
+        QStringLiteral("save_workbook"), QStringLiteral("workbook"),
+        [&] {
+            if (own) {
+                host->save(ui);
+                return;
+            }
             QDir().mkpath(QFileInfo(target).absolutePath());
             sheet::writeWorkbook(book, target);
-        }
-    } catch (const RunError& e) {
-        return QStringLiteral("save_workbook failed with error %1").arg(e.number());
-    }
-    try { // what the program saves, it opens again
-        sheet::readWorkbook(target);
-    } catch (const RunError& e) {
-        return QStringLiteral("the saved workbook does not open again: %1").arg(e.description());
-    }
-    return QString();
+        },
+        [&] { sheet::readWorkbook(target); });
 }
 
 // "copy_files": fixtures copied into the home.
@@ -733,18 +729,13 @@ QString runEntries(const std::vector<RunEntry>& entries, const EntryRunner& runn
 // else why not.
 QString saveDrawing(cad::Application& host, const QString& target)
 {
-    try {
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        cad::writeDxf(host.ActiveDocument(), target);
-    } catch (const RunError& e) {
-        return QStringLiteral("save_drawing failed with error %1").arg(e.number());
-    }
-    try { // what the program saves, it opens again
-        cad::readDxf(target);
-    } catch (const RunError& e) {
-        return QStringLiteral("the saved drawing does not open again: %1").arg(e.description());
-    }
-    return QString();
+    return savedAndOpenedAgain(
+        QStringLiteral("save_drawing"), QStringLiteral("drawing"),
+        [&] {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            cad::writeDxf(host.ActiveDocument(), target);
+        },
+        [&] { cad::readDxf(target); });
 }
 
 QJsonObject settingsOutput(const SettingsStore& settings)

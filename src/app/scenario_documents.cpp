@@ -63,22 +63,33 @@ QString openFixtureDocument(doc::Instance& host, const QString& fixture)
     return QString();
 }
 
+QString savedAndOpenedAgain(const QString& key, const QString& what, const std::function<void()>& write,
+                            const std::function<void()>& read)
+{
+    try {
+        write();
+    } catch (const RunError& e) {
+        return QStringLiteral("%1 failed with error %2").arg(key).arg(e.number());
+    }
+    try {
+        read();
+    } catch (const RunError& e) {
+        return QStringLiteral("the saved %1 does not open again: %2").arg(what, e.description());
+    }
+    return QString();
+}
+
 QString saveDocument(doc::Instance& host, const QString& target)
 {
     if (!host.holdsDocument())
         return QStringLiteral("save_document: the document host holds no document");
-    try {
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        doc::writeDocx(target, host.activeDocument());
-    } catch (const RunError& e) {
-        return QStringLiteral("save_document failed with error %1").arg(e.number());
-    }
-    try { // what the program saves, it opens again
-        doc::readDocx(target);
-    } catch (const RunError& e) {
-        return QStringLiteral("the saved document does not open again: %1").arg(e.description());
-    }
-    return QString();
+    return savedAndOpenedAgain(
+        QStringLiteral("save_document"), QStringLiteral("document"),
+        [&] {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            doc::writeDocx(target, host.activeDocument());
+        },
+        [&] { doc::readDocx(target); });
 }
 
 QJsonObject documentJson(doc::Document& document)

@@ -2,6 +2,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 namespace kelvor::doc {
 class Document;
 class Instance;
@@ -23,6 +25,12 @@ QString copyFixtureToD(const QString& fixture, QString* windowsPath);
 // Copies the fixture to the root of D: and opens it in the instance.
 // "" on success, else the fault.
 QString openFixtureDocument(doc::Instance& host, const QString& fixture);
+
+// The rule of the "save_…" keys: what the program saves, it opens again.
+// "" when `write` and then `read` went through, else "<key> failed with
+// error N" or "the saved <what> does not open again: <why>".
+QString savedAndOpenedAgain(const QString& key, const QString& what, const std::function<void()>& write,
+                            const std::function<void()>& read);
 
 // "save_document": writes the instance's active document to a path of the
 // home. "" when it was written and opens again, else why not.

@@ -111,6 +111,17 @@ void onModal(const std::function<void(Dialog*)>& f)
     });
 }
 
+// The dialog shown, its detail list once it holds that many entries (null
+// when it never does).
+QTreeView* listing(QFileDialog& dialog, int entries)
+{
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    for (int i = 0; view && i < 500 && view->model()->rowCount(view->rootIndex()) < entries; ++i)
+        QTest::qWait(10);
+    return view && view->model()->rowCount(view->rootIndex()) == entries ? view : nullptr;
+}
+
 // English a person would read: words of Latin letters, once accelerators
 // ("(&N)") are taken out.
 bool readsEnglish(QString text)
@@ -159,13 +170,9 @@ TEST(QtDialogs, FileDialogsShowNoEnglish)
     QFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
-    dialog.show();
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = listing(dialog, 2);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel* files = view->model();
-    for (int i = 0; i < 500 && files->rowCount(view->rootIndex()) < 2; ++i)
-        QTest::qWait(10);
-    ASSERT_EQ(files->rowCount(view->rootIndex()), 2);
 
     QStringList shown;
     for (int c = 0; c < files->columnCount(view->rootIndex()); ++c)
@@ -195,13 +202,9 @@ TEST(QtDialogs, FileDialogColumnsAsAChineseDesktopShowsThem)
     f.close();
     QFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
     dressFileDialog(dialog);
-    dialog.show();
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = listing(dialog, 2);
     ASSERT_NE(view, nullptr);
     QAbstractItemModel* shown = view->model();
-    for (int i = 0; i < 500 && shown->rowCount(view->rootIndex()) < 2; ++i)
-        QTest::qWait(10);
-    ASSERT_EQ(shown->rowCount(view->rootIndex()), 2);
     QMap<QString, QStringList> rows; // name -> size, type, date
     for (int r = 0; r < 2; ++r) {
         const QModelIndex name = shown->index(r, 0, view->rootIndex());

@@ -10,15 +10,14 @@ its row at the active cell (over a filled cell and over a formula), and
 the file held as it was, the new values, and the request to recalculate.
 Usage: kept_workbook.py <kelvor-run> <work folder>
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 
 import openpyxl
 from openpyxl.styles import Border, Font, PatternFill, Side
 from openpyxl.workbook.defined_name import DefinedName
+from scenario_run import run_scenario
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 YELLOW = PatternFill("solid", fgColor="FFFF00")
@@ -94,11 +93,9 @@ def main():
         "run": ["laheightcheck"],
         "save_workbook": "d:\\book.xlsx",
     }
-    with open(os.path.join(work, "scenario.json"), "w", encoding="utf-8") as f:
-        json.dump(scenario, f, ensure_ascii=False)
-    done = subprocess.run([runner, "scenario.json"], cwd=work, capture_output=True)
-    if done.returncode != 0:
-        print(f"kelvor-run exit {done.returncode}: {done.stdout.decode('utf-8', 'replace')[-2000:]}")
+    failed = run_scenario(runner, work, scenario)
+    if failed:
+        print(failed)
         return 1
     saved = [os.path.join(root, name) for root, _, names in os.walk(os.path.join(work, "home"))
              for name in names if name == "book.xlsx"]

@@ -11,10 +11,8 @@ size and orientation, the header each section shows, and every footnote and
 comment mark against the notes it names.
 Usage: merged_sections.py <kelvor-run> <work folder>
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 
 import docx
@@ -25,6 +23,7 @@ from docx.opc.part import Part
 from docx.oxml import OxmlElement, parse_xml
 from docx.oxml.ns import qn
 from docx.shared import Mm
+from scenario_run import run_scenario
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 W = "{%s}" % W_NS
@@ -118,11 +117,9 @@ def run_case(runner, work, name, with_notes):
         "run": ["hebingworddoc"],
         "save_document": "merged.docx",
     }
-    with open(os.path.join(folder, "scenario.json"), "w", encoding="utf-8") as f:
-        json.dump(scenario, f, ensure_ascii=False)
-    done = subprocess.run([runner, "scenario.json"], cwd=folder, capture_output=True)
-    if done.returncode != 0:
-        return [f"kelvor-run exit {done.returncode}: {done.stdout.decode('utf-8', 'replace')[-2000:]}"]
+    failed = run_scenario(runner, folder, scenario)
+    if failed:
+        return [failed]
     return check(os.path.join(folder, "home", "merged.docx"), with_notes)
 
 
