@@ -1,10 +1,13 @@
 // 查重复数据 over large files: 2,000 identical lines (1,999,000 pairs, an
 // 80 MB report) and files of distinct lines (no pair). Time must grow with
 // the file plus the report, memory with the file only.
+// 注记行序号 over files of up to 2 GB: memory stays that of one line (the
+// peak_MB counter, well under 256 MB), time grows with the file.
 //
 // A file of your own, for /usr/bin/time -v (maximum resident size):
 //   KELVOR_CHECKSHU_FILE=/path/big.txt build/bench/bench_checkshu --benchmark_filter=GivenFile
 #include "app/tools/text_tools.h"
+#include "process_memory.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/scripted.h"
@@ -90,6 +93,36 @@ void BM_DistinctLines(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
 BENCHMARK(BM_DistinctLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One run of 注记行序号 on the file.
+void number(const QString& file)
+{
+    SettingsStore settings(paths::current().settingsFile);
+    AnswerQueue answers;
+    ScriptedUi ui(answers);
+    Context ctx(settings, ui);
+    ScriptedAnswer open;
+    open.kind = QStringLiteral("open");
+    open.list = {file};
+    answers.push(open);
+    tools::setnumber_Click(ctx);
+}
+
+void BM_Numbering(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QString file = makeFile(home, state.range(0), [](qint64 i) {
+        return "K" + QByteArray::number(i) + ",2532163.233,496573.073,27.24";
+    });
+    bench::resetPeakRss();
+    for (auto _ : state)
+        number(file);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["peak_MB"] = bench::statusKb("VmHWM:") / 1e3;
+}
+// the last: about 2.2 GB of text
+BENCHMARK(BM_Numbering)->Arg(1000000)->Arg(55000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GivenFile(benchmark::State& state)
 {

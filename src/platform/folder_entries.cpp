@@ -1,5 +1,7 @@
 #include "folder_entries.h"
 
+#include "text_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -234,6 +237,24 @@ QString entryOtherCase(const QString& folder, const QString& name)
     std::vector<QString> all;
     listFolder(folder, [&](const QString& entry) { all.push_back(entry); });
     return firstOf(name, all);
+}
+
+QStringList regularFilesNamedInBytes(const QString& folder)
+{
+    QStringList out;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name)
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            out << decodeGbk(name);
+    }
+    ::closedir(dir);
+    return out;
 }
 
 QStringList entriesStartingWith(const QString& folder, const QString& prefix)

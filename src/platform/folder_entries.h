@@ -18,4 +18,10 @@ QString entryOtherCase(const QString& folder, const QString& name);
 // The folder's entries whose names start with prefix (case kept), any order.
 QStringList entriesStartingWith(const QString& folder, const QString& prefix);
 
+// The folder's regular files (a link followed to one) whose names the
+// program's paths cannot carry: bytes that are no UTF-8, as the GBK names
+// of an archive made on Windows unpack. Each as its bytes read in GBK
+// ("测试.dxf"), for naming it; such a file cannot be opened by that name.
+QStringList regularFilesNamedInBytes(const QString& folder);
+
 } // namespace kelvor::folders

@@ -5,6 +5,7 @@
 #include "routines/routines.h"
 #include "cad/cad.h"
 #include "platform/context.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
@@ -31,6 +32,12 @@ QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
         }
         out << path;
     }
+    // A name in bytes no path here can carry is named by its bytes and
+    // counted as not opened, never passed over.
+    if (unlisted)
+        for (const QString& name : folders::regularFilesNamedInBytes(dir.path()))
+            if (TrimBlanks(name).endsWith(letters, Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.')))
+                *unlisted << base + name;
     return out;
 }
 

@@ -25,7 +25,8 @@ inline const QString kFolderPrompt = QStringLiteral("请选择要操作的目录
 // case, sorted by name without regard to case, as full paths with exactly
 // one separator after the folder ("D:\" gives "D:\a.dxf"). A name holding
 // a line end, which the watch.txt listing cannot carry, goes to unlisted
-// when given, not to the list.
+// when given, not to the list; so does a drawing whose name is bytes that
+// are no UTF-8, as those bytes read in GBK.
 QStringList drawingFilesOf(const QString& folder, QStringList* unlisted = nullptr);
 
 enum class BatchEnd {

@@ -167,6 +167,12 @@ TEST(UnwritableFolders, CommandsKeepOldFilesAndSayWhatFailed)
                                                      {"window": "plotdwg", "click": "cmd2"}])j")
              .arg(jsonPath(drawings + QStringLiteral("drafting.dxf"))),
          {u("无法写入:C:\\Test\\drafting.dxf-0.pdf\r错误号: @n")}, {}},
+        {"-PLOT to a file", "d:\\p",
+         {{QStringLiteral("d:\\p\\A.dxf"), purgeable}, {QStringLiteral("d:\\p\\out.pdf"), "%PDF old plot"}},
+         QStringLiteral(R"j("drawing": "d:\\p\\A.dxf", "files": {"c:\\k\\plot.scr":
+             "-PLOT N \r\nmodel\r\n\r\nDWG To PDF.pc3\r\nY\r\nd:\\p\\out\r\nN\r\nY\r\n"},
+             "run": [{"command_line": "SCRIPT\rc:\\k\\plot.scr"}])j"),
+         {u("无法写入:D:\\p\\out.pdf")}, {u("打印文件已写入")}},
         {"全图保存文件", "d:\\s", {{QStringLiteral("d:\\s\\A.DXF"), purgeable}},
          QStringLiteral(R"j("answers": [{"kind": "folder", "value": "d:\\s"}], "run": ["zoomalldwg"])j"),
          {u("未能保存:d:\\s\\A.DXF"), u("共有1个图形文件未能保存！")}, {u("已完成对图形文件的全图显示保存！")}},

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,9 @@ TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
     ASSERT_TRUE(QFile::link(s + QStringLiteral("/f.dxf"), s + QStringLiteral("/y.dxf"))); // Qt lists it as a file
     ASSERT_TRUE(QFile::link(s + QStringLiteral("/a.dxf"), s + QStringLiteral("/z.dxf")));
     touch(s + QStringLiteral("/two\nlines.dxf"));
+    // 测试.dxf as an archive made on Windows unpacks it: GBK bytes
+    const QByteArray gbkName = QFile::encodeName(s) + "/\xB2\xE2\xCA\xD4.dxf";
+    ASSERT_EQ(::close(::open(gbkName.constData(), O_WRONLY | O_CREAT, 0644)), 0);
     home.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
     QStringList handed, unlisted;
     const BatchEnd end = DwgFolderListing(
@@ -82,7 +87,8 @@ TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
         [&](const QString& p) { unlisted << p; });
     EXPECT_EQ(end, BatchEnd::Done);
     EXPECT_EQ(handed, (QStringList{QStringLiteral("d:\\s\\a.dxf"), QStringLiteral("d:\\s\\z.dxf")}));
-    EXPECT_EQ(unlisted, QStringList{QStringLiteral("d:\\s\\two\nlines.dxf")}) << "named once, whole";
+    EXPECT_EQ(unlisted, (QStringList{QStringLiteral("d:\\s\\two\nlines.dxf"), u("d:\\s\\测试.dxf")}))
+        << "named once, whole, by the bytes of its name";
     EXPECT_EQ(watchBytes(), test::gbkLines(handed));
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <limits>
 
@@ -201,6 +202,25 @@ TEST(BatchSave, PurgeAndTheClosingMessage)
         run(stopped.home.context);
         EXPECT_EQ(onlyMessage(stopped.home).value("text").toString(), u("AutoCAD 没有运行或版本不符合！"));
     }
+}
+
+TEST(BatchSave, ADrawingNamedInGbkBytesIsCounted)
+{
+    // 测试.dxf as an archive made on Windows unpacks it: not passed over
+    test::CadHost host;
+    QDir().mkpath(host.home.path(QStringLiteral("d:\\s")));
+    {
+        cad::Document doc;
+        doc.ModelSpace().AddLine({0, 0, 0}, {10, 10, 0});
+        cad::writeDxf(doc, host.home.path(QStringLiteral("d:\\s\\a.dxf")));
+    }
+    const QByteArray gbkName = QFile::encodeName(host.home.path(QStringLiteral("d:\\s"))) + "/\xB2\xE2\xCA\xD4.dxf";
+    ASSERT_EQ(::link(QFile::encodeName(host.home.path(QStringLiteral("d:\\s\\a.dxf"))).constData(), gbkName.constData()), 0);
+    host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+    zoomalldwg_Click(host.home.context);
+    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(), u("共有1个图形文件未能打开！"));
+    EXPECT_TRUE(host.app.transcript().contains(u("无法打开图形文件: d:\\s\\测试.dxf")))
+        << host.app.transcript().toStdString();
 }
 
 TEST(Plotting, FrameSizesAndTiles)

@@ -4,6 +4,7 @@
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
 #include "cad/kit/routines.h"
+#include "coords/line_stream.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -229,22 +230,32 @@ void setnumber_Click(Context& ctx)
                              .showOpen();
     if (file.isEmpty())
         return;
-    QStringList numbered;
+    // Line by line: a file of gigabytes takes no more memory than its
+    // longest line. Junk found on the way leaves d:\watch.txt as it was.
+    TextWriter out(duplicateReportPath());
+    int n = 0;
     try {
-        const QStringList lines = readDataLines(file);
-        for (int n = 1; n <= lines.size(); ++n)
-            numbered.append(numberedLine(n, lines[n - 1]));
+        coords::LineInput in(paths::resolve(file));
+        std::string_view line, end;
+        while (in.next(line, end)) {
+            try {
+                out.writeLine(numberedLine(++n, in.text(line)));
+            } catch (const RunError&) {
+                showUnwritten(ctx.ui(), duplicateReportPath());
+                return;
+            }
+        }
     } catch (const RunError& e) {
         toldBadData(ctx.ui(), e, file);
         return;
     }
     try {
-        writeTextLines(duplicateReportPath(), numbered);
+        out.commit();
     } catch (const RunError&) {
         showUnwritten(ctx.ui(), duplicateReportPath());
         return;
     }
-    if (numbered.isEmpty())
+    if (n == 0)
         return;
     ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
 }

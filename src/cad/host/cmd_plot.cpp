@@ -3,6 +3,7 @@
 #include "cad/host/cmd_support.h"
 #include "cad/model/layouts.h"
 #include "cad/model/document.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -63,6 +64,20 @@ Box areaOf(Document& doc, const QString& area, CommandInput& in, Layout& layout)
     return b; // the extents
 }
 
+// A plot file that cannot be written (a full disk, a read-only file) is
+// named, and the command then ends as cancelled.
+template <class Write>
+auto writingPlot(DocumentHost& app, const QString& file, Write write)
+{
+    try {
+        return write();
+    } catch (const RunError& e) {
+        if (e.number() == err::DiskFull || e.number() == err::PathFileAccess)
+            app.appendTranscript(QStringLiteral("无法写入:") + paths::shown(file) + QStringLiteral("\r\n"));
+        throw;
+    }
+}
+
 void plotCommand(CommandInput& in)
 {
     Document& doc = in.document();
@@ -110,12 +125,13 @@ void plotCommand(CommandInput& in)
         page.file = file;
         if (!plotDevices())
             fault(fail::Failed, QStringLiteral("this program has no plot output"));
-        plotDevices()->writePdf(doc, {page}, file);
+        writingPlot(app, file, [&] { plotDevices()->writePdf(doc, {page}, file); });
         app.plotted(doc, page);
         app.appendTranscript(QStringLiteral("打印文件已写入 %1。\r\n").arg(QDir::toNativeSeparators(file)));
         return;
     }
-    const QString written = plotPage(doc, page);
+    QString pdf;
+    const QString written = writingPlot(app, pdf, [&] { return plotPage(doc, page, &pdf); });
     if (written.isEmpty())
         app.appendTranscript(QStringLiteral("已发送到打印机 %1。\r\n").arg(page.device));
     else

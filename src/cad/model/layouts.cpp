@@ -256,7 +256,7 @@ QString Plot::PlotToDevice()
     return written;
 }
 
-QString plotPage(Document& doc, PlotPage page)
+QString plotPage(Document& doc, PlotPage page, QString* pdf)
 {
     if (page.device != kPdfDevice && systemHas(page.device)) {
         devices().print(doc, page);
@@ -264,6 +264,8 @@ QString plotPage(Document& doc, PlotPage page)
         return {};
     }
     page.file = besideDrawing(doc, page.layout);
+    if (pdf)
+        *pdf = page.file;
     devices().writePdf(doc, {page}, page.file);
     record(doc, page);
     return page.file;

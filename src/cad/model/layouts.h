@@ -124,6 +124,8 @@ private:
 // Plots one page on its device: a system printer, or for a name the system
 // lacks (and the PDF device) a new PDF file beside the drawing,
 // "<drawing>-<layout>-<n>.pdf", whose path comes back ("" when printed).
-QString plotPage(Document& doc, PlotPage page);
+// `pdf` (when given) gets that path before the file is written, so a write
+// that fails can be named.
+QString plotPage(Document& doc, PlotPage page, QString* pdf = nullptr);
 
 } // namespace kelvor::cad
