@@ -100,8 +100,9 @@ Points ellipsePoints(const Entity& e)
 {
     const Pt2 c = pairs(e, 10).at(0), m = pairs(e, 11).at(0);
     const double ratio = groups(e, 40).at(0), t0 = groups(e, 41).at(0), t1 = groups(e, 42).at(0);
+    // its ends: where it runs between them the ezdxf check sees
     Points out{c};
-    for (double t : {t0, (t0 + t1) / 2, t1})
+    for (double t : {t0, t1})
         out.push_back({c.x + m.x * std::cos(t) - ratio * m.y * std::sin(t),
                        c.y + m.y * std::cos(t) + ratio * m.x * std::sin(t)});
     return out;
@@ -223,7 +224,7 @@ const Kind kinds[] = {
                                        {21, "1.0"}, {31, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
                                        {40, "0.5"}, {41, "0.5"}, {42, "2.5"}});
      },
-     ellipsePoints, false, 1},
+     ellipsePoints, true, 1},
     {"ray",
      [](Block& b) {
          return foreign(b, "RAY", {{100, "AcDbRay"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "0.6"},
@@ -469,7 +470,7 @@ TEST(CadTransforms, ExplodeShowsWhatTheReferenceShows)
         EXPECT_NEAR(groups(*e, 40)[0], 0.25, 1e-12);
     }
     const Points quarter = ellipsePoints(*parts[0]);
-    expectSamePoints({quarter[1], quarter[3]}, {{4, 0}, {0, 1}}, "the arc's ends");
+    expectSamePoints({quarter[1], quarter[2]}, {{4, 0}, {0, 1}}, "the arc's ends");
 
     // nested and mirrored: the inner reference keeps its parts, mirrored
     parts = h.ms().InsertBlock({0, 0, 0}, QStringLiteral("outer"), -1, 1, 1, 0)->Explode();

@@ -246,8 +246,8 @@ void arcSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
 }
 
 // Under an uneven scale a circle or an arc is an ellipse: its axes those
-// of the mapped circle (A Aᵀ's eigenvectors), its ends the mapped ends'
-// parameters, run counter-clockwise again after a reflection.
+// of the mapped circle, its ends the mapped ends' parameters, run
+// counter-clockwise again after a reflection.
 std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
 {
     const Entity::Data& d = e.data();
@@ -255,19 +255,9 @@ std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
     const double r = x.radius;
     if (!(r > 0))
         return {};
-    const double a = t.a * r, b = t.b * r, c = t.c * r, dd = t.d * r;
-    const double p = a * a + b * b, q = a * c + b * dd, s = c * c + dd * dd;
-    const double phi = std::atan2(2 * q, p - s) / 2;
-    const double mean = (p + s) / 2, half = std::hypot((p - s) / 2, q);
-    const double major = std::sqrt(mean + half), minor = std::sqrt(std::max(0.0, mean - half));
-    const Pt2 u{std::cos(phi), std::sin(phi)};
+    const EllipseAxes axes = ellipseAxes(t.linear(r, 0), t.linear(0, r));
     const Pt2 centre = t.apply(p2(d.v[0]));
-    // a point's parameter on the new ellipse
-    auto param = [&](double ang) {
-        const Pt2 v = t.linear(r * std::cos(ang), r * std::sin(ang));
-        double w = std::atan2((-u.y * v.x + u.x * v.y) / minor, (u.x * v.x + u.y * v.y) / major);
-        return w < 0 ? w + 2 * M_PI : w;
-    };
+    auto param = [&](double ang) { return axes.param(t.linear(r * std::cos(ang), r * std::sin(ang))); };
     double t0 = 0, t1 = 2 * M_PI;
     if (e.kind() == EntityKind::Arc) {
         t0 = param(t.reflects() ? x.endAngle : x.startAngle);
@@ -279,9 +269,9 @@ std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
     rare.foreignType = "ELLIPSE";
     rare.foreignBody = {KeptGroup{100, "AcDbEllipse"},
                         group(10, centre.x), group(20, centre.y), group(30, t.height(d.v[0].z)),
-                        group(11, u.x * major), group(21, u.y * major), group(31, 0),
+                        group(11, axes.major.x), group(21, axes.major.y), group(31, 0),
                         group(210, 0), group(220, 0), group(230, 1),
-                        group(40, minor / major), group(41, t0), group(42, t1)};
+                        group(40, axes.ratio), group(41, t0), group(42, t1)};
     into.document().entityChanged(el);
     return {el};
 }

@@ -384,7 +384,7 @@ const Plain kPlain[] = {
     {"TRACE", {10, 11, 12, 13}, {}, {}, true},
     {"3DFACE", {10, 11, 12, 13}, {}, {}, true},
     {"LEADER", {10}, {212, 213}, {211}, false},
-    {"ELLIPSE", {10}, {11}, {}, false},
+    {"ELLIPSE", {10}, {11}, {}, true},
 };
 
 const Plain* plainOf(const QByteArray& type)
@@ -580,10 +580,52 @@ bool transformHatch(KeptGroups& g, const Affine& t)
     return w.ok;
 }
 
+KeptGroup* firstOf(KeptGroups& g, int code)
+{
+    for (KeptGroup& k : g)
+        if (k.code == code)
+            return &k;
+    return nullptr;
+}
+
+// Under an uneven scale its axes are those of its mapped conjugate half
+// diameters, its ends the mapped ends' parameters; it is then seen from
+// above.
+void refitEllipse(KeptGroups& g, const Affine& t)
+{
+    KeptGroup *mx = firstOf(g, 11), *my = firstOf(g, 21), *ratio = firstOf(g, 40);
+    KeptGroup *start = firstOf(g, 41), *end = firstOf(g, 42), *up = firstOf(g, 230);
+    if (!mx || !my || !ratio)
+        return;
+    const Pt2 m{number(*mx).value_or(0), number(*my).value_or(0)};
+    const double r = number(*ratio).value_or(1) * (up && number(*up).value_or(1) < 0 ? -1 : 1);
+    const Pt2 first = t.linear(m.x, m.y), second = t.linear(-m.y * r, m.x * r);
+    const EllipseAxes axes = ellipseAxes(first, second);
+    auto param = [&](double p) {
+        return axes.param({first.x * std::cos(p) + second.x * std::sin(p), first.y * std::cos(p) + second.y * std::sin(p)});
+    };
+    const double t0 = start ? number(*start).value_or(0) : 0, t1 = end ? number(*end).value_or(2 * M_PI) : 2 * M_PI;
+    const bool turned = first.x * second.y - first.y * second.x < 0;
+    if (t1 - t0 < 2 * M_PI - 1e-9 && start && end) {
+        setNumber(*start, param(turned ? t1 : t0));
+        setNumber(*end, param(turned ? t0 : t1));
+    }
+    setNumber(*mx, axes.major.x);
+    setNumber(*my, axes.major.y);
+    setNumber(*ratio, axes.ratio);
+    if (up)
+        setNumber(*up, 1);
+}
+
 bool transformBody(const QByteArray& type, KeptGroups& g, const Affine& t)
 {
     if (type == "HATCH")
         return transformHatch(g, t);
+    if (type == "ELLIPSE" && !t.even()) {
+        refitEllipse(g, t);
+        transformPlain(Plain{"ELLIPSE", {10}, {}, {}, true}, g, t);
+        return true;
+    }
     const Plain* form = plainOf(type);
     if (!form)
         return false;

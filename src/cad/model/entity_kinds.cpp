@@ -70,6 +70,25 @@ QByteArray groupReal(double v)
     return out;
 }
 
+// The axes are the eigenvectors of B Bᵀ, B the map's matrix.
+EllipseAxes ellipseAxes(const Pt2& first, const Pt2& second)
+{
+    const double p = first.x * first.x + second.x * second.x, q = first.x * first.y + second.x * second.y,
+                 s = first.y * first.y + second.y * second.y;
+    const double phi = std::atan2(2 * q, p - s) / 2;
+    const double mean = (p + s) / 2, half = std::hypot((p - s) / 2, q);
+    const double major = std::sqrt(mean + half), minor = std::sqrt(std::max(0.0, mean - half));
+    return {{major * std::cos(phi), major * std::sin(phi)}, minor / major};
+}
+
+double EllipseAxes::param(const Pt2& v) const
+{
+    const double a2 = major.x * major.x + major.y * major.y;
+    const double along = (major.x * v.x + major.y * v.y) / a2, across = (-major.y * v.x + major.x * v.y) / a2 / ratio;
+    const double w = std::atan2(across, along);
+    return w < 0 ? w + 2 * M_PI : w;
+}
+
 bool hasBulges(const std::vector<Vertex>& v)
 {
     return std::any_of(v.begin(), v.end(), [](const Vertex& x) { return x.bulge != 0; });

@@ -131,6 +131,15 @@ double turnedAngle(const Affine& t, double radians);
 // A real as the drawing file writes it: the shortest text that reads back
 // to the same number, with a point.
 QByteArray groupReal(double v);
+// The ellipse a linear map takes the unit circle to, given the images of
+// (1, 0) and (0, 1): its major half axis and the minor's ratio to it, seen
+// from above; param() the parameter of a point on it (less its centre).
+struct EllipseAxes {
+    Pt2 major;
+    double ratio = 1;
+    double param(const Pt2& v) const;
+};
+EllipseAxes ellipseAxes(const Pt2& first, const Pt2& second);
 // Whether a polyline's (or a loop's) vertices hold an arc.
 bool hasBulges(const std::vector<Vertex>& v);
 
