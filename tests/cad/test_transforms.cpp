@@ -311,8 +311,9 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
                 want.push_back(m.t.apply(p));
             const Points got = k.points(*e);
             expectSamePoints(got, want, where);
-            if (k.size)
+            if (k.size) {
                 EXPECT_NEAR(k.size(*e), k.size(*k.make(h.ms())) * m.t.lengthScale(), 1e-12) << where;
+            }
             if (k.off >= 100)
                 continue;
             Point lo, hi;
