@@ -4,6 +4,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
 #include "cad/dxf/dxf.h"
+#include "cad/dxf/dwg_source.h"
 #include "cad/model/entity.h"
 #include "cad/model/geometry.h"
 #include "cad/kit/routines.h"

@@ -127,8 +127,9 @@ void jzdbgxxxxx_Click(Context& ctx)
     if (TrimBlanks(coordinates).isEmpty())
         return;
     // a template or point file that cannot be read would only leave a table without content
-    if (const QString why = whyUnreadable(drawingPath(templ)); !why.isEmpty()) {
-        ctx.ui().message(unreadableDrawingText(templ, why), QStringLiteral("错误"), Icon::Critical);
+    if (const QString file = drawingToOpen(templ), why = whyUnreadable(file); !why.isEmpty()) {
+        ctx.ui().message(isDwgName(file) ? unreadableDwgText(file, why) : unreadableDrawingText(templ, why),
+                         QStringLiteral("错误"), Icon::Critical);
         return;
     }
     if (!holdsTextData(coordinates)) {

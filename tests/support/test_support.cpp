@@ -269,4 +269,11 @@ QJsonObject lastMessage(const TempHome& home)
     return m.isEmpty() ? QJsonObject() : m.last().toObject();
 }
 
+QString corpusFolder(const QString& sub)
+{
+    const QString root = qEnvironmentVariable("KELVOR_CORPUS", QStringLiteral(KELVOR_SOURCE_ROOT "/../shared/corpus"));
+    const QDir dir(QDir(root).filePath(sub));
+    return dir.exists() ? dir.absolutePath() : QString();
+}
+
 } // namespace kelvor::test

@@ -174,4 +174,8 @@ inline QString fixture(const QString& relative)
 }
 #endif
 
+// A folder of the public test drawings (KELVOR_CORPUS, else ../shared/corpus
+// beside the checkout), "" when it is not there: such tests skip.
+QString corpusFolder(const QString& sub);
+
 } // namespace kelvor::test

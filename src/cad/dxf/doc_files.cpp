@@ -1,5 +1,6 @@
 #include "cad/dxf/doc_files.h"
 
+#include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "cad/model/references.h"
 #include "platform/paths.h"
@@ -87,10 +88,10 @@ QString Block::InsertableBlock(const QString& name)
         || name.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive)
         || name.endsWith(kDrawingExtension, Qt::CaseInsensitive);
     if (isFile) {
-        const QString file = drawingPath(name);
+        const QString file = drawingToOpen(name);
         blockName = QFileInfo(file).completeBaseName();
         {
-            std::unique_ptr<Document> src = readDxf(file, nullptr, doc_->host());
+            std::unique_ptr<Document> src = readDrawing(file, nullptr, doc_->host());
             copyTables(*src, *doc_);
             copyBlockDefinitions(*src, *doc_);
             Block& nb = doc_->BlocksAdd(Point{}, blockName);
@@ -123,8 +124,18 @@ void Document::Save()
 {
     if (fullName_.isEmpty())
         fullName_ = QDir(paths::windir()).filePath(Name());
-    writeDxf(*this, fullName_, format_);
+    if (!isDwgName(fullName_)) {
+        writeDxf(*this, fullName_, format_);
+        markSaved();
+        return;
+    }
+    // no DWG is ever written: the drawing goes on as the DXF beside it
+    const QString dxf = drawingPath(fullName_);
+    writeDxf(*this, dxf, format_);
+    fullName_ = dxf;
     markSaved();
+    if (host_)
+        host_->appendTranscript(QStringLiteral("\r\n已另存为 DXF 图形：%1\r\n").arg(paths::shown(dxf)));
 }
 
 void Document::SaveAs(const QString& path, DrawingFormat format)

@@ -1,4 +1,5 @@
 #include "cad/dxf/dxf.h"
+#include "cad/dxf/dwg_source.h"
 
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
@@ -1583,7 +1584,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
 QString whyUnreadable(const QString& path)
 {
     try {
-        readDxf(path);
+        readDrawing(path);
     } catch (const UnreadableDrawing& e) {
         return e.description();
     }

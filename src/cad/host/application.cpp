@@ -1,9 +1,11 @@
 #include "cad/host/application.h"
 
 #include "cad/host/cmd_commands.h"
+#include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "platform/commands.h"
 #include "platform/context.h"
+#include "platform/paths.h"
 #include "routines/routines.h"
 
 #include "cad/model/layouts.h"
@@ -341,7 +343,7 @@ Document& Application::DocumentsAdd()
 
 Document& Application::DocumentsOpen(const QString& path)
 {
-    const QString file = drawingPath(path);
+    const QString file = drawingToOpen(path);
     if (!QFileInfo::exists(file))
         fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(path));
     // a second copy would let one go stale and later overwrite the other
@@ -350,8 +352,11 @@ Document& Application::DocumentsOpen(const QString& path)
         if (!d->FullName().isEmpty()
             && QFileInfo(d->FullName()).canonicalFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
             fault(fail::Failed, QStringLiteral("图形“%1”已经打开").arg(path));
-    std::unique_ptr<Document> doc = readDxf(file, this);
+    std::unique_ptr<Document> doc = readDrawing(file, this);
     doc->setFullName(QFileInfo(file).absoluteFilePath());
+    // a DWG's name may open its DXF, or the DWG itself: the person sees which
+    if (isDwgName(path) || isDwgName(file))
+        appendTranscript(QStringLiteral("\r\n已打开图形文件：%1\r\n").arg(paths::shown(file)));
     docs_.push_back(std::move(doc));
     active_ = docs_.back().get();
     activated_.push_back(active_);

@@ -1,0 +1,134 @@
+#include "cad/dxf/dwg_source.h"
+
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace kelvor::cad {
+namespace {
+
+std::optional<DwgConverter> converterOverride;
+
+const QString kScript = QStringLiteral("dwg2dxf.mjs");
+
+QString replaceSuffix(const QString& path, const QString& suffix)
+{
+    const QFileInfo fi(path);
+    const QString base = fi.suffix().isEmpty() ? path : path.left(path.size() - fi.suffix().size() - 1);
+    return base + suffix;
+}
+
+QString converterFailure(QProcess& p)
+{
+    const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
+    return said.isEmpty() ? QStringLiteral("转换程序无法读取该图形")
+                          : QStringLiteral("转换程序无法读取该图形（%1）").arg(said);
+}
+
+// The DXF the converter wrote into out, or a refusal.
+QString convert(const QString& dwg, const QTemporaryDir& out)
+{
+    const DwgConverter c = dwgConverter();
+    if (c.node.isEmpty() || !QFileInfo(c.node).isExecutable())
+        throw UnreadableDwg(dwg, QStringLiteral("找不到 node 程序，读取 DWG 需要 node 20 或更新版本"));
+    const QString script = QDir(c.folder).filePath(kScript);
+    if (!QFileInfo(script).isFile())
+        throw UnreadableDwg(dwg, QStringLiteral("未安装 DWG 转换程序（tools/install-deps.sh 安装）"));
+    if (!out.isValid())
+        throw UnreadableDwg(dwg, QStringLiteral("无法建立临时文件夹"));
+    const QString dxf = out.filePath(QFileInfo(replaceSuffix(dwg, kDrawingExtension)).fileName());
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    // Without --liftoff-only node spends seconds optimising the module that one run never needs.
+    p.start(c.node, {QStringLiteral("--liftoff-only"), script, dwg, dxf});
+    if (!p.waitForStarted())
+        throw UnreadableDwg(dwg, QStringLiteral("无法启动 node 程序"));
+    if (!p.waitForFinished(c.timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        throw UnreadableDwg(dwg, QStringLiteral("转换超时（超过 %1 秒）").arg(c.timeoutMs / 1000.0));
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo(dxf).isFile())
+        throw UnreadableDwg(dwg, converterFailure(p));
+    return dxf;
+}
+
+} // namespace
+
+DwgConverter dwgConverter()
+{
+    if (converterOverride)
+        return *converterOverride;
+    DwgConverter c;
+    c.node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    c.folder = qEnvironmentVariable("KELVOR_DWG_CONVERTER", QStringLiteral(KELVOR_DWG_DIR));
+    return c;
+}
+
+void setDwgConverter(const DwgConverter& converter)
+{
+    converterOverride = converter;
+}
+
+void resetDwgConverter()
+{
+    converterOverride.reset();
+}
+
+bool isDwgName(const QString& path)
+{
+    return path.trimmed().endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive);
+}
+
+QString drawingToOpen(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (!isDwgName(trimmed) && !QFileInfo(trimmed).suffix().isEmpty())
+        return paths::resolve(trimmed);
+    const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : trimmed + QStringLiteral(".dwg"));
+    const QString dxf = replaceSuffix(dwg, kDrawingExtension);
+    const QFileInfo dwgInfo(dwg), dxfInfo(dxf);
+    if (dxfInfo.exists() && (!dwgInfo.exists() || dxfInfo.lastModified() > dwgInfo.lastModified()))
+        return dxf;
+    return dwgInfo.exists() || isDwgName(trimmed) ? dwg : dxf;
+}
+
+UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason) : UnreadableDrawing(reason), path_(path) {}
+
+QString UnreadableDwg::text() const
+{
+    return unreadableDwgText(path_, description());
+}
+
+QString unreadableDwgText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("无法读取 DWG 图形“%1”：%2").arg(paths::shown(path), reason);
+}
+
+std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, DocumentHost* encodingNoteTo)
+{
+    if (!isDwgName(path))
+        return readDxf(path, host, encodingNoteTo);
+    if (!QFileInfo(path).isFile())
+        throw UnreadableDwg(path, QStringLiteral("文件不存在"));
+    const QTemporaryDir out(QDir(paths::windir()).filePath(QStringLiteral("dwg-XXXXXX")));
+    const QString dxf = convert(QFileInfo(path).absoluteFilePath(), out);
+    std::unique_ptr<Document> doc;
+    try {
+        doc = readDxf(dxf, host, encodingNoteTo);
+    } catch (const RunError& e) {
+        // whatever stops the converter's DXF, the person reads it as the DWG's fault
+        throw UnreadableDwg(path, e.description());
+    }
+    doc->setFullName(QFileInfo(path).absoluteFilePath());
+    return doc;
+}
+
+} // namespace kelvor::cad
