@@ -207,6 +207,9 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
             continue;
         }
         EXPECT_EQ(doc->FullName(), QFileInfo(dwg).absoluteFilePath()) << what;
+        // none of these drawings switches a layer off, whatever the converter's DXF says
+        for (const Layer& l : doc->Layers().items())
+            EXPECT_TRUE(l.LayerOn) << what << ": layer " << l.Name.toStdString();
         EXPECT_TRUE(app.transcript().contains(QStringLiteral("已打开图形文件：%1").arg(paths::shown(dwg)))) << what;
         QJsonArray texts;
         for (Entity* e : doc->ModelSpace().entities())

@@ -5,6 +5,7 @@
 #include "cad/ui/command_help.h"
 #include "cad/ui/command_line.h"
 
+#include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "cad/dxf/dxf_text.h"
 #include "cad/host/cmd_commands.h"
@@ -267,6 +268,11 @@ QString folderOf(const QString& path)
 
 void CadHostWindow::refuse(const QString& failed, const QString& path, const RunError& e)
 {
+    if (const auto* dwg = dynamic_cast<const cad::UnreadableDwg*>(&e)) {
+        history(QStringLiteral("\n%1\n%2 ").arg(dwg->text(), prompt_->text()));
+        ui_.message(dwg->text(), QStringLiteral("错误"), Icon::Critical);
+        return;
+    }
     const QString why = cad::readableReason(fileFailureReason(e, path));
     // on a line of its own, then the prompt again for what comes next
     history(QStringLiteral("\n%1 %2：%3\n%4 ").arg(failed, paths::shown(path), why, prompt_->text()));
@@ -281,7 +287,7 @@ void CadHostWindow::startOrShow(const QString& drawing)
     // whichever window asked for the drawing
     app_.setVisible(true);
     if (!drawing.isEmpty()) {
-        const QString wanted = QFileInfo(paths::resolve(cad::drawingPath(drawing))).absoluteFilePath();
+        const QString wanted = QFileInfo(cad::drawingToOpen(drawing)).absoluteFilePath();
         bool found = false;
         for (int i = 0; i < app_.DocumentsCount() && !found; ++i) {
             cad::Document& d = app_.DocumentsItem(i);
@@ -312,7 +318,7 @@ void CadHostWindow::openDrawing()
 {
     FileDialogRequest r;
     r.title = QStringLiteral("选择图形文件");
-    r.filter = QStringLiteral("图形(*.dxf)|*.dxf");
+    r.filter = QStringLiteral("图形文件 (*.dwg *.dxf)|*.dwg;*.dxf");
     const QString path = ui_.openFile(r);
     if (path.isEmpty())
         return;
@@ -334,6 +340,13 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
 {
     if (doc.FullName().isEmpty())
         return saveDocumentAs(doc);
+    // a DWG's save goes to the DXF beside it, which may hold other work
+    if (const QString dxf = cad::drawingPath(doc.FullName());
+        cad::isDwgName(doc.FullName()) && QFileInfo::exists(dxf)
+        && ui_.message(QStringLiteral("DXF 图形“%1”已存在，要替换它吗？").arg(paths::shown(dxf)),
+                       QStringLiteral("Kelvor CAD"), Icon::Question, Buttons::YesNo, 2)
+               != Answer::Yes)
+        return false;
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
         doc.Save();
@@ -356,9 +369,9 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
     FileDialogRequest r;
     r.title = QStringLiteral("图形另存为");
     r.filter = QStringLiteral("AutoCAD 2000 DXF(*.dxf)|*.dxf");
-    // a drawing read from a file: the dialog starts in its folder; a new one
-    // where the last drawing opened or saved lies
-    r.fileName = !doc.FullName().isEmpty() ? doc.FullName()
+    // a drawing read from a file: the dialog starts in its folder, a DWG's
+    // under its DXF name; a new one where the last drawing opened or saved lies
+    r.fileName = !doc.FullName().isEmpty() ? cad::drawingPath(doc.FullName())
                  : lastFolder_.isEmpty()   ? QStringLiteral("D:\\") + doc.Name()
                                            : QDir(lastFolder_).filePath(doc.Name());
     r.defaultExt = QStringLiteral("dxf");

@@ -1,0 +1,119 @@
+// A DWG in the drawing window: opened by name as from the command line,
+// saved with Ctrl+S as the DXF beside it, never written itself.
+#include "cad/ui/cad_view.h"
+#include "cad/ui/cad_window.h"
+#include "cad_host.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Host : test::CadHost {
+    CadHostWindow win{app, home.ui};
+    QString dwg;    // a public test DWG copied into the home
+    QString source; // where it came from
+    Host()
+    {
+        win.resize(900, 700);
+        const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+        if (corpus.isEmpty())
+            return;
+        source = QDir(corpus).filePath(QStringLiteral("sample_2000.dwg"));
+        QDir().mkpath(home.path(QStringLiteral("d:\\maps")));
+        dwg = home.path(QStringLiteral("d:\\maps\\plan.dwg"));
+        QFile::copy(source, dwg);
+    }
+    QString history() const { return win.commandHistory()->toPlainText(); }
+    void ctrlS()
+    {
+        QTest::keyClick(win.view(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+};
+
+bool converterInstalled()
+{
+    const DwgConverter c = dwgConverter();
+    return !c.node.isEmpty() && QFileInfo::exists(QDir(c.folder).filePath(QStringLiteral("dwg2dxf.mjs")));
+}
+
+} // namespace
+
+TEST(CadDwgWindow, OpensADwgAndCtrlSSavesTheDxfBesideIt)
+{
+    Host h;
+    if (h.dwg.isEmpty() || !converterInstalled())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS) or no DWG converter";
+    h.win.startOrShow(QStringLiteral("d:\\maps\\plan.dwg"));
+    QApplication::processEvents();
+    ASSERT_TRUE(h.app.hasDocument());
+    EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dwg"));
+    EXPECT_GT(h.win.scene().itemCount(), 0) << "the drawing is shown";
+    EXPECT_TRUE(h.history().contains(QStringLiteral("已打开图形文件：%1").arg(paths::shown(h.dwg))));
+
+    const QString dxf = h.home.path(QStringLiteral("d:\\maps\\plan.dxf"));
+    const QString said = QStringLiteral("已另存为 DXF 图形：%1").arg(paths::shown(dxf));
+    h.ctrlS();
+    EXPECT_TRUE(QFileInfo::exists(dxf));
+    EXPECT_EQ(h.history().count(said), 1);
+    EXPECT_TRUE(h.win.windowTitle().contains(QStringLiteral("plan.dxf")));
+    EXPECT_TRUE(h.home.ui.messages().isEmpty()) << "no DXF was there to ask about";
+    // from now on the drawing is its DXF: saved again without a word
+    h.ms().AddLine({0, 0, 0}, {1, 1, 0});
+    h.ctrlS();
+    EXPECT_EQ(h.history().count(said), 1);
+    EXPECT_TRUE(h.doc().Saved());
+    EXPECT_EQ(fileBytes(h.dwg), fileBytes(h.source)) << "the DWG is never written";
+}
+
+// A DXF beside the DWG that is older than it (so the DWG opened) holds
+// other work: the save asks first, and No keeps it.
+TEST(CadDwgWindow, SavingOverAnOlderDxfAsksFirst)
+{
+    Host h;
+    if (h.dwg.isEmpty() || !converterInstalled())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS) or no DWG converter";
+    const QString dxf = h.home.path(QStringLiteral("d:\\maps\\plan.dxf"));
+    {
+        Document other(nullptr);
+        other.ModelSpace().AddLine({0, 0, 0}, {5, 5, 0});
+        writeDxf(other, dxf);
+        QFile f(dxf);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    }
+    const QByteArray otherWork = fileBytes(dxf);
+    h.win.startOrShow(QStringLiteral("d:\\maps\\plan.dwg"));
+    QApplication::processEvents();
+    ASSERT_TRUE(h.app.hasDocument());
+    ASSERT_EQ(h.doc().Name(), QStringLiteral("plan.dwg"));
+
+    h.home.answer(QStringLiteral("button"), QStringLiteral("No"));
+    h.ctrlS();
+    ASSERT_EQ(h.home.ui.messages().size(), 1);
+    EXPECT_TRUE(h.home.ui.messages()[0].toObject()[QStringLiteral("text")].toString().contains(paths::shown(dxf)));
+    EXPECT_EQ(fileBytes(dxf), otherWork);
+    EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dwg"));
+
+    h.home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
+    h.ctrlS();
+    EXPECT_NE(fileBytes(dxf), otherWork);
+    EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dxf"));
+    EXPECT_EQ(fileBytes(h.dwg), fileBytes(h.source));
+}
