@@ -92,8 +92,10 @@ QString drawingToOpen(const QString& path)
     const QString trimmed = path.trimmed();
     if (!isDwgName(trimmed) && !QFileInfo(trimmed).suffix().isEmpty())
         return paths::resolve(trimmed);
-    const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : trimmed + QStringLiteral(".dwg"));
-    const QString dxf = replaceSuffix(dwg, kDrawingExtension);
+    // each name resolved on its own: the drives root matches letters in any case
+    const QString stem = isDwgName(trimmed) ? trimmed.chopped(4) : trimmed;
+    const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : stem + QStringLiteral(".dwg"));
+    const QString dxf = paths::resolve(stem + kDrawingExtension);
     const QFileInfo dwgInfo(dwg), dxfInfo(dxf);
     if (dxfInfo.exists() && (!dwgInfo.exists() || dxfInfo.lastModified() > dwgInfo.lastModified()))
         return dxf;
