@@ -20,10 +20,12 @@
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -216,6 +218,39 @@ TEST(CadWindow, StartOrShowRunsTheHostAndOpensADrawingOnce)
     ASSERT_GE(running.size(), 2);
     EXPECT_FALSE(running.first().first().toBool());
     EXPECT_TRUE(running.last().first().toBool());
+}
+
+// The box of a refused 打开 belongs to the drawing window, not to the
+// toolbox that owns the dialogs, also when no window is active yet as the
+// file dialog closes.
+TEST(CadWindow, TheBoxOfARefusedOpeningBelongsToTheDrawingWindow)
+{
+    test::CadHost host;
+    QMainWindow toolbox;
+    toolbox.show();
+    QtUi ui(&toolbox);
+    CadHostWindow win(host.app, ui);
+    win.show();
+    QApplication::setActiveWindow(&win);
+    QApplication::processEvents();
+    const QString bad = host.home.path(QStringLiteral("d:\\bad.dxf"));
+    test::writeBytes(bad, "  0\r\nSECTION\r\n");
+    QWidget* over = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                over = box->parentWidget();
+                box->accept();
+            }
+        });
+        dialog->selectFile(bad);
+        QApplication::setActiveWindow(nullptr);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    win.openDrawing();
+    EXPECT_EQ(over, &win);
 }
 
 // A drawing the reader refuses for bytes that are no text: the person
