@@ -14,18 +14,34 @@ namespace {
 // invalid QVariant empties the cell).
 using Changes = std::map<std::pair<int, int>, QVariant>;
 
+// Both sheets' cells walked side by side, in reading order.
 Changes changes(const Sheet& was, const Sheet& now)
 {
     Changes out;
-    for (const Sheet::Cell& c : now.cells()) {
-        if (was.cell(c.row, c.column) != c.value)
-            out[{c.row, c.column}] = c.value;
-    }
-    for (const Sheet::Cell& c : was.cells()) {
-        if (now.cell(c.row, c.column).isNull())
-            out[{c.row, c.column}] = QVariant();
+    const QList<Sheet::Cell> before = was.cells();
+    const QList<Sheet::Cell> after = now.cells();
+    const auto place = [](const Sheet::Cell& c) { return std::pair{c.row, c.column}; };
+    qsizetype i = 0, j = 0;
+    while (i < before.size() || j < after.size()) {
+        if (j == after.size() || (i < before.size() && place(before[i]) < place(after[j]))) {
+            out[place(before[i++])] = QVariant(); // emptied
+        } else if (i == before.size() || place(after[j]) < place(before[i])) {
+            out[place(after[j])] = after[j].value;
+            ++j;
+        } else {
+            if (before[i].value != after[j].value)
+                out[place(after[j])] = after[j].value;
+            ++i;
+            ++j;
+        }
     }
     return out;
+}
+
+bool changesRow(const Changes& changes, int row)
+{
+    const auto it = changes.lower_bound({row, 0});
+    return it != changes.end() && it->first.first == row;
 }
 
 QString escaped(QString text)
@@ -54,7 +70,8 @@ struct SheetSpans {
     QList<RowSpan> rows;
 };
 
-SheetSpans spansOf(const QString& xml)
+// The cells of the rows that hold changes; of the other rows their spans.
+SheetSpans spansOf(const QString& xml, const Changes& changes)
 {
     SheetSpans s;
     QXmlStreamReader r(xml);
@@ -76,7 +93,7 @@ SheetSpans spansOf(const QString& xml)
                 const QStringView number = r.attributes().value(QLatin1String("r"));
                 const int row = number.isEmpty() ? (s.rows.isEmpty() ? 1 : s.rows.last().row + 1) : number.toInt();
                 s.rows.append({row, tagStart(), r.characterOffset(), 0, closesItself(), {}});
-            } else if (name == u"c" && !s.rows.isEmpty()) {
+            } else if (name == u"c" && !s.rows.isEmpty() && changesRow(changes, s.rows.last().row)) {
                 int row = 0;
                 int column = s.rows.last().cells.isEmpty() ? 1 : s.rows.last().cells.last().column + 1;
                 parseCellAddress(r.attributes().value(QLatin1String("r")).toString(), &row, &column);
@@ -140,7 +157,7 @@ QString rowCells(const QString& xml, const QString& p, int row, const QList<Cell
 // cannot be found.
 std::optional<QString> patched(const QString& xml, const Changes& changes)
 {
-    const SheetSpans s = spansOf(xml);
+    const SheetSpans s = spansOf(xml, changes);
     if (s.dataStart < 0)
         return std::nullopt;
     const QString& p = s.prefix;
@@ -173,15 +190,26 @@ std::optional<QString> patched(const QString& xml, const Changes& changes)
            xml.mid(s.dataEnd);
 }
 
-bool headsSharedFormula(const QString& xml, const Changes& changes)
+// Whether the changes can be written into the sheet: it has its cells
+// where they belong, and no changed cell heads a shared formula.
+bool takes(const QString& xml, const Changes& changes)
 {
-    for (const RowSpan& row : spansOf(xml).rows) {
+    if (changes.empty())
+        return true;
+    if (!xml.contains(QStringLiteral("sheetData")))
+        return false;
+    if (!xml.contains(QStringLiteral("shared")))
+        return true; // no shared formula to lose
+    const SheetSpans spans = spansOf(xml, changes);
+    if (!spans.dataEnd)
+        return false;
+    for (const RowSpan& row : spans.rows) {
         for (const CellSpan& c : row.cells) {
             if (c.heads && changes.count({row.row, c.column}))
-                return true;
+                return false;
         }
     }
-    return false;
+    return true;
 }
 
 const ZipEntry* partOf(const QList<ZipEntry>& parts, const QString& name)
@@ -266,10 +294,8 @@ bool keepsOriginal(const Workbook& book)
     for (qsizetype i = 0; i < o->read.size(); ++i) {
         if (o->read[i].name() != book.sheets()[i].name())
             return false;
-        const Changes c = changes(o->read[i], book.sheets()[i]);
         const ZipEntry* part = partOf(o->parts, o->sheetParts[i]);
-        if (!part || (!c.empty() && (headsSharedFormula(QString::fromUtf8(part->data), c) ||
-                                     !spansOf(QString::fromUtf8(part->data)).dataEnd)))
+        if (!part || !takes(QString::fromUtf8(part->data), changes(o->read[i], book.sheets()[i])))
             return false;
     }
     return true;
