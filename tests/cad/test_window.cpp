@@ -565,6 +565,68 @@ TEST(CadWindow, SelectedEntitiesShowDashedAtAnySize)
     }
 }
 
+// While a command asks for a point, a rubber band runs from the answer's
+// base to the pointer and MOVE, ROTATE and SCALE show their selection where
+// the pointer would put it; a selection too large to outline shows its box.
+TEST(CadWindow, RubberBandAndGhostFollowThePointer)
+{
+    const QRgb band = qRgb(230, 230, 230), ghost = qRgb(160, 160, 160);
+    const struct {
+        const char* what;
+        const char* command;
+        int lines; // short lines beside the circle, selected with it
+        Point to;  // where the pointer is at the question
+        Point lit; // a point the ghost passes through there
+    } cases[] = {
+        {"MOVE", "MOVE", 0, {70, 30, 0}, {85, 40, 0}},
+        {"ROTATE by a quarter turn", "ROTATE", 0, {20, 60, 0}, {5, 30, 0}},
+        {"SCALE by two", "SCALE", 0, {22, 20, 0}, {50, 40, 0}},
+        {"MOVE of a large selection, as its box", "MOVE", 1200, {70, 30, 0}, {75, 35, 0}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.ms().AddCircle({30, 30, 0}, 5);
+        for (int i = 0; i < c.lines; ++i)
+            h.ms().AddLine({26 + 0.0007 * i, 28, 0}, {26 + 0.0007 * i, 28.5, 0});
+        h.showing({0, 0}, {100, 100});
+        const auto screen = [&h](const Point& p) { return h.win.view()->toScreen(p).toPoint(); };
+        QImage seen;
+        h.person
+            .then([&h] {
+                h.win.commandInput()->insert(QStringLiteral("ALL"));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            })
+            .click(screen({20, 20, 0}))
+            .then([&] {
+            QTest::mouseMove(h.win.view(), screen(c.to));
+            seen = h.win.view()->grab().toImage();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        ASSERT_FALSE(seen.isNull()) << c.what;
+        const auto near = [&seen](QPoint at, QRgb colour) {
+            return litCount(seen.copy(QRect(at - QPoint(3, 3), QSize(7, 7))), colour);
+        };
+        EXPECT_GT(near(screen({(20 + c.to.x) / 2, (20 + c.to.y) / 2, 0}), band), 0) << c.what << ": the band";
+        EXPECT_GT(near(screen(c.lit), ghost), 0) << c.what << ": the ghost";
+    }
+    // PLINE: the band runs from the last point
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    QImage seen;
+    h.person.click(h.win.view()->toScreen({10, 10, 0})).click(h.win.view()->toScreen({50, 10, 0})).then([&] {
+        QTest::mouseMove(h.win.view(), h.win.view()->toScreen({50, 90, 0}).toPoint());
+        seen = h.win.view()->grab().toImage();
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+    });
+    h.win.commandInput()->setText(QStringLiteral("PLINE"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    const QPoint mid = h.win.view()->toScreen({50, 50, 0}).toPoint();
+    EXPECT_GT(litCount(seen.copy(QRect(mid - QPoint(3, 3), QSize(7, 7))), band), 0);
+}
+
 TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
 {
     struct Case {

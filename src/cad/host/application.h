@@ -28,6 +28,13 @@ public:
     // The part of the drawing the window shows now (after the person's own
     // zooms and pans); none when it shows nothing.
     virtual std::optional<Box> shownArea() const { return std::nullopt; }
+    // What follows the pointer, as the drawings tell their host (DocumentHost).
+    virtual void dragFrom(const std::optional<Point>& base) { (void)base; }
+    virtual void ghost(GhostKind kind, const std::vector<Entity*>& entities)
+    {
+        (void)kind;
+        (void)entities;
+    }
 };
 
 // The answers that follow a command name in a command-line text, one per
@@ -225,6 +232,16 @@ public:
     void regenerated(Document& doc) override;
     std::optional<Box> shownView(const Document& doc) const override;
     void plotted(Document&, const PlotPage& page) override { notePlot(page); }
+    void dragFrom(const std::optional<Point>& base) override
+    {
+        if (hostView_)
+            hostView_->dragFrom(base);
+    }
+    void ghost(GhostKind kind, const std::vector<Entity*>& entities) override
+    {
+        if (hostView_)
+            hostView_->ghost(kind, entities);
+    }
 
     // The window that shows the host (null without one); not owned.
     void setHostView(HostView* view) { hostView_ = view; }

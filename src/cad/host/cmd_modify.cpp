@@ -97,6 +97,7 @@ void moveCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Ghost ghost(in, GhostKind::Move, chosen);
     transformChosen(in, chosen, QStringLiteral("移动"), [&]() -> std::optional<Affine> {
         return displacement(base, ask(in, QStringLiteral("指定第二个点或 <使用第一个点作为位移>:"), {}, &base));
     });
@@ -110,6 +111,7 @@ void copyCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Ghost ghost(in, GhostKind::Move, chosen);
     UndoHistory& history = in.document().history();
     std::vector<size_t> copies; // where each copy starts in the history
     while (true) {
@@ -142,6 +144,7 @@ void rotateCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Ghost ghost(in, GhostKind::Rotate, chosen);
     transformChosen(in, chosen, QStringLiteral("旋转"), [&]() -> std::optional<Affine> {
         const Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
         double degrees = 0;
@@ -161,6 +164,7 @@ void scaleCommand(CommandInput& in)
     if (chosen.empty())
         return;
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Ghost ghost(in, GhostKind::Scale, chosen);
     transformChosen(in, chosen, QStringLiteral("缩放"), [&]() -> std::optional<Affine> {
         double factor = 0;
         while (!(factor > 0 && std::isfinite(factor))) {

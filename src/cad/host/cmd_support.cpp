@@ -70,8 +70,47 @@ std::optional<Point> pointAnswer(const QString& text, const Point* base)
     return pointOf(t);
 }
 
+namespace {
+
+// The base a question's answer is measured from, shown while it is asked.
+class Band {
+public:
+    Band(CommandInput& in, const Point* base)
+        : host_(base ? in.document().host() : nullptr)
+    {
+        if (host_)
+            host_->dragFrom(*base);
+    }
+    ~Band()
+    {
+        if (host_)
+            host_->dragFrom(std::nullopt);
+    }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+private:
+    DocumentHost* host_;
+};
+
+} // namespace
+
+Ghost::Ghost(CommandInput& in, GhostKind kind, const std::vector<Entity*>& entities)
+    : host_(in.document().host())
+{
+    if (host_)
+        host_->ghost(kind, entities);
+}
+
+Ghost::~Ghost()
+{
+    if (host_)
+        host_->ghost(GhostKind::None, {});
+}
+
 Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords, const Point* base, bool numbers)
 {
+    const Band band(in, base);
     while (true) {
         const QString t = in.nextWord(QStringLiteral("point"), prompt).trimmed();
         Answer a;

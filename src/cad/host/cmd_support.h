@@ -60,6 +60,19 @@ struct Answer {
 Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords = {}, const Point* base = nullptr,
            bool numbers = false);
 
+// While it lives, the host shows the entities following the pointer about
+// the base of each point question, as that answer would leave them.
+class Ghost {
+public:
+    Ghost(CommandInput& in, GhostKind kind, const std::vector<Entity*>& entities);
+    ~Ghost();
+    Ghost(const Ghost&) = delete;
+    Ghost& operator=(const Ghost&) = delete;
+
+private:
+    DocumentHost* host_;
+};
+
 // A point the command cannot go on without; Enter asks again.
 Point askPoint(CommandInput& in, const QString& prompt);
 

@@ -23,6 +23,10 @@ class Layouts;
 class Plot;
 struct PlotPage;
 
+// How a command's selection follows the pointer about the base of its point
+// questions: as the answer would move, turn or scale it.
+enum class GhostKind { None, Move, Rotate, Scale };
+
 // What a drawing needs of the host it is open in: where its questions are
 // answered and its notes shown, who carries out command-line texts, and who
 // draws it. The host implements it; a drawing without one has no command
@@ -40,6 +44,16 @@ public:
     // The part of the drawing a person sees when doc is the one shown
     // (picks are snapped within it); none otherwise.
     virtual std::optional<Box> shownView(const Document& doc) const = 0;
+    // The point the next point question's answer is measured from (a
+    // rubber band follows the pointer from it); none once it is answered.
+    virtual void dragFrom(const std::optional<Point>& base) { (void)base; }
+    // The entities a command changes about that base while it asks; None
+    // with no entities when the command is done with them.
+    virtual void ghost(GhostKind kind, const std::vector<Entity*>& entities)
+    {
+        (void)kind;
+        (void)entities;
+    }
     // A page of the drawing was plotted (for the host's record).
     virtual void plotted(Document& doc, const PlotPage& page)
     {

@@ -521,6 +521,17 @@ std::optional<cad::Box> CadHostWindow::shownArea() const
     return box;
 }
 
+void CadHostWindow::dragFrom(const std::optional<cad::Point>& base)
+{
+    drag_.setBase(base);
+    view_->update();
+}
+
+void CadHostWindow::ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities)
+{
+    drag_.setGhost(kind, entities);
+}
+
 void CadHostWindow::onMove(QPointF at)
 {
     hover_ = at;
@@ -544,6 +555,9 @@ void CadHostWindow::paintOverlay(QPainter& p)
         p.drawRect(r);
         p.setBrush(Qt::NoBrush);
     }
+    if (pending_ && pending_->asking == QLatin1String("point"))
+        drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
+                    [this](double x, double y) { return view_->toScreen({x, y, 0}); });
     if (hoverSnap_ && pending_ && pending_->asking == QLatin1String("point")) {
         const QPointF c = view_->toScreen(hoverPoint_);
         p.setPen(QPen(QColor(255, 200, 0), 2));

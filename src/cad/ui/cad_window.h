@@ -2,6 +2,7 @@
 #include "cad/host/application.h"
 #include "cad/model/selection.h"
 #include "cad/ui/cad_scene.h"
+#include "cad/ui/drag_feedback.h"
 #include "platform/ui.h"
 
 #include <QMainWindow>
@@ -102,6 +103,8 @@ private:
     void entityChanged(cad::Document& doc, cad::Entity* entity, bool gone) override;
     void transcriptAppended(const QString& text) override;
     std::optional<cad::Box> shownArea() const override;
+    void dragFrom(const std::optional<cad::Point>& base) override;
+    void ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities) override;
 
     bool saveDocument(cad::Document& doc);
     // A file the host could not open or save: why, once at the command line
@@ -171,6 +174,7 @@ private:
     QPointF hover_;
     int hoverSnap_ = 0; // the OSMODE bit of the snap under the pointer
     cad::Point hoverPoint_;
+    DragFeedback drag_;
 };
 
 } // namespace kelvor
