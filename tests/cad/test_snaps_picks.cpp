@@ -69,6 +69,46 @@ TEST(CadSnaps, EveryModeBitFindsItsCandidate)
     }
 }
 
+// PER lands on the foot of the line from the answer's base: inside a line
+// piece, or where the ray from an arc's centre through the base meets it.
+TEST(CadSnaps, PerpendicularFromTheBase)
+{
+    SnapDrawing h;
+    const struct {
+        const char* what;
+        Point base;
+        double x, y;
+        Point expected;
+        int mode;
+    } cases[] = {
+        {"foot on the sloping line", {0, 8, 0}, 4.1, 3.9, {4, 4, 4}, 128},
+        {"foot on the circle, near side", {40, 5, 0}, 35.2, 5.1, {35, 5, 2}, 128},
+        {"foot on the circle, far side", {40, 5, 0}, 25.1, 5.2, {25, 5, 2}, 128},
+        {"a foot past the line's end is none", {-5, -3, 0}, 0.3, 0.2, {0.3, 0.2, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        const Snap s = findSnap(h.doc(), {c.x, c.y, 0}, 128, snapAperture(h.doc()), &c.base);
+        EXPECT_EQ(s.mode, c.mode) << c.what;
+        EXPECT_NEAR(s.p.x, c.expected.x, 1e-9) << c.what;
+        EXPECT_NEAR(s.p.y, c.expected.y, 1e-9) << c.what;
+        EXPECT_NEAR(s.p.z, c.expected.z, 1e-9) << c.what;
+    }
+}
+
+TEST(CadSnaps, OverridesByTheirLeadingLetters)
+{
+    const struct {
+        const char* typed;
+        std::optional<int> mode;
+    } cases[] = {
+        {"end", 1},      {"ENDP", 1},     {"_mid", 2},    {"cen", 4},  {"int", 32}, {"per", 128},
+        {"nea", 512},    {"Nearest", 512}, {"non", 0},    {"NONE", 0}, {"en", {}}, {"endx", {}},
+        {"1002,2", {}},  {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(snapOverride(QString::fromLatin1(c.typed)), c.mode) << c.typed;
+}
+
 TEST(CadSnaps, ApertureSetsTheReach)
 {
     SnapDrawing h;

@@ -19,6 +19,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -575,13 +576,25 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
         const char* what;
         const char* command;
         int lines; // short lines beside the circle, selected with it
-        Point to;  // where the pointer is at the question
-        Point lit; // a point the ghost passes through there
+        Point to; // where the pointer is at the question (the base is 20,20)
+        // a point the ghost passes through for the pointer at `at` (to, as a pixel holds it)
+        Point (*lit)(const Point& at);
     } cases[] = {
-        {"MOVE", "MOVE", 0, {70, 30, 0}, {85, 40, 0}},
-        {"ROTATE by a quarter turn", "ROTATE", 0, {20, 60, 0}, {5, 30, 0}},
-        {"SCALE by two", "SCALE", 0, {22, 20, 0}, {50, 40, 0}},
-        {"MOVE of a large selection, as its box", "MOVE", 1200, {70, 30, 0}, {75, 35, 0}},
+        // the circle's point 35,30 as each command would leave it
+        {"MOVE", "MOVE", 0, {70, 30, 0}, [](const Point& at) { return Point{15 + at.x, 10 + at.y, 0}; }},
+        {"ROTATE by about a quarter turn", "ROTATE", 0, {20, 60, 0},
+         [](const Point& at) {
+             const double a = std::atan2(at.y - 20, at.x - 20);
+             return Point{20 + 15 * std::cos(a) - 10 * std::sin(a), 20 + 15 * std::sin(a) + 10 * std::cos(a), 0};
+         }},
+        {"SCALE by about two", "SCALE", 0, {22, 20, 0},
+         [](const Point& at) {
+             const double f = std::hypot(at.x - 20, at.y - 20);
+             return Point{20 + 15 * f, 20 + 10 * f, 0};
+         }},
+        // the box's corner 25,25
+        {"MOVE of a large selection, as its box", "MOVE", 1200, {70, 30, 0},
+         [](const Point& at) { return Point{5 + at.x, 5 + at.y, 0}; }},
     };
     for (const auto& c : cases) {
         Host h;
@@ -591,6 +604,7 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
         h.showing({0, 0}, {100, 100});
         const auto screen = [&h](const Point& p) { return h.win.view()->toScreen(p).toPoint(); };
         QImage seen;
+        QPoint bandAt, ghostAt; // where the view shows them as the pointer waits
         h.person
             .then([&h] {
                 h.win.commandInput()->insert(QStringLiteral("ALL"));
@@ -601,6 +615,9 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
             .then([&] {
             QTest::mouseMove(h.win.view(), screen(c.to));
             seen = h.win.view()->grab().toImage();
+            const Point at = h.win.view()->toDrawing(screen(c.to));
+            bandAt = screen({(20 + at.x) / 2, (20 + at.y) / 2, 0});
+            ghostAt = screen(c.lit(at));
             QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
         });
         h.win.commandInput()->setText(QString::fromLatin1(c.command));
@@ -609,21 +626,22 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
         const auto near = [&seen](QPoint at, QRgb colour) {
             return litCount(seen.copy(QRect(at - QPoint(3, 3), QSize(7, 7))), colour);
         };
-        EXPECT_GT(near(screen({(20 + c.to.x) / 2, (20 + c.to.y) / 2, 0}), band), 0) << c.what << ": the band";
-        EXPECT_GT(near(screen(c.lit), ghost), 0) << c.what << ": the ghost";
+        EXPECT_GT(near(bandAt, band), 0) << c.what << ": the band";
+        EXPECT_GT(near(ghostAt, ghost), 0) << c.what << ": the ghost";
     }
     // PLINE: the band runs from the last point
     Host h;
     h.showing({0, 0}, {100, 100});
     QImage seen;
+    QPoint mid;
     h.person.click(h.win.view()->toScreen({10, 10, 0})).click(h.win.view()->toScreen({50, 10, 0})).then([&] {
         QTest::mouseMove(h.win.view(), h.win.view()->toScreen({50, 90, 0}).toPoint());
         seen = h.win.view()->grab().toImage();
+        mid = h.win.view()->toScreen({50, 50, 0}).toPoint();
         QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
     });
     h.win.commandInput()->setText(QStringLiteral("PLINE"));
     QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
-    const QPoint mid = h.win.view()->toScreen({50, 50, 0}).toPoint();
     EXPECT_GT(litCount(seen.copy(QRect(mid - QPoint(3, 3), QSize(7, 7))), band), 0);
 }
 
@@ -1457,6 +1475,70 @@ TEST(CadWindow, DrawingAndModifyMenusRunTheCommands)
     EXPECT_EQ(h.ms().Count(), 0);
     QTest::keyClick(h.win.view(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(h.ms().Count(), 1);
+}
+
+// OSMODE typed takes the running snaps' bits, asks again for what it cannot
+// take and keeps them at Enter; F3 turns them off and on, wherever typed.
+TEST(CadWindow, OsmodeTypedAndF3SetTheRunningSnaps)
+{
+    const struct {
+        const char* what;
+        QStringList typed;
+        int osmode;
+        bool refused; // and asked again
+    } cases[] = {
+        {"a sum of bits", {QStringLiteral("513")}, 513, false},
+        {"past the bits, then one", {QStringLiteral("40000"), QStringLiteral("1")}, 1, true},
+        {"no number, then one", {QStringLiteral("abc"), QStringLiteral("675")}, 675, true},
+        {"Enter keeps it", {QString()}, 4, false},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.doc().SetVariable(QStringLiteral("OSMODE"), 4);
+        h.showing({0, 0}, {100, 100});
+        for (const QString& t : c.typed)
+            h.person.type(t);
+        h.win.commandInput()->setText(QStringLiteral("osmode"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        EXPECT_EQ(h.doc().GetVariable(QStringLiteral("OSMODE")).toInt(), c.osmode) << c.what;
+        EXPECT_EQ(h.win.commandHistory()->toPlainText().contains(QStringLiteral("需要 0 到 32767 之间的整数。")), c.refused)
+            << c.what;
+    }
+    Host h;
+    h.ms().AddLine({0, 0, 0}, {100, 0, 0});
+    h.doc().SetVariable(QStringLiteral("OSMODE"), 1);
+    h.showing({-10, -50}, {110, 50});
+    QTest::keyClick(h.win.commandInput(), Qt::Key_F3);
+    EXPECT_EQ(h.doc().GetVariable(QStringLiteral("OSMODE")).toInt(), 16385);
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("<对象捕捉 关>")));
+    // off: a click 2 px from the corner stays where it is
+    const QPointF near = h.win.view()->toScreen({100, 0, 0}) + QPointF(2, -1);
+    h.person.click(near);
+    Point off = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+    EXPECT_GT(std::hypot(off.x - 100, off.y), h.pixel());
+    QTest::keyClick(h.win.view(), Qt::Key_F3);
+    EXPECT_EQ(h.doc().GetVariable(QStringLiteral("OSMODE")).toInt(), 1);
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("<对象捕捉 开>")));
+    h.person.click(near);
+    const Point on = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+    EXPECT_EQ(on.x, 100);
+    EXPECT_EQ(on.y, 0);
+}
+
+// The history starts four lines tall and takes what its splitter gives it.
+TEST(CadWindow, CommandHistoryGrowsWithItsSplitter)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    QPlainTextEdit* history = h.win.commandHistory();
+    const int line = history->fontMetrics().lineSpacing();
+    EXPECT_GE(history->height(), 3 * line);
+    EXPECT_LE(history->height(), 7 * line);
+    auto* dock = h.win.findChild<QDockWidget*>(QStringLiteral("commandLine"));
+    ASSERT_NE(dock, nullptr);
+    h.win.resizeDocks({dock}, {20 * line}, Qt::Vertical);
+    QApplication::processEvents();
+    EXPECT_GE(history->height(), 15 * line);
 }
 
 TEST(CadWindow, EnterRepeatsTheLastCommandThePersonTyped)

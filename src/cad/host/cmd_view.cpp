@@ -146,6 +146,27 @@ void regenCommand(CommandInput& in)
         host->appendTranscript(QStringLiteral("正在重生成模型。\r\n"));
 }
 
+// OSMODE typed: the running object snaps as the sum of their bits (1 ends,
+// 2 midpoints, 4 centres, 8 nodes, 32 intersections, 64 insertion points,
+// 128 perpendiculars, 512 nearest; 16384 keeps them off, as F3 does).
+void osmodeCommand(CommandInput& in)
+{
+    Document& doc = in.document();
+    const QString prompt = QStringLiteral("输入 OSMODE 的新值 <%1>:").arg(doc.GetVariable(QStringLiteral("OSMODE")).toInt());
+    while (true) {
+        const QString t = in.nextWord(QStringLiteral("integer"), prompt).trimmed();
+        if (t.isEmpty())
+            return;
+        bool ok = false;
+        if (const int v = t.toInt(&ok); ok && v >= 0 && v <= 32767) {
+            doc.SetVariable(QStringLiteral("OSMODE"), v);
+            return;
+        }
+        if (DocumentHost* host = doc.host())
+            host->appendTranscript(QStringLiteral("需要 0 到 32767 之间的整数。\r\n"));
+    }
+}
+
 } // namespace
 
 CommandRows viewingRows()
@@ -161,6 +182,8 @@ CommandRows viewingRows()
          {CommandMenu::Modify, 2, QStringLiteral("重画(&W)")}, redrawCommand},
         {QStringLiteral("REGEN"), QStringLiteral("重生成图形"),
          {CommandMenu::Modify, 2, QStringLiteral("重生成(&G)")}, regenCommand},
+        {QStringLiteral("OSMODE"), QStringLiteral("对象捕捉模式（端点 1、中点 2、圆心 4、节点 8、交点 32、插入点 64、垂足 128、最近点 512 之和）"),
+         {}, osmodeCommand},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "cad/model/entity_kinds.h"
 #include "cad/model/geom_curve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,29 @@ private:
     Snap found_;
 };
 
+// The feet of perpendiculars from `from` on the pieces of a curve: a line
+// piece's within its ends, an arc's where the ray from its centre meets it.
+void perpendicularFeet(const geom::Curve& c, const Pt2& from, SnapSink& out)
+{
+    for (const geom::Seg& s : c.segs) {
+        if (!geom::isArc(s)) {
+            const geom::Nearest n = geom::nearest(s, from);
+            if (n.t > 0 && n.t < 1)
+                out.see(128, n.p, n.z);
+            continue;
+        }
+        const geom::ArcInfo a = geom::arcOf(s);
+        const double d = geom::distance(a.c, from);
+        if (!(d > 0))
+            continue;
+        for (const double side : {1.0, -1.0}) {
+            const Pt2 q{a.c.x + side * a.r * (from.x - a.c.x) / d, a.c.y + side * a.r * (from.y - a.c.y) / d};
+            if (const geom::Nearest n = geom::nearest(s, q); n.dist <= 1e-9 * std::max(1.0, a.r))
+                out.see(128, q, n.z);
+        }
+    }
+}
+
 } // namespace
 
 void chainSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
@@ -89,10 +113,12 @@ double snapAperture(Document& doc)
     return size > 0 ? size * pixels / 800 : 1;
 }
 
-Snap findSnap(Document& doc, const Point& pick, int osmode, double reach)
+Snap findSnap(Document& doc, const Point& pick, int osmode, double reach, const Point* base)
 {
     Candidates out(pick, reach);
-    if ((osmode & 16384) || !(osmode & (1 | 2 | 4 | 8 | 32 | 64 | 512)) || !(reach > 0))
+    if (!base)
+        osmode &= ~128;
+    if ((osmode & 16384) || !(osmode & (1 | 2 | 4 | 8 | 32 | 64 | 128 | 512)) || !(reach > 0))
         return out.found();
     Box area;
     area.add(pick.x - reach, pick.y - reach);
@@ -110,6 +136,8 @@ Snap findSnap(Document& doc, const Point& pick, int osmode, double reach)
                 const geom::Nearest near = geom::nearest(*c, out.pick());
                 out.see(512, near.p, near.z);
             }
+            if (osmode & 128)
+                perpendicularFeet(*c, {base->x, base->y}, out);
             if (osmode & 32)
                 curves.push_back(std::move(*c));
         }
@@ -122,6 +150,24 @@ Snap findSnap(Document& doc, const Point& pick, int osmode, double reach)
                     out.see(32, curves[i].at(t), curves[i].zAt(t));
                 }
     return out.found();
+}
+
+std::optional<int> snapOverride(const QString& typed)
+{
+    static const struct {
+        const char* name;
+        int mode;
+    } names[] = {{"ENDPOINT", 1}, {"MIDPOINT", 2}, {"CENTER", 4},        {"NODE", 8}, {"INTERSECTION", 32},
+                 {"INSERTION", 64}, {"PERPENDICULAR", 128}, {"NEAREST", 512}, {"NONE", 0}};
+    QString t = typed.trimmed().toUpper();
+    if (t.startsWith(QLatin1Char('_')))
+        t.remove(0, 1);
+    if (t.size() < 3)
+        return std::nullopt;
+    for (const auto& n : names)
+        if (QLatin1String(n.name).startsWith(t))
+            return n.mode;
+    return std::nullopt;
 }
 
 Point snapPoint(Document& doc, const Point& pick, int osmode, double reach)

@@ -1,6 +1,9 @@
 #pragma once
 #include "cad/model/geometry.h"
 
+#include <QString>
+#include <optional>
+
 namespace kelvor::cad {
 
 class Document;
@@ -10,16 +13,24 @@ struct Curve;
 }
 
 // Running object snaps (the system variable OSMODE): 1 endpoint, 2 midpoint,
-// 4 centre, 8 node, 32 intersection, 64 insertion, 512 nearest; 16384
-// switches them off (128, perpendicular, needs a base point no question
-// here has). The pick lands on the candidate nearest to it within reach,
-// an endpoint or intersection winning a tie, and takes the object's height
-// there; `mode` names the bit that found it, 0 when none did.
+// 4 centre, 8 node, 32 intersection, 64 insertion, 128 perpendicular (the
+// foot of a line from `base`, the point the answer is measured from; none
+// without one), 512 nearest; 16384 switches them off. The pick lands on the
+// candidate nearest to it within reach, an endpoint or intersection winning
+// a tie, and takes the object's height there; `mode` names the bit that
+// found it, 0 when none did.
 struct Snap {
     Point p;
     int mode = 0;
 };
-Snap findSnap(Document& doc, const Point& pick, int osmode, double reach);
+Snap findSnap(Document& doc, const Point& pick, int osmode, double reach, const Point* base = nullptr);
+
+// An object snap typed at a point or entity question, for the next pick
+// alone: three or more leading letters of its name in any case ("_"
+// before it aside) — ENDpoint, MIDpoint, CENter, NODe, INTersection,
+// INSertion, PERpendicular, NEArest give its OSMODE bit, NONe 0 (no snap);
+// none for any other text.
+std::optional<int> snapOverride(const QString& typed);
 
 // Where a snap may land, told one candidate at a time: `mode` is the bit
 // of OSMODE that finds it, z the object's height there. Each kind's row

@@ -145,6 +145,8 @@ private:
     // Delete (erases the entities picked) and Esc (forgets them).
     bool drawingKey(QKeyEvent* k);
     void pickIdle(cad::Entity* e, bool remove);
+    // F3: the running object snaps off and on (OSMODE's 16384), said in the history.
+    void toggleRunningSnaps();
     // The selector's chosen entities and what it said, into the question.
     void takeSelector();
 

@@ -88,20 +88,23 @@ void CadHostWindow::buildCommandLine()
     history_->setMaximumBlockCount(2000);
     // the command list is aligned by measure, the rest reads best in a fixed pitch
     history_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    history_->setFixedHeight(history_->fontMetrics().lineSpacing() * 4 + 10);
+    // two lines at least; the splitter above the command line gives it more
+    const int lineHeight = history_->fontMetrics().lineSpacing();
+    history_->setMinimumHeight(lineHeight * 2 + 10);
     auto* row = new QHBoxLayout;
     prompt_ = new QLabel(kIdlePrompt);
     input_ = new QLineEdit;
     input_->installEventFilter(this);
     row->addWidget(prompt_);
     row->addWidget(input_, 1);
-    lines->addWidget(history_);
+    lines->addWidget(history_, 1);
     lines->addLayout(row);
     auto* dock = new QDockWidget(QStringLiteral("命令行"), this);
     dock->setObjectName(QStringLiteral("commandLine"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setWidget(line);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
+    resizeDocks({dock}, {lineHeight * 4 + 10 + input_->sizeHint().height() + 8}, Qt::Vertical); // four lines to start
 
     connect(input_, &QLineEdit::returnPressed, this, [this] { submitTyped(); });
     connect(view_, &CadView::keyTyped, this, [this](QKeyEvent* e) {
@@ -299,7 +302,8 @@ cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
     cad::Document* doc = scene_.document();
     if (!doc)
         return p;
-    const cad::Snap s = cad::findSnap(*doc, p, documentInt(doc, "OSMODE", 0), aperture());
+    const std::optional<cad::Point>& base = drag_.base();
+    const cad::Snap s = cad::findSnap(*doc, p, documentInt(doc, "OSMODE", 0), aperture(), base ? &*base : nullptr);
     *kind = s.mode;
     return s.p;
 }
@@ -426,6 +430,15 @@ void CadHostWindow::takeSelector()
     showSelection();
 }
 
+void CadHostWindow::toggleRunningSnaps()
+{
+    cad::Document* doc = scene_.document();
+    const int mode = documentInt(doc, "OSMODE", 0) ^ 16384;
+    doc->SetVariable(QStringLiteral("OSMODE"), mode);
+    history(mode & 16384 ? QStringLiteral("<对象捕捉 关>\n") : QStringLiteral("<对象捕捉 开>\n"));
+    onMove(hover_);
+}
+
 void CadHostWindow::pickIdle(cad::Entity* e, bool remove)
 {
     std::erase(idlePicked_, e);
@@ -442,6 +455,10 @@ bool CadHostWindow::drawingKey(QKeyEvent* k)
     }
     if (k->matches(QKeySequence::Redo) || (k->key() == Qt::Key_Y && k->modifiers() == Qt::ControlModifier)) {
         runMenuMacro(QStringLiteral("\x1b\x1b_REDO "));
+        return true;
+    }
+    if (k->key() == Qt::Key_F3 && scene_.document()) {
+        toggleRunningSnaps();
         return true;
     }
     if (pending_ || idlePicked_.empty())

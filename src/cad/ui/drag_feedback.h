@@ -21,7 +21,7 @@ public:
 
     void setBase(const std::optional<cad::Point>& base) { base_ = base; }
     void setGhost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities);
-    bool active() const { return base_.has_value(); }
+    const std::optional<cad::Point>& base() const { return base_; }
     bool showsBox() const { return boxOnly_; }
     // Paints for the pointer at `at`; toScreen maps drawing x, y to the view.
     void paint(QPainter& p, const cad::Point& at, const std::function<QPointF(double, double)>& toScreen) const;
