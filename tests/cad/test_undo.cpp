@@ -444,3 +444,29 @@ TEST(CadUndo, TheHistoryStopsAtItsBound)
     EXPECT_LT(h.doc().history().redoable(), 60);
     EXPECT_GT(h.doc().history().redoable(), 1);
 }
+
+// A command changing thousands of entities has its step cut down as it
+// grows: an entity moved, cut down, then coloured in the same command comes
+// back whole.
+TEST(CadUndo, ALongCommandCutDownAsItGrowsStillComesBackWhole)
+{
+    Host h;
+    for (int i = 0; i < 5000; ++i)
+        h.ms().AddLine({double(i), 0, 0}, {double(i), 1, 0});
+    h.doc().history().clear();
+    const QByteArray start = h.bytesButSeed();
+    toolbox(h, [](Document& d) {
+        const std::vector<Entity*> all = d.ModelSpace().entities();
+        for (Entity* e : all)
+            e->Move({0, 0, 0}, {0.5, 0.25, 0});
+        for (Entity* e : all) {
+            e->setColor(4);
+            e->Move({0, 0, 0}, {1, 0, 0});
+        }
+    });
+    const QByteArray done = h.bytes();
+    h.type(QStringLiteral("U\r"));
+    EXPECT_EQ(h.bytesButSeed(), start);
+    h.type(QStringLiteral("REDO\r"));
+    EXPECT_EQ(h.bytes(), done);
+}

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -424,10 +425,10 @@ private:
     // without being recorded again.
     EntityState stateOf(const Entity& e) const;
     void restoreState(Entity* e, const EntityState& s);
-    // Whether e now differs from s in its coordinates (its vertices) alone,
-    // and trading its vertices for v's.
+    // Whether e now differs from s in its coordinates alone (as many
+    // vertices, other values), and trading its vertices for as many others.
     bool onlyCoordinatesDiffer(const Entity& e, const EntityState& s) const;
-    void swapCoordinates(Entity* e, std::vector<Vertex>& v);
+    void swapCoordinates(Entity* e, std::span<Vertex> v);
     void unerase(Entity* e);
     void eraseForUndo(Entity* e);
     // Before a part of the tables or a group changes (the history keeps it).

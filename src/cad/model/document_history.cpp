@@ -70,7 +70,10 @@ bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) cons
     static const Entity::Data bare;
     const Entity::Data& now = *e.dat();
     const Entity::Data& was = s.data;
-    if (now.hasRare() || was.hasRare()) // what only some kinds carry is kept whole
+    if (now.hasRare() || was.hasRare() || now.v.empty() || now.v.size() != was.v.size()) // kept whole
+        return false;
+    // nothing changed yet: it may be on its way to a change of any kind
+    if (std::memcmp(now.v.data(), was.v.data(), now.v.size() * sizeof(Vertex)) == 0)
         return false;
     const bool placedNow = &now.placed() != &bare.placed(), placedWas = &was.placed() != &bare.placed();
     if (placedNow != placedWas || (placedNow && !samePlaced(now.placed(), was.placed())))
@@ -81,9 +84,10 @@ bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) cons
         && e.linetype_ == s.linetype && e.color_ == s.color && e.visible_ == s.visible && sameXData(e.xdata(), s.xdata);
 }
 
-void Document::swapCoordinates(Entity* e, std::vector<Vertex>& v)
+void Document::swapCoordinates(Entity* e, std::span<Vertex> v)
 {
-    std::swap(e->dat()->v, v);
+    Q_ASSERT(e->dat()->v.size() == v.size()); // the later steps, taken back first, left it so
+    std::swap_ranges(v.begin(), v.end(), e->dat()->v.begin());
     entityChanged(e);
 }
 

@@ -91,7 +91,14 @@ private:
         quint64 key = 0;
         Entity* value = nullptr;
     };
-    size_t home(quint64 h) const { return size_t((h * 0x9E3779B97F4A7C15ull) >> shift_); }
+    // Eight handles in a row share a spread-out run of eight slots: a file's
+    // handles and a drawing's new ones come in order, and so do a command's
+    // visits, which then stay within a few cache lines.
+    size_t home(quint64 h) const
+    {
+        const size_t spread = size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> shift_);
+        return (spread & ~size_t(7)) | size_t(h & 7);
+    }
     size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     void rehash(size_t capacity) // a power of two
     {

@@ -6,25 +6,32 @@
 
 namespace kelvor::cad {
 
-// One thing a step did. A changed entity keeps its state before the change
-// and, once taken back, the state to give back; one whose coordinates alone
-// changed keeps only them, traded with the entity's own at each undo and
-// redo; an added or erased one keeps nothing but itself; the tables' parts
-// belong to the step.
+// An entity's states before its change and, once taken back, after it.
+struct EntityStates {
+    EntityState before;
+    std::unique_ptr<EntityState> after;
+};
+
+// One thing a step did. A changed entity keeps its states; one whose
+// coordinates alone changed keeps only them, in the step's pool, traded
+// with the entity's own at each undo and redo; an added or erased one keeps
+// nothing but itself; the tables' parts belong to the step.
 struct UndoHistory::Record {
-    enum Kind : quint8 { Changed, Moved, Added, Erased, Tables } kind;
     Entity* entity = nullptr;
-    std::unique_ptr<EntityState> before, after;
-    std::vector<Vertex> coordinates; // of a Moved entity: the ones it does not hold now
+    std::unique_ptr<EntityStates> states; // of a Changed entity
+    quint32 at = 0, count = 0;            // of a Moved entity: its coordinates in the pool
+    enum Kind : quint8 { Changed, Moved, Added, Erased, Tables } kind;
     Record(Kind k, Entity* e)
-        : kind(k)
-        , entity(e)
+        : entity(e)
+        , kind(k)
     {
     }
 };
 
 struct UndoHistory::Step {
     std::vector<Record> records;
+    std::vector<Vertex> coordinates; // the pool of its Moved entities
+    size_t compacted = 0;            // records before this one were looked at
     std::unique_ptr<TablesState> tablesBefore, tablesAfter;
     size_t bytes = 0; // as memory() counts them
 };
@@ -70,15 +77,12 @@ size_t tablesBytes(const TablesState* s)
 
 size_t stepBytes(const auto& s)
 {
-    size_t n = sizeof(s) + s.records.capacity() * sizeof(s.records.front());
+    size_t n = sizeof(s) + s.records.capacity() * sizeof(s.records.front()) + s.coordinates.capacity() * sizeof(Vertex);
     n += tablesBytes(s.tablesBefore.get()) + tablesBytes(s.tablesAfter.get());
-    for (const auto& r : s.records) {
-        if (r.before)
-            n += stateBytes(*r.before);
-        if (r.after)
-            n += stateBytes(*r.after);
-        n += r.coordinates.capacity() * sizeof(Vertex);
-    }
+    for (const auto& r : s.records)
+        if (r.states)
+            n += sizeof(EntityStates) - sizeof(EntityState) + stateBytes(r.states->before)
+                + (r.states->after ? stateBytes(*r.states->after) : 0);
     return n;
 }
 
@@ -190,15 +194,24 @@ void UndoHistory::close()
 }
 
 // A MOVE of the whole drawing keeps each entity's coordinates, not a copy
-// of each entity.
+// of each entity. Done as the step grows too, so that a command's whole
+// states never pile up: an entity cut down is no longer touched, and its
+// next change in the command is kept anew, taken back before this one.
 void UndoHistory::compact(Step& step)
 {
-    for (Record& r : step.records)
-        if (r.kind == Record::Changed && doc_.onlyCoordinatesDiffer(*r.entity, *r.before)) {
-            r.coordinates = std::move(r.before->data.v);
-            r.before.reset();
-            r.kind = Record::Moved;
-        }
+    for (size_t i = step.compacted; i < step.records.size(); ++i) {
+        Record& r = step.records[i];
+        if (r.kind != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity, r.states->before))
+            continue;
+        touched_.erase(r.entity->handleValue());
+        const std::vector<Vertex>& v = r.states->before.data.v;
+        r.at = quint32(step.coordinates.size());
+        r.count = quint32(v.size());
+        step.coordinates.insert(step.coordinates.end(), v.begin(), v.end());
+        r.states.reset();
+        r.kind = Record::Moved;
+    }
+    step.compacted = step.records.size();
 }
 
 void UndoHistory::bound()
@@ -233,8 +246,11 @@ void UndoHistory::changing(Entity* e)
         return;
     touched_.set(e->handleValue(), e);
     dropRedo();
-    Record& r = openStep().records.emplace_back(Record::Changed, e);
-    r.before = std::make_unique<EntityState>(doc_.stateOf(*e));
+    Step& step = openStep();
+    if (step.records.size() - step.compacted >= 4096)
+        compact(step);
+    Record& r = step.records.emplace_back(Record::Changed, e);
+    r.states = std::make_unique<EntityStates>(EntityStates{doc_.stateOf(*e), nullptr});
 }
 
 void UndoHistory::added(Entity* e)
@@ -261,10 +277,10 @@ void UndoHistory::takeBack(Step& step, size_t from)
         Record& r = step.records[i];
         switch (r.kind) {
         case Record::Changed:
-            r.after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
-            doc_.restoreState(r.entity, *r.before);
+            r.states->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
+            doc_.restoreState(r.entity, r.states->before);
             break;
-        case Record::Moved: doc_.swapCoordinates(r.entity, r.coordinates); break;
+        case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
         case Record::Added: doc_.eraseForUndo(r.entity); break;
         case Record::Erased: doc_.unerase(r.entity); break;
         case Record::Tables:
@@ -281,8 +297,8 @@ void UndoHistory::giveBack(Step& step)
     replaying_ = true;
     for (Record& r : step.records) {
         switch (r.kind) {
-        case Record::Changed: doc_.restoreState(r.entity, *r.after); break;
-        case Record::Moved: doc_.swapCoordinates(r.entity, r.coordinates); break;
+        case Record::Changed: doc_.restoreState(r.entity, *r.states->after); break;
+        case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
         case Record::Added: doc_.unerase(r.entity); break;
         case Record::Erased: doc_.eraseForUndo(r.entity); break;
         case Record::Tables: doc_.restoreTables(*step.tablesAfter); break;
@@ -338,6 +354,7 @@ void UndoHistory::rollback(size_t mark)
         return;
     takeBack(*open_, mark);
     open_->records.erase(open_->records.begin() + std::ptrdiff_t(mark), open_->records.end());
+    open_->compacted = std::min(open_->compacted, mark);
     touched_.clear();
 }
 
