@@ -1,13 +1,15 @@
 #pragma once
 // Every entity kind in one table, a row each: its names, its automation
-// number, the members it answers, its outline and box, how it is drawn,
-// where a snap lands on it, and what a transform does to it beside its
-// vertices. The rows and the code behind them live in one file per family
-// (entity_curves.cpp, entity_polylines.cpp, entity_texts.cpp,
-// entity_references.cpp, entity_images.cpp, entity_regions.cpp,
-// entity_foreign.cpp). Each kind's DXF groups are one row of the DXF
-// layer's table, keyed by the kind (dxf/entity_groups.cpp), as that layer
-// sits above this one.
+// number, the members it answers, its outline, box and curve, how it is
+// drawn, where a snap lands on it, which transforms it takes (reflections
+// and uneven scales included) and what they do to it, its offset, its
+// pieces for TRIM and EXPLODE, and its coordinate stride. The rows and the
+// code behind them live in one file per family (entity_curves.cpp,
+// entity_polylines.cpp, entity_texts.cpp, entity_references.cpp,
+// entity_images.cpp, entity_regions.cpp, entity_foreign.cpp with
+// entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
+// DXF layer's table, keyed by the kind (dxf/entity_groups.cpp), as that
+// layer sits above this one.
 #include "cad/model/entity.h"
 
 #include <QByteArrayView>
@@ -117,6 +119,12 @@ extern const KindRow kForeignRow;
 QString foreignObjectName(const Entity::Data& d);
 QString foreignDxfName(const Entity::Data& d);
 int foreignAutomation(const Entity::Data& d);
+// A kept group's number; none when it holds no finite one.
+std::optional<double> keptNumber(const KeptGroup& g);
+// Whether a foreign kind takes the transform, and the transform itself
+// (entity_foreign_transform.cpp).
+bool foreignTakes(const Entity::Data& d, const Affine& t);
+void foreignTransform(EntityKind, Entity::Data& d, const Affine& t);
 
 // A transform's change to the vertices every kind has: places, widths,
 // and bulges turned the other way by a reflection.
