@@ -361,11 +361,15 @@ TEST(CadTransforms, AKindThatCannotMoveIsReportedBeforeAnythingChanges)
     ASSERT_EQ(dim->data().rare().foreignBody.size(), body.size());
     for (size_t i = 0; i < body.size(); ++i)
         EXPECT_EQ(dim->data().rare().foreignBody[i].value, body[i].value) << i;
-    // a result past the largest real changes nothing
+    // a result past the largest real changes nothing, a kind kept as read too
     Entity* far = h.ms().AddCircle({1e308, 0, 0}, 1);
     EXPECT_EQ(far->fits(Affine::translation(1e308, 0, 0)), Entity::Fit::Overflow);
     EXPECT_THROW(far->Move({0, 0, 0}, {1e308, 0, 0}), RunError);
     EXPECT_EQ(far->Center(), (Point{1e308, 0, 0}));
+    Entity* curve = foreign(h.ms(), "RAY", {{100, "AcDbRay"}, {10, "1e308"}, {20, "0.0"}, {11, "1.0"}, {21, "0.0"}});
+    EXPECT_EQ(curve->fits(Affine::translation(1e308, 0, 0)), Entity::Fit::Overflow);
+    EXPECT_THROW(curve->Move({0, 0, 0}, {1e308, 0, 0}), RunError);
+    EXPECT_EQ(groups(*curve, 10), std::vector<double>{1e308});
 }
 
 // The modify commands at the command line over a line, a hatch, a

@@ -60,6 +60,7 @@ void transformVertices(Entity::Data& d, const Affine& t)
 
 QByteArray groupReal(double v)
 {
+    needFinite({v}); // no reader takes back an infinity: the change is refused, not written
     if (v == 0)
         v = 0; // no "-0"
     char buf[32];

@@ -137,7 +137,8 @@ Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t
 // An angle turned by an even transform: a reflection runs it the other way.
 double turnedAngle(const Affine& t, double radians);
 // A real as the drawing file writes it: the shortest text that reads back
-// to the same number, with a point.
+// to the same number, with a point. Fails with err::InvalidArgument for
+// NaN or an infinity (a transform that overflowed).
 QByteArray groupReal(double v);
 // The ellipse a linear map takes the unit circle to, given the images of
 // (1, 0) and (0, 1): its major half axis and the minor's ratio to it, seen
