@@ -129,7 +129,6 @@ TEST(DxfDamaged, RefusalsAreChineseWithTheLineAndNoLatin1)
         {"not a finite number", with("1.0", "inf"), "有限"},
         {"an integer beyond range", with("  8\r\n0\r\n", "  8\r\n0\r\n 62\r\n1e300\r\n"), "超出范围"},
         {"not a handle", with("2F", "\xc3\xa9"), "句柄"},
-        {"a handle twice", line + line.mid(line.indexOf("  0\r\nLINE")) + end, "重复"},
         {"a header without ENDSEC", dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "EOF"}}),
          "ENDSEC"},
         {"a table without ENDTAB",

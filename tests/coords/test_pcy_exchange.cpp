@@ -233,7 +233,7 @@ TEST(PcyRoute, TheDxfReaderDecidesWhichDrawingsAreExchanged)
         {"a control byte inside a text", with("K7", "K\x01" "7"), true},
         {"UTF-8 names under ANSI_936", with(houseGbk, QStringLiteral("房屋").toUtf8()), true},
         {"cut short", good.left(good.lastIndexOf("  0\r\nENDSEC")), false},
-        {"a handle twice", with("  5\r\n2B", "  5\r\n2A"), false},
+        {"a handle twice", with("  5\r\n2B", "  5\r\n2A"), true},
         {"a name valid in no code page", with(houseGbk, "K7\xb7"), false},
         {"a value that is no number", with("2532100.0", "2532100.0abc"), false},
     };

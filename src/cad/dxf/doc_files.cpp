@@ -28,25 +28,25 @@ void copyTables(Document& from, Document& to)
 {
     for (const Layer& l : from.Layers().items())
         if (!to.Layers().contains(l.Name)) {
-            Layer& n = to.Layers().Add(l.Name);
+            Layer& n = to.Layers().addAsRead(l.Name);
             const quint64 h = n.handle;
             n = l;
             n.handle = h;
         }
     for (const Linetype& l : from.Linetypes().items())
         if (!to.Linetypes().contains(l.Name)) {
-            Linetype& n = to.Linetypes().Add(l.Name);
+            Linetype& n = to.Linetypes().addAsRead(l.Name);
             n = l;
             n.handle = 0;
         }
     for (const TextStyle& s : from.TextStyles().items())
         if (!to.TextStyles().contains(s.Name)) {
-            TextStyle& n = to.TextStyles().Add(s.Name);
+            TextStyle& n = to.TextStyles().addAsRead(s.Name);
             n = s;
             n.handle = 0;
         }
     for (const RegisteredApplication& a : from.RegisteredApplications().items())
-        to.RegisteredApplications().Add(a.Name);
+        to.RegisteredApplications().addAsRead(a.Name);
 }
 
 void copyBlockDefinitions(Document& from, Document& to)
@@ -54,7 +54,7 @@ void copyBlockDefinitions(Document& from, Document& to)
     for (Block* b : from.blocks()) {
         if (to.findBlock(b->Name()))
             continue;
-        Block& nb = to.BlocksAdd(b->Origin(), b->Name());
+        Block& nb = to.blockAsRead(b->Origin(), b->Name());
         for (Entity* e : b->entities())
             nb.copyOf(*e);
     }
@@ -160,28 +160,28 @@ void writeEntitiesAsDrawing(Document& doc, const QString& path, const std::vecto
     Document out;
     for (const Linetype& l : doc.Linetypes().items())
         if (r.linetypes.count(l.Name.toUpper())) {
-            Linetype& n = out.Linetypes().Add(l.Name);
+            Linetype& n = out.Linetypes().addAsRead(l.Name);
             n = l;
             n.handle = 0;
         }
     for (const Layer& l : doc.Layers().items())
         if (r.layers.count(l.Name.toUpper())) {
-            Layer& n = out.Layers().Add(l.Name);
+            Layer& n = out.Layers().addAsRead(l.Name);
             n = l;
             n.handle = 0;
         }
     for (const TextStyle& s : doc.TextStyles().items())
         if (r.styles.count(s.Name.toUpper())) {
-            TextStyle& n = out.TextStyles().Add(s.Name);
+            TextStyle& n = out.TextStyles().addAsRead(s.Name);
             n = s;
             n.handle = 0;
         }
     for (const RegisteredApplication& a : doc.RegisteredApplications().items())
         if (r.apps.count(a.Name.toUpper()))
-            out.RegisteredApplications().Add(a.Name);
+            out.RegisteredApplications().addAsRead(a.Name);
     for (Block* b : doc.blocks())
         if (r.blocks.count(b->Name().toUpper())) {
-            Block& nb = out.BlocksAdd(b->Origin(), b->Name());
+            Block& nb = out.blockAsRead(b->Origin(), b->Name());
             for (Entity* e : b->entities())
                 nb.copyOf(*e);
         }

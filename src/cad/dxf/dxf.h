@@ -17,7 +17,11 @@ namespace kelvor::cad {
 // over. Texts are read as the file's header declares them or, where they
 // are no text there, in the other of GBK and UTF-8 (DxfTextCodec); the
 // command line of `encodingNoteTo` (the host itself when not given) hears
-// once when that happened. A malformed, truncated or unreadable file fails
+// once when that happened. Binary DXF is read as its ASCII form. Names are
+// kept as the file holds them ("plan|WALL", "*ADSK_SYSTEM_LIGHTS"). An
+// entity handle used twice or given empty is mended: the first keeps it,
+// the others get new ones, and the same command line hears how many
+// ("已修复 N 个重复句柄"). A malformed, truncated or unreadable file fails
 // with UnreadableDrawing, and no half-read drawing is ever returned.
 std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr,
                                   DocumentHost* encodingNoteTo = nullptr);

@@ -1,6 +1,7 @@
 #include "cad/dxf/dxf.h"
 #include "cad/dxf/dwg_source.h"
 
+#include "cad/dxf/dxf_binary.h"
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -363,6 +365,7 @@ private:
     // The common groups of an entity as read.
     struct CommonValues {
         quint64 handle = 0;
+        bool handleEmpty = false;
         bool paper = false;
         QString layer = QStringLiteral("0"), linetype = QStringLiteral("ByLayer");
         int color = ColorByLayer;
@@ -378,11 +381,12 @@ private:
     };
     size_t commonGroups(CommonValues& c);
     bool modelled(EntityKind& kind, size_t xstart);
-    Entity* place(const Pair& start, Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
+    Entity* place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
     void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r);
     void readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r);
     void afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start);
     void mtextExtras(const Pair& q, Entity::Data& d);
+    void noteCarets(QByteArrayView v, Entity::Data& d);
     void lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r);
     void lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start);
     void polylineWidth(const Pair& q, Reading& r);
@@ -394,7 +398,7 @@ private:
     bool foreign(const Pair& start, Block& target, KeptGroups app);
     void foreignParts(Entity::Data& d, const QByteArray& type);
     XData xdataFrom(const std::vector<Pair>& g, size_t from);
-    void keepHandle(Entity* e, quint64 h, int line);
+    void keepHandle(Entity* e, quint64 h, bool empty);
 
     const QByteArray& data_;
     QString name_;
@@ -461,6 +465,8 @@ private:
     std::unique_ptr<Document> doc_;
     std::vector<Pair> g_, sub_;
     std::unordered_map<quint64, Entity*> images_; // imagedef handle -> image
+    std::unordered_set<quint64> provisional_;     // handles entities hold until the file gives them
+    std::vector<Entity*> mended_;                 // entities whose handle was used before or empty
     quint64 seed_ = 0;
     std::vector<std::pair<QString, QString>> pendingVars_;
     // the entities hold their names as read until the tables are complete
@@ -513,12 +519,29 @@ XData Reader::xdataFrom(const std::vector<Pair>& g, size_t i)
     return x;
 }
 
-void Reader::keepHandle(Entity* e, quint64 h, int line)
+// A handle used before, or given empty, is mended as the CAD program's
+// RECOVER does: the first entity keeps it and what refers to it, the others
+// get new handles once the whole file is read. An entity the file gives no
+// handle holds one for now, which a handle the file gives later takes over.
+void Reader::keepHandle(Entity* e, quint64 h, bool empty)
 {
-    if (!h)
+    if (!h) {
+        if (empty)
+            mended_.push_back(e);
+        provisional_.insert(e->handleValue());
         return;
-    if (doc_->findHandle(h) && doc_->findHandle(h) != e)
-        error(line, QStringLiteral("句柄 %1 重复使用").arg(QString::number(h, 16).toUpper()));
+    }
+    if (Entity* holder = doc_->findHandle(h); holder && holder != e) {
+        if (!provisional_.erase(h)) {
+            mended_.push_back(e);
+            provisional_.insert(e->handleValue());
+            return;
+        }
+        doc_->reserveHandle(h);
+        const quint64 moved = doc_->newHandle();
+        doc_->assignHandle(holder, moved);
+        provisional_.insert(moved);
+    }
     doc_->assignHandle(e, h);
 }
 
@@ -721,14 +744,14 @@ void Reader::tableRecord(const Pair& r)
     else if (type == QLatin1String("STYLE"))
         styleRecord(name, h);
     else if (type == QLatin1String("APPID"))
-        doc_->RegisteredApplications().Add(name).handle = h;
+        doc_->RegisteredApplications().addAsRead(name).handle = h;
     else if (type == QLatin1String("BLOCK_RECORD"))
         blockRecord(name, h);
 }
 
 void Reader::layerRecord(const QString& name, quint64 h)
 {
-    Layer& l = doc_->Layers().Add(name);
+    Layer& l = doc_->Layers().addAsRead(name);
     l.handle = h;
     for (const Pair& q : g_) {
         if (q.code == 62) {
@@ -749,7 +772,7 @@ void Reader::linetypeRecord(const QString& name, quint64 h)
     if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0
         || name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
         return;
-    Linetype& l = doc_->Linetypes().Add(name);
+    Linetype& l = doc_->Linetypes().addAsRead(name);
     l.handle = h;
     l.pattern.clear();
     l.elements.clear();
@@ -786,7 +809,7 @@ void Reader::styleRecord(const QString& name, quint64 h)
         shape.Name = key;
         doc_->TextStyles().items().push_back(shape);
     }
-    TextStyle& st = doc_->TextStyles().Add(key);
+    TextStyle& st = doc_->TextStyles().addAsRead(key);
     st.handle = h;
     st.flags = flags;
     for (const Pair& q : g_) {
@@ -870,7 +893,7 @@ void Reader::blocks()
         const bool paper = preR13_ && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;
         Block* b = model ? &doc_->ModelSpace() : paper ? &doc_->PaperSpace() : doc_->findBlock(name);
         if (!b) {
-            b = &doc_->BlocksAdd(base, name);
+            b = &doc_->blockAsRead(base, name);
             b->flags = flags;
         }
         if (h) {
@@ -918,7 +941,7 @@ bool Reader::entity(const Pair& start, Block& target)
     const size_t xstart = commonGroups(common); // where the extended data starts
     if (!modelled(*kind, xstart))
         return foreign(start, target, std::move(app));
-    Entity* e = place(start, target, *kind, common, std::move(app));
+    Entity* e = place(target, *kind, common, std::move(app));
     Entity::Data& d = e->data();
     Reading r{dxf::kindGroups(*kind)};
     for (size_t i = 0; i < xstart; ++i) {
@@ -957,7 +980,10 @@ size_t Reader::commonGroups(CommonValues& c)
         if (!what)
             continue;
         switch (*what) {
-        case dxf::Common::Handle: c.handle = handle(q); break;
+        case dxf::Common::Handle:
+            c.handleEmpty = q.value.trimmed().isEmpty();
+            c.handle = c.handleEmpty ? 0 : handle(q);
+            break;
         case dxf::Common::Layer: c.layer = name(q); break;
         case dxf::Common::Linetype: c.linetype = name(q); break;
         case dxf::Common::Colour: c.color = int(integer(q)); break;
@@ -991,11 +1017,11 @@ bool Reader::modelled(EntityKind& kind, size_t xstart)
     return true;
 }
 
-Entity* Reader::place(const Pair& start, Block& target, EntityKind kind, const CommonValues& c, KeptGroups app)
+Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app)
 {
     Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
     Entity* e = owner.create(kind);
-    keepHandle(e, c.handle, start.line);
+    keepHandle(e, c.handle, c.handleEmpty);
     auto& d = e->data();
     if (!app.empty())
         d.rareMut().appGroups = std::move(app);
@@ -1053,7 +1079,11 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
 {
     using dxf::Special;
     switch (s) {
-    case Special::MTextString: d.placedMut().textString() += text(q); break;
+    case Special::MTextString:
+        d.placedMut().textString() += text(q);
+        if (q.value.contains('^'))
+            noteCarets(q.value, d);
+        break;
     case Special::MTextExtras: mtextExtras(q, d); break;
     case Special::LwPolylineVertices: lwPolylineVertices(q, d, r); break;
     case Special::PolylineWidth: polylineWidth(q, r); break;
@@ -1090,6 +1120,22 @@ void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& star
     case Special::ImageDefinition: imageDefinition(e); break;
     case Special::RegionBody: regionBody(d); break;
     default: break;
+    }
+}
+
+// An mtext's literal carets go back in the form its file wrote them: bare
+// where no escape is read ("\S1^2;"), else as "^ ".
+void Reader::noteCarets(QByteArrayView v, Entity::Data& d)
+{
+    for (qsizetype i = v.indexOf('^'); i >= 0; i = v.indexOf('^', i + 2)) {
+        const char n = i + 1 < v.size() ? v[i + 1] : '\0';
+        if (n == ' ') { // "^ " once: that form stays
+            if (d.rare().bareCarets)
+                d.rareMut().bareCarets = false;
+            return;
+        }
+        if (n < '@' || n > '_')
+            d.rareMut().bareCarets = true;
     }
 }
 
@@ -1290,7 +1336,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
             }
         }
     quint64 h = 0;
-    bool ownerSeen = false, markerSeen = false, paper = false, visible = true, follows = false;
+    bool handleSeen = false, handleEmpty = false, ownerSeen = false, markerSeen = false, paper = false, visible = true, follows = false;
     QString layer = QStringLiteral("0"), linetype = QStringLiteral("ByLayer");
     int color = ColorByLayer;
     KeptGroups body;
@@ -1299,8 +1345,10 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
         if (q.code == 66 && integer(q) == 1)
             follows = true;
         if (i < commonEnd) {
-            if (q.code == 5 && !h) {
-                h = handle(q);
+            if (q.code == 5 && !handleSeen) {
+                handleSeen = true;
+                handleEmpty = q.value.trimmed().isEmpty();
+                h = handleEmpty ? 0 : handle(q);
                 continue;
             }
             if (q.code == 330 && !ownerSeen && !markerSeen) {
@@ -1326,7 +1374,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     const QByteArray type = keep(start, true);
     Block& owner = (paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
     Entity* e = owner.create(EntityKind::Foreign);
-    keepHandle(e, h, start.line);
+    keepHandle(e, h, handleEmpty);
     raw_.holdNames(e, layer, linetype);
     pendingNames_.push_back(e);
     if (color < 0 || color > 256)
@@ -1431,7 +1479,7 @@ void Reader::objects()
             auto it = groupNames.find(h);
             if (it == groupNames.end() || it->second.isEmpty() || doc_->findGroup(it->second))
                 continue;
-            Group& grp = doc_->GroupsAdd(it->second);
+            Group& grp = doc_->groupAsRead(it->second);
             grp.handle = h;
             std::vector<Entity*> members;
             for (const Pair& q : g_) {
@@ -1517,7 +1565,7 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         auto it = layers.constFind(layer);
         if (it == layers.cend()) {
             const QString name = layer.isEmpty() ? QStringLiteral("0") : layer;
-            it = layers.insert(layer, doc_->Layers().Add(name).Name);
+            it = layers.insert(layer, doc_->Layers().addAsRead(name).Name);
         }
         raw_.setNames(e, *it, linetype, *doc_);
     }
@@ -1527,7 +1575,7 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             if (it.code == 1001) {
                 const QString app = it.value.toString();
                 if (app.constData() != lastApp.constData() || app.isEmpty())
-                    doc_->RegisteredApplications().Add(app);
+                    doc_->RegisteredApplications().addAsRead(app);
                 lastApp = app;
             }
     for (auto& [name, value] : pendingVars_) {
@@ -1538,10 +1586,14 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         }
     }
     doc_->settleHandseed(seed_);
+    for (Entity* e : mended_)
+        doc_->assignHandle(e, doc_->newHandle());
     doc_->markSaved();
     if (const QString other = codec_.otherUsed(); !other.isEmpty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
                                     .arg(name_, codec_.declaredName(), other));
+    if (!mended_.empty() && encodingNoteTo_)
+        encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：已修复 %2 个重复句柄").arg(name_).arg(mended_.size()));
     return std::move(doc_);
 }
 
@@ -1559,6 +1611,10 @@ QString unreadableDrawingText(const QString& path, const QString& reason)
 
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* app, const QString& name)
 {
+    if (isBinaryDxf(bytes)) {
+        const QByteArray ascii = asciiFromBinaryDxf(bytes);
+        return Reader(ascii, name, app).run(app);
+    }
     Reader r(bytes, name, app);
     return r.run(app);
 }
@@ -1575,8 +1631,14 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
     const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
                                     : f.readAll();
-    Reader reader(bytes, QFileInfo(path).fileName(), encodingNoteTo ? encodingNoteTo : app, mapped != nullptr);
-    std::unique_ptr<Document> doc = reader.run(app);
+    DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
+    std::unique_ptr<Document> doc;
+    if (isBinaryDxf(bytes)) {
+        const QByteArray ascii = asciiFromBinaryDxf(bytes);
+        doc = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
+    } else {
+        doc = Reader(bytes, QFileInfo(path).fileName(), noteTo, mapped != nullptr).run(app);
+    }
     doc->setFullName(QFileInfo(path).absoluteFilePath());
     return doc;
 }

@@ -2,6 +2,7 @@
 
 #include "cad/dxf/dxf_text.h"
 #include "cad/dxf/entity_groups.h"
+#include "cad/dxf/held_handles.h"
 #include "cad/dxf/region_body.h"
 #include "cad/dxf/subclass_forms.h"
 #include "platform/paths.h"
@@ -41,8 +42,9 @@ namespace {
 constexpr double kRad = 180.0 / M_PI;
 
 // Control characters inside a text travel as caret pairs (^J, ^M); a caret
-// itself as "^ ".
-QString caretEncode(const QString& s)
+// itself as "^ ", or with `bare` as it is where no escape would be read
+// ("^2", never "^J").
+QString caretEncode(const QString& s, bool bare = false)
 {
     QString out;
     bool plain = true;
@@ -53,8 +55,13 @@ QString caretEncode(const QString& s)
         }
     if (plain)
         return s;
-    for (QChar c : s) {
-        if (c == QLatin1Char('^'))
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar(u' ');
+        const bool escapeAfter = n.unicode() <= 0x20 || (n >= QLatin1Char('@') && n <= QLatin1Char('_'));
+        if (c == QLatin1Char('^') && bare && !escapeAfter)
+            out += c;
+        else if (c == QLatin1Char('^'))
             out += QLatin1String("^ ");
         else if (c.unicode() < 0x20) {
             out += QLatin1Char('^');
@@ -120,7 +127,7 @@ private:
         const int n = std::snprintf(buf, sizeof buf, "%3d\r\n", c);
         b_.append(buf, n);
     }
-    void str(int c, const QString& s)
+    void str(int c, const QString& s, bool bareCarets = false)
     {
         if (c == 9)
             place_ = s;
@@ -138,7 +145,7 @@ private:
             for (QChar ch : s)
                 *p++ = char(ch.unicode());
         } else
-            b_.append(encodeDxfGbk(caretEncode(s)));
+            b_.append(encodeDxfGbk(caretEncode(s, bareCarets)));
         b_.append("\r\n", 2);
     }
     void lit(int c, const char* s)
@@ -226,34 +233,16 @@ private:
     {
         return value.trimmed().toULongLong(nullptr, 16);
     }
-    // Reactors and extension dictionary; reactors to deleted entities are dropped.
-    void appGroups(const KeptGroups& g)
-    {
-        KeptGroups block; // one brace, reactors to deleted entities left out
-        int live = 0;
-        for (const KeptGroup& k : g) {
-            const bool reactors = !block.empty() && block.front().value.trimmed() == "{ACAD_REACTORS";
-            if (reactors && k.code == 330 && doc_.isGone(handleIn(k.value)))
-                continue;
-            block.push_back(k);
-            if (k.code != 102)
-                ++live;
-            if (k.code == 102 && k.value.trimmed() == "}") {
-                if (live > 0 || !reactors)
-                    kept(block);
-                block.clear();
-                live = 0;
-            }
-        }
-        kept(block);
-    }
+    // Reactors and extension dictionary, less what the file does not hold
+    // (a deleted entity, an object left out).
+    void appGroups(const KeptGroups& g) { kept(held_.heldOnly(g)); }
     void keptTable(const char* name, quint64 table)
     {
         auto it = doc_.kept().tableRecords.find(QLatin1String(name));
         if (it != doc_.kept().tableRecords.end())
             for (const KeptRecord& r : it->second) {
                 if (marked(r.groups))
-                    record(r);
+                    record({r.type, held_.heldOnly(r.groups)});
                 else
                     r12Record(name, r, table);
             }
@@ -321,6 +310,8 @@ private:
     }
 
     void allocate();
+    void hold();
+    void settleKeptObjects();
     void header();
     // Where the groups being written belong: a header variable, else the record of handle_.
     QString place_;
@@ -362,7 +353,7 @@ private:
     }
     bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
-    void mtextString(const QString& t);
+    void mtextString(const QString& t, bool bareCarets);
     void lwPolylineVertices(const Entity::Data& d);
     void polylineVertices(Entity& e, bool paper);
     bool blockAttributes(Entity& e, bool paper);
@@ -382,6 +373,8 @@ private:
     QByteArray b_;
     std::vector<Entity*> images_;
     Box ext_; // of model space
+    HeldHandles held_{doc_};
+    std::vector<KeptRecord> keptObjects_; // the kept objects as this save writes them
 };
 
 void Writer::allocate()
@@ -451,6 +444,129 @@ void Writer::allocate()
         entityHandles(*b);
     if (!images_.empty())
         structural(QStringLiteral("DICT:ACAD_IMAGE_DICT"));
+    hold();
+    settleKeptObjects();
+}
+
+// Every handle the file will hold but its live entities'.
+void Writer::hold()
+{
+    for (const Layer& l : doc_.Layers().items())
+        held_.add(l.handle);
+    for (const Linetype& l : doc_.Linetypes().items())
+        held_.add(l.handle);
+    for (const TextStyle& s : doc_.TextStyles().items())
+        held_.add(s.handle);
+    for (const RegisteredApplication& a : doc_.RegisteredApplications().items())
+        held_.add(a.handle);
+    for (const auto& [key, h] : doc_.structuralHandles())
+        if (key != QLatin1String("DICT:ACAD_IMAGE_DICT") || !images_.empty())
+            held_.add(h);
+    for (const auto& [table, records] : doc_.kept().tableRecords) {
+        const int code = table == QLatin1String("DIMSTYLE") ? 105 : 5;
+        for (const KeptRecord& r : records)
+            for (const KeptGroup& k : r.groups)
+                if (k.code == code) {
+                    held_.add(handleIn(k.value));
+                    break;
+                }
+    }
+    auto blockHandles = [&](const Block& b) {
+        held_.add(b.recordHandle);
+        held_.add(b.beginHandle);
+        held_.add(b.endHandle);
+        for (Entity* e : b.entities())
+            for (quint64 s : e->data().rare().subHandles)
+                held_.add(s);
+    };
+    blockHandles(doc_.ModelSpace());
+    blockHandles(doc_.PaperSpace());
+    for (Block* b : doc_.blocks())
+        blockHandles(*b);
+    for (Group* g : doc_.groups())
+        held_.add(g->handle);
+    for (Entity* e : images_) {
+        held_.add(e->data().rare().imageDefHandle);
+        held_.add(e->data().rare().imageReactorHandle);
+    }
+    for (const KeptRecord& r : doc_.kept().objects)
+        for (const KeptGroup& k : r.groups)
+            if (k.code == 5) {
+                held_.add(handleIn(k.value));
+                break;
+            }
+}
+
+// The file's other objects, less those whose owner it does not hold (an
+// extension dictionary of a deleted entity, and what that dictionary held);
+// a layout whose block record is missing lays out the space that has none,
+// or is left out.
+void Writer::settleKeptObjects()
+{
+    const std::vector<KeptRecord>& objs = doc_.kept().objects;
+    std::vector<quint64> handles(objs.size()), owners(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        bool inside = false;
+        for (const KeptGroup& k : objs[i].groups) {
+            if (k.code == 5 && !handles[i])
+                handles[i] = handleIn(k.value);
+            else if (k.code == 102)
+                inside = k.value.trimmed().startsWith('{');
+            else if (k.code == 330 && !inside) {
+                owners[i] = handleIn(k.value);
+                break;
+            }
+        }
+    }
+    // a layout's block record: the first 330 after its AcDbLayout marker
+    auto layoutRecord = [](const KeptRecord& r) -> const KeptGroup* {
+        bool layout = false;
+        for (const KeptGroup& k : r.groups) {
+            if (k.code == 100)
+                layout = k.value.trimmed() == "AcDbLayout";
+            else if (layout && k.code == 330)
+                return &k;
+        }
+        return nullptr;
+    };
+    std::vector<quint64> unlaid{doc_.ModelSpace().recordHandle, doc_.PaperSpace().recordHandle};
+    for (const KeptRecord& r : objs)
+        if (const KeptGroup* k = layoutRecord(r))
+            std::erase(unlaid, handleIn(k->value));
+    std::vector<quint64> records(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        const KeptGroup* k = layoutRecord(objs[i]);
+        if (!k || held_.holdsValue(k->value))
+            continue;
+        const bool model = std::any_of(objs[i].groups.begin(), objs[i].groups.end(), [](const KeptGroup& g) {
+            return g.code == 1 && g.value.trimmed().compare("Model", Qt::CaseInsensitive) == 0;
+        });
+        const quint64 space = model ? doc_.ModelSpace().recordHandle : doc_.PaperSpace().recordHandle;
+        if (std::find(unlaid.begin(), unlaid.end(), space) != unlaid.end()) {
+            records[i] = space;
+            std::erase(unlaid, space);
+        } else {
+            owners[i] = ~quint64(0); // held by nothing: left out
+        }
+    }
+    std::vector<bool> drop(objs.size());
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (!drop[i] && !held_.holds(owners[i])) {
+                drop[i] = true;
+                held_.remove(handles[i]);
+                more = true;
+            }
+    }
+    for (size_t i = 0; i < objs.size(); ++i) {
+        if (drop[i])
+            continue;
+        KeptRecord r = objs[i];
+        if (records[i])
+            const_cast<KeptGroup*>(layoutRecord(r))->value = QByteArray::number(records[i], 16).toUpper();
+        keptObjects_.push_back({r.type, held_.heldOnly(r.groups)});
+    }
 }
 
 void Writer::header()
@@ -728,7 +844,7 @@ void Writer::blockRecordTable()
         recordHead("BLOCK_RECORD", b->recordHandle, br, "AcDbBlockTableRecord");
         str(2, b->Name());
         if (r2000_)
-            kept(b->recordGroups);
+            kept(held_.heldOnly(b->recordGroups));
     }
     lit(0, "ENDTAB");
 }
@@ -935,7 +1051,7 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     const Entity::Data& d = e.data();
     using dxf::Special;
     switch (s) {
-    case Special::MTextString: mtextString(d.placed().textString()); break;
+    case Special::MTextString: mtextString(d.placed().textString(), d.rare().bareCarets); break;
     case Special::MTextExtras: raw(d.rare().extra); break;
     case Special::LwPolylineVertices: lwPolylineVertices(d); break;
     case Special::PolylineWidth:
@@ -959,14 +1075,14 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
 }
 
 // Texts longer than 250 characters go out in 3-groups first.
-void Writer::mtextString(const QString& t)
+void Writer::mtextString(const QString& t, bool bareCarets)
 {
     int pos = 0;
     while (t.size() - pos > 250) {
-        str(3, t.mid(pos, 250));
+        str(3, t.mid(pos, 250), bareCarets);
         pos += 250;
     }
-    str(1, t.mid(pos));
+    str(1, t.mid(pos), bareCarets);
 }
 
 void Writer::lwPolylineVertices(const Entity::Data& d)
@@ -1165,7 +1281,7 @@ void Writer::objects()
         lit(3, "ACAD_IMAGE_DICT");
         hex(350, imageDict);
     }
-    kept(doc_.kept().rootEntries);
+    kept(held_.heldOnly(doc_.kept().rootEntries));
     groupObjects(groupDict, root);
     if (!images_.empty())
         imageObjects(imageDict, root);
@@ -1238,40 +1354,10 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     }
 }
 
-// The file's other objects, less those whose owner is gone (an extension
-// dictionary of a deleted entity, and what that dictionary held).
 void Writer::keptObjects()
 {
-    const std::vector<KeptRecord>& objs = doc_.kept().objects;
-    std::vector<quint64> handles(objs.size()), owners(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i) {
-        bool inside = false;
-        for (const KeptGroup& k : objs[i].groups) {
-            if (k.code == 5 && !handles[i])
-                handles[i] = handleIn(k.value);
-            else if (k.code == 102)
-                inside = k.value.trimmed().startsWith('{');
-            else if (k.code == 330 && !inside) {
-                owners[i] = handleIn(k.value);
-                break;
-            }
-        }
-    }
-    std::vector<bool> drop(objs.size());
-    std::unordered_set<quint64> dropped;
-    for (bool more = true; more;) {
-        more = false;
-        for (size_t i = 0; i < objs.size(); ++i)
-            if (!drop[i] && (doc_.isGone(owners[i]) || (owners[i] && dropped.count(owners[i])))) {
-                drop[i] = true;
-                if (handles[i])
-                    dropped.insert(handles[i]);
-                more = true;
-            }
-    }
-    for (size_t i = 0; i < objs.size(); ++i)
-        if (!drop[i])
-            record(objs[i]);
+    for (const KeptRecord& r : keptObjects_)
+        record(r);
 }
 
 void Writer::run()

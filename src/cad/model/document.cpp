@@ -102,6 +102,14 @@ T& Table<T>::Add(const QString& name)
         return *t;
     if (!validName(name))
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid name").arg(name));
+    return addAsRead(name);
+}
+
+template <class T>
+T& Table<T>::addAsRead(const QString& name)
+{
+    if (T* t = find(name))
+        return *t;
     T t;
     t.Name = name;
     touch();
@@ -228,6 +236,15 @@ Block& Document::BlocksAdd(const Point& origin, const QString& name)
         return *b;
     if (!validName(name.startsWith(QLatin1Char('*')) ? name.mid(1) : name))
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid block name").arg(name));
+    return blockAsRead(origin, name);
+}
+
+Block& Document::blockAsRead(const Point& origin, const QString& name)
+{
+    needFinite(origin);
+    tableChanging(TablePart::Blocks);
+    if (Block* b = findBlock(name))
+        return *b;
     blocks_.push_back(std::unique_ptr<Block>(new Block(this, name, false)));
     blocks_.back()->origin_ = origin;
     blocksByName_.insert(name.toCaseFolded(), blocks_.back().get());
@@ -273,6 +290,13 @@ Group& Document::GroupsAdd(const QString& name)
         fault(fail::Duplicate, QStringLiteral("the group \"%1\" exists").arg(name));
     if (!name.startsWith(QLatin1Char('*')) && !validName(name))
         fault(fail::Failed, QStringLiteral("\"%1\" is not a valid group name").arg(name));
+    return groupAsRead(name);
+}
+
+Group& Document::groupAsRead(const QString& name)
+{
+    if (findGroup(name))
+        fault(fail::Duplicate, QStringLiteral("the group \"%1\" exists").arg(name));
     tableChanging(TablePart::Groups);
     groups_.push_back(std::make_unique<Group>());
     groups_.back()->name_ = name;

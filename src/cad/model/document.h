@@ -200,6 +200,9 @@ public:
     const T* find(const QString& name) const;
     bool contains(const QString& name) const { return find(name) != nullptr; }
     T& Add(const QString& name);           // the existing record when present
+    // The same for a name a file holds: kept as it is ("plan|WALL",
+    // "*ADSK_SYSTEM_LIGHTS"), the rule for a typed name not applied.
+    T& addAsRead(const QString& name);
     void remove(const QString& name);
     std::vector<T>& items();
     const std::vector<T>& items() const { return items_; }
@@ -312,6 +315,7 @@ public:
     Block& PaperSpace() { return *paper_; }
     // Blocks: Item by name fails NotFound; Add returns the existing block.
     Block& BlocksAdd(const Point& origin, const QString& name);
+    Block& blockAsRead(const Point& origin, const QString& name); // a name a file holds, as Table::addAsRead
     Block* findBlock(const QString& name) const;
     Block& BlocksItem(const QString& name) const;
     std::vector<Block*> blocks() const; // named blocks, in definition order
@@ -322,6 +326,7 @@ public:
     Table<RegisteredApplication>& RegisteredApplications() { return appids_; }
     const Table<cad::Layer>& Layers() const { return layers_; }
     Group& GroupsAdd(const QString& name);
+    Group& groupAsRead(const QString& name); // a name a file holds, as Table::addAsRead
     Group* findGroup(const QString& name);
     std::vector<Group*> groups() const;
     cad::SelectionSets& SelectionSets() { return sets_; }

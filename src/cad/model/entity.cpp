@@ -97,7 +97,7 @@ void EntityAccess::setNames(Entity* e, const QString& layer, const QString& line
     else if (linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
         e->linetype_ = QStringLiteral("ByBlock");
     else
-        e->linetype_ = doc.Linetypes().Add(linetype).Name;
+        e->linetype_ = doc.Linetypes().addAsRead(linetype).Name;
 }
 
 void* Entity::operator new(size_t)
