@@ -249,6 +249,19 @@ const Kind kinds[] = {
          return out;
      }},
     {"hatch", hatch, hatchPoints, false, 100},
+    {"wipeout",
+     [](Block& b) {
+         return foreign(b, "WIPEOUT", {{100, "AcDbRasterImage"}, {90, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
+                                       {11, "0.5"}, {21, "0.0"}, {31, "0.0"}, {12, "0.0"}, {22, "0.25"}, {32, "0.0"},
+                                       {13, "4.0"}, {23, "4.0"}, {280, "1"}, {71, "1"}, {91, "2"}, {14, "-0.5"},
+                                       {24, "-0.5"}, {14, "3.5"}, {24, "3.5"}});
+     },
+     [](const Entity& e) {
+         const Pt2 o = pairs(e, 10).at(0), u = pairs(e, 11).at(0), v = pairs(e, 12).at(0);
+         EXPECT_EQ(pairs(e, 14).at(1).x, 3.5) << "its clip stays in pixels";
+         return Points{o, {o.x + 4 * u.x, o.y + 4 * u.y}, {o.x + 4 * v.x, o.y + 4 * v.y}};
+     },
+     true, 100},
 };
 
 struct Move {

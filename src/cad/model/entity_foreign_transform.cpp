@@ -102,6 +102,8 @@ const Plain kPlain[] = {
     {"3DFACE", {10, 11, 12, 13}, {}, {}, true},
     {"LEADER", {10}, {212, 213}, {211}, false},
     {"ELLIPSE", {10}, {11}, {}, true},
+    // its clip stands in its own pixels, which the vectors carry along
+    {"WIPEOUT", {10}, {11, 12}, {}, true},
 };
 
 const Plain* plainOf(const QByteArray& type)
