@@ -111,17 +111,26 @@ BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0)->Arg(200000)->Arg(1000000)->Unit(be
 BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A host with a drawing of the given size, and what the drawing added to
+// the resident size (kB).
+std::unique_ptr<Host> measuredHost(int entities, double& emptyKb, double& drawingKb)
+{
+    kelvor::bench::resetPeakRss();
+    emptyKb = kelvor::bench::statusKb("VmRSS:");
+    auto h = std::make_unique<Host>(entities);
+    kelvor::bench::resetPeakRss();
+    drawingKb = kelvor::bench::statusKb("VmRSS:") - emptyKb;
+    return h;
+}
+
 // What MOVE ALL and its U add to the resident size of a drawing of
 // 1,000,000 entities, against what the drawing takes.
 void BM_MoveAllMemory(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        kelvor::bench::resetPeakRss();
-        const double empty = kelvor::bench::statusKb("VmRSS:");
-        auto h = std::make_unique<Host>(int(state.range(0)));
-        kelvor::bench::resetPeakRss();
-        const double drawing = kelvor::bench::statusKb("VmRSS:") - empty;
+        double empty = 0, drawing = 0;
+        auto h = measuredHost(int(state.range(0)), empty, drawing);
         state.ResumeTiming();
         h->type(QStringLiteral("MOVE\rALL\r\r0,0\r3,4\r"));
         h->type(QStringLiteral("U\r"));
@@ -144,11 +153,8 @@ void BM_ManyMoveAll(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        kelvor::bench::resetPeakRss();
-        const double empty = kelvor::bench::statusKb("VmRSS:");
-        auto h = std::make_unique<Host>(int(state.range(0)));
-        kelvor::bench::resetPeakRss();
-        const double drawing = kelvor::bench::statusKb("VmRSS:") - empty;
+        double empty = 0, drawing = 0;
+        auto h = measuredHost(int(state.range(0)), empty, drawing);
         state.ResumeTiming();
         for (int i = 0; i < 300; ++i)
             h->type(QStringLiteral("MOVE\rALL\r\r0,0\r1,%1\r").arg(i % 2 ? -1 : 1));

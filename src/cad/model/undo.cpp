@@ -151,26 +151,27 @@ void UndoHistory::end()
     close();
 }
 
-void UndoHistory::tableChanging(TablePart part)
+TablesState* UndoHistory::pendingTables()
 {
     if (!enabled_ || replaying_ || depth_ == 0)
-        return;
+        return nullptr;
     if (!pending_) {
         pending_ = std::make_unique<TablesState>();
         pending_->serial = ++serial_;
     }
-    doc_.keepPart(*pending_, part);
+    return pending_.get();
+}
+
+void UndoHistory::tableChanging(TablePart part)
+{
+    if (TablesState* s = pendingTables())
+        doc_.keepPart(*s, part);
 }
 
 void UndoHistory::groupChanging(Group* group)
 {
-    if (!enabled_ || replaying_ || depth_ == 0)
-        return;
-    if (!pending_) {
-        pending_ = std::make_unique<TablesState>();
-        pending_->serial = ++serial_;
-    }
-    doc_.keepGroup(*pending_, group);
+    if (TablesState* s = pendingTables())
+        doc_.keepGroup(*s, group);
 }
 
 UndoHistory::Step& UndoHistory::openStep()

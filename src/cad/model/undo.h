@@ -97,6 +97,7 @@ private:
     Step& openStep();
     void close();
     void compact(Step& step);
+    TablesState* pendingTables(); // none outside a command or while replaying
     void bound();
     void takeBack(Step& step, size_t from);
     void giveBack(Step& step);
