@@ -64,10 +64,10 @@ QStringList drawingEntries(const QString& folder)
     const QStringList names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && name.mid(dot).compare(kDrawingExtension, Qt::CaseInsensitive) == 0)
+        if (dot >= 0 && (name.mid(dot).compare(kDrawingExtension, Qt::CaseInsensitive) == 0 || isDwgName(name)))
             out << prefix + name;
     }
-    return out;
+    return eachDrawingOnce(out);
 }
 
 bool chooseFolder(Context& ctx, DrawingList& list)

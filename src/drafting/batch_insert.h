@@ -32,9 +32,9 @@ struct DrawingList {
 QString entryTip(const QString& entry);
 
 // The drawings of a folder as the list shows them: ordinary files (no
-// hidden or system ones, no folders) whose extension is the host's drawing
-// extension in any letter case, in name order, each as the folder, one
-// separator and the name. folder is as the picker gives it ("D:\" or "D:\data").
+// hidden or system ones, no folders) whose extension is ".dwg" or ".dxf" in
+// any letter case, in name order, each as the folder, one separator and the
+// name; a DWG and its DXF are one entry, the DWG's. folder is as the picker gives it ("D:\" or "D:\data").
 QStringList drawingEntries(const QString& folder);
 
 // 选择目录: asks for a folder; on a choice empties watch.txt and fills the

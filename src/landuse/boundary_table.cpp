@@ -116,7 +116,7 @@ void jzdbgxxxxx_Click(Context& ctx)
 {
     const QString templ = CommonDialog(ctx)
                               .setTitle(QStringLiteral("界址点坐标表模板文件"))
-                              .setFilter(QStringLiteral("模板文件(*.DWG)|*.DWG;*.DXF"))
+                              .setFilter(QStringLiteral("模板文件(*.DWG)|*.DWG"))
                               .showOpen();
     if (TrimBlanks(templ).isEmpty())
         return;

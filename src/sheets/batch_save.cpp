@@ -49,7 +49,9 @@ void zoomalldwg_Click(Context& ctx)
         },
         [&](const QString&) { activateHost(*app); }, [&](const QString& path) { tally.add(tellNotListed(*app, path)); });
     if (end == BatchEnd::Done)
-        ctx.ui().message(tally.allDone() ? QStringLiteral("已完成对图形文件的全图显示保存！") : batchTroubleText(tally),
+        ctx.ui().message(withDxfCount(tally.allDone() ? QStringLiteral("已完成对图形文件的全图显示保存！")
+                                                      : batchTroubleText(tally),
+                                      tally, QStringLiteral("\r")),
                          QStringLiteral("提示"), Icon::Exclamation);
 }
 

@@ -17,13 +17,12 @@ namespace kelvor::sheets {
 QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
 {
     const QString base = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
-    const QString letters = cad::kDrawingExtension.mid(1); // "dxf": no dot needed
     QStringList out;
     const QDir dir(paths::resolve(folder));
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         const QString path = base + name;
         // Qt's Files passes a link to a FIFO, which no drawing reader may wait on.
-        if (!TrimBlanks(path).endsWith(letters, Qt::CaseInsensitive) || !isRegularFile(dir.filePath(name)))
+        if (!cad::endsAsDrawing(TrimBlanks(path)) || !isRegularFile(dir.filePath(name)))
             continue;
         if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
             if (unlisted)
@@ -36,9 +35,9 @@ QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
     // counted as not opened, never passed over.
     if (unlisted)
         for (const QString& name : folders::regularFilesNamedInBytes(dir.path()))
-            if (TrimBlanks(name).endsWith(letters, Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.')))
+            if (cad::endsAsDrawing(TrimBlanks(name)) && !name.startsWith(QLatin1Char('.')))
                 *unlisted << base + name;
-    return out;
+    return cad::eachDrawingOnce(out);
 }
 
 namespace {
@@ -83,6 +82,9 @@ Visited visitDrawing(cad::Application& app, const QString& path,
     cad::Document* doc = nullptr;
     try {
         doc = &app.DocumentsOpen(path);
+    } catch (const cad::UnreadableDwg& e) {
+        transcriptLine(app, e.text());
+        return Visited::NotOpened;
     } catch (const cad::UnreadableDrawing& e) {
         transcriptLine(app, QStringLiteral("无法打开图形文件: ") + path + QStringLiteral("（%1）").arg(e.description()));
         return Visited::NotOpened;
@@ -94,13 +96,16 @@ Visited visitDrawing(cad::Application& app, const QString& path,
     const VisitEnd end = step(*doc);
     if (end == VisitEnd::KeepOpen)
         return Visited::Done;
+    const bool fromDwg = cad::isDwgName(doc->FullName());
     bool saved = end != VisitEnd::SaveAsFailed;
     if (end == VisitEnd::Save && !attempt([&] { doc->Save(); })) {
         tellNotSaved(app, path);
         saved = false;
     }
     attempt([&] { doc->Close(); });
-    return saved ? Visited::Done : Visited::NotSaved;
+    if (!saved)
+        return Visited::NotSaved;
+    return fromDwg && end == VisitEnd::Save ? Visited::SavedAsDxf : Visited::Done;
 }
 
 void tellNotSaved(cad::Application& app, const QString& path)
@@ -129,14 +134,23 @@ QString batchTroubleText(const BatchTally& tally)
     return QStringLiteral("共有%1个图形文件未能保存！").arg(tally.notSaved);
 }
 
+QString withDxfCount(const QString& text, const BatchTally& tally, const QString& separator)
+{
+    if (tally.asDxf == 0)
+        return text;
+    return QStringLiteral("共有%1个 DWG 图形已另存为同名 DXF 图形。").arg(tally.asDxf) + separator + text;
+}
+
 void batchFinished(cad::Application& app, const BatchTally& tally)
 {
     const QString text = tally.allDone() ? QStringLiteral("已经完成该操作!") : batchTroubleText(tally);
-    attempt([&] { app.ActiveDocument().Utility().Prompt(text); });
+    attempt([&] { app.ActiveDocument().Utility().Prompt(withDxfCount(text, tally, QStringLiteral("\r\n"))); });
 }
 
 void tellBatchTrouble(cad::Application& app, const BatchTally& tally)
 {
+    if (tally.asDxf > 0)
+        transcriptLine(app, withDxfCount(QString(), tally, QString()));
     if (!tally.allDone())
         transcriptLine(app, batchTroubleText(tally));
 }

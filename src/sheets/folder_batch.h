@@ -21,9 +21,10 @@ inline const QString kFolderPrompt = QStringLiteral("请选择要操作的目录
 
 // The regular files directly in the folder (a link followed to one; no
 // hidden ones, no sub-folders, no FIFO or device) whose trimmed full path
-// ends with the drawing extension's letters ("DXF", no dot needed), any
-// case, sorted by name without regard to case, as full paths with exactly
-// one separator after the folder ("D:\" gives "D:\a.dxf"). A name holding
+// ends with a drawing's letters ("DWG" or "DXF", no dot needed), any case,
+// sorted by name without regard to case, as full paths with exactly one
+// separator after the folder ("D:\" gives "D:\a.dxf"); a DWG and its DXF
+// are one drawing, listed by the DWG's name (eachDrawingOnce). A name holding
 // a line end, which the watch.txt listing cannot carry, goes to unlisted
 // when given, not to the list; so does a drawing whose name is bytes that
 // are no UTF-8, as those bytes read in GBK.
@@ -66,6 +67,7 @@ enum class VisitEnd {
 enum class Visited {
     NotOpened, // named on the command line, skipped
     Done,
+    SavedAsDxf, // read from a DWG and saved as the DXF beside it (said on the command line)
     NotSaved, // the save failed: named on the command line ("未能保存:" + path), the file as it was
 };
 
@@ -93,10 +95,12 @@ void transcriptLine(cad::Application& app, const QString& text);
 struct BatchTally {
     int notOpened = 0;
     int notSaved = 0;
+    int asDxf = 0; // DWGs saved as their DXF
     void add(Visited v)
     {
         notOpened += v == Visited::NotOpened;
         notSaved += v == Visited::NotSaved;
+        asDxf += v == Visited::SavedAsDxf;
     }
     bool allDone() const { return notOpened == 0 && notSaved == 0; }
 };
@@ -106,12 +110,18 @@ struct BatchTally {
 // "共有N个图形文件未能保存！", or both counts in one sentence.
 QString batchTroubleText(const BatchTally& tally);
 
+// "共有N个 DWG 图形已另存为同名 DXF 图形。" and separator before text when
+// the batch saved DWGs as their DXF, else text alone.
+QString withDxfCount(const QString& text, const BatchTally& tally, const QString& separator);
+
 // "已经完成该操作!" on the command line of the drawing active now, or
-// batchTroubleText when drawings were not opened or saved.
+// batchTroubleText when drawings were not opened or saved, after the count
+// of DWGs saved as DXF.
 void batchFinished(cad::Application& app, const BatchTally& tally = {});
 
-// For a batch without a closing text: batchTroubleText as the last line of
-// the command line when drawings were not opened or saved, else nothing.
+// For a batch without a closing text: the count of DWGs saved as DXF, and
+// batchTroubleText as the last line of the command line when drawings were
+// not opened or saved; nothing when neither.
 void tellBatchTrouble(cad::Application& app, const BatchTally& tally);
 
 // The per-file start of the join-table batches: the host activated, osmode 1

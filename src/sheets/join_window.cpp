@@ -71,7 +71,7 @@ void AddJoinTableToFiles(Context& ctx, const OptionReader& option)
     // of paths is taken as it comes, so names with blanks stay whole.
     FileDialogRequest request;
     request.title = QStringLiteral("批量注记接合表数据");
-    request.filter = QStringLiteral("所有文件(*%1)|*%1").arg(cad::kDrawingExtension);
+    request.filter = QStringLiteral("所有文件(*.Dwg)|*.Dwg"); // its DXF matches too
     request.multiSelect = true;
     QStringList files;
     for (const QString& p : ctx.ui().openFiles(request))

@@ -1,6 +1,7 @@
 #include "sheet_numbers.h"
 
 #include "routines/routines.h"
+#include "cad/dxf/dwg_source.h"
 #include "cad/model/geometry.h"
 
 #include <QRegularExpression>
@@ -41,8 +42,9 @@ QString StandardSheetFile(const QString& folder, const QString& number)
 std::optional<SheetCorner> sheetCornerOfFile(const QString& path)
 {
     static const QRegularExpression name(QStringLiteral("^(\\d{4}\\.\\d{2})-(\\d{3}\\.\\d{2})$"));
-    const qsizetype ext = cad::kDrawingExtension.size();
-    if (path.size() < 14 + ext || !path.endsWith(cad::kDrawingExtension, Qt::CaseInsensitive))
+    const qsizetype ext = cad::kDrawingExtension.size(); // ".dwg" as long
+    if (path.size() < 14 + ext
+        || !(path.endsWith(cad::kDrawingExtension, Qt::CaseInsensitive) || cad::isDwgName(path)))
         return std::nullopt;
     const QRegularExpressionMatch m = name.match(path.mid(path.size() - 14 - ext, 14));
     if (!m.hasMatch())

@@ -65,7 +65,8 @@ TEST(DrawingList, DrawingsOfAFolderInNameOrder)
         test::writeGbk(home.path(QStringLiteral("d:\\data\\") + QString::fromLatin1(name)), QString());
     QDir().mkpath(home.path(QStringLiteral("d:\\data\\e.dxf"))); // a folder
     EXPECT_EQ(drafting::drawingEntries(QStringLiteral("D:\\data")),
-              (QStringList{QStringLiteral("D:\\data\\a.dxf"), QStringLiteral("D:\\data\\B.DXF")}));
+              (QStringList{QStringLiteral("D:\\data\\a.dxf"), QStringLiteral("D:\\data\\B.DXF"),
+                           QStringLiteral("D:\\data\\d.dwg")}));
     test::writeGbk(home.path(QStringLiteral("d:\\a.dxf")), QString());
     EXPECT_EQ(drafting::drawingEntries(QStringLiteral("D:\\")), QStringList{QStringLiteral("D:\\a.dxf")});
 }

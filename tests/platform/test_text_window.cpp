@@ -70,5 +70,8 @@ TEST(QtUi, FilterTextsBecomeQtFilters)
     EXPECT_EQ(qtNameFilters(QStringLiteral("平差结果文件(*.CG)|*.CG")),
               QStringList{QStringLiteral("平差结果文件(*.CG) (*.CG *.cg)")});
     EXPECT_EQ(qtNameFilters(QStringLiteral("a|*.dx;*.txt|b|*.*")).size(), 2);
+    EXPECT_EQ(qtNameFilters(QStringLiteral("模板文件(*.DWG)|*.DWG")),
+              QStringList{QStringLiteral("模板文件(*.DWG) (*.DWG *.dxf *.DXF *.dwg)")})
+        << "a drawing's DXF beside it";
     EXPECT_EQ(displayText(QStringLiteral("a\rb\r\nc")), QStringLiteral("a\nb\nc"));
 }

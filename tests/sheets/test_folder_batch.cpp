@@ -68,6 +68,15 @@ TEST(FolderBatch, ListsThePlainDrawingFilesOfTheFolderByName)
     EXPECT_EQ(drawingFilesOf(QStringLiteral("D:\\")), QStringList{QStringLiteral("D:\\a.dxf")}) << "one separator";
 }
 
+TEST(FolderBatch, ADwgAndItsDxfAreOneDrawingListedByTheDwg)
+{
+    test::TempHome home;
+    for (const char* f : {"a.dwg", "a.dxf", "B.DXF", "b.dwg", "c.dxf", "d.DWG", "e.dwg.bak"})
+        touch(home.path(QStringLiteral("d:\\s\\") + u(f)));
+    EXPECT_EQ(drawingFilesOf(QStringLiteral("d:\\s")),
+              (QStringList{u("d:\\s\\a.dwg"), u("d:\\s\\b.dwg"), u("d:\\s\\c.dxf"), u("d:\\s\\d.DWG")}));
+}
+
 TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
 {
     test::TempHome home;
@@ -234,4 +243,12 @@ TEST(FolderBatch, ClosingTextCountsDrawingsNotOpenedOrSaved)
             EXPECT_EQ(batchTroubleText(tally), u(c.text)) << c.what;
         }
     }
+
+    BatchTally asDxf;
+    for (Visited v : {Visited::SavedAsDxf, Visited::Done, Visited::SavedAsDxf})
+        asDxf.add(v);
+    EXPECT_TRUE(asDxf.allDone());
+    EXPECT_EQ(withDxfCount(u("已经完成该操作!"), asDxf, u("\r\n")),
+              u("共有2个 DWG 图形已另存为同名 DXF 图形。\r\n已经完成该操作!"));
+    EXPECT_EQ(withDxfCount(u("已经完成该操作!"), BatchTally{}, u("\r\n")), u("已经完成该操作!"));
 }

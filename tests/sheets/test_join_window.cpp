@@ -90,7 +90,7 @@ TEST(JoinWindow, ChosenFilesEachSavedWithTheirTable)
     EXPECT_TRUE(test::textsOf(before).empty());
     const QJsonObject open = host.home.ui.events().first().toObject();
     EXPECT_EQ(open.value("title").toString(), u("批量注记接合表数据"));
-    EXPECT_EQ(open.value("filter").toString(), u("所有文件(*.dxf)|*.dxf"));
+    EXPECT_EQ(open.value("filter").toString(), u("所有文件(*.Dwg)|*.Dwg"));
 
     // A cancelled dialog ends silently.
     test::CadHost cancelled;

@@ -85,7 +85,8 @@ TEST(SheetNumbers, SheetFileAndItsCornerReadBack)
     } cases[] = {
         {"sheet file in a folder", "D:\\分幅\\2551.20-534.50.dxf", SheetCorner{534500, 2551200}},
         {"bare name, extension upper-cased", "2551.40-534.75.DXF", SheetCorner{534750, 2551400}},
-        {"another extension", "D:\\a\\2551.20-534.50.dwg", std::nullopt},
+        {"a DWG sheet", "D:\\a\\2551.20-534.50.dwg", SheetCorner{534500, 2551200}},
+        {"another extension", "D:\\a\\2551.20-534.50.txt", std::nullopt},
         {"not a sheet number", "D:\\a\\notes.dxf", std::nullopt},
         {"one digit short", "D:\\a\\2551.2-534.50.dxf", std::nullopt},
         {"letters in the number", "D:\\a\\2551.2x-534.50.dxf", std::nullopt},

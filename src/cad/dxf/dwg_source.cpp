@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,6 +86,33 @@ void resetDwgConverter()
 bool isDwgName(const QString& path)
 {
     return path.trimmed().endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive);
+}
+
+bool endsAsDrawing(const QString& name)
+{
+    const QString t = name.trimmed();
+    return t.endsWith(QLatin1String("dwg"), Qt::CaseInsensitive) || t.endsWith(QLatin1String("dxf"), Qt::CaseInsensitive);
+}
+
+QStringList eachDrawingOnce(const QStringList& names)
+{
+    QStringList out;
+    QHash<QString, qsizetype> at; // a drawing's name without its letters -> its place in out
+    for (const QString& name : names) {
+        if (!endsAsDrawing(name)) {
+            out << name;
+            continue;
+        }
+        const QString key = name.trimmed().chopped(3).toLower();
+        const auto it = at.constFind(key);
+        if (it == at.cend()) {
+            at.insert(key, out.size());
+            out << name;
+        } else if (name.trimmed().endsWith(QLatin1String("dwg"), Qt::CaseInsensitive)) {
+            out[*it] = name;
+        }
+    }
+    return out;
 }
 
 QString drawingToOpen(const QString& path)

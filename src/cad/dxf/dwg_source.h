@@ -24,6 +24,15 @@ void resetDwgConverter();
 
 bool isDwgName(const QString& path);
 
+// True for a name ending in the letters of a drawing file, "dwg" or
+// "dxf", any case (no dot needed, as folder batches take them).
+bool endsAsDrawing(const QString& name);
+
+// Drawing file names with each drawing once: where "x.dwg" and "x.dxf" are
+// both named (any case), the DWG's name stands for the pair (it opens the
+// newer of the two), in the place of the first of them. Others stay.
+QStringList eachDrawingOnce(const QStringList& names);
+
 // The native file a drawing name opens. "x.dwg" (or "x" without an
 // extension) opens x.dxf when that is newer than x.dwg (our own save of
 // it) or when there is no x.dwg, else x.dwg; any other name opens itself.

@@ -35,6 +35,9 @@ QStringList qtNameFilters(const QString& filter)
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString t = p.trimmed();
             patterns << t;
+            // drawings are saved as DXF beside their DWG: a DWG pattern shows both
+            if (t.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
+                patterns << t.chopped(4) + QStringLiteral(".dxf") << t.chopped(4) + QStringLiteral(".DXF");
             if (t.toLower() != t)
                 patterns << t.toLower();
             if (t.toUpper() != t)

@@ -51,7 +51,8 @@ bool installChineseTranslations();
 // extension) and wide enough for them.
 void dressFileDialog(QFileDialog& dialog);
 
-// "desc|*.CG|all|*.*" as a Qt name filter list; patterns match either case.
+// "desc|*.CG|all|*.*" as a Qt name filter list; patterns match either case,
+// and a "*.dwg" pattern also matches the DXF saved beside a DWG.
 QStringList qtNameFilters(const QString& filter);
 // Message text as shown: CR LF, lone CR and lone LF each break the line.
 QString displayText(const QString& text);

@@ -1,0 +1,67 @@
+// Folder batches over DWG drawings: each saved as the DXF beside it and
+// counted, the DWGs left byte for byte, an unreadable one counted with the
+// drawings not opened; the next run opens our own DXFs.
+#include "sheets/batch_save.h"
+#include "cad_host.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::sheets;
+using test::u;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DwgBatches, ZoomAllSavesEachDwgAsItsDxfAndLeavesTheDwg)
+{
+    const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+    const cad::DwgConverter converter = cad::dwgConverter();
+    if (corpus.isEmpty() || converter.node.isEmpty()
+        || !QFileInfo::exists(QDir(converter.folder).filePath(QStringLiteral("dwg2dxf.mjs"))))
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS) or no DWG converter";
+    test::CadHost host;
+    const QString folder = host.home.path(QStringLiteral("d:\\s"));
+    QDir().mkpath(folder);
+    const QStringList dwgs{QStringLiteral("example_2000.dwg"), QStringLiteral("example_2004.dwg"),
+                           QStringLiteral("sample_2000.dwg")};
+    for (const QString& name : dwgs)
+        ASSERT_TRUE(QFile::copy(QDir(corpus).filePath(name), QDir(folder).filePath(name)));
+    {
+        cad::Document lone;
+        lone.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+        cad::writeDxf(lone, QDir(folder).filePath(QStringLiteral("lone.dxf")));
+    }
+
+    host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+    zoomalldwg_Click(host.home.context);
+    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(),
+              u("共有2个 DWG 图形已另存为同名 DXF 图形。\r共有1个图形文件未能打开！"));
+    for (const QString& name : dwgs)
+        EXPECT_EQ(fileBytes(QDir(folder).filePath(name)), fileBytes(QDir(corpus).filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("example_2000.dxf"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("sample_2000.dxf"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("example_2004.dxf"))));
+    const QString transcript = host.app.transcript();
+    EXPECT_TRUE(transcript.contains(u("无法读取 DWG 图形“%1”：转换程序无法读取该图形")
+                                        .arg(paths::shown(QDir(folder).filePath(QStringLiteral("example_2004.dwg"))))))
+        << transcript.toStdString();
+    EXPECT_EQ(transcript.count(u("已另存为 DXF 图形：")), 2);
+
+    // our own saves are what the next run opens: nothing more is read from a DWG
+    host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+    zoomalldwg_Click(host.home.context);
+    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(), u("共有1个图形文件未能打开！"));
+    EXPECT_EQ(host.app.transcript().count(u("已另存为 DXF 图形：")), 2);
+}
