@@ -153,10 +153,6 @@ const struct {
     {"example_2004.dwg", "转换程序无法读取该图形"},
     // The converter writes R11 polylines and attributes without their SEQEND.
     {"r11__entities-2d.dwg", "第 1479 行：多段线缺少结束标记 SEQEND"},
-    // The reader still applies the typed-name rule to the names a file holds.
-    {"example_2007.dwg", "\"*ADSK_SYSTEM_LIGHTS\" is not a valid name"},
-    {"example_2010.dwg", "\"*ADSK_SYSTEM_LIGHTS\" is not a valid name"},
-    {"example_2013.dwg", "\"*ADSK_SYSTEM_LIGHTS\" is not a valid name"},
 };
 
 // Every public test DWG the converter reads opens with its entities, and
