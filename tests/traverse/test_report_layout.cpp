@@ -31,9 +31,11 @@ TEST(ReportLayout, RowsWrittenAreReadBack)
         const QString row = reportRow(c.table, c.cells);
         ASSERT_EQ(qsizetype(c.table.columns.size()), c.cells.size()) << c.name;
         EXPECT_TRUE(row.startsWith(QString(c.table.indent, QLatin1Char(' ')) + c.cells[0])) << c.name;
-        for (qsizetype i = 0; i < c.cells.size(); ++i)
-            if (c.table.columns[size_t(i)].count > 0)
+        for (qsizetype i = 0; i < c.cells.size(); ++i) {
+            if (c.table.columns[size_t(i)].count > 0) {
                 EXPECT_EQ(TrimBlanks(reportCell(c.table, row, int(i))), c.cells[i])
                     << c.name << ", column " << i << ": " << row.toStdString();
+            }
+        }
     }
 }
