@@ -7,7 +7,8 @@
 // BM_OpenSheetTexts opens the sheet of ASCII notes (chinese:0) beside the
 // one of Chinese notes and a feature code in extended data on every
 // polyline (chinese:1): the survey sheet as it really is opens within 1.3
-// times the other. KELVOR_BENCH_ENTITIES=N runs every benchmark at N, N/4
+// times the other (real time here; BM_OpenSaveSheetTexts compares open and
+// save in CPU time). KELVOR_BENCH_ENTITIES=N runs every benchmark at N, N/4
 // and N/10 entities instead (the smoke run, on small sheets).
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
@@ -75,6 +76,22 @@ BENCHMARK(BM_OpenSheetTexts)->ArgNames({"entities", "chinese"})->Apply([](benchm
     for (int n : kSizes)
         b->Args({n, 0})->Args({n, 1});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+
+// The same sheets opened and saved, in CPU time: the Chinese one within 1.5
+// times the other.
+void BM_OpenSaveSheetTexts(benchmark::State& state)
+{
+    const bool chinese = state.range(1) != 0;
+    const Sheet& s = sheet(int(state.range(0)), chinese ? test::SheetTexts::Chinese : test::SheetTexts::Plain);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("saved.dxf"));
+    for (auto _ : state)
+        writeDxf(*readDxf(s.path), out);
+}
+BENCHMARK(BM_OpenSaveSheetTexts)->ArgNames({"entities", "chinese"})->Apply([](benchmark::internal::Benchmark* b) {
+    b->Args({kSizes.back(), 0})->Args({kSizes.back(), 1});
+    b->Unit(benchmark::kMillisecond);
 });
 
 // BPOLY at the point; expects an outline or none, and takes away what it drew.

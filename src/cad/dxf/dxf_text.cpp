@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace kelvor::cad {
@@ -209,21 +210,52 @@ QString decodeUnicodeEscapes(const QString& text)
     return out;
 }
 
+namespace {
+
+// The GBK bytes of each character below U+10000, learnt from the program's
+// GBK encoder the first time it is met: a sheet repeats few characters, and
+// asking the encoder for each one anew was most of a Chinese sheet's save.
+// 0: not learnt yet; kLacks: GBK lacks it, or its bytes read back as
+// another; else its one or two bytes with kBytes1 or kBytes2.
+constexpr quint32 kLacks = 1, kBytes1 = 0x10000, kBytes2 = 0x20000;
+std::atomic<quint32> gbkBytes[0x10000];
+
+quint32 learntGbk(char16_t u)
+{
+    quint32 g = gbkBytes[u].load(std::memory_order_relaxed);
+    if (g)
+        return g;
+    const QString c(QChar{u});
+    const QByteArray one = encodeGbk(c);
+    if ((one == "?" && u != u'?') || one.size() > 2 || decodeGbk(one) != c)
+        g = kLacks;
+    else
+        g = one.size() == 1 ? kBytes1 | uchar(one[0]) : kBytes2 | quint32(uchar(one[0])) << 8 | uchar(one[1]);
+    gbkBytes[u].store(g, std::memory_order_relaxed);
+    return g;
+}
+
+} // namespace
+
 QByteArray encodeDxfGbk(const QString& text)
 {
-    QByteArray bytes = encodeGbk(text);
-    // encodeGbk marks what GBK lacks with "?", and a few characters it
-    // writes do not read back (the euro sign as the lone byte 0x80): only
-    // then go character by character
-    if (bytes.count('?') == text.count(QLatin1Char('?')) && decodeGbk(bytes) == text)
-        return bytes;
-    bytes.clear();
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
     for (QChar c : text) {
-        const QByteArray one = c.isSurrogate() ? QByteArray("?") : encodeGbk(QString(c));
-        if ((one == "?" && c != QLatin1Char('?')) || (one != "?" && decodeGbk(one) != QString(c)))
-            bytes += "\\U+" + QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
-        else
-            bytes += one;
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            bytes.append(char(u));
+            continue;
+        }
+        const quint32 g = c.isSurrogate() ? kLacks : learntGbk(u);
+        if (g == kLacks) {
+            bytes += "\\U+" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+        } else if (g & kBytes2) {
+            bytes.append(char(g >> 8));
+            bytes.append(char(g));
+        } else {
+            bytes.append(char(g));
+        }
     }
     return bytes;
 }
