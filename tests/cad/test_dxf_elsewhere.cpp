@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,11 +25,7 @@ const QString Fixture = QStringLiteral(KELVOR_TEST_DIR "/fixtures/elsewhere_dxf.
 // Runs the fixture script; what it printed, or why it could not run.
 QString script(const QStringList& arguments, bool* ok)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Fixture} + arguments);
-    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAll());
+    return test::pythonScript(Fixture, arguments, ok);
 }
 
 // The drawings of the script, written into `dir`; false (the test skipped)

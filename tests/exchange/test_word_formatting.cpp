@@ -22,14 +22,10 @@ namespace {
 
 const QString Fixture = QStringLiteral(KELVOR_TEST_DIR "/fixtures/formatted_docx.py");
 
-// Runs the fixture script; its printed problems, or why it could not run.
+// Runs the fixture script; what it printed, or why it could not run.
 QString script(const QStringList& arguments, bool* ok)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Fixture} + arguments);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAll());
+    return test::pythonScript(Fixture, arguments, ok);
 }
 
 // a.docx open in the running host with the cursor at its end, b.docx merged

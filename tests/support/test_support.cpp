@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -246,6 +247,15 @@ int errorOf(const std::function<void()>& f)
         return e.number();
     }
     return 0;
+}
+
+QString pythonScript(const QString& script, const QStringList& arguments, bool* ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAll());
 }
 
 std::string exact(double v)

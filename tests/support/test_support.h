@@ -139,6 +139,9 @@ QList<QByteArray> linesOf(const QByteArray& bytes);
 
 // The number of the RunError the call raises, 0 when it raises none.
 int errorOf(const std::function<void()>& f);
+// Runs a fixture script with /usr/bin/python3 (at most two minutes); what
+// it printed, and in `ok` whether it ran and ended with 0.
+QString pythonScript(const QString& script, const QStringList& arguments, bool* ok);
 // The shortest text that reads back as the same double: equal texts mean
 // bit-equal numbers.
 std::string exact(double v);
