@@ -80,6 +80,11 @@ RunError::RunError(int number, const QString& description)
 {
 }
 
+ChangedOnDisk::ChangedOnDisk(const QString& path)
+    : RunError(err::PathFileAccess, QStringLiteral("文件“%1”已被其他程序修改").arg(path))
+{
+}
+
 void raise(int number, const QString& description)
 {
     throw RunError(number, description);

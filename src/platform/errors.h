@@ -55,4 +55,12 @@ QString errorText(const RunError& e);
 
 [[noreturn]] void raise(int number, const QString& description = QString());
 
+// A save over a file that another program (another person on a shared
+// drive) changed since it was read: error 75, the file left as that
+// program wrote it. A window asks before it saves over it anyway.
+class ChangedOnDisk : public RunError {
+public:
+    explicit ChangedOnDisk(const QString& path);
+};
+
 } // namespace kelvor

@@ -8,6 +8,30 @@
 
 namespace kelvor {
 
+namespace {
+
+FileStamp stampFrom(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+FileStamp stampOf(const QString& nativePath)
+{
+    struct stat st;
+    if (nativePath.isEmpty() || ::stat(QFile::encodeName(nativePath).constData(), &st) != 0)
+        return {};
+    return stampFrom(st);
+}
+
+FileStamp stampOf(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
 bool isRegularFile(const QString& nativePath)
 {
     struct stat st;

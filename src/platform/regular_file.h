@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 class QFile;
 
@@ -8,6 +9,19 @@ namespace kelvor {
 // A file a person hands over is read only when it is a regular file (a link
 // followed to one). A FIFO, a device, a socket or a folder is refused at
 // once: opening a FIFO for reading waits for a writer that never comes.
+
+// What shows that a file changed since it was read: which file it is, its
+// size and its modification time.
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1; // -1: no file
+    qint64 modifiedNs = 0;
+    bool known() const { return size >= 0; }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file at the path (a link followed), or of an open file.
+FileStamp stampOf(const QString& nativePath);
+FileStamp stampOf(int fd);
 
 // True when the path names a regular file; nothing is opened.
 bool isRegularFile(const QString& nativePath);

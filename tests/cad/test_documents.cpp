@@ -86,6 +86,43 @@ TEST(CadDocuments, OpenChangeSaveAsAndReopen)
     EXPECT_DOUBLE_EQ(again.ModelSpace().Item(1)->Radius(), 2);
 }
 
+TEST(CadDocuments, ASaveOverAFileChangedOnDiskFailsUntilTheOverwriteIsAsked)
+{
+    // Two copies on one shared drive: the second save must not drop the
+    // first one's circle in silence.
+    test::TempHome home;
+    Application app;
+    const QString file = home.path(QStringLiteral("d:\\x.dxf"));
+    {
+        Document fresh;
+        fresh.SaveAs(file);
+    }
+    Document& mine = app.DocumentsOpen(file);
+    mine.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    mine.Save(); // my own save changes nothing to ask about
+    {
+        std::unique_ptr<Document> theirs = readDxf(file);
+        theirs->ModelSpace().AddCircle({5, 5, 0}, 1);
+        theirs->ModelSpace().AddCircle({9, 9, 0}, 1);
+        theirs->Save();
+    }
+    const QByteArray theirBytes = test::readBytes(file);
+    mine.ModelSpace().AddLine({2, 2, 0}, {3, 3, 0});
+    bool told = false;
+    try {
+        mine.Save();
+    } catch (const ChangedOnDisk& e) {
+        told = e.number() == 75;
+    }
+    EXPECT_TRUE(told) << "a changed file is a failed save";
+    EXPECT_EQ(test::readBytes(file), theirBytes) << "their file stays";
+    EXPECT_FALSE(mine.Saved());
+    mine.SaveOverChanges();
+    EXPECT_EQ(readDxf(file)->ModelSpace().Count(), 2);
+    mine.ModelSpace().AddLine({4, 4, 0}, {5, 5, 0});
+    EXPECT_EQ(errorOf([&] { mine.Save(); }), 0) << "once overwritten, my file again";
+}
+
 TEST(CadDocuments, BadFilesFailAndLeaveTheDocumentsAlone)
 {
     test::TempHome home;

@@ -175,6 +175,7 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
         VisitEnd end;
         bool diskFull;
         Visited visited;
+        bool rewrittenMeanwhile = false; // another program writes the drawing while it is treated
     } cases[] = {
         {"no drawing", "d:\\s\\bad.dxf", VisitEnd::Save, false, Visited::NotOpened},
         {"missing", "d:\\s\\gone.dxf", VisitEnd::Save, false, Visited::NotOpened},
@@ -185,7 +186,9 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
         {"treated, closed unsaved", "d:\\s\\good.dxf", VisitEnd::Close, false, Visited::Done},
         {"save on a full disk", "d:\\s\\good.dxf", VisitEnd::Save, true, Visited::NotSaved},
         {"save under another name failed", "d:\\s\\good.dxf", VisitEnd::SaveAsFailed, false, Visited::NotSaved},
+        {"changed on disk while treated", "d:\\s\\good.dxf", VisitEnd::Save, false, Visited::NotSaved, true},
     };
+    const QByteArray theirs = "  0\r\nEOF\r\n";
     for (const auto& c : cases) {
         host.app.clearRecords();
         const QString native = host.home.path(u(c.path));
@@ -197,6 +200,8 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
             ++steps;
             EXPECT_NE(&doc, &before) << c.what;
             doc.ModelSpace().AddCircle({100, 100, 0}, 5);
+            if (c.rewrittenMeanwhile)
+                test::writeBytes(native, theirs);
             return c.end;
         });
         setWriteFault(nullptr);
@@ -211,12 +216,17 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
             EXPECT_TRUE(host.app.transcript().contains(u(c.path))) << c.what << ": named on the command line";
         else if (changed)
             EXPECT_NE(test::readBytes(host.home.path(u(c.path))), bytes) << c.what;
+        else if (c.rewrittenMeanwhile)
+            EXPECT_EQ(test::readBytes(host.home.path(u(c.path))), theirs) << c.what << ": the other program's file stays";
         else
             EXPECT_EQ(test::readBytes(host.home.path(u(c.path))), bytes) << c.what;
         if (QByteArrayView(c.what) == "no drawing") {
             EXPECT_TRUE(host.app.transcript().contains(u("（第 1 行："))) << c.what << ": with the reader's reason";
         }
-        EXPECT_EQ(host.app.transcript().contains(u("未能保存:") + u(c.path)), c.diskFull) << c.what;
+        EXPECT_EQ(host.app.transcript().contains(u("未能保存:") + u(c.path)), c.diskFull || c.rewrittenMeanwhile)
+            << c.what;
+        if (c.rewrittenMeanwhile)
+            test::writeSheetDrawing(host.home, QStringLiteral("d:\\s\\good.dxf"), QString(), {100, 100, 0});
     }
 }
 

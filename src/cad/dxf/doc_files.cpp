@@ -3,6 +3,7 @@
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "cad/model/references.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -122,10 +123,25 @@ QString Block::InsertableBlock(const QString& name)
 
 void Document::Save()
 {
+    // Another program's edit (a second copy on a shared drive) is not
+    // overwritten in silence.
+    // (A drawing read from a DWG goes to the DXF beside it, a question of
+    // its own.)
+    if (!fullName_.isEmpty() && !isDwgName(fullName_) && diskStamp_.known()) {
+        const FileStamp now = stampOf(fullName_);
+        if (now.known() && now != diskStamp_)
+            throw ChangedOnDisk(fullName_);
+    }
+    SaveOverChanges();
+}
+
+void Document::SaveOverChanges()
+{
     if (fullName_.isEmpty())
         fullName_ = QDir(paths::windir()).filePath(Name());
     if (!isDwgName(fullName_)) {
         writeDxf(*this, fullName_, format_);
+        diskStamp_ = stampOf(fullName_);
         markSaved();
         return;
     }
@@ -133,6 +149,7 @@ void Document::Save()
     const QString dxf = drawingPath(fullName_);
     writeDxf(*this, dxf, format_);
     fullName_ = dxf;
+    diskStamp_ = stampOf(dxf);
     markSaved();
     if (host_)
         host_->appendTranscript(QStringLiteral("\r\n已另存为 DXF 图形：%1\r\n").arg(paths::shown(dxf)));
@@ -144,6 +161,7 @@ void Document::SaveAs(const QString& path, DrawingFormat format)
     writeDxf(*this, native, format);
     fullName_ = native;
     format_ = format;
+    diskStamp_ = stampOf(native);
     markSaved();
 }
 

@@ -1640,6 +1640,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
         doc = Reader(bytes, QFileInfo(path).fileName(), noteTo, mapped != nullptr).run(app);
     }
     doc->setFullName(QFileInfo(path).absoluteFilePath());
+    doc->setDiskStamp(stampOf(f.handle())); // the file as read, not as it may be by now
     return doc;
 }
 

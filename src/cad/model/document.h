@@ -3,6 +3,7 @@
 #include "cad/model/handle_map.h"
 #include "cad/model/selection.h"
 #include "cad/model/utility.h"
+#include "platform/regular_file.h"
 
 #include <QHash>
 #include <QVariant>
@@ -363,8 +364,13 @@ public:
     QString FullName() const { return fullName_; }
     void setFullName(const QString& nativePath) { fullName_ = nativePath; }
     DrawingFormat format() const { return format_; }
+    // Fails with ChangedOnDisk, writing nothing, when the file changed on
+    // disk since it was read or last saved; SaveOverChanges saves over it
+    // anyway, once the person said so.
     void Save();
+    void SaveOverChanges();
     void SaveAs(const QString& path, DrawingFormat format = DrawingFormat::R2000);
+    void setDiskStamp(const FileStamp& stamp) { diskStamp_ = stamp; }
     // Writes the selected entities (with the blocks they use) as a drawing.
     void Wblock(const QString& path, SelectionSet& set);
     void PurgeAll(); // unused layers, linetypes, styles and blocks
@@ -485,6 +491,7 @@ private:
     KeptContent kept_;
     HandleMap erased_; // entities deleted, still owned by their blocks
     QString fullName_;
+    FileStamp diskStamp_; // the file as read or last saved
     std::vector<quint64> previous_;
     DrawingFormat format_ = DrawingFormat::R2000;
     quint64 handseed_ = 0x30;

@@ -349,7 +349,13 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
         return false;
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
-        doc.Save();
+        try {
+            doc.Save();
+        } catch (const ChangedOnDisk&) {
+            if (!confirmOverwriteChanged(ui_, QStringLiteral("Kelvor CAD"), doc.FullName()))
+                return false;
+            doc.SaveOverChanges();
+        }
         lastFolder_ = folderOf(doc.FullName());
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), doc.FullName(), e);

@@ -29,6 +29,13 @@ bool confirmClose(Ui& ui, const QString& title, const QString& name, const std::
     }
 }
 
+bool confirmOverwriteChanged(Ui& ui, const QString& title, const QString& path)
+{
+    return ui.message(QStringLiteral("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(path)), title,
+                      Icon::Exclamation, Buttons::YesNoCancel, 2)
+           == Answer::Yes;
+}
+
 } // namespace kelvor
 
 namespace kelvor {

@@ -15,6 +15,11 @@ QString saveChangesQuestion(const QString& name);
 // True when the file may close.
 bool confirmClose(Ui& ui, const QString& title, const QString& name, const std::function<bool()>& save);
 
+// "文件“<path>”已被其他程序修改，是否覆盖？" with 是/否/取消, asked before a
+// save over a file changed on disk since it was read (ChangedOnDisk): true
+// only for 是, so 否 and 取消 leave the other program's file as it is.
+bool confirmOverwriteChanged(Ui& ui, const QString& title, const QString& path);
+
 } // namespace kelvor
 
 namespace kelvor {
