@@ -19,13 +19,9 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <condition_variable>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace kelvor;
@@ -56,48 +52,6 @@ void plant(Special s, const QString& path, QStringList& fifos)
     if (s != Special::Folder)
         fifos << (s == Special::Fifo ? path : path + QStringLiteral(".node"));
 }
-
-// Every few seconds until stopped, opens the writing end of each FIFO
-// without waiting: that succeeds only while a reader has the FIFO open, so
-// a reader blocked in its open is caught, and then goes on to meet an empty
-// file instead of hanging the test.
-class Watchdog {
-public:
-    explicit Watchdog(QStringList fifos)
-        : thread_([this, fifos] {
-            std::unique_lock lock(mutex_);
-            while (!stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
-                for (const QString& f : fifos) {
-                    const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        fired_ = true;
-                        ::close(fd);
-                    }
-                }
-        })
-    {
-    }
-    ~Watchdog() { stop(); }
-    // Stops it; true when a reader was found waiting on a FIFO.
-    bool stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        stop_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-        return fired_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable stop_;
-    bool stopped_ = false;
-    bool fired_ = false;
-    std::thread thread_;
-};
 
 // The message boxes' texts and the command line, one text.
 QString told(const app::ScenarioResult& r)
@@ -184,7 +138,7 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
             app::ScenarioWindowDriver driver(windows);
             // A time bound would fail on a busy machine; a reader that
             // waited is one the watchdog had to free.
-            Watchdog watchdog(fifos);
+            test::FifoWatchdog watchdog(fifos);
             const app::ScenarioResult r = app::runScenarioText(json.toUtf8(), &driver);
             EXPECT_FALSE(watchdog.stop()) << name << ": ends at once, never waiting for a writer";
             EXPECT_EQ(r.exitCode, 0) << name << ": " << r.output.value(QStringLiteral("error")).toString().toStdString();

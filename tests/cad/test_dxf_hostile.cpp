@@ -341,3 +341,24 @@ TEST(DxfHostile, EntitiesWithoutTheirPointsReadThemAtTheOrigin)
         }
     }
 }
+
+TEST(DxfHostile, WhatIsNoRegularFileIsRefusedUnopened)
+{
+    // Opened for reading, a FIFO would hold the reader until a writer came.
+    test::TempHome home;
+    using test::SpecialFile;
+    for (const SpecialFile kind : {SpecialFile::Fifo, SpecialFile::LinkToFifo, SpecialFile::Folder}) {
+        const QString path = home.path(QStringLiteral("d:\\s\\%1.dxf").arg(int(kind)));
+        std::string why;
+        ASSERT_TRUE(test::plantSpecialFile(kind, path, why)) << test::nameOf(kind) << ": " << why;
+        test::FifoWatchdog watchdog({path, path + QStringLiteral(".node")});
+        bool refused = false;
+        try {
+            readDxf(path);
+        } catch (const UnreadableDrawing&) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << test::nameOf(kind);
+        EXPECT_FALSE(watchdog.stop()) << test::nameOf(kind) << ": opened and waited on";
+    }
+}

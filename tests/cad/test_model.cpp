@@ -1,6 +1,7 @@
 // The embedded CAD host's model: entities, extended data, filters,
 // selection, command-line questions and commands, shared drawing routines.
 #include "cad/cad.h"
+#include "cad/model/text_layout.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/handle_map.h"
 #include "cad/ui/cad_scene.h"
@@ -144,6 +145,37 @@ TEST(CadEntities, TextBoundingBoxFollowsTheWidthRule)
     EXPECT_DOUBLE_EQ(lo.x, -(hi.x));
     EXPECT_DOUBLE_EQ(lo.y, -1);
     EXPECT_EQ(t->Alignment(), AlignMiddleCenter);
+}
+
+TEST(CadEntities, MTextBoxIsThatOfItsDrawnLetters)
+{
+    // Format codes are no letters: the box and the drawn lines hold only
+    // the text, 0.6 of the height per Latin character, 1 per Chinese one,
+    // lines 1.5 heights apart, hanging from the insertion at the top left.
+    const struct {
+        const char* name;
+        QString raw;
+        QStringList lines;
+        double units; // the widest line, in heights
+    } cases[] = {
+        {"plain", QStringLiteral("ABC"), {QStringLiteral("ABC")}, 1.8},
+        {"a font code", QStringLiteral("{\\fSimSun|b0;ABC}"), {QStringLiteral("ABC")}, 1.8},
+        {"a colour code and a paragraph", QStringLiteral("{\\C1;J1-J2}\\P宗地"),
+         {QStringLiteral("J1-J2"), QStringLiteral("宗地")}, 3.0},
+    };
+    const double h = 2;
+    for (const auto& c : cases) {
+        QStringList drawn;
+        for (const TextLine& l : layMText(c.raw, {10, 20}, h, 0, 1, 0))
+            drawn << l.text;
+        EXPECT_EQ(drawn, c.lines) << c.name;
+        const std::array<Pt2, 4> box = mtextBox(c.raw, {10, 20}, h, 0, 1, 0).corners();
+        const double tall = h + 1.5 * h * double(c.lines.size() - 1);
+        EXPECT_NEAR(box[0].x, 10, 1e-9) << c.name;
+        EXPECT_NEAR(box[0].y, 20 - tall, 1e-9) << c.name;
+        EXPECT_NEAR(box[2].x, 10 + c.units * h, 1e-9) << c.name;
+        EXPECT_NEAR(box[2].y, 20, 1e-9) << c.name;
+    }
 }
 
 TEST(CadEntities, PolylineAreaAndLengthCountBulges)

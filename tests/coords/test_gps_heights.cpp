@@ -123,6 +123,9 @@ TEST(GpsHeights, TablesEndAtTheirRowLimit)
         {"row 720 of 750 is past the limit", QStringList{residualHeader} + rows(750) + fitted, "0720 1 2",
          {u("0720 1 2    11.10")}},
         {"row 700 is read", QStringList{residualHeader} + rows(750) + fitted, "0700 1 2", {u("0700 1 2    700.5*")}},
+        {"row 701 is past the limit", QStringList{residualHeader} + rows(750)
+                                            + QStringList{u(""), fittedHeader, u("----"), fittedRow(u("0701"), u("11.1")), u("")},
+         "0701 1 2", {u("0701 1 2    11.10")}},
         {"a header after the limit opens a further table",
          QStringList{residualHeader} + rows(750) + QStringList{residualHeader, residualRow(u("0720"), u("9")), u("")},
          "0720 1 2", {u("0720 1 2    9*")}},

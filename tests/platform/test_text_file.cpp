@@ -2,6 +2,9 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "platform/doc/host.h"
+#include "platform/sheet/sheet_files.h"
+#include "platform/zip_package.h"
 #include "test_support.h"
 
 #include <QDateTime>
@@ -246,10 +249,20 @@ TEST(TextFile, NoRegularFileIsEverOpened)
         {"a checked reader", [](const QString& p) { TextReader::checked(p); }, 321},
         {"a plain reader", [](const QString& p) { TextReader::unchecked(p); }, 75},
         {"a copy", [&](const QString& p) { copyFileAtomically(p, home.path(QStringLiteral("d:\\copy.txt"))); }, 53},
+        {"a zip package", [](const QString& p) { ZipPackage::open(p); }, 75},
+        {"the document host", [](const QString& p) {
+             doc::Shared shared;
+             doc::openDocument(p, shared);
+         }, 5174},
+        {"a CSV workbook", [](const QString& p) { sheet::readCsv(p); }, 75},
     };
     for (const auto& c : cases)
-        for (const QString& path : {fifo, link, folder})
+        for (const QString& path : {fifo, link, folder}) {
+            // a reader that opened the FIFO would wait for ever: freed, it fails the test
+            test::FifoWatchdog watchdog({fifo});
             EXPECT_EQ(test::errorOf([&] { c.read(path); }), c.error) << c.name << ": " << path.toStdString();
+            EXPECT_FALSE(watchdog.stop()) << c.name << ": " << path.toStdString() << " was opened and waited on";
+        }
     EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("d:\\copy.txt"))));
 }
 

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <fcntl.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -185,6 +187,38 @@ bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why)
     if (!made)
         why = std::strerror(errno);
     return made;
+}
+
+FifoWatchdog::FifoWatchdog(QStringList fifos)
+    : thread_([this, fifos] {
+        std::unique_lock lock(mutex_);
+        while (!stop_.wait_for(lock, std::chrono::seconds(3), [this] { return stopped_; }))
+            for (const QString& f : fifos) {
+                const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    fired_ = true;
+                    ::close(fd);
+                }
+            }
+    })
+{
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    stop();
+}
+
+bool FifoWatchdog::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    return fired_;
 }
 
 QMap<QString, QString> entriesOf(const QString& folder)

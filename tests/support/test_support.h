@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <initializer_list>
 #include <utility>
 #include <memory>
@@ -116,6 +119,27 @@ bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why);
 // with its type and size, or a link's target. Equal before and after a
 // step when the step made and replaced nothing there.
 QMap<QString, QString> entriesOf(const QString& folder);
+
+// Every few seconds until stopped, opens the writing end of each FIFO
+// without waiting: that succeeds only while a reader has the FIFO open, so
+// a reader blocked in its open is caught (stop() says so), and then goes on
+// to meet an empty file instead of hanging the test.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(QStringList fifos);
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    // Stops it; true when a reader was found waiting on a FIFO.
+    bool stop();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
 
 // Raw bytes of a file (empty when missing).
 QByteArray readBytes(const QString& path);
