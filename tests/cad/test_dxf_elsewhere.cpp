@@ -68,6 +68,7 @@ TEST(DxfElsewhere, DrawingsOtherProgramsWriteOpenAndTheirSavesPassEzdxf)
         {"system_layer.dxf", 1, "*ADSK_SYSTEM_LIGHTS", "", ""},
         {"repeated_handles.dxf", 3, "0", "已修复 2 个重复句柄", ""},
         {"missing_layout_record.dxf", 1, "0", "", ""},
+        {"sort_table_to_nothing.dxf", 2, "0", "", ""},
         {"dxflib_r12.dxf", 4, "points", "", ""},
     };
     QStringList saved;

@@ -46,6 +46,8 @@ KeptGroups HeldHandles::heldOnly(const KeptGroups& g) const
         if (isPointerCode(k.code) && !holdsValue(k.value)) {
             if ((k.code == 350 || k.code == 360) && !out.empty() && out.back().code == 3)
                 out.pop_back(); // the entry's key
+            if (k.code == 331 && i + 1 < g.size() && g[i + 1].code == 5)
+                ++i; // a draw order's entry goes with its sort handle
             continue;
         }
         out.push_back(k);

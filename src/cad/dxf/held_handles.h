@@ -21,9 +21,10 @@ public:
     bool holds(quint64 h) const { return !h || held_.count(h) || doc_.findHandle(h); }
 
     // `g` without its references to what the file does not hold: such a
-    // reactor, extension dictionary, dictionary entry (with its key) or
-    // other pointer is left out. The first owner (330 outside braces) stays:
-    // whether the record may stay at all is the caller's to say.
+    // reactor, extension dictionary, dictionary entry (with its key), draw
+    // order entry (with its sort handle) or other pointer is left out. The
+    // first owner (330 outside braces) stays: whether the record may stay at
+    // all is the caller's to say.
     KeptGroups heldOnly(const KeptGroups& g) const;
     // The same test for one group's value.
     bool holdsValue(const QByteArray& value) const;
