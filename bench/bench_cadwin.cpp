@@ -1,14 +1,17 @@
 // The CAD host window on a large drawing: the first paint of 200,000
-// entities (flattening them into the paint cache included), a repaint, and
-// pans at full extents and at street scale.
+// entities (flattening them into the paint cache included), a repaint,
+// pans at full extents and at street scale, and a crossing over the whole
+// drawing with MOVE on what it caught.
 #include "big_drawing.h"
 #include "cad/cad.h"
+#include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <deque>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -16,6 +19,7 @@ using namespace kelvor::cad;
 namespace {
 
 using kelvor::bench::bigDrawing;
+using kelvor::bench::fillBigDrawing;
 using kelvor::bench::kEntities;
 
 Document& drawing()
@@ -119,6 +123,56 @@ void BM_RepaintAfterEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The person at the window: the answers given, in order.
+class Answers : public InputSource {
+public:
+    std::deque<Input> given;
+    Input next(Asking, const QString&) override
+    {
+        if (given.empty())
+            return Input{};
+        Input a = std::move(given.front());
+        given.pop_front();
+        return a;
+    }
+};
+
+// A crossing over every entity, as the window takes it through its scene,
+// then MOVE given that set whole; per entity it should cost the same on
+// a tenth of the drawing as on all of it.
+void BM_CrossingThenMove(benchmark::State& state)
+{
+    Application app;
+    registerEditingCommands(app);
+    Document& d = app.ActiveDocument();
+    fillBigDrawing(&d, {});
+    while (d.ModelSpace().Count() > state.range(0))
+        d.ModelSpace().Item(d.ModelSpace().Count() - 1)->Delete();
+    d.history().clear();
+    auto answers = std::make_unique<Answers>();
+    Answers& person = *answers;
+    app.setInputSource(std::move(answers));
+    DrawingScene scene;
+    scene.setDocument(&d);
+    Box all = scene.extents();
+    all.add(all.minX - 1, all.minY - 1);
+    all.add(all.maxX + 1, all.maxY + 1);
+    for (auto _ : state) {
+        Input set = Input::of(Input::Kind::Selection);
+        set.shown = true;
+        for (Entity* e : pickedWithGroups(d, scene.select(all, true)))
+            set.selection.push_back(e->handleValue());
+        person.given = {set, Input::typed(QStringLiteral("0,0")), Input::typed(QStringLiteral("0.001,0"))};
+        app.runCommandText(d, QStringLiteral("MOVE\r"));
+        state.PauseTiming();
+        d.history().clear(); // each move on its own: the history's growth is not measured here
+        state.ResumeTiming();
+    }
+    state.counters["per_entity"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -54,11 +54,11 @@ void search(const QString& file)
     ScriptedUi ui(answers);
     Context ctx(settings, ui);
     ScriptedAnswer open;
-    open.kind = QStringLiteral("open");
+    open.kind = AnswerKind::Open;
     open.list = {file};
     answers.push(open);
     ScriptedAnswer yes;
-    yes.kind = QStringLiteral("button");
+    yes.kind = AnswerKind::Button;
     yes.text = QStringLiteral("Yes");
     answers.push(yes);
     ScriptedAnswer cancel = yes;

@@ -55,14 +55,14 @@ public:
     void answer(const QString& kind, const QString& text = QString())
     {
         ScriptedAnswer a;
-        a.kind = kind;
+        a.kind = answerKindNamed(kind).value(); // the harness's own words: a misspelt one stops it here
         a.text = text;
         answers.push(a);
     }
     void answerOpen(const QStringList& windowsPaths)
     {
         ScriptedAnswer a;
-        a.kind = QStringLiteral("open");
+        a.kind = AnswerKind::Open;
         a.list = windowsPaths;
         answers.push(a);
     }

@@ -47,13 +47,6 @@ const QStringList kKeys = {
     QStringLiteral("workbook"), QStringLiteral("save_document"), QStringLiteral("save_workbook"),
 };
 
-const QStringList kAnswerKinds = {
-    QStringLiteral("button"), QStringLiteral("input"),   QStringLiteral("open"),    QStringLiteral("save"),
-    QStringLiteral("folder"), QStringLiteral("point"),   QStringLiteral("entity"),  QStringLiteral("string"),
-    QStringLiteral("real"),   QStringLiteral("integer"), QStringLiteral("keyword"), QStringLiteral("select"),
-    QStringLiteral("enter"),  QStringLiteral("esc"),
-};
-
 QString scalarText(const QJsonValue& v, const QString& where)
 {
     if (v.isString())
@@ -361,10 +354,10 @@ void readAnswers(const QJsonValue& answers, AnswerQueue& queue)
     for (const auto& a : answers.toArray()) {
         if (!a.isObject())
             throw Malformed(QStringLiteral("every answer must be an object"));
-        const ScriptedAnswer ans = ScriptedAnswer::fromJson(a.toObject());
-        if (!kAnswerKinds.contains(ans.kind))
-            throw Malformed(QStringLiteral("unknown answer kind \"%1\"").arg(ans.kind));
-        queue.push(ans);
+        const QString kind = a.toObject().value(QStringLiteral("kind")).toString();
+        if (!answerKindNamed(kind))
+            throw Malformed(QStringLiteral("unknown answer kind \"%1\"").arg(kind));
+        queue.push(ScriptedAnswer::fromJson(a.toObject()));
     }
 }
 

@@ -2,12 +2,51 @@
 
 #include "paths.h"
 
+#include <algorithm>
+
 namespace kelvor {
+
+namespace {
+
+struct KindWord {
+    AnswerKind kind;
+    const char* word;
+};
+
+const KindWord kKindWords[] = {
+    {AnswerKind::Button, "button"}, {AnswerKind::Input, "input"},     {AnswerKind::Open, "open"},
+    {AnswerKind::Save, "save"},     {AnswerKind::Folder, "folder"},   {AnswerKind::Point, "point"},
+    {AnswerKind::Entity, "entity"}, {AnswerKind::String, "string"},   {AnswerKind::Real, "real"},
+    {AnswerKind::Integer, "integer"}, {AnswerKind::Keyword, "keyword"}, {AnswerKind::Select, "select"},
+    {AnswerKind::Enter, "enter"},   {AnswerKind::Esc, "esc"},
+};
+
+} // namespace
+
+QString answerKindName(AnswerKind kind)
+{
+    for (const KindWord& k : kKindWords)
+        if (k.kind == kind)
+            return QLatin1String(k.word);
+    return {};
+}
+
+std::optional<AnswerKind> answerKindNamed(const QString& word)
+{
+    for (const KindWord& k : kKindWords)
+        if (word == QLatin1String(k.word))
+            return k.kind;
+    return std::nullopt;
+}
 
 ScriptedAnswer ScriptedAnswer::fromJson(const QJsonObject& o)
 {
     ScriptedAnswer a;
-    a.kind = o.value(QStringLiteral("kind")).toString();
+    const QString word = o.value(QStringLiteral("kind")).toString();
+    const std::optional<AnswerKind> kind = answerKindNamed(word);
+    if (!kind)
+        throw ScriptMismatch(QStringLiteral("unknown answer kind \"%1\"").arg(word));
+    a.kind = *kind;
     auto textOf = [](const QJsonValue& v) {
         if (v.isDouble())
             return QString::number(v.toDouble(), 'g', 17);
@@ -35,7 +74,7 @@ ScriptedAnswer ScriptedAnswer::fromJson(const QJsonObject& o)
                 a.list.append(e.toString());
         }
     }
-    if (a.kind == QLatin1String("open") && a.list.isEmpty() && !a.text.isEmpty())
+    if (a.kind == AnswerKind::Open && a.list.isEmpty() && !a.text.isEmpty())
         a.list.append(a.text);
     if (o.contains(QStringLiteral("handle")))
         a.handle = o.value(QStringLiteral("handle")).toString();
@@ -59,12 +98,12 @@ ScriptedAnswer ScriptedAnswer::fromJson(const QJsonObject& o)
 
 QJsonObject ScriptedAnswer::toJson() const
 {
-    QJsonObject o{{QStringLiteral("kind"), kind}};
+    QJsonObject o{{QStringLiteral("kind"), answerKindName(kind)}};
     if (!text.isEmpty())
         o.insert(QStringLiteral("value"), text);
     if (!list.isEmpty())
         o.insert(QStringLiteral("list"), QJsonArray::fromStringList(list));
-    if (kind == QLatin1String("point") || kind == QLatin1String("entity"))
+    if (kind == AnswerKind::Point || kind == AnswerKind::Entity)
         o.insert(QStringLiteral("point"), QJsonArray{x, y, z});
     if (!handle.isEmpty())
         o.insert(QStringLiteral("handle"), handle);
@@ -77,14 +116,17 @@ ScriptMismatch::ScriptMismatch(const QString& message)
 {
 }
 
-ScriptedAnswer AnswerQueue::take(const QStringList& kinds, const QString& asking)
+ScriptedAnswer AnswerQueue::take(const std::vector<AnswerKind>& kinds, const QString& asking)
 {
+    QStringList words;
+    for (AnswerKind k : kinds)
+        words << answerKindName(k);
     if (q_.empty())
         throw ScriptMismatch(QStringLiteral("%1 asked for an answer (%2) but none is left")
-                                 .arg(asking, kinds.join(QLatin1Char('/'))));
-    if (!kinds.contains(q_.front().kind))
+                                 .arg(asking, words.join(QLatin1Char('/'))));
+    if (std::find(kinds.begin(), kinds.end(), q_.front().kind) == kinds.end())
         throw ScriptMismatch(QStringLiteral("%1 asked for an answer (%2) but the next one is \"%3\"")
-                                 .arg(asking, kinds.join(QLatin1Char('/')), q_.front().kind));
+                                 .arg(asking, words.join(QLatin1Char('/')), answerKindName(q_.front().kind)));
     ScriptedAnswer a = q_.front();
     q_.pop_front();
     return a;
@@ -147,7 +189,7 @@ Answer ScriptedUi::message(const QString& text, const QString& title, Icon icon,
     Answer ans = Answer::OK;
     if (buttons != Buttons::OK) {
         events_.append(e); // recorded even when the script runs short
-        const ScriptedAnswer a = queue_.take({QStringLiteral("button")},
+        const ScriptedAnswer a = queue_.take({AnswerKind::Button},
                                              QStringLiteral("message box \"%1\"").arg(text));
         ans = parseAnswer(a.text);
         if (!allowed(buttons, ans))
@@ -168,10 +210,10 @@ QString ScriptedUi::input(const QString& prompt, const QString& title, const QSt
                   {QStringLiteral("title"), shownTitle(title)},
                   {QStringLiteral("default"), defaultText}};
     events_.append(e);
-    const ScriptedAnswer a = queue_.take({QStringLiteral("input"), QStringLiteral("button")},
+    const ScriptedAnswer a = queue_.take({AnswerKind::Input, AnswerKind::Button},
                                          QStringLiteral("input box \"%1\"").arg(prompt));
     // A "button" answer of Cancel cancels; the input box gives "".
-    const QString answer = a.kind == QLatin1String("input") ? a.text : QString();
+    const QString answer = a.kind == AnswerKind::Input ? a.text : QString();
     e.insert(QStringLiteral("answer"), answer);
     events_.replace(events_.size() - 1, e);
     return answer;
@@ -183,10 +225,10 @@ QStringList ScriptedUi::openFiles(const FileDialogRequest& r)
                   {QStringLiteral("title"), r.title},
                   {QStringLiteral("filter"), r.filter}};
     events_.append(e);
-    const ScriptedAnswer a = queue_.take({QStringLiteral("open"), QStringLiteral("button")},
+    const ScriptedAnswer a = queue_.take({AnswerKind::Open, AnswerKind::Button},
                                          QStringLiteral("open dialog \"%1\"").arg(r.title));
     QStringList out;
-    if (a.kind == QLatin1String("open")) {
+    if (a.kind == AnswerKind::Open) {
         for (const QString& p : a.list) {
             if (!p.isEmpty())
                 out.append(paths::resolve(p));
@@ -205,9 +247,9 @@ QString ScriptedUi::saveFile(const FileDialogRequest& r)
                   {QStringLiteral("title"), r.title},
                   {QStringLiteral("filter"), r.filter}};
     events_.append(e);
-    const ScriptedAnswer a = queue_.take({QStringLiteral("save"), QStringLiteral("button")},
+    const ScriptedAnswer a = queue_.take({AnswerKind::Save, AnswerKind::Button},
                                          QStringLiteral("save dialog \"%1\"").arg(r.title));
-    const QString out = a.kind == QLatin1String("save") && !a.text.isEmpty() ? paths::resolve(a.text) : QString();
+    const QString out = a.kind == AnswerKind::Save && !a.text.isEmpty() ? paths::resolve(a.text) : QString();
     e.insert(QStringLiteral("answer"), out);
     events_.replace(events_.size() - 1, e);
     return out;
@@ -217,9 +259,9 @@ QString ScriptedUi::pickFolder(const QString& prompt)
 {
     QJsonObject e{{QStringLiteral("kind"), QStringLiteral("folder")}, {QStringLiteral("prompt"), prompt}};
     events_.append(e);
-    const ScriptedAnswer a = queue_.take({QStringLiteral("folder"), QStringLiteral("button")},
+    const ScriptedAnswer a = queue_.take({AnswerKind::Folder, AnswerKind::Button},
                                          QStringLiteral("folder picker \"%1\"").arg(prompt));
-    const QString out = a.kind == QLatin1String("folder") ? a.text : QString();
+    const QString out = a.kind == AnswerKind::Folder ? a.text : QString();
     e.insert(QStringLiteral("answer"), out);
     events_.replace(events_.size() - 1, e);
     return out;

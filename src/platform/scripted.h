@@ -6,22 +6,34 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace kelvor {
 
-// One answer a person would give: to a message box ("button"), an input box
-// ("input"), a file or folder dialog ("open", "save", "folder"), or a CAD
-// prompt ("point", "entity", "string", "real", "integer", "keyword",
-// "select", "enter", "esc"). Shared by the scripted UI and the CAD host's
-// scripted input source, so one queue drives a whole scenario.
+// What an answer answers: a message box's button, an input box, a file or
+// folder dialog, or a CAD prompt (a point, an entity, a string, a real, an
+// integer, a keyword, a selection, Enter or Esc).
+enum class AnswerKind { Button, Input, Open, Save, Folder, Point, Entity, String, Real, Integer, Keyword, Select, Enter, Esc };
+// A scenario's word for a kind: "button", "input", "open", "save",
+// "folder", "point", "entity", "string", "real", "integer", "keyword",
+// "select", "enter", "esc".
+QString answerKindName(AnswerKind kind);
+// The kind a scenario's word names; none for a word no kind has.
+std::optional<AnswerKind> answerKindNamed(const QString& word);
+
+// One answer a person would give. Shared by the scripted UI and the CAD
+// host's scripted input source, so one queue drives a whole scenario.
 struct ScriptedAnswer {
-    QString kind;
+    AnswerKind kind = AnswerKind::Button;
     QString text;       // button name, input text, save/folder path, string, keyword, number text
     QStringList list;   // open: paths; select: handles
-    double x = 0, y = 0, z = 0; // point, or the pick point of "entity"
+    double x = 0, y = 0, z = 0; // point, or the pick point of an entity
     QString handle;     // entity
 
+    // Read from a scenario's answer object; a kind no word names fails with
+    // ScriptMismatch.
     static ScriptedAnswer fromJson(const QJsonObject& o);
     QJsonObject toJson() const;
 };
@@ -44,7 +56,7 @@ public:
     const ScriptedAnswer* peek() const { return q_.empty() ? nullptr : &q_.front(); }
     // Takes the next answer, which must be one of kinds; `asking` names what
     // asked for it in the error.
-    ScriptedAnswer take(const QStringList& kinds, const QString& asking);
+    ScriptedAnswer take(const std::vector<AnswerKind>& kinds, const QString& asking);
     QJsonArray remaining() const;
     void clear() { q_.clear(); }
 

@@ -118,7 +118,7 @@ TEST(FullDisk, WritesFailWithTheirMessageAndKeepTheOldFile)
              sheet.setGrade(QStringLiteral("一级图根"));
              sheet.setContourInterval(QStringLiteral("0.5"));
              ScriptedAnswer open;
-             open.kind = QStringLiteral("open");
+             open.kind = AnswerKind::Open;
              open.list = {test::fixture(QStringLiteral("../traverse/fixtures/adjust/adjust_clean.dx"))};
              answers.push(open);
              traverse::selectdxfile_Click(ctx);
@@ -152,11 +152,11 @@ TEST(FullDisk, WritesFailWithTheirMessageAndKeepTheOldFile)
          [](SettingsStore& s, ScriptedUi& ui, AnswerQueue& answers, int&) {
              Context ctx(s, ui);
              ScriptedAnswer open;
-             open.kind = QStringLiteral("open");
+             open.kind = AnswerKind::Open;
              open.list = {test::fixture(QStringLiteral("../coords/fixtures/one_point.dxf"))};
              answers.push(open);
              ScriptedAnswer save;
-             save.kind = QStringLiteral("save");
+             save.kind = AnswerKind::Save;
              save.text = QStringLiteral("d:\\jh.txt");
              answers.push(save);
              coords::zhuobiaohuandai1scjhwj(ctx);

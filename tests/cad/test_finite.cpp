@@ -21,7 +21,7 @@ using Host = test::CadHost;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-const char* const kHostileNumbers[] = {"nan", "NaN", "inf", "-inf", "+INF", "infinity", "1e400", "-1e309"};
+const char* const kHostileNumbers[] = {"nan", "NaN", "inf", "-inf", "+INF", "infinity", "1e400", "-1e309", "1e-320"};
 const char* const kHostilePoints[] = {"nan,5", "5,nan", "inf,0", "-inf,2", "1e309,0", "0,-1e400", "1,2,nan", "1e400"};
 
 } // namespace
@@ -36,7 +36,7 @@ TEST(CadFiniteAnswers, NumberAndPointTextsHoldOnlyFiniteNumbers)
         const char* text;
         double value;
     } numbers[] = {{" 2.5 ", 2.5}, {"-1e308", -1e308}, {"1.7976931348623157e308", 1.7976931348623157e308},
-                   {"1e-320", 1e-320}};
+                   {"2.2250738585072014e-308", 2.2250738585072014e-308}, {"-0", 0}};
     for (const auto& c : numbers) {
         ASSERT_TRUE(numberOf(QString::fromLatin1(c.text))) << c.text;
         EXPECT_EQ(*numberOf(QString::fromLatin1(c.text)), c.value) << c.text;

@@ -351,7 +351,7 @@ TEST(CadCommands, ImageClipFrameAndTransparency)
     h.home.answer(QStringLiteral("enter"));
     h.doc().SendCommand(QStringLiteral("_imageframe\r"));
     ScriptedAnswer pick;
-    pick.kind = QStringLiteral("select");
+    pick.kind = AnswerKind::Select;
     pick.list = QStringList{image->Handle()};
     h.home.answers.push(pick);
     h.home.answer(QStringLiteral("keyword"), QStringLiteral("ON"));
@@ -368,7 +368,7 @@ namespace {
 ScriptedAnswer said(const char* kind, const QString& text = QString())
 {
     ScriptedAnswer a;
-    a.kind = QLatin1String(kind);
+    a.kind = answerKindNamed(QLatin1String(kind)).value();
     a.text = text;
     return a;
 }
@@ -385,7 +385,7 @@ ScriptedAnswer at(double x, double y)
 ScriptedAnswer pickedLine(double x, double y)
 {
     ScriptedAnswer a = at(x, y);
-    a.kind = QStringLiteral("entity");
+    a.kind = AnswerKind::Entity;
     a.handle = QStringLiteral("ENT");
     return a;
 }
@@ -456,7 +456,7 @@ TEST(CadCommands, LandClassTableOfThePreviousSelection)
     parcel({60, 0, 70, 0, 70, 10, 60, 10}, QStringLiteral("999")); // not selected
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
     ScriptedAnswer pick;
-    pick.kind = QStringLiteral("select");
+    pick.kind = AnswerKind::Select;
     pick.list = QStringList{a->Handle(), b->Handle(), c->Handle()};
     h.home.answers.push(pick);
     set.SelectOnScreen(BuildFilter({0, "LWPOLYLINE"}));

@@ -59,8 +59,8 @@ public:
     explicit Person(CadHostWindow& w)
         : w_(w)
     {
-        connect(&w, &CadHostWindow::questionAsked, this, [this](const QString& asking) {
-            asked << asking;
+        connect(&w, &CadHostWindow::questionAsked, this, [this](Asking asking) {
+            asked.push_back(asking);
             std::function<void()> act;
             if (!acts_.empty()) {
                 act = acts_.front();
@@ -91,7 +91,7 @@ public:
     {
         return then([this, k] { QTest::keyClick(w_.commandInput(), k); });
     }
-    QStringList asked;
+    std::vector<Asking> asked;
 
 private:
     CadHostWindow& w_;
@@ -391,11 +391,11 @@ TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
     Point got;
     h.person.click(at);
     got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
-    EXPECT_EQ(h.person.asked, QStringList{QStringLiteral("point")});
+    EXPECT_EQ(h.person.asked, std::vector<Asking>{Asking::Point});
     EXPECT_NEAR(got.x, c.x, 1.01 * h.pixel());
     EXPECT_NEAR(got.y, c.y, 1.01 * h.pixel());
     EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("指定点:")));
-    EXPECT_TRUE(h.win.asking().isEmpty());
+    EXPECT_FALSE(h.win.asking());
 }
 
 TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressInItsOwnWindow)
@@ -808,7 +808,7 @@ TEST(CadWindow, TypedNumbersADrawingCannotHoldAreAskedAgain)
         h.person.type(QString::fromLatin1(bad)).type(QStringLiteral("2.5"));
         EXPECT_EQ(u.GetReal(), 2.5) << bad;
     }
-    EXPECT_EQ(h.person.asked.size(), 24);
+    EXPECT_EQ(h.person.asked.size(), 24u);
 }
 
 TEST(CadWindow, OtherWindowsTakeNoInputWhileAQuestionWaits)
@@ -1078,7 +1078,7 @@ TEST(CadWindow, ClosingWhileACommandWaitsCancelsItOnlyWhenTheWindowCloses)
         bool waitedOn = false;
         h.person.then([&] {
             h.win.close(); // while the point is asked
-            waitedOn = h.win.asking() == QLatin1String("point");
+            waitedOn = h.win.asking() == Asking::Point;
             if (waitedOn) {
                 h.win.commandInput()->setText(QStringLiteral("3,4"));
                 QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
@@ -1231,7 +1231,7 @@ TEST(CadWindow, MenusCommandsAddShowAndSendTheirMacros)
     // chosen, the macro goes to the command line and the command asks on
     h.person.type(QStringLiteral("2"));
     items[1]->trigger();
-    EXPECT_EQ(h.person.asked, QStringList{QStringLiteral("keyword")});
+    EXPECT_EQ(h.person.asked, std::vector<Asking>{Asking::Keyword});
     EXPECT_TRUE(h.app.journal().contains(QStringLiteral("_imageframe\r")));
     EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("IMAGEFRAME = 2")));
     EXPECT_TRUE(h.win.commandInput()->text().isEmpty());
@@ -1246,9 +1246,9 @@ TEST(CadWindow, MenusCommandsAddShowAndSendTheirMacros)
     QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(ran.isEmpty());
-    EXPECT_EQ(h.person.asked, (QStringList{QStringLiteral("keyword"), QStringLiteral("point"), QStringLiteral("select")}));
+    EXPECT_EQ(h.person.asked, (std::vector<Asking>{Asking::Keyword, Asking::Point, Asking::Select}));
     EXPECT_TRUE(h.app.journal().endsWith(QStringLiteral("_transparency\r")));
-    EXPECT_TRUE(h.win.asking().isEmpty());
+    EXPECT_FALSE(h.win.asking());
 
     // items added later show too
     m.AddMenuItem(0, QStringLiteral("&L图层"), QStringLiteral("-layer "));
@@ -1321,7 +1321,7 @@ TEST(CadWindow, HelpListsTheHostsCommandsWhereverItIsAsked)
         }
         // and the command line is ready for the next command
         EXPECT_TRUE(lines.last().startsWith(QStringLiteral("命令:"))) << w.way;
-        EXPECT_TRUE(h.win.asking().isEmpty()) << w.way;
+        EXPECT_FALSE(h.win.asking()) << w.way;
         // the descriptions start in one column of the history as its font draws
         // them, whatever its pitch
         const qsizetype heading = lines.indexOf(QStringLiteral("命令行认得的命令："));
@@ -1363,7 +1363,7 @@ TEST(CadWindow, EveryCommandAsksWithItsChinesePrompt)
         });
         h.win.commandInput()->setText(QString::fromLatin1(name));
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
-        EXPECT_EQ(h.person.asked.size(), 1) << name;
+        EXPECT_EQ(h.person.asked.size(), 1u) << name;
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; }))
             << name << ": " << shown.toStdString();
         EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(shown)) << name;
@@ -1689,4 +1689,33 @@ TEST(CadWindow, SelectionKeywordsTypedAtTheOnScreenSelection)
     set.Clear();
     set.SelectOnScreen();
     EXPECT_EQ(set.entities(), (std::vector<Entity*>{a, b}));
+}
+
+TEST(CadWindow, ALargeCrossingGoesToTheCommandWholeAndIsCountedOnce)
+{
+    Host h;
+    std::vector<Entity*> lines;
+    for (int i = 0; i < 50000; ++i)
+        lines.push_back(h.ms().AddLine({double(i % 250), double(i / 250), 0}, {i % 250 + 0.5, double(i / 250), 0}));
+    h.showing({-10, -10}, {260, 210});
+    const QPointF right = h.win.view()->toScreen({255, 205, 0}), left = h.win.view()->toScreen({-5, -5, 0});
+    h.person
+        .then([&] {
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, right.toPoint());
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, left.toPoint());
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        })
+        .type(QStringLiteral("0,0"))
+        .type(QStringLiteral("5,0"));
+    for (const char* command : {"MOVE", "U", "REDO"}) {
+        h.win.commandInput()->setText(QString::fromLatin1(command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        const double x = lines.back()->StartPoint().x;
+        EXPECT_EQ(x, command == std::string("U") ? 249 : 254) << command;
+    }
+    const QString history = h.win.commandHistory()->toPlainText();
+    EXPECT_EQ(history.count(QStringLiteral("找到")), 1) << history.toStdString();
+    EXPECT_TRUE(history.contains(QStringLiteral("找到 50000 个"))) << history.toStdString();
+    EXPECT_TRUE(history.contains(QStringLiteral("已放弃：MOVE"))) << history.toStdString();
+    EXPECT_FALSE(history.contains(QStringLiteral("(handent"))) << history.toStdString();
 }

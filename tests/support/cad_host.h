@@ -38,7 +38,7 @@ struct CadHost {
     void answerPoint(double x, double y)
     {
         ScriptedAnswer a;
-        a.kind = QStringLiteral("point");
+        a.kind = AnswerKind::Point;
         a.x = x;
         a.y = y;
         home.answers.push(a);
@@ -47,14 +47,14 @@ struct CadHost {
     void answerTypedPoint(const QString& text)
     {
         ScriptedAnswer a;
-        a.kind = QStringLiteral("point");
+        a.kind = AnswerKind::Point;
         a.text = text;
         home.answers.push(a);
     }
     void answerEntity(const QString& handle, double x = 0, double y = 0)
     {
         ScriptedAnswer a;
-        a.kind = QStringLiteral("entity");
+        a.kind = AnswerKind::Entity;
         a.handle = handle;
         a.x = x;
         a.y = y;
@@ -63,7 +63,7 @@ struct CadHost {
     void answerSelect(const QStringList& handles)
     {
         ScriptedAnswer a;
-        a.kind = QStringLiteral("select");
+        a.kind = AnswerKind::Select;
         a.list = handles;
         home.answers.push(a);
     }

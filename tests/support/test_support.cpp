@@ -56,7 +56,7 @@ QString TempHome::path(const QString& name) const
 void TempHome::answer(const QString& kind, const QString& value)
 {
     ScriptedAnswer a;
-    a.kind = kind;
+    a.kind = answerKindNamed(kind).value(); // a kind misspelt in a test stops it here
     a.text = value;
     answers.push(a);
 }
@@ -64,7 +64,7 @@ void TempHome::answer(const QString& kind, const QString& value)
 void TempHome::answerOpen(const QStringList& paths)
 {
     ScriptedAnswer a;
-    a.kind = QStringLiteral("open");
+    a.kind = AnswerKind::Open;
     a.list = paths;
     answers.push(a);
 }

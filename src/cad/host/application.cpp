@@ -2,6 +2,9 @@
 
 #include "cad/host/cmd_commands.h"
 #include "cad/dxf/dwg_source.h"
+#include "cad/host/cmd_support.h"
+#include "cad/model/geom_snap.h"
+#include "cad/model/selection.h"
 #include "cad/dxf/dxf.h"
 #include "platform/commands.h"
 #include "platform/context.h"
@@ -25,7 +28,7 @@ namespace {
 // the screen pressed Esc.
 class NoInput : public InputSource {
 public:
-    Input next(const QString&, const QString&) override { return Input{}; }
+    Input next(Asking, const QString&) override { return Input{}; }
 };
 
 // Every toolbox command is one command of the host's undo history, whatever
@@ -40,84 +43,169 @@ void bracketCadCommand(Context& ctx, bool starting)
 
 // ---------------------------------------------------------------- CommandInput
 
-QString CommandInput::nextWord(const QString& asking, const QString& prompt)
+QString CommandInput::takeItem(const QString& prompt)
 {
-    const QString t = nextText(asking, prompt);
-    const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-        return t;
-    pushFront(t.mid(blank + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    return t.left(blank);
+    // a script's answer is echoed after its question, a line each
+    const QString item = items_.at(pos_++);
+    if (DocumentHost* app = doc_.host(); app && !prompt.isEmpty())
+        app->appendTranscript(prompt + item + QStringLiteral("\r\n"));
+    return item;
 }
 
-QString CommandInput::nextText(const QString& asking, const QString& prompt)
+QString CommandInput::firstWord(const QString& text)
 {
-    DocumentHost* app = doc_.host();
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return text;
+    pushFront(text.mid(blank + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    return text.left(blank);
+}
+
+Input CommandInput::next(Asking asking, const QString& prompt, bool word)
+{
     if (!atEnd()) {
-        // a script's answer is echoed after its question, a line each
-        const QString item = items_.at(pos_++);
-        if (app && !prompt.isEmpty())
-            app->appendTranscript(prompt + item + QStringLiteral("\r\n"));
-        return item;
+        const QString item = takeItem(prompt);
+        return Input::typed(word ? firstWord(item) : item);
     }
+    DocumentHost* app = doc_.host();
     if (app && !prompt.isEmpty())
         app->appendTranscript(prompt);
     if (!app)
         fault(fail::Cancelled, QStringLiteral("the command line text ended"));
-    const Input in = app->input().next(asking, prompt);
-    if (in.kind == Input::Esc || in.kind == Input::EmptyPick)
+    Input in = app->input().next(asking, prompt);
+    if (in.kind == Input::Kind::Esc) {
+        escShown_ = in.shown;
         fault(fail::Cancelled, QStringLiteral("cancelled"));
-    if (in.kind == Input::Enter)
-        return {};
-    auto expression = [&](const QString& handle, const Point* p) {
-        QString t = QStringLiteral("(handent \"%1\")").arg(handle);
-        if (p)
-            t = QStringLiteral("(list%1(list %2 %3 %4))").arg(t, NumberText(p->x), NumberText(p->y), NumberText(p->z));
-        return t;
-    };
-    if (!in.handles.isEmpty()) { // a selection: its entities, then Enter
-        for (qsizetype i = 1; i < in.handles.size(); ++i)
-            items_.append(expression(in.handles.at(i), nullptr));
-        items_.append(QString());
-        return expression(in.handles.front(), nullptr);
     }
-    if (asking == QLatin1String("select"))
-        return {};
-    if (!in.handle.isEmpty() && in.handle != QLatin1String("keyword"))
-        return expression(in.handle, &in.point);
-    if (asking == QLatin1String("point") && in.text.isEmpty())
-        return NumberText(in.point.x) + QLatin1Char(',') + NumberText(in.point.y) + QLatin1Char(',')
-            + NumberText(in.point.z);
-    return in.text;
+    if (word && in.kind == Input::Kind::Text && in.text.contains(QLatin1Char(' ')))
+        in = Input::typed(firstWord(in.text));
+    return in;
+}
+
+namespace {
+
+// A text question's answer as the person gave it.
+QString textOf(const Input& answer)
+{
+    if (answer.kind == Input::Kind::EmptyPick)
+        fault(fail::Cancelled, QStringLiteral("cancelled"));
+    return answer.kind == Input::Kind::Text || answer.kind == Input::Kind::Point ? answer.text : QString();
+}
+
+} // namespace
+
+QString CommandInput::nextText(Asking asking, const QString& prompt)
+{
+    if (!atEnd())
+        return takeItem(prompt); // the script's own text, blanks and all
+    return textOf(next(asking, prompt));
+}
+
+QString CommandInput::nextWord(Asking asking, const QString& prompt)
+{
+    return firstWord(nextText(asking, prompt));
 }
 
 double CommandInput::nextReal(const QString& prompt)
 {
-    const QString t = nextText(QStringLiteral("real"), prompt).trimmed();
+    const QString t = nextText(Asking::Real, prompt).trimmed();
     const std::optional<double> v = numberOf(t);
     if (!v)
         fault(fail::Failed, QStringLiteral("\"%1\" is not a number").arg(t));
     return *v;
 }
 
+std::optional<Point> CommandInput::pointOf(const Input& in, const Point* base)
+{
+    if (in.picked() && !isFinite(in.point))
+        return std::nullopt;
+    if (in.picked())
+        return in.aperture > 0
+            ? snapPoint(doc_, in.point, doc_.GetVariable(QStringLiteral("OSMODE")).toInt(), in.aperture)
+            : in.point;
+    if (in.kind == Input::Kind::Point)
+        return in.point;
+    if (in.kind != Input::Kind::Text)
+        return std::nullopt;
+    const QString t = in.text.trimmed();
+    if (base && t.startsWith(QLatin1Char('@'))) {
+        if (t.size() == 1)
+            return *base;
+        const std::optional<Point> d = cad::pointOf(t.mid(1));
+        if (!d)
+            return std::nullopt;
+        const Point p{base->x + d->x, base->y + d->y, base->z + d->z};
+        return isFinite(p) ? std::optional(p) : std::nullopt; // "@1e308,0" from 1e308,0 is no place
+
+    }
+    return std::nullopt;
+}
+
 Point CommandInput::nextPoint(const QString& prompt)
 {
-    const QString t = nextText(QStringLiteral("point"), prompt).trimmed();
-    const std::optional<Point> p = pointOf(t);
+    const Input in = next(Asking::Point, prompt);
+    const std::optional<Point> p = pointOf(in);
     if (!p)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(t));
+        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(in.text.trimmed()));
     return *p;
+}
+
+Entity* CommandInput::nextPick(const QString& prompt, Point* pick, Input* answer)
+{
+    while (true) {
+        const Input in = next(Asking::Entity, prompt);
+        if (answer)
+            *answer = in;
+        if (in.kind == Input::Kind::Enter || in.kind == Input::Kind::Text)
+            return nullptr;
+        Entity* e = nullptr;
+        if (in.kind == Input::Kind::Entity) {
+            e = entityOf(in);
+        } else if (in.kind == Input::Kind::Point) {
+            e = entityAt(doc_, in.point, pickReach(doc_));
+        }
+        if (e) {
+            if (pick)
+                *pick = in.point;
+            return e;
+        }
+        // a pick on nothing: the window has said so already
+        if (in.kind != Input::Kind::EmptyPick)
+            if (DocumentHost* app = doc_.host())
+                app->appendTranscript(QStringLiteral("未选择对象。\r\n"));
+    }
+}
+
+Entity* CommandInput::entityOf(const Input& in)
+{
+    Entity* e = doc_.findHandle(in.entity);
+    if (!e)
+        fault(fail::NotFound, QStringLiteral("no entity with handle \"%1\"").arg(QString::number(in.entity, 16).toUpper()));
+    return e;
+}
+
+std::vector<Entity*> CommandInput::entitiesOf(const Input& in)
+{
+    std::vector<Entity*> out;
+    out.reserve(in.selection.size());
+    for (quint64 h : in.selection)
+        if (Entity* e = doc_.findHandle(h); e && !e->isErased())
+            out.push_back(e);
+    return out;
 }
 
 Entity* CommandInput::nextEntity(Point* pick, const QString& prompt)
 {
-    return entityFromExpression(doc_, nextText(QStringLiteral("entity"), prompt), pick);
+    Input answer;
+    if (Entity* e = nextPick(prompt, pick, &answer))
+        return e;
+    fault(fail::Failed, QStringLiteral("\"%1\" is not an entity").arg(answer.text.trimmed()));
 }
 
 QString CommandInput::nextKeyword(const QString& prompt, const QStringList& keywords)
 {
     while (true) {
-        const QString answer = nextWord(QStringLiteral("keyword"), prompt);
+        const QString answer = nextWord(Asking::Keyword, prompt);
         if (answer.trimmed().isEmpty())
             return {};
         if (const QString k = matchKeyword(answer, keywords); !k.isEmpty())
@@ -129,25 +217,12 @@ QString CommandInput::nextKeyword(const QString& prompt, const QStringList& keyw
 
 Entity* entityFromExpression(Document& doc, const QString& text, Point* pick)
 {
-    const QString t = text.trimmed();
-    const int h = t.indexOf(QLatin1String("(handent"), 0, Qt::CaseInsensitive);
-    const int q1 = h < 0 ? -1 : t.indexOf(QLatin1Char('"'), h);
-    const int q2 = q1 < 0 ? -1 : t.indexOf(QLatin1Char('"'), q1 + 1);
-    if (q2 < 0)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not an entity").arg(t));
-    Entity* e = doc.HandleToObject(t.mid(q1 + 1, q2 - q1 - 1));
-    if (pick) {
-        *pick = {};
-        const int l = t.indexOf(QLatin1String("(list"), q2, Qt::CaseInsensitive);
-        if (l >= 0) {
-            const int end = t.indexOf(QLatin1Char(')'), l);
-            const QStringList n = t.mid(l + 5, end - l - 5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            pick->x = numberOf(n.value(0)).value_or(0);
-            pick->y = numberOf(n.value(1)).value_or(0);
-            pick->z = numberOf(n.value(2)).value_or(0);
-        }
-    }
-    return e;
+    const Input in = Input::typed(text);
+    if (in.kind != Input::Kind::Entity)
+        fault(fail::Failed, QStringLiteral("\"%1\" is not an entity").arg(text.trimmed()));
+    if (pick)
+        *pick = in.point;
+    return CommandInput(doc, {}).entityOf(in);
 }
 
 // ---------------------------------------------------------------- menus
@@ -379,11 +454,11 @@ void Application::opened(Document& doc)
         doc.history().begin(); // the command that opened it ends its first step
 }
 
-void Application::beginCommand()
+void Application::beginCommand(const QString& name)
 {
     if (commandDepth_++ == 0)
         for (const auto& d : docs_)
-            d->history().begin();
+            d->history().begin(name);
 }
 
 void Application::endCommand()
@@ -514,13 +589,14 @@ void Application::runCommandText(Document& doc, const QString& text)
         }
         struct Bracketed {
             Application& app;
-            explicit Bracketed(Application& a) : app(a) { app.beginCommand(); }
+            Bracketed(Application& a, const QString& name) : app(a) { app.beginCommand(name); }
             ~Bracketed() { app.endCommand(); }
-        } bracketed(*this);
+        } bracketed(*this, it->first);
         try {
             it->second.handler(in);
         } catch (const RunError&) {
-            appendTranscript(QStringLiteral("*取消*\r\n"));
+            if (!in.escShown()) // else the window has said it
+                appendTranscript(QStringLiteral("*取消*\r\n"));
         }
     }
 }

@@ -58,31 +58,54 @@ public:
         for (qsizetype i = 0; i < items.size(); ++i)
             items_.insert(pos_ + i, items.at(i));
     }
-    // The next answer as typed. When the text has run out the host's input
-    // source answers (`asking` as Utility names it; a point comes as "x,y,z",
-    // an entity as an entity expression, a selection as one expression per
-    // entity and Enter); Esc fails Cancelled.
-    QString nextText(const QString& asking = QStringLiteral("keyword"), const QString& prompt = QString());
+    // The next answer with its value: a script's text is read where it is
+    // taken (Input::typed); when the text has run out the host's input
+    // source answers. Esc fails Cancelled. `word`: a script's answer ends
+    // at a blank, as at Enter, and the rest is read next.
+    Input next(Asking asking, const QString& prompt = QString(), bool word = false);
+    // The next answer as text (a name, a keyword, a number as typed); Enter
+    // is "". Points, picks and selections take next().
+    QString nextText(Asking asking = Asking::Keyword, const QString& prompt = QString());
     // The next answer up to a blank, which ends it as Enter does (the rest
-    // is read next; a trailing blank adds nothing): numbers, points and
-    // keywords of a script line. Texts, names and paths take nextText.
-    QString nextWord(const QString& asking = QStringLiteral("keyword"), const QString& prompt = QString());
+    // is read next; a trailing blank adds nothing): numbers and keywords of
+    // a script line. Texts, names and paths take nextText.
+    QString nextWord(Asking asking = Asking::Keyword, const QString& prompt = QString());
     double nextReal(const QString& prompt = QString());
-    // "x,y" or "x,y,z".
+    // "x,y" or "x,y,z", or a point picked.
     Point nextPoint(const QString& prompt = QString());
-    // (handent "H") or (list(handent "H")(list x y z)); pick receives the point.
+    // An entity: picked, given as (handent "H") or (list(handent "H")(list x
+    // y z)), or under a point typed or picked there (within the pick box);
+    // a point on nothing says "未选择对象。" and asks again. pick receives
+    // the point. Null for Enter and for a word typed, which `answer` holds.
+    Entity* nextPick(const QString& prompt, Point* pick = nullptr, Input* answer = nullptr);
+    // As nextPick, for a command that cannot go on without it: Enter and
+    // words fail.
     Entity* nextEntity(Point* pick = nullptr, const QString& prompt = QString());
+    // The point an answer gives: a pick lands where the running object snaps
+    // put it; typed, "x,y[,z]" or, given a base, "@dx,dy[,dz]" from it. None
+    // for anything else.
+    std::optional<Point> pointOf(const Input& in, const Point* base = nullptr);
+    // The entity an Entity answer names; fails NotFound for a handle no
+    // entity has.
+    Entity* entityOf(const Input& in);
+    // The entities of a Selection answer that are still in the drawing.
+    std::vector<Entity*> entitiesOf(const Input& in);
     // A question answered by one of its keywords (in full, by its capitals
     // or by a leading part, as matchKeyword takes them): the keyword, or ""
     // for Enter. Any other answer, typed or scripted, is told "需要关键字。"
     // and the question is asked again.
     QString nextKeyword(const QString& prompt, const QStringList& keywords);
     Document& document() { return doc_; }
+    // The last question was cancelled by an Esc the person saw answered.
+    bool escShown() const { return escShown_; }
 
 private:
+    QString takeItem(const QString& prompt); // the script's next answer, echoed
+    QString firstWord(const QString& text);  // the rest is read next
     Document& doc_;
     QStringList items_;
     qsizetype pos_ = 0;
+    bool escShown_ = false;
 };
 
 using CommandHandler = std::function<void(CommandInput&)>;
@@ -221,7 +244,7 @@ public:
     // Brackets one command, of the command line or of the toolbox: every
     // drawing's changes until the outermost end belong to it (one undo
     // step per drawing). Nested brackets belong to the outermost.
-    void beginCommand();
+    void beginCommand(const QString& name = QString());
     void endCommand();
 
     void setInputSource(std::unique_ptr<InputSource> source);

@@ -33,10 +33,10 @@ void boundaryCommand(CommandInput& in)
 {
     Document& doc = in.document();
     while (true) {
-        const QString item = in.nextText(QStringLiteral("point"), QStringLiteral("拾取内部点:"));
-        if (isEnter(item))
+        const Input a = in.next(Asking::Point, QStringLiteral("拾取内部点:"));
+        if (a.kind == Input::Kind::Enter)
             return;
-        const std::optional<Point> p = pointOf(item);
+        const std::optional<Point> p = in.pointOf(a);
         if (!p)
             continue; // options are not offered here: asked again
         if (!traceBoundary(doc, *p))

@@ -74,8 +74,8 @@ void drawLandClassTable(Document& doc, const Point& at, const std::vector<Entity
 void statdljCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const std::optional<Point> at = pointOf(in.nextText(QStringLiteral("point"), QStringLiteral("指定统计表的位置:")));
-    in.nextText(QStringLiteral("keyword"), QStringLiteral("输入统计方式 <1>:"));
+    const std::optional<Point> at = in.pointOf(in.next(Asking::Point, QStringLiteral("指定统计表的位置:")));
+    in.nextText(Asking::Keyword, QStringLiteral("输入统计方式 <1>:"));
     const std::vector<Entity*> polygons = cmd::selectObjects(in);
     if (at)
         drawLandClassTable(doc, *at, polygons);
@@ -92,7 +92,7 @@ CommandHandler answers(int count)
 
 void scriptCommand(CommandInput& in)
 {
-    runScript(in.document(), in.nextText(QStringLiteral("string"), QStringLiteral("输入脚本文件名:")).trimmed());
+    runScript(in.document(), in.nextText(Asking::String, QStringLiteral("输入脚本文件名:")).trimmed());
 }
 
 } // namespace

@@ -59,10 +59,11 @@ void plineCommand(CommandInput& in)
 }
 
 // CIRCLE: the centre, then the radius (or a point on the circle), or D and
-// the diameter. The default is the last circle's radius.
+// the diameter. The default is the last circle's radius, shown as it was typed.
 void circleCommand(CommandInput& in)
 {
     static double lastRadius = 1;
+    static QString lastShown = QStringLiteral("1");
     Answer a = ask(in, QStringLiteral("指定圆的圆心:"));
     if (a.isEnter())
         return;
@@ -74,7 +75,7 @@ void circleCommand(CommandInput& in)
     };
     double r = lastRadius;
     while (true) {
-        a = ask(in, QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(NumberText(lastRadius)),
+        a = ask(in, QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(lastShown),
                 {QStringLiteral("Diameter")}, &centre, true);
         if (a.keyword == QLatin1String("Diameter")) {
             const Answer d = ask(in, QStringLiteral("指定圆的直径 <%1>:").arg(NumberText(2 * lastRadius)), {},
@@ -89,6 +90,8 @@ void circleCommand(CommandInput& in)
             host->appendTranscript(QStringLiteral("需要正的非零值。\r\n"));
     }
     in.document().ModelSpace().AddCircle(centre, r);
+    if (r != lastRadius)
+        lastShown = a.number ? a.typed : NumberText(r);
     lastRadius = r;
 }
 

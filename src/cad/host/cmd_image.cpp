@@ -50,7 +50,7 @@ void imageclipCommand(CommandInput& in)
             if (in.atEnd())
                 again = in.nextKeyword(prompt, yesNo);
             else if (again = matchKeyword(in.peek(), yesNo); !again.isEmpty())
-                in.nextText(QStringLiteral("keyword"), prompt);
+                in.nextText(Asking::Keyword, prompt);
             if (again == QLatin1String("No"))
                 return;
         }
@@ -83,7 +83,7 @@ void imageframeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const int now = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt();
-    const QString v = in.nextWord(QStringLiteral("keyword"), QStringLiteral("输入图像边框设置 [0/1/2] <%1>:").arg(now))
+    const QString v = in.nextWord(Asking::Keyword, QStringLiteral("输入图像边框设置 [0/1/2] <%1>:").arg(now))
                           .trimmed();
     if (v.isEmpty())
         return; // Enter keeps the setting
@@ -103,14 +103,19 @@ void transparencyCommand(CommandInput& in)
     Document& doc = in.document();
     std::vector<Entity*> images;
     while (true) {
-        const QString item = in.nextText(QStringLiteral("select"));
-        if (isEnter(item))
+        const Input a = in.next(Asking::Select);
+        if (a.kind == Input::Kind::Enter)
             break;
-        if (isEntityText(item)) {
-            Entity* e = entityFromExpression(doc, item);
+        std::vector<Entity*> picked;
+        if (a.kind == Input::Kind::Entity)
+            picked.push_back(in.entityOf(a));
+        else if (a.kind == Input::Kind::Selection)
+            picked = in.entitiesOf(a);
+        for (Entity* e : picked)
             if (e->kind() == EntityKind::RasterImage)
                 images.push_back(e);
-        }
+        if (a.kind == Input::Kind::Selection)
+            break; // chosen on screen, ended there
     }
     if (images.empty())
         return;

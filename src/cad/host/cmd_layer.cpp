@@ -9,6 +9,19 @@ namespace kelvor::cad::cmd {
 
 namespace {
 
+// Why the names typed for Make (one) or New (a list) cannot name layers; "" when they can.
+QString refusal(const QString& option, const QString& names)
+{
+    if (names.isEmpty())
+        return {};
+    const QStringList list = option == QLatin1String("New") ? names.split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                                            : QStringList{names};
+    for (const QString& name : list)
+        if (const QString why = nameRefusal(name.trimmed()); !why.isEmpty())
+            return why;
+    return {};
+}
+
 void layerCommand(CommandInput& in)
 {
     Document& doc = in.document();
@@ -38,10 +51,18 @@ void layerCommand(CommandInput& in)
             return;
         if (k == QLatin1String("?"))
             continue;
-        const QString names = in.nextText(QStringLiteral("keyword"), asks.value(k)).trimmed();
+        QString names = in.nextText(Asking::Keyword, asks.value(k)).trimmed();
+        const bool making = k == QLatin1String("Make") || k == QLatin1String("New");
+        // a name the drawing cannot keep is asked again, with why
+        for (QString why; making && !(why = refusal(k, names)).isEmpty();) {
+            doc.host()->appendTranscript(why + QStringLiteral("\r\n"));
+            names = in.nextText(Asking::Keyword, asks.value(k)).trimmed();
+        }
+        if (making && names.isEmpty())
+            continue; // Enter: back to the options
         if (k == QLatin1String("Color") || k == QLatin1String("Ltype")) {
             const QString value = names;
-            const QString targets = in.nextText(QStringLiteral("keyword"), QStringLiteral("输入图层名列表:")).trimmed();
+            const QString targets = in.nextText(Asking::Keyword, QStringLiteral("输入图层名列表:")).trimmed();
             for (const QString& name : targets.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 if (Layer* l = doc.Layers().find(name.trimmed())) {
                     if (k == QLatin1String("Color") && value.toInt() >= 1 && value.toInt() <= 255)
@@ -124,7 +145,9 @@ void changeCommand(CommandInput& in)
         const QString k = matchKeyword(item, props);
         if (k.isEmpty())
             continue;
-        const QString value = in.nextText().trimmed();
+        const bool figure = k == QLatin1String("Thickness") || k == QLatin1String("Elev");
+        const double number = figure ? askNumber(in, QString(), 0) : 0;
+        const QString value = figure ? QString() : in.nextText().trimmed();
         for (Entity* e : chosen) {
             if (e->isErased() || !editable(doc, *e))
                 continue;
@@ -139,9 +162,9 @@ void changeCommand(CommandInput& in)
                 } else if (k == QLatin1String("LType")) {
                     e->setLinetype(value);
                 } else if (k == QLatin1String("Thickness")) {
-                    e->setThickness(value.toDouble());
+                    e->setThickness(number);
                 } else if (k == QLatin1String("Elev")) {
-                    e->setElevation(value.toDouble());
+                    e->setElevation(number);
                 }
             } catch (const RunError&) {
                 // an entity without that property keeps what it has

@@ -114,22 +114,26 @@ void copyCommand(CommandInput& in)
     const Ghost ghost(in, GhostKind::Move, chosen);
     UndoHistory& history = in.document().history();
     std::vector<size_t> copies; // where each copy starts in the history
+    bool copied = false;        // Enter leaves once a copy was made, even one taken back
     while (true) {
-        const Answer a = ask(in, copies.empty() ? QStringLiteral("指定第二个点或 <使用第一个点作为位移>:")
-                                                : QStringLiteral("指定第二个点或 [放弃(U)] <退出>:"),
-                             copies.empty() ? QStringList{} : QStringList{QStringLiteral("Undo")}, &base);
+        const Answer a = ask(in, !copied ? QStringLiteral("指定第二个点或 <使用第一个点作为位移>:")
+                                         : QStringLiteral("指定第二个点或 [放弃(U)] <退出>:"),
+                             !copied ? QStringList{} : QStringList{QStringLiteral("Undo")}, &base);
         if (a.keyword == QLatin1String("Undo")) {
-            history.rollback(copies.back());
-            copies.pop_back();
+            if (!copies.empty()) {
+                history.rollback(copies.back());
+                copies.pop_back();
+            }
             continue;
         }
-        if (a.isEnter() && !copies.empty())
+        if (a.isEnter() && copied)
             return;
         const Affine t = displacement(base, a);
         const Plan p = plan(chosen, t);
         if (overflows(in, p))
             continue;
         copies.push_back(history.mark());
+        copied = true;
         for (Entity* e : p.fit)
             e->Copy()->TransformBy(t);
         sayUnable(in, p, QStringLiteral("复制"));
@@ -245,10 +249,9 @@ void explodeCommand(CommandInput& in)
 void ddeditCommand(CommandInput& in)
 {
     while (true) {
-        const QString item = in.nextText(QStringLiteral("entity"), QStringLiteral("选择注释对象或 [放弃(U)]:"));
-        if (!isEntityText(item))
+        Entity* e = in.nextPick(QStringLiteral("选择注释对象或 [放弃(U)]:"));
+        if (!e)
             return; // Enter ends
-        Entity* e = entityFromExpression(in.document(), item);
         if (!kindHas(e->kind(), HasTextString)) {
             say(in, QStringLiteral("对象不是文字。"));
             continue;
@@ -257,7 +260,7 @@ void ddeditCommand(CommandInput& in)
             say(in, QStringLiteral("对象在锁定的图层上。"));
             continue;
         }
-        const QString text = in.nextText(QStringLiteral("string"),
+        const QString text = in.nextText(Asking::String,
                                          QStringLiteral("输入文字 <%1>:").arg(e->TextString()));
         if (!text.isEmpty())
             e->setTextString(text);

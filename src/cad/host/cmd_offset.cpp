@@ -22,7 +22,7 @@ Entity* offsetEntity(Entity& e, const Pt2& p, double dist, bool through)
 void offsetCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString first = in.nextText(QStringLiteral("keyword"), QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"));
+    const QString first = in.nextText(Asking::Keyword, QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"));
     bool through = isEnter(first); // the first default is through a point
     double dist = 0;
     if (!through) {
@@ -37,15 +37,14 @@ void offsetCommand(CommandInput& in)
         }
     }
     while (true) {
-        const QString item = in.nextText(QStringLiteral("entity"), QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"));
-        if (isEnter(item) || matchKeyword(item, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
+        Input answer;
+        Entity* e = in.nextPick(QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"), nullptr, &answer);
+        if (answer.kind == Input::Kind::Enter || matchKeyword(answer.text, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
             return;
-        if (!isEntityText(item))
+        if (!e)
             continue; // asked again
-        Entity* e = entityFromExpression(doc, item);
-        const QString pointText = in.nextText(QStringLiteral("point"), through ? QStringLiteral("指定通过点:")
-                                                                               : QStringLiteral("指定要偏移的那一侧上的点:"));
-        const std::optional<Point> p = pointOf(pointText);
+        const std::optional<Point> p = in.pointOf(in.next(Asking::Point, through ? QStringLiteral("指定通过点:")
+                                                                              : QStringLiteral("指定要偏移的那一侧上的点:")));
         if (!p)
             return;
         if (!e->isErased() && e->owner()->isModelSpace())

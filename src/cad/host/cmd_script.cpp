@@ -11,24 +11,12 @@ namespace kelvor::cad::cmd {
 
 namespace {
 
-// A number answer; Enter takes the default.
-double realOr(CommandInput& in, double fallback, const QString& prompt)
-{
-    const QString t = in.nextWord(QStringLiteral("real"), prompt).trimmed();
-    if (t.isEmpty())
-        return fallback;
-    const std::optional<double> v = numberOf(t);
-    if (!v)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a number").arg(t));
-    return *v;
-}
-
 Point pointAnswer(CommandInput& in, const QString& prompt)
 {
-    const QString t = in.nextWord(QStringLiteral("point"), prompt).trimmed();
-    const std::optional<Point> p = pointOf(t);
+    const Input a = in.next(Asking::Point, prompt, true);
+    const std::optional<Point> p = in.pointOf(a);
     if (!p)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(t));
+        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(a.text.trimmed()));
     return *p;
 }
 
@@ -43,13 +31,14 @@ void textCommand(CommandInput& in)
     double height = style && style->height > 0 ? style->height : 0;
     if (!(height > 0)) {
         const double size = doc.GetVariable(QStringLiteral("TEXTSIZE")).toDouble();
-        height = realOr(in, size, QStringLiteral("指定高度 <%1>:").arg(NumberText(size)));
+        height = askNumber(in, QStringLiteral("指定高度 <%1>:").arg(NumberText(size)), size);
         if (!(height > 0))
             fault(fail::Failed, QStringLiteral("the text height must be positive"));
         doc.SetVariable(QStringLiteral("TEXTSIZE"), height);
     }
-    const double rotation = realOr(in, 0, QStringLiteral("指定文字的旋转角度 <0>:"));
-    const QString text = in.nextText(QStringLiteral("string"), QStringLiteral("输入文字:"));
+    const double rotation = askNumber(in, QStringLiteral("指定文字的旋转角度 <0>:"), 0,
+                                      [](double degrees) { return std::isfinite(degrees * M_PI / 180); });
+    const QString text = in.nextText(Asking::String, QStringLiteral("输入文字:"));
     if (text.isEmpty())
         return; // Enter at the text: nothing to show, so nothing is made
     Entity* e = doc.ModelSpace().AddText(text, at, height);
@@ -63,7 +52,7 @@ void textCommand(CommandInput& in)
 void insertCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString name = in.nextText(QStringLiteral("string"), QStringLiteral("输入块名或图形文件名:")).trimmed();
+    const QString name = in.nextText(Asking::String, QStringLiteral("输入块名或图形文件名:")).trimmed();
     // refused before the person is asked where it goes
     QString block;
     try {
@@ -73,12 +62,13 @@ void insertCommand(CommandInput& in)
         throw;
     } catch (const RunError&) {
         doc.host()->appendTranscript(QStringLiteral("未找到块“%1”。\r\n").arg(name));
-        throw;
+        return; // said: no "*取消*" after it
     }
     const Point at = pointAnswer(in, QStringLiteral("指定插入点:"));
-    const double xs = realOr(in, 1, QStringLiteral("输入 X 比例因子 <1>:"));
-    const double ys = realOr(in, xs, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"));
-    const double rotation = realOr(in, 0, QStringLiteral("指定旋转角度 <0>:"));
+    const double xs = askNumber(in, QStringLiteral("输入 X 比例因子 <1>:"), 1);
+    const double ys = askNumber(in, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"), xs);
+    const double rotation = askNumber(in, QStringLiteral("指定旋转角度 <0>:"), 0,
+                                      [](double degrees) { return std::isfinite(degrees * M_PI / 180); });
     doc.ModelSpace().InsertBlock(at, block, xs, ys, xs, rotation * M_PI / 180);
 }
 
@@ -125,11 +115,11 @@ namespace {
 void ddCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString code = in.nextWord(QStringLiteral("string"), QStringLiteral("输入控制点代码:")).trimmed();
+    const QString code = in.nextWord(Asking::String, QStringLiteral("输入控制点代码:")).trimmed();
     Point at = pointAnswer(in, QStringLiteral("指定点位:"));
-    const QString height = in.nextWord(QStringLiteral("real"), QStringLiteral("输入高程:")).trimmed();
+    const QString height = in.nextWord(Asking::Real, QStringLiteral("输入高程:")).trimmed();
     at.z = height.toDouble();
-    const QString name = in.nextText(QStringLiteral("string"), QStringLiteral("输入点名:")).trimmed();
+    const QString name = in.nextText(Asking::String, QStringLiteral("输入点名:")).trimmed();
     plotControlPoint(doc, code, at, height, name);
 }
 

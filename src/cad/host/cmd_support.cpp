@@ -14,10 +14,10 @@ std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first, cons
 {
     std::vector<Point> pts;
     while (true) {
-        const QString item = in.nextText(QStringLiteral("point"), pts.empty() ? first : next);
-        if (isEnter(item))
+        const Input a = in.next(Asking::Point, pts.empty() ? first : next);
+        if (a.kind == Input::Kind::Enter)
             return pts;
-        if (const std::optional<Point> p = pointOf(item))
+        if (const std::optional<Point> p = in.pointOf(a))
             pts.push_back(*p);
     }
 }
@@ -44,30 +44,6 @@ void takeProperties(Entity& to, const Entity& from)
     access.setNames(&to, from.Layer(), from.Linetype(), to.document());
     access.setColor(&to, from.Color(), from.Visible());
     access.setXData(&to, from.GetXData(QString()));
-}
-
-double pickReach(Document& doc)
-{
-    // the pick box is PICKBOX pixels of a window some 700 pixels tall
-    const int pickbox = std::max(1, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
-    if (DocumentHost* host = doc.host())
-        if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
-            return pickbox * (v->maxY - v->minY) / 700;
-    return 1e-6;
-}
-
-std::optional<Point> pointAnswer(const QString& text, const Point* base)
-{
-    const QString t = text.trimmed();
-    if (base && t.startsWith(QLatin1Char('@'))) {
-        if (t.size() == 1)
-            return *base;
-        const std::optional<Point> d = pointOf(t.mid(1));
-        if (!d)
-            return std::nullopt;
-        return Point{base->x + d->x, base->y + d->y, base->z + d->z};
-    }
-    return pointOf(t);
 }
 
 namespace {
@@ -112,19 +88,35 @@ Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords,
 {
     const Band band(in, base);
     while (true) {
-        const QString t = in.nextWord(QStringLiteral("point"), prompt).trimmed();
+        const Input given = in.next(Asking::Point, prompt, true);
         Answer a;
-        if (t.isEmpty())
+        a.typed = given.text.trimmed();
+        if (given.kind == Input::Kind::Enter)
             return a;
-        if ((a.point = pointAnswer(t, base)))
+        if ((a.point = in.pointOf(given, base)))
             return a;
+        const QString t = given.text.trimmed();
         if (numbers && (a.number = numberOf(t)))
             return a;
         if (!keywords.isEmpty() && !(a.keyword = matchKeyword(t, keywords)).isEmpty())
             return a;
         if (DocumentHost* host = in.document().host())
-            host->appendTranscript(keywords.isEmpty() && !numbers ? QStringLiteral("点无效。\r\n")
-                                                                  : QStringLiteral("需要点或选项关键字。\r\n"));
+            host->appendTranscript(looksNumeric(t) || (numbers && keywords.isEmpty()) ? kInvalidNumber + QStringLiteral("\r\n")
+                                   : keywords.isEmpty()       ? QStringLiteral("点无效。\r\n")
+                                                              : QStringLiteral("需要点或选项关键字。\r\n"));
+    }
+}
+
+double askNumber(CommandInput& in, const QString& prompt, double fallback, const std::function<bool(double)>& fits)
+{
+    while (true) {
+        const QString t = in.nextWord(Asking::Real, prompt).trimmed();
+        if (t.isEmpty())
+            return fallback;
+        if (const std::optional<double> v = numberOf(t); v && (!fits || fits(*v)))
+            return *v;
+        if (DocumentHost* host = in.document().host())
+            host->appendTranscript(kInvalidNumber + QStringLiteral("\r\n"));
     }
 }
 
@@ -160,12 +152,20 @@ std::vector<Entity*> selectObjects(CommandInput& in)
     while (true) {
         // the plain question is the host's own; a script's answers to it are not echoed
         const QString prompt = sel.prompt() == QStringLiteral("选择对象:") ? QString() : sel.prompt();
-        const QString item = in.nextText(sel.wantsCorner() ? QStringLiteral("point") : QStringLiteral("select"), prompt);
-        if (isEnter(item))
+        const Input a = in.next(sel.wantsCorner() ? Asking::Point : Asking::Select, prompt);
+        if (a.kind == Input::Kind::Enter)
             break;
-        if (isEntityText(item))
-            sel.pick(std::vector<Entity*>{entityFromExpression(doc, item)});
-        else if (!sel.answer(item, pickReach(doc))) {
+        if (a.kind == Input::Kind::Selection) {
+            // a set chosen on screen, taken whole: it ends the selection as its Enter did
+            sel.pick(in.entitiesOf(a));
+            if (host && !a.shown) // else the window has said what it found
+                host->appendTranscript(sel.said() + QStringLiteral("\r\n"));
+            break;
+        } else if (a.kind == Input::Kind::Entity) {
+            sel.pick(std::vector<Entity*>{in.entityOf(a)});
+        } else if (a.kind == Input::Kind::Point) {
+            sel.pick(a.point, pickReach(doc));
+        } else if (!sel.answer(a.text, pickReach(doc))) {
             if (host)
                 host->appendTranscript(QStringLiteral("*无效选择*\r\n"));
             continue;

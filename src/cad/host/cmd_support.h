@@ -4,6 +4,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/model/geom_curve.h"
 
+#include <functional>
 #include <vector>
 
 namespace kelvor::cad::cmd {
@@ -12,11 +13,6 @@ namespace kelvor::cad::cmd {
 inline bool isEnter(const QString& item)
 {
     return item.trimmed().isEmpty();
-}
-
-inline bool isEntityText(const QString& item)
-{
-    return item.trimmed().startsWith(QLatin1Char('('));
 }
 
 // Points until Enter, the first asked with `first`, the others with `next`;
@@ -36,15 +32,21 @@ bool visibleForEdit(Document& doc, const Entity& e);
 // a copy with the same properties and extended data. No pieces delete it.
 std::vector<Entity*> reshape(Entity& e, const std::vector<std::vector<geom::Seg>>& pieces);
 
-// Object selection of a command (ObjectSelector's answers: entity
-// expressions, points, W, C, ALL, L, P, R, A), ended by Enter; becomes the
-// drawing's previous selection. What each answer found is said.
+// Object selection of a command (ObjectSelector's answers: entities,
+// points, W, C, ALL, L, P, R, A, and a set chosen on screen taken whole),
+// ended by Enter; becomes the drawing's previous selection. What each
+// answer found is said once.
 std::vector<Entity*> selectObjects(CommandInput& in);
-// How far from a picked point an entity may lie: PICKBOX pixels of the view shown.
-double pickReach(Document& doc);
 
-// A point typed as "x,y[,z]" or, given a base, "@dx,dy[,dz]" from it.
-std::optional<Point> pointAnswer(const QString& text, const Point* base = nullptr);
+// Said of a figure that is no number a drawing can hold (nan, an overflow,
+// junk where a number is asked), before the question is asked again.
+inline const QString kInvalidNumber = QStringLiteral("数值无效，请重新输入。");
+
+// A number answer, asked again with kInvalidNumber until it is one the
+// command can use (`fits`, when given, says so of the value); Enter gives
+// the fallback.
+double askNumber(CommandInput& in, const QString& prompt, double fallback,
+                 const std::function<bool(double)>& fits = {});
 
 // An answer to a question that takes a point, a number or one of its
 // keywords: which one came (none of the three: Enter).
@@ -52,11 +54,13 @@ struct Answer {
     std::optional<Point> point;
     std::optional<double> number;
     QString keyword;
+    QString typed; // the answer as the person typed it
     bool isEnter() const { return !point && !number && keyword.isEmpty(); }
 };
 // Asks until the answer is a point (relative to base when given), a
 // number when numbers are taken, one of the keywords, or Enter; anything
-// else is told "需要点或选项关键字。" and asked again.
+// else is told why ("需要点或选项关键字。", "点无效。", or kInvalidNumber
+// for a figure no drawing holds) and asked again.
 Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords = {}, const Point* base = nullptr,
            bool numbers = false);
 

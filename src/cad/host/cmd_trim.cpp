@@ -220,27 +220,31 @@ void trimCommand(CommandInput& in)
     Document& doc = in.document();
     std::vector<Entity*> chosen;
     while (true) {
-        const QString item = in.nextText(QStringLiteral("select"));
-        if (isEnter(item))
+        const Input a = in.next(Asking::Select);
+        if (a.kind == Input::Kind::Enter)
             break;
-        if (isEntityText(item))
-            chosen.push_back(entityFromExpression(doc, item));
+        if (a.kind == Input::Kind::Entity)
+            chosen.push_back(in.entityOf(a));
+        else if (a.kind == Input::Kind::Selection) {
+            for (Entity* e : in.entitiesOf(a))
+                chosen.push_back(e);
+            break; // chosen on screen, ended there
+        }
     }
     const Edges edges(doc, chosen); // Enter alone: every object is an edge
     while (true) {
-        const QString item = in.nextText(QStringLiteral("entity"));
-        if (isEnter(item))
-            return;
-        if (isEntityText(item)) {
-            Point pick;
-            Entity* e = entityFromExpression(doc, item, &pick);
+        Point pick;
+        Input answer;
+        if (Entity* e = in.nextPick(QString(), &pick, &answer)) {
             if (!visibleForEdit(doc, *e) || !editable(doc, *e))
                 continue;
             if (const std::optional<geom::Curve> c = geom::curveOf(*e))
                 trimAt(*e, *c, edges, {geom::nearest(*c, {pick.x, pick.y}).t});
             continue;
         }
-        const QString k = matchKeyword(item, {QStringLiteral("Fence"), QStringLiteral("Crossing"),
+        if (answer.kind == Input::Kind::Enter)
+            return;
+        const QString k = matchKeyword(answer.text, {QStringLiteral("Fence"), QStringLiteral("Crossing"),
                                               QStringLiteral("Project"), QStringLiteral("Edge"),
                                               QStringLiteral("eRase"), QStringLiteral("Undo")});
         if (k == QLatin1String("Fence")) {
@@ -257,14 +261,14 @@ void breakCommand(CommandInput& in)
     Document& doc = in.document();
     Point first;
     Entity* e = in.nextEntity(&first, QStringLiteral("选择对象:"));
-    QString item = in.nextText(QStringLiteral("point"), QStringLiteral("指定第二个打断点 或 [第一点(F)]:"));
-    if (matchKeyword(item, {QStringLiteral("First")}) == QLatin1String("First")) {
+    Input item = in.next(Asking::Point, QStringLiteral("指定第二个打断点 或 [第一点(F)]:"));
+    if (item.kind == Input::Kind::Text && matchKeyword(item.text, {QStringLiteral("First")}) == QLatin1String("First")) {
         first = in.nextPoint(QStringLiteral("指定第一个打断点:"));
-        item = in.nextText(QStringLiteral("point"), QStringLiteral("指定第二个打断点:"));
+        item = in.next(Asking::Point, QStringLiteral("指定第二个打断点:"));
     }
-    const std::optional<Point> second = pointOf(item);
+    const std::optional<Point> second = in.pointOf(item);
     if (!second)
-        fault(fail::Failed, QStringLiteral("break: \"%1\" is not a point").arg(item));
+        fault(fail::Failed, QStringLiteral("break: \"%1\" is not a point").arg(item.text));
     if (!editable(doc, *e))
         return;
     const std::optional<geom::Curve> c = geom::curveOf(*e);
@@ -402,13 +406,13 @@ void extendCommand(CommandInput& in)
     Document& doc = in.document();
     const Edges edges(doc, selectObjects(in));
     while (true) {
-        const QString item = in.nextText(QStringLiteral("entity"), QStringLiteral("选择要延伸的对象:"));
-        if (isEnter(item))
-            return;
-        if (!isEntityText(item))
-            continue;
         Point pick;
-        Entity* e = entityFromExpression(doc, item, &pick);
+        Input answer;
+        Entity* e = in.nextPick(QStringLiteral("选择要延伸的对象:"), &pick, &answer);
+        if (answer.kind == Input::Kind::Enter)
+            return;
+        if (!e)
+            continue;
         const std::optional<geom::Curve> c = geom::curveOf(*e);
         if (!c || c->closed || c->segs.empty() || !editable(doc, *e)) {
             in.document().host()->appendTranscript(QStringLiteral("无法延伸此对象。\r\n"));

@@ -17,8 +17,15 @@ void takeBack(CommandInput& in, int n)
     const int done = doc.history().undo(n);
     if (!host)
         return;
-    if (done == 0)
+    if (done == 0) {
         host->appendTranscript(QStringLiteral("没有可放弃的操作。\r\n"));
+        return;
+    }
+    // each step by the command that made it; the toolbox's steps have no name here
+    QStringList names = doc.history().undoneNames();
+    names.removeAll(QString());
+    if (names.size() == done)
+        host->appendTranscript(QStringLiteral("已放弃：%1\r\n").arg(names.join(QStringLiteral("，"))));
     else
         host->appendTranscript(QStringLiteral("已放弃 %1 个操作。\r\n").arg(done));
 }
@@ -31,7 +38,7 @@ void uCommand(CommandInput& in)
 void undoCommand(CommandInput& in)
 {
     while (true) {
-        const QString answer = in.nextWord(QStringLiteral("integer"), QStringLiteral("输入要放弃的操作数目 <1>:"));
+        const QString answer = in.nextWord(Asking::Integer, QStringLiteral("输入要放弃的操作数目 <1>:"));
         if (isEnter(answer))
             return takeBack(in, 1);
         const std::optional<double> n = numberOf(answer.trimmed());

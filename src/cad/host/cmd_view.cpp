@@ -43,9 +43,12 @@ QString distReport(const Point& a, const Point& b)
 {
     const double dE = b.x - a.x, dN = b.y - a.y;
     const double d = std::hypot(dE, dN);
-    return QStringLiteral("距离 = %1，方位角 = %2\r\nΔX = %3，ΔY = %4\r\n")
-        .arg(QString::number(d, 'f', 4), surveyBearing(dE, dN), QString::number(dN, 'f', 4),
-             QString::number(dE, 'f', 4));
+    // points far apart can step past the largest number: that figure is not given
+    auto figure = [](double v) {
+        return std::isfinite(v) ? QString::number(v, 'f', 4) : QStringLiteral("数值超出范围。");
+    };
+    const QString bearing = std::isfinite(dE) && std::isfinite(dN) ? surveyBearing(dE, dN) : figure(HUGE_VAL);
+    return QStringLiteral("距离 = %1，方位角 = %2\r\nΔX = %3，ΔY = %4\r\n").arg(figure(d), bearing, figure(dN), figure(dE));
 }
 
 namespace {
@@ -62,15 +65,20 @@ void distCommand(CommandInput& in)
         host->appendTranscript(distReport(*a.point, *b.point));
 }
 
-// The view scaled about its centre.
-void zoomBy(Application& app, double factor)
+// The view scaled about its centre; false when that view is past the
+// numbers a drawing can hold.
+bool zoomBy(Application& app, double factor)
 {
     const Box v = app.currentView();
     if (!v.valid() || !(factor > 0))
-        return;
+        return true;
     const double cx = (v.minX + v.maxX) / 2, cy = (v.minY + v.maxY) / 2;
     const double hw = (v.maxX - v.minX) / 2 / factor, hh = (v.maxY - v.minY) / 2 / factor;
-    app.ZoomWindow(Point{cx - hw, cy - hh, 0}, Point{cx + hw, cy + hh, 0});
+    const Point lo{cx - hw, cy - hh, 0}, hi{cx + hw, cy + hh, 0};
+    if (!isFinite(lo) || !isFinite(hi) || !(hi.x > lo.x) || !(hi.y > lo.y))
+        return false;
+    app.ZoomWindow(lo, hi);
+    return true;
 }
 
 // ZOOM: E extents (A all, the same here), W a window, P the previous view,
@@ -81,12 +89,13 @@ void zoomCommand(CommandInput& in)
     const QStringList keywords{QStringLiteral("All"), QStringLiteral("Extents"), QStringLiteral("Previous"),
                                QStringLiteral("Window")};
     while (true) {
-        const QString t = in.nextWord(QStringLiteral("point"),
-                                      QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 "
-                                                     "[全部(A)/范围(E)/上一个(P)/窗口(W)] <范围>:"))
-                              .trimmed();
+        const Input a = in.next(Asking::Point,
+                                QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 "
+                                               "[全部(A)/范围(E)/上一个(P)/窗口(W)] <范围>:"),
+                                true);
+        const QString t = a.kind == Input::Kind::Text ? a.text.trimmed() : QString();
         const QString k = matchKeyword(t, keywords);
-        if (t.isEmpty() || k == QLatin1String("All") || k == QLatin1String("Extents")) {
+        if (a.kind == Input::Kind::Enter || k == QLatin1String("All") || k == QLatin1String("Extents")) {
             if (app)
                 app->ZoomExtents();
             return;
@@ -96,7 +105,7 @@ void zoomCommand(CommandInput& in)
                 in.document().host()->appendTranscript(QStringLiteral("没有保存上一个视图。\r\n"));
             return;
         }
-        std::optional<Point> first = pointOf(t);
+        std::optional<Point> first = in.pointOf(a);
         if (k == QLatin1String("Window") || first) {
             if (!first)
                 first = askPoint(in, QStringLiteral("指定第一个角点:"));
@@ -108,12 +117,10 @@ void zoomCommand(CommandInput& in)
         QString n = t;
         if (n.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
             n.chop(1);
-        if (const std::optional<double> f = numberOf(n); f && *f > 0) {
-            if (app)
-                zoomBy(*app, *f);
+        if (const std::optional<double> f = numberOf(n); f && *f > 0 && (!app || zoomBy(*app, *f)))
             return;
-        }
-        in.document().host()->appendTranscript(QStringLiteral("需要点或选项关键字。\r\n"));
+        in.document().host()->appendTranscript(
+            looksNumeric(n) ? kInvalidNumber + QStringLiteral("\r\n") : QStringLiteral("需要点或选项关键字。\r\n"));
     }
 }
 
@@ -121,16 +128,21 @@ void zoomCommand(CommandInput& in)
 void panCommand(CommandInput& in)
 {
     const Point base = askPoint(in, QStringLiteral("指定基点或位移:"));
-    const Answer a = ask(in, QStringLiteral("指定第二点:"), {}, &base);
-    const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 0};
     Application* app = hostOf(in);
-    if (!app)
-        return;
-    const Box v = app->currentView();
-    if (!v.valid())
-        return;
-    const double dx = to.x - base.x, dy = to.y - base.y;
-    app->ZoomWindow(Point{v.minX - dx, v.minY - dy, 0}, Point{v.maxX - dx, v.maxY - dy, 0});
+    while (true) {
+        const Answer a = ask(in, QStringLiteral("指定第二点:"), {}, &base);
+        const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 0};
+        const Box v = app ? app->currentView() : Box{};
+        if (!v.valid())
+            return;
+        const double dx = to.x - base.x, dy = to.y - base.y;
+        const Point lo{v.minX - dx, v.minY - dy, 0}, hi{v.maxX - dx, v.maxY - dy, 0};
+        if (isFinite(lo) && isFinite(hi)) {
+            app->ZoomWindow(lo, hi);
+            return;
+        }
+        in.document().host()->appendTranscript(kInvalidNumber + QStringLiteral("\r\n"));
+    }
 }
 
 void redrawCommand(CommandInput& in)
@@ -154,7 +166,7 @@ void osmodeCommand(CommandInput& in)
     Document& doc = in.document();
     const QString prompt = QStringLiteral("输入 OSMODE 的新值 <%1>:").arg(doc.GetVariable(QStringLiteral("OSMODE")).toInt());
     while (true) {
-        const QString t = in.nextWord(QStringLiteral("integer"), prompt).trimmed();
+        const QString t = in.nextWord(Asking::Integer, prompt).trimmed();
         if (t.isEmpty())
             return;
         bool ok = false;

@@ -19,16 +19,23 @@
 
 namespace kelvor::cad {
 
+QString nameRefusal(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("名称不能为空。");
+    if (name.size() > 255) // what a DXF file keeps of a name
+        return QStringLiteral("名称不能超过 255 个字符。");
+    for (QChar c : name)
+        if (QStringLiteral("<>/\\\":;?*|,=`").contains(c))
+            return QStringLiteral("名称不能含有“%1”。").arg(c);
+    return {};
+}
+
 namespace {
 
 bool validName(const QString& name)
 {
-    if (name.trimmed().isEmpty())
-        return false;
-    for (QChar c : name)
-        if (QStringLiteral("<>/\\\":;?*|,=`").contains(c))
-            return false;
-    return true;
+    return nameRefusal(name).isEmpty();
 }
 
 } // namespace

@@ -301,6 +301,10 @@ struct TablesState {
 // Format numbers of SaveAs.
 enum class DrawingFormat { R2000 = 12, R14 = 8 };
 
+// Why a name cannot name a layer, linetype, text style or block ("名称不能
+// 含有“<”。", ...); "" when it can.
+QString nameRefusal(const QString& name);
+
 // One open drawing: its blocks, tables, system variables, selection sets,
 // utility and command line. Commands fetch it (and its model space) from
 // the application at every use.

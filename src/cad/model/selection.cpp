@@ -3,6 +3,7 @@
 #include "cad/model/document.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <cmath>
 
@@ -389,17 +390,24 @@ std::vector<Entity*> pickedWithGroups(Document& doc, const std::vector<Entity*>&
     std::vector<Entity*> out = picked;
     if ((doc.GetVariable(QStringLiteral("PICKSTYLE")).toInt() & 1) == 0)
         return out;
+    // each member's groups once, so a large pick costs its size, not its size times the groups
+    std::unordered_map<const Entity*, std::vector<size_t>> groupsOf;
+    std::vector<std::vector<Entity*>> members;
+    for (Group* g : doc.groups()) {
+        members.push_back(g->entities());
+        for (Entity* m : members.back())
+            groupsOf[m].push_back(members.size() - 1);
+    }
     std::unordered_set<const Entity*> seen(picked.begin(), picked.end());
-    const std::vector<Group*> groups = doc.groups();
-    for (Entity* e : picked)
-        for (Group* g : groups) {
-            const std::vector<Entity*> members = g->entities();
-            if (std::find(members.begin(), members.end(), e) == members.end())
-                continue;
-            for (Entity* m : members)
+    for (Entity* e : picked) {
+        const auto it = groupsOf.find(e);
+        if (it == groupsOf.end())
+            continue;
+        for (size_t g : it->second)
+            for (Entity* m : members[g])
                 if (seen.insert(m).second)
                     out.push_back(m);
-        }
+    }
     return out;
 }
 
@@ -408,16 +416,14 @@ void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
     DocumentHost* app = doc_->host();
     if (!app)
         fault(fail::Failed, QStringLiteral("no one can pick in this drawing"));
-    const Input in = app->input().next(QStringLiteral("select"), QString());
-    if (in.kind != Input::Value)
+    const Input in = app->input().next(Asking::Select, QString());
+    if (in.kind != Input::Kind::Selection)
         return; // a cancelled selection leaves the set as it was
     std::vector<Entity*> picked, found;
     const Frozen frozen(*doc_);
-    for (const QString& h : in.handles) {
-        bool ok = false;
-        if (Entity* e = doc_->findHandle(h.toULongLong(&ok, 16)); ok && e)
+    for (quint64 h : in.selection)
+        if (Entity* e = doc_->findHandle(h))
             picked.push_back(e);
-    }
     for (Entity* e : pickedWithGroups(*doc_, picked)) {
         if (e->isErased() || !e->Visible() || !e->owner()->isModelSpace() || !frozen.selectable(*e))
             continue;
@@ -438,7 +444,27 @@ namespace kelvor::cad {
 ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
     : doc_(doc)
     , chosen_(std::move(chosen))
+    , have_(chosen_.begin(), chosen_.end())
 {
+}
+
+double pickReach(Document& doc)
+{
+    // the pick box is PICKBOX pixels of a window some 700 pixels tall
+    const int pickbox = std::max(1, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
+    if (DocumentHost* host = doc.host())
+        if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
+            return pickbox * (v->maxY - v->minY) / 700;
+    return 1e-6;
+}
+
+Entity* entityAt(Document& doc, const Point& p, double reach)
+{
+    const double r = std::max(reach, 1e-9);
+    SelectionSet near(&doc, QString());
+    near.Select(SelectCrossing, Point{p.x - r, p.y - r, 0}, Point{p.x + r, p.y + r, 0});
+    const std::vector<Entity*> hits = near.entities();
+    return hits.empty() ? nullptr : hits.back(); // the newest is drawn on top
 }
 
 QString ObjectSelector::prompt() const
@@ -498,17 +524,14 @@ void ObjectSelector::pick(const Point& p, double reach)
         box(first_, p, forced_);
         return;
     }
-    const double r = std::max(reach, 1e-9);
-    SelectionSet near(&doc_, QString());
-    near.Select(SelectCrossing, Point{p.x - r, p.y - r, 0}, Point{p.x + r, p.y + r, 0});
-    const std::vector<Entity*> hits = near.entities();
-    if (hits.empty()) { // empty space: the first corner of a box
+    Entity* hit = entityAt(doc_, p, reach);
+    if (!hit) { // empty space: the first corner of a box
         first_ = p;
         forced_ = -1;
         corner_ = Corner::Second;
         return;
     }
-    take(pickedWithGroups(doc_, {hits.back()})); // the newest is drawn on top
+    take(pickedWithGroups(doc_, {hit}));
 }
 
 void ObjectSelector::pick(const std::vector<Entity*>& entities)
@@ -534,24 +557,25 @@ void ObjectSelector::box(const Point& a, const Point& b, int forced)
 
 void ObjectSelector::take(const std::vector<Entity*>& found)
 {
-    std::unordered_set<const Entity*> have(chosen_.begin(), chosen_.end());
     if (removing_) {
         std::unordered_set<const Entity*> gone;
         for (Entity* e : found)
-            if (have.count(e))
+            if (have_.erase(e))
                 gone.insert(e);
-        std::erase_if(chosen_, [&](Entity* e) { return gone.count(e) > 0; });
+        if (!gone.empty())
+            std::erase_if(chosen_, [&](Entity* e) { return gone.count(e) > 0; });
         said_ = QStringLiteral("删除 %1 个，总计 %2 个").arg(gone.size()).arg(chosen_.size());
         return;
     }
     int repeated = 0;
     std::unordered_set<const Entity*> seen;
+    seen.reserve(found.size());
     int count = 0;
     for (Entity* e : found) {
         if (!seen.insert(e).second)
             continue;
         ++count;
-        if (have.insert(e).second)
+        if (have_.insert(e).second)
             chosen_.push_back(e);
         else
             ++repeated;

@@ -1,4 +1,5 @@
 #pragma once
+#include <unordered_set>
 #include "cad/model/geometry.h"
 
 #include <QString>
@@ -65,7 +66,7 @@ public:
                 const SelectionFilter& filter = {});
     // Flat x, y, z list; the polygon closes from the last point to the first.
     void SelectByPolygon(int mode, const std::vector<double>& points, const SelectionFilter& filter = {});
-    // The person picks entities (input source "select"); Esc leaves it empty.
+    // The person picks entities (a selection question); Esc leaves it empty.
     void SelectOnScreen(const SelectionFilter& filter = {});
 
     explicit SelectionSet(Document* doc, const QString& name)
@@ -80,6 +81,13 @@ private:
     QString name_;
     std::vector<quint64> members_;
 };
+
+// How far from a picked point an entity may lie: PICKBOX pixels of the view shown.
+double pickReach(Document& doc);
+
+// The entity a pick at p finds, reach drawing units around it: the newest,
+// drawn on top; null on empty space.
+Entity* entityAt(Document& doc, const Point& p, double reach);
 
 // Object selection at 选择对象, one answer at a time, as desktop CAD
 // programs take it: a pick adds the entity under the point; a point on
@@ -96,7 +104,7 @@ public:
     explicit ObjectSelector(Document& doc, std::vector<Entity*> chosen = {});
     // What to ask next: "选择对象:", "删除对象:", "指定第一个角点:" or "指定对角点:".
     QString prompt() const;
-    // The asking kind the next question takes: "point" while a corner is due, else "select".
+    // A corner is due: the next question asks for a point.
     bool wantsCorner() const { return corner_ != Corner::None; }
     // What the box being drawn makes: 0 a window, 1 a crossing, -1 by its direction.
     int boxForced() const { return forced_; }
@@ -118,6 +126,7 @@ private:
     void take(const std::vector<Entity*>& found);
     Document& doc_;
     std::vector<Entity*> chosen_;
+    std::unordered_set<const Entity*> have_; // chosen_ as a set, kept as it grows
     bool removing_ = false;
     Corner corner_ = Corner::None;
     int forced_ = -1;

@@ -29,6 +29,7 @@ struct UndoHistory::Record {
 };
 
 struct UndoHistory::Step {
+    QString name;
     std::vector<Record> records;
     std::vector<Vertex> coordinates; // the pool of its Moved entities
     size_t compacted = 0;            // records before this one were looked at
@@ -126,10 +127,11 @@ void UndoHistory::setEnabled(bool on)
         clear();
 }
 
-void UndoHistory::begin()
+void UndoHistory::begin(const QString& name)
 {
     if (depth_++ > 0 || !enabled_)
         return;
+    name_ = name;
     close(); // changes made outside any command end with it
     pending_.reset();
 }
@@ -176,8 +178,10 @@ void UndoHistory::groupChanging(Group* group)
 
 UndoHistory::Step& UndoHistory::openStep()
 {
-    if (!open_)
+    if (!open_) {
         open_ = std::make_unique<Step>();
+        open_->name = depth_ > 0 ? name_ : QString();
+    }
     return *open_;
 }
 
@@ -327,6 +331,14 @@ int UndoHistory::undo(int n)
     }
     redoCount_ = count;
     return count;
+}
+
+QStringList UndoHistory::undoneNames() const
+{
+    QStringList names;
+    for (qsizetype i = 0; i < qsizetype(undone_.size()) && i < redoCount_; ++i)
+        names << undone_[size_t(i)]->name;
+    return names;
 }
 
 int UndoHistory::redo()

@@ -2,6 +2,7 @@
 #include "cad/model/entity.h"
 #include "cad/model/handle_map.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <deque>
 #include <map>
@@ -57,7 +58,8 @@ public:
     void setEnabled(bool on);
     bool enabled() const { return enabled_; }
 
-    void begin();
+    // name: the command's, told by undo() when it takes the step back.
+    void begin(const QString& name = QString());
     void end();
     bool inCommand() const { return depth_ > 0; }
 
@@ -73,6 +75,8 @@ public:
     // Takes back up to n steps, newest first (a step still open is closed
     // first); how many were taken back. A later change forgets them.
     int undo(int n);
+    // The names of the steps the last undo took back, newest first.
+    QStringList undoneNames() const;
     // Gives back what the last undo took back, all of it; how many steps.
     int redo();
     // A point inside the open step that rollback() returns to (a command's
@@ -108,6 +112,7 @@ private:
     bool replaying_ = false;
     bool warned_ = false; // the command line was told that steps went
     int depth_ = 0;
+    QString name_; // of the command under way
     std::deque<std::unique_ptr<Step>> done_; // oldest first
     std::vector<std::unique_ptr<Step>> undone_; // newest taken back last
     int redoCount_ = 0;                         // steps the last undo took back

@@ -2,9 +2,11 @@
 
 #include "cad/model/document.h"
 #include "cad/model/geom_snap.h"
+#include "cad/model/selection.h"
 
 #include "platform/scripted.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -13,9 +15,18 @@ std::optional<double> numberOf(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !std::isfinite(v) || std::fpclassify(v) == FP_SUBNORMAL)
         return std::nullopt;
     return v;
+}
+
+bool looksNumeric(const QString& text)
+{
+    static const QString figure = QStringLiteral(R"re([+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?|[+-]?(nan|inf|infinity))re");
+    static const QRegularExpression figures(
+        QStringLiteral("^@?\\s*(%1)(\\s*,\\s*(%1)){0,2}$").arg(figure),
+        QRegularExpression::CaseInsensitiveOption);
+    return figures.match(text.trimmed()).hasMatch();
 }
 
 std::optional<Point> pointOf(const QString& text)
@@ -38,46 +49,111 @@ bool isFinite(const Point& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-Input ScriptedInput::next(const QString& asking, const QString& prompt)
+namespace {
+
+quint64 handleOf(const QString& text)
 {
-    QStringList kinds{asking, QStringLiteral("enter"), QStringLiteral("esc")};
-    if (asking == QLatin1String("entity") || asking == QLatin1String("point"))
-        kinds << QStringLiteral("keyword");
-    if (asking == QLatin1String("keyword"))
-        kinds << QStringLiteral("string");
-    if (asking == QLatin1String("real") || asking == QLatin1String("integer"))
-        kinds << QStringLiteral("keyword");
-    const ScriptedAnswer a = queue_.take(kinds, prompt.isEmpty() ? QStringLiteral("the command line") : prompt);
-    Input in;
-    if (a.kind == QLatin1String("esc")) {
-        in.kind = Input::Esc;
-    } else if (a.kind == QLatin1String("enter")) {
-        in.kind = Input::Enter;
-    } else if (a.kind == QLatin1String("entity")) {
-        const QString h = a.handle.isEmpty() ? a.text : a.handle;
-        in.kind = h.isEmpty() ? Input::EmptyPick : Input::Value;
-        in.handle = h;
-        in.point = {a.x, a.y, a.z};
-    } else if (a.kind == QLatin1String("point")) {
-        in.kind = Input::Value;
-        in.point = {a.x, a.y, a.z};
-        if (!a.text.isEmpty()) { // "x,y[,z]" typed as text
-            in.text = a.text; // typed: no object snap
-            if (const std::optional<Point> p = pointOf(a.text))
-                in.point = *p;
-            else
-                in.handle = QStringLiteral("keyword"); // no point: a keyword, or asked again
-        }
-    } else if (a.kind == QLatin1String("select")) {
-        in.kind = Input::Value;
-        in.handles = a.list.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.list;
-    } else {
-        in.kind = Input::Value;
-        in.text = a.text;
-        if (a.kind == QLatin1String("keyword") && asking != QLatin1String("keyword")
-            && asking != QLatin1String("string"))
-            in.handle = QStringLiteral("keyword"); // marks a keyword answer to a point or number
+    bool ok = false;
+    const quint64 h = text.trimmed().toULongLong(&ok, 16);
+    return ok ? h : 0; // no entity has handle 0
+}
+
+// (handent "H") or (list(handent "H")(list x y z)): the handle and the pick.
+std::optional<Input> entityExpression(const QString& t)
+{
+    const qsizetype h = t.indexOf(QLatin1String("(handent"), 0, Qt::CaseInsensitive);
+    const qsizetype q1 = h < 0 ? -1 : t.indexOf(QLatin1Char('"'), h);
+    const qsizetype q2 = q1 < 0 ? -1 : t.indexOf(QLatin1Char('"'), q1 + 1);
+    if (q2 < 0)
+        return std::nullopt;
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = handleOf(t.mid(q1 + 1, q2 - q1 - 1));
+    const qsizetype l = t.indexOf(QLatin1String("(list"), q2, Qt::CaseInsensitive);
+    if (l >= 0) {
+        const qsizetype end = t.indexOf(QLatin1Char(')'), l);
+        const QStringList n = t.mid(l + 5, end - l - 5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        in.point = {numberOf(n.value(0)).value_or(0), numberOf(n.value(1)).value_or(0),
+                    numberOf(n.value(2)).value_or(0)};
     }
+    return in;
+}
+
+// The scripted answers a question takes.
+std::vector<AnswerKind> scriptedKinds(Asking asking)
+{
+    const AnswerKind always[] = {AnswerKind::Enter, AnswerKind::Esc};
+    std::vector<AnswerKind> kinds;
+    switch (asking) {
+    case Asking::Point: kinds = {AnswerKind::Point, AnswerKind::Keyword}; break;
+    case Asking::Entity: kinds = {AnswerKind::Entity, AnswerKind::Keyword}; break;
+    case Asking::Select: kinds = {AnswerKind::Select}; break;
+    case Asking::String: kinds = {AnswerKind::String}; break;
+    case Asking::Real: kinds = {AnswerKind::Real, AnswerKind::Keyword}; break;
+    case Asking::Integer: kinds = {AnswerKind::Integer, AnswerKind::Keyword}; break;
+    case Asking::Keyword: kinds = {AnswerKind::Keyword, AnswerKind::String}; break;
+    }
+    kinds.insert(kinds.begin() + 1, std::begin(always), std::end(always));
+    return kinds;
+}
+
+} // namespace
+
+Input Input::typed(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return of(Kind::Enter);
+    if (t.startsWith(QLatin1Char('(')))
+        if (std::optional<Input> e = entityExpression(t))
+            return *e;
+    Input in = of(Kind::Text);
+    in.text = text;
+    if (const std::optional<Point> p = pointOf(t)) {
+        in.kind = Kind::Point;
+        in.point = *p;
+    }
+    return in;
+}
+
+Input ScriptedInput::next(Asking asking, const QString& prompt)
+{
+    const ScriptedAnswer a =
+        queue_.take(scriptedKinds(asking), prompt.isEmpty() ? QStringLiteral("the command line") : prompt);
+    if (a.kind == AnswerKind::Esc)
+        return Input::of(Input::Kind::Esc);
+    if (a.kind == AnswerKind::Enter)
+        return Input::of(Input::Kind::Enter);
+    if (a.kind == AnswerKind::Entity) {
+        const QString h = a.handle.isEmpty() ? a.text : a.handle;
+        Input in = Input::of(h.isEmpty() ? Input::Kind::EmptyPick : Input::Kind::Entity);
+        in.entity = handleOf(h);
+        in.point = {a.x, a.y, a.z};
+        return in;
+    }
+    if (a.kind == AnswerKind::Point) {
+        if (a.text.isEmpty()) { // a pick on screen
+            Input in = Input::of(Input::Kind::Point);
+            in.point = {a.x, a.y, a.z};
+            return in;
+        }
+        Input in = Input::of(Input::Kind::Text); // typed: no object snap
+        in.text = a.text;
+        if (const std::optional<Point> p = pointOf(a.text)) {
+            in.kind = Input::Kind::Point;
+            in.point = *p;
+        }
+        return in;
+    }
+    if (a.kind == AnswerKind::Select) {
+        Input in = Input::of(Input::Kind::Selection);
+        const QStringList handles = a.list.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.list;
+        in.selection.reserve(size_t(handles.size()));
+        for (const QString& h : handles)
+            in.selection.push_back(handleOf(h));
+        return in;
+    }
+    Input in = Input::of(Input::Kind::Text);
+    in.text = a.text;
     return in;
 }
 
@@ -87,7 +163,7 @@ void Utility::Prompt(const QString& text)
         host->appendTranscript(text);
 }
 
-Input Utility::ask(const QString& asking, const QString& prompt)
+Input Utility::ask(Asking asking, const QString& prompt)
 {
     DocumentHost* app = doc_->host();
     if (!app)
@@ -168,27 +244,21 @@ void Utility::keywordGiven(const QString& keyword)
 
 bool Utility::settled(const Input& in, int bits)
 {
-    if (in.kind == Input::Enter) {
+    if (in.kind == Input::Kind::Enter) {
         if (bits & 1)
             return false;
         nullInput();
-    }
-    if (in.handle == QLatin1String("keyword")) {
-        const QString k = matchKeyword(in.text);
-        if (k.isEmpty())
-            return false;
-        keywordGiven(k);
     }
     return true;
 }
 
 template <typename T, typename Read>
-T Utility::askNumber(const QString& asking, const QString& prompt, Read read)
+T Utility::askNumber(Asking asking, const QString& prompt, Read read)
 {
     const int bits = beginQuestion();
     while (true) {
         const Input in = ask(asking, prompt);
-        if (in.kind == Input::Esc)
+        if (in.kind == Input::Kind::Esc)
             cancelled();
         if (!settled(in, bits))
             continue;
@@ -209,12 +279,19 @@ Point Utility::GetPoint(const QString& prompt)
 {
     const int bits = beginQuestion();
     while (true) {
-        const Input in = ask(QStringLiteral("point"), prompt);
-        if (in.kind == Input::Esc || in.kind == Input::EmptyPick)
+        const Input in = ask(Asking::Point, prompt);
+        if (in.kind == Input::Kind::Esc || in.kind == Input::Kind::EmptyPick)
             cancelled();
-        if (!settled(in, bits) || !isFinite(in.point))
+        if (!settled(in, bits))
             continue;
-        if (in.text.isEmpty()) // a pick lands where the running object snaps put it
+        if (in.kind == Input::Kind::Text) { // a keyword, else asked again
+            if (const QString k = matchKeyword(in.text); !k.isEmpty())
+                keywordGiven(k);
+            continue;
+        }
+        if (in.kind != Input::Kind::Point || !isFinite(in.point))
+            continue;
+        if (in.picked()) // a pick lands where the running object snaps put it
             return snapPoint(*doc_, in.point, doc_->GetVariable(QStringLiteral("OSMODE")).toInt(), in.aperture);
         return in.point;
     }
@@ -223,16 +300,16 @@ Point Utility::GetPoint(const QString& prompt)
 Entity* Utility::GetEntity(Point& pickPoint, const QString& prompt)
 {
     beginQuestion();
-    const Input in = ask(QStringLiteral("entity"), prompt);
-    if (in.kind == Input::Esc || in.kind == Input::EmptyPick)
+    const Input in = ask(Asking::Entity, prompt);
+    if (in.kind == Input::Kind::Esc || in.kind == Input::Kind::EmptyPick)
         cancelled();
-    if (in.kind == Input::Enter)
+    if (in.kind == Input::Kind::Enter)
         nullInput();
-    if (in.handle == QLatin1String("keyword"))
+    if (in.kind == Input::Kind::Text)
         keywordGiven(matchKeyword(in.text));
-    bool ok = false;
-    Entity* e = doc_->findHandle(in.handle.toULongLong(&ok, 16));
-    if (!ok || !e || !e->Visible() || !e->owner()->isModelSpace())
+    // a point typed or given picks what lies there
+    Entity* e = in.kind == Input::Kind::Point ? entityAt(*doc_, in.point, pickReach(*doc_)) : doc_->findHandle(in.entity);
+    if (!e || !e->Visible() || !e->owner()->isModelSpace())
         cancelled(); // nothing there to pick
     pickPoint = in.point;
     return e;
@@ -241,10 +318,10 @@ Entity* Utility::GetEntity(Point& pickPoint, const QString& prompt)
 QString Utility::GetString(bool allowBlanks, const QString& prompt)
 {
     beginQuestion();
-    const Input in = ask(QStringLiteral("string"), prompt);
-    if (in.kind == Input::Esc)
+    const Input in = ask(Asking::String, prompt);
+    if (in.kind == Input::Kind::Esc)
         cancelled();
-    if (in.kind == Input::Enter)
+    if (in.kind == Input::Kind::Enter)
         return {};
     if (allowBlanks)
         return in.text;
@@ -254,7 +331,7 @@ QString Utility::GetString(bool allowBlanks, const QString& prompt)
 
 double Utility::GetReal(const QString& prompt)
 {
-    return askNumber<double>(QStringLiteral("real"), prompt, [](const QString& text, bool* ok) {
+    return askNumber<double>(Asking::Real, prompt, [](const QString& text, bool* ok) {
         const std::optional<double> v = numberOf(text);
         *ok = v.has_value();
         return v.value_or(0);
@@ -263,7 +340,7 @@ double Utility::GetReal(const QString& prompt)
 
 int Utility::GetInteger(const QString& prompt)
 {
-    return askNumber<int>(QStringLiteral("integer"), prompt,
+    return askNumber<int>(Asking::Integer, prompt,
                           [](const QString& text, bool* ok) { return text.toInt(ok); });
 }
 
@@ -271,10 +348,10 @@ QString Utility::GetKeyword(const QString& prompt)
 {
     const int bits = beginQuestion();
     while (true) {
-        const Input in = ask(QStringLiteral("keyword"), prompt);
-        if (in.kind == Input::Esc)
+        const Input in = ask(Asking::Keyword, prompt);
+        if (in.kind == Input::Kind::Esc)
             cancelled();
-        if (in.kind == Input::Enter) {
+        if (in.kind == Input::Kind::Enter) {
             if (bits & 1)
                 continue;
             return {};

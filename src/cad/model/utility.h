@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvor {
 class AnswerQueue;
@@ -15,44 +16,68 @@ namespace kelvor::cad {
 class Document;
 class Entity;
 
-// One answer from the person at the command line.
+// What a command-line question asks for.
+enum class Asking { Point, Entity, Select, String, Real, Integer, Keyword };
+
+// One answer from the person at the command line, carrying its value as it
+// came: a point, an entity with its pick point, a selection set taken whole,
+// or text (a keyword, a name, a number as typed).
 struct Input {
-    enum Kind { Value, Enter, Esc, EmptyPick };
-    Kind kind = Esc;
-    QString text;       // string, keyword, number text
-    Point point;        // point, or the pick point of an entity
-    QString handle;     // entity
-    QStringList handles; // on-screen selection
-    double aperture = 0; // a window's pick: its snap reach in drawing units (0: the host's own)
+    enum class Kind { Esc, Enter, EmptyPick, Point, Entity, Selection, Text };
+    Kind kind = Kind::Esc;
+    QString text;         // Text; a Point as typed (empty when picked on screen)
+    cad::Point point;     // Point; the pick point of Entity and EmptyPick
+    quint64 entity = 0;   // Entity: its handle
+    std::vector<quint64> selection; // Selection: the handles of the set
+    // The source has shown the person what the answer did: a window's
+    // selection counted as it was chosen, its Esc echoed as "*取消*".
+    bool shown = false;
+    double aperture = 0;   // a point picked on screen: its snap reach in drawing units (0: the host's own)
+
+    // A typed answer, read once where the text enters: "" is Enter,
+    // (handent "H") or (list(handent "H")(list x y z)) an entity, "x,y[,z]"
+    // a point; anything else stays text.
+    static Input typed(const QString& text);
+    static Input of(Kind kind)
+    {
+        Input in;
+        in.kind = kind;
+        return in;
+    }
+    bool picked() const { return kind == Kind::Point && text.isEmpty(); }
 };
 
 // Where command-line answers come from: the scripted queue in tests and
-// scenarios, the host window later. `asking` is "point", "entity",
-// "string", "real", "integer", "keyword" or "select".
+// scenarios, the host window.
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    virtual Input next(const QString& asking, const QString& prompt) = 0;
+    virtual Input next(Asking asking, const QString& prompt) = 0;
 };
 
-// Answers from the shared AnswerQueue: kinds "point", "entity" (handle and
-// pick point; an empty handle is a pick on empty space), "string", "real",
-// "integer", "keyword", "select" (handles), "enter" and "esc".
+// Answers from the shared AnswerQueue: a point (picked, or typed as text),
+// an entity (handle and pick point; an empty handle is a pick on empty
+// space), a selection (handles, the set whole), a string, real, integer or
+// keyword as text, Enter and Esc.
 class ScriptedInput : public InputSource {
 public:
     explicit ScriptedInput(AnswerQueue& queue)
         : queue_(queue)
     {
     }
-    Input next(const QString& asking, const QString& prompt) override;
+    Input next(Asking asking, const QString& prompt) override;
 
 private:
     AnswerQueue& queue_;
 };
 
 // A number typed at a point or number question: the whole text, and a
-// value a drawing can hold; "nan", "inf" and overflow ("1e400") are no number.
+// value a drawing can hold; "nan", "inf", overflow ("1e400") and values too
+// small to keep their digits ("1e-320") are no number.
 std::optional<double> numberOf(const QString& text);
+// Text written as one to three numbers apart by commas (a leading "@"
+// aside), whether or not numberOf takes them: an answer meant as a figure.
+bool looksNumeric(const QString& text);
 // "x,y" or "x,y,z" of such numbers; null for anything else.
 std::optional<Point> pointOf(const QString& text);
 bool isFinite(const Point& p);
@@ -89,7 +114,7 @@ public:
     Point PolarPoint(const Point& p, double angle, double distance) const;
 
 private:
-    Input ask(const QString& asking, const QString& prompt);
+    Input ask(Asking asking, const QString& prompt);
     QString matchKeyword(const QString& answer) const { return cad::matchKeyword(answer, active_); }
     // Takes the bits and keywords set for this question; returns the bits.
     int beginQuestion();
@@ -97,7 +122,7 @@ private:
     // Enter and keywords answering a point or number: false asks again.
     bool settled(const Input& in, int bits);
     template <typename T, typename Read>
-    T askNumber(const QString& asking, const QString& prompt, Read read);
+    T askNumber(Asking asking, const QString& prompt, Read read);
     Document* doc_;
     int bits_ = 0;
     QStringList keywords_; // set for the next question

@@ -542,7 +542,7 @@ void CadHostWindow::onMove(QPointF at)
 {
     hover_ = at;
     hoverSnap_ = 0;
-    if (pending_ && pending_->asking == QLatin1String("point"))
+    if (pending_ && pending_->asking == cad::Asking::Point)
         hoverPoint_ = snapped(at, &hoverSnap_);
     if (pending_ && pending_->boxing)
         pending_->boxTo = at;
@@ -561,10 +561,10 @@ void CadHostWindow::paintOverlay(QPainter& p)
         p.drawRect(r);
         p.setBrush(Qt::NoBrush);
     }
-    if (pending_ && pending_->asking == QLatin1String("point"))
+    if (pending_ && pending_->asking == cad::Asking::Point)
         drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });
-    if (hoverSnap_ && pending_ && pending_->asking == QLatin1String("point")) {
+    if (hoverSnap_ && pending_ && pending_->asking == cad::Asking::Point) {
         const QPointF c = view_->toScreen(hoverPoint_);
         p.setPen(QPen(QColor(255, 200, 0), 2));
         const QRectF box(c.x() - 5, c.y() - 5, 10, 10);

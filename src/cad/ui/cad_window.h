@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <deque>
 #include <optional>
 
 class QEventLoop;
@@ -25,7 +26,8 @@ class CommandHelpWindow;
 // cannot see a nested class's member defaults while the class is still being
 // declared, and std::optional of it would not be default-constructible there.
 struct CadHostPending {
-    QString asking, prompt;
+    cad::Asking asking = cad::Asking::Keyword;
+    QString prompt;
     cad::Input result;
     bool answered = false;
     // on-screen selection; the selector once a keyword was typed (W, C, R ...)
@@ -55,9 +57,11 @@ public:
     CommandHelpWindow* helpList() const { return helpList_; } // F1's window, once shown
     QLabel* promptLabel() const { return prompt_; }
     DrawingScene& scene() { return scene_; }
-    // What is being asked: "point", "entity", "select", "string", "real",
-    // "integer", "keyword"; empty while no question waits.
-    QString asking() const { return pending_ && !pending_->answered ? pending_->asking : QString(); }
+    // What is being asked; none while no question waits.
+    std::optional<cad::Asking> asking() const
+    {
+        return pending_ && !pending_->answered ? std::optional(pending_->asking) : std::nullopt;
+    }
 
     // The host's own menu commands.
     void newDrawing();
@@ -83,11 +87,11 @@ public:
     const std::vector<QMenu*>& hostMenus() const { return hostMenus_; }
 
     // Answers one command-line question (the window's input source).
-    cad::Input ask(const QString& asking, const QString& prompt);
+    cad::Input ask(cad::Asking asking, const QString& prompt);
 
 signals:
     // A question now waits for the person (tests drive the window here).
-    void questionAsked(const QString& asking);
+    void questionAsked(cad::Asking asking);
     // The host started or stopped.
     void runningChanged(bool running);
 
@@ -165,6 +169,7 @@ private:
     std::vector<QMenu*> hostMenus_;
     bool menusDue_ = false;
     std::optional<Pending> pending_;
+    std::deque<cad::Input> prepared_; // answers to the questions a command is about to ask
     QEventLoop* loop_ = nullptr;
     bool syncing_ = false;
     bool closing_ = false;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace kelvor {
 
@@ -38,7 +39,7 @@ public:
         : w_(w)
     {
     }
-    Input next(const QString& asking, const QString& prompt) override
+    Input next(cad::Asking asking, const QString& prompt) override
     {
         return w_ ? w_->ask(asking, prompt) : Input{};
     }
@@ -115,7 +116,7 @@ void CadHostWindow::buildCommandLine()
         } else if (e->key() == Qt::Key_F1) {
             showCommandHelp();
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter
-                   || (e->key() == Qt::Key_Space && pending_ && pending_->asking != QLatin1String("string"))) {
+                   || (e->key() == Qt::Key_Space && pending_ && pending_->asking != cad::Asking::String)) {
             submitTyped();
         } else if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
             // typing over the drawing goes to the command line
@@ -154,7 +155,7 @@ void CadHostWindow::history(const QString& text)
 
 // ---------------------------------------------------------------- questions
 
-Input CadHostWindow::ask(const QString& asking, const QString& prompt)
+Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
 {
     if (pending_ || closing_ || !app_.running())
         return Input{}; // one question at a time; a stopped host answers Esc
@@ -170,10 +171,18 @@ Input CadHostWindow::ask(const QString& asking, const QString& prompt)
     pending_->asking = asking;
     pending_->prompt = prompt;
     const QString shown = prompt.section(QLatin1Char('\n'), -1).section(QLatin1Char('\r'), -1).trimmed();
-    prompt_->setText(shown.isEmpty() ? (asking == QLatin1String("select") ? QStringLiteral("选择对象:") : shown)
+    prompt_->setText(shown.isEmpty() ? (asking == cad::Asking::Select ? QStringLiteral("选择对象:") : shown)
                                      : shown);
-    if (asking == QLatin1String("select") && prompt.isEmpty())
+    if (asking == cad::Asking::Select && prompt.isEmpty())
         history(QStringLiteral("选择对象: "));
+    if (!prepared_.empty()) { // given before the command asked
+        const Input in = prepared_.front();
+        prepared_.pop_front();
+        pending_.reset();
+        history(QStringLiteral("\n"));
+        prompt_->setText(kIdlePrompt);
+        return in;
+    }
     view_->setLeftPans(false);
     setBusyMenus(true);
     input_->clear();
@@ -217,7 +226,9 @@ void CadHostWindow::cancel()
         input_->clear();
         return;
     }
-    answer(Input{}, QStringLiteral("*取消*"));
+    Input esc;
+    esc.shown = true;
+    answer(esc, QStringLiteral("*取消*"));
 }
 
 void CadHostWindow::submitTyped()
@@ -230,10 +241,8 @@ void CadHostWindow::submitTyped()
         runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
         return;
     }
-    const QString& asking = pending_->asking;
-    Input in;
-    in.kind = Input::Value;
-    if (asking == QLatin1String("select")) {
+    const cad::Asking asking = pending_->asking;
+    if (asking == cad::Asking::Select) {
         if (!text.isEmpty()) {
             if (!pending_->selector)
                 pending_->selector.emplace(*scene_.document(), pending_->chosen);
@@ -244,30 +253,31 @@ void CadHostWindow::submitTyped()
             takeSelector();
             return;
         }
+        // the set goes whole; what it holds was said as it was chosen
+        Input in = Input::of(Input::Kind::Selection);
+        in.shown = true;
+        in.selection.reserve(pending_->chosen.size());
         for (cad::Entity* e : pending_->chosen)
-            in.handles << e->Handle();
+            in.selection.push_back(e->handleValue());
         answer(in, QString());
         return;
     }
     if (text.isEmpty()) {
-        in.kind = Input::Enter;
-        answer(in, QString());
+        answer(Input::of(Input::Kind::Enter), QString());
         return;
     }
-    if (asking == QLatin1String("point")) {
-        if (const std::optional<cad::Point> p = cad::pointOf(text)) {
-            in.point = *p;
-        } else {
-            in.text = text;
-            in.handle = QStringLiteral("keyword");
-        }
-    } else if (asking == QLatin1String("entity")) {
-        in.text = text;
-        in.handle = QStringLiteral("keyword");
-    } else {
-        in.text = asking == QLatin1String("string") ? raw : text;
+    if (asking == cad::Asking::String) {
+        Input in = Input::of(Input::Kind::Text);
+        in.text = raw;
+        answer(in, raw);
+        return;
     }
-    answer(in, asking == QLatin1String("string") ? raw : text);
+    Input in = Input::typed(text);
+    if (in.kind == Input::Kind::Entity || (asking != cad::Asking::Point && asking != cad::Asking::Entity)) {
+        in = Input::of(Input::Kind::Text); // entities are picked, not spelled out
+        in.text = text;
+    }
+    answer(in, text);
 }
 
 void CadHostWindow::showCommandHelp()
@@ -319,7 +329,7 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
     }
     if (!pending_ || pending_->answered)
         return;
-    const QString& asking = pending_->asking;
+    const cad::Asking asking = pending_->asking;
     if (button == Qt::RightButton) {
         submitTyped(); // the right button is Enter
         return;
@@ -327,27 +337,25 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
     if (button != Qt::LeftButton)
         return;
     const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-    if (asking == QLatin1String("point")) {
+    if (asking == cad::Asking::Point) {
         // the raw click and the reach: the model snaps it, as it does a scripted pick
-        Input in;
-        in.kind = Input::Value;
+        Input in = Input::of(Input::Kind::Point);
         in.point = view_->toDrawing(at);
         in.aperture = aperture();
         int kind = 0;
         answer(in, pointText(snapped(at, &kind), pixels(1)));
-    } else if (asking == QLatin1String("entity")) {
+    } else if (asking == cad::Asking::Entity) {
         const cad::Point p = view_->toDrawing(at);
-        Input in;
+        Input in = Input::of(Input::Kind::EmptyPick);
         in.point = p;
         if (cad::Entity* e = scene_.pick(p, pickbox)) {
-            in.kind = Input::Value;
-            in.handle = e->Handle();
+            in.kind = Input::Kind::Entity;
+            in.entity = e->handleValue();
             answer(in, QString());
         } else {
-            in.kind = Input::EmptyPick;
             answer(in, QStringLiteral("未选择对象。"));
         }
-    } else if (asking == QLatin1String("select")) {
+    } else if (asking == cad::Asking::Select) {
         if (pending_->boxing) {
             endBox(at);
             return;
@@ -470,13 +478,16 @@ bool CadHostWindow::drawingKey(QKeyEvent* k)
         return true;
     }
     if (k->key() == Qt::Key_Delete && input_->text().isEmpty()) {
-        QString text = QStringLiteral("_ERASE\r");
+        // the entities picked answer ERASE's selection whole
+        Input picked = Input::of(Input::Kind::Selection);
         for (cad::Entity* e : idlePicked_)
             if (!e->isErased())
-                text += QStringLiteral("(handent \"%1\")\r").arg(e->Handle());
+                picked.selection.push_back(e->handleValue());
         idlePicked_.clear();
         view_->setHighlighted({});
-        runMenuMacro(text + QLatin1Char('\r'));
+        prepared_ = {picked};
+        runMenuMacro(QStringLiteral("_ERASE\r"));
+        prepared_.clear();
         return true;
     }
     return false;
@@ -528,7 +539,7 @@ bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
             showCommandHelp();
             return true;
         }
-        if (k->key() == Qt::Key_Space && pending_ && pending_->asking != QLatin1String("string")) {
+        if (k->key() == Qt::Key_Space && pending_ && pending_->asking != cad::Asking::String) {
             submitTyped(); // the space bar is Enter, as on a CAD command line
             return true;
         }
