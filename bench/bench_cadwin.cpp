@@ -138,8 +138,8 @@ public:
     }
 };
 
-// A crossing over every entity, as the window takes it through its scene,
-// then MOVE given that set whole; per entity it should cost the same on
+// A crossing over every entity, as the window takes it, then MOVE given
+// that set whole; per entity it should cost the same on
 // a tenth of the drawing as on all of it.
 void BM_CrossingThenMove(benchmark::State& state)
 {
@@ -161,7 +161,9 @@ void BM_CrossingThenMove(benchmark::State& state)
     for (auto _ : state) {
         Input set = Input::of(Input::Kind::Selection);
         set.shown = true;
-        for (Entity* e : pickedWithGroups(d, scene.select(all, true)))
+        ObjectSelector crossing(d); // as the window takes a box dragged to the left
+        crossing.box({all.maxX, all.maxY, 0}, {all.minX, all.minY, 0});
+        for (Entity* e : crossing.chosen())
             set.selection.push_back(e->handleValue());
         person.given = {set, Input::typed(QStringLiteral("0,0")), Input::typed(QStringLiteral("0.001,0"))};
         app.runCommandText(d, QStringLiteral("MOVE\r"));

@@ -21,7 +21,6 @@ Entity* offsetEntity(Entity& e, const Pt2& p, double dist, bool through)
 
 void offsetCommand(CommandInput& in)
 {
-    Document& doc = in.document();
     const QString first = in.nextText(Asking::Keyword, QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"));
     bool through = isEnter(first); // the first default is through a point
     double dist = 0;
@@ -39,7 +38,8 @@ void offsetCommand(CommandInput& in)
     while (true) {
         Input answer;
         Entity* e = in.nextPick(QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"), nullptr, &answer);
-        if (answer.kind == Input::Kind::Enter || matchKeyword(answer.text, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
+        if (answer.kind == Input::Kind::Enter
+            || matchKeyword(answer.text, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
             return;
         if (!e)
             continue; // asked again
