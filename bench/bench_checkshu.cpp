@@ -102,7 +102,7 @@ void number(const QString& file)
     ScriptedUi ui(answers);
     Context ctx(settings, ui);
     ScriptedAnswer open;
-    open.kind = QStringLiteral("open");
+    open.kind = AnswerKind::Open;
     open.list = {file};
     answers.push(open);
     tools::setnumber_Click(ctx);
