@@ -1567,6 +1567,49 @@ TEST(CadWindow, OsmodeTypedAndF3SetTheRunningSnaps)
 }
 
 // The history starts four lines tall and takes what its splitter gives it.
+// An object snap typed at a point question takes the next click alone where
+// it says, whatever the running mode; PER from the answer's base point.
+TEST(CadWindow, SnapOverridesTypedBeforeAClick)
+{
+    const struct {
+        const char* typed;
+        Point click; // a couple of pixels off, as a hand puts it
+        Point lands;
+    } cases[] = {
+        {"end", {1000, 0, 0}, {1000, 0, 0}},  {"MID", {500, 0, 0}, {500, 0, 0}},
+        {"int", {200, 0, 0}, {200, 0, 0}},    {"nea", {700, 0, 0}, {700, 0, 0}},
+        {"per", {300, 0, 0}, {300, 0, 0}},    {"non", {1000, 0, 0}, {1000, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.ms().AddLine({0, 0, 0}, {1000, 0, 0});
+        h.ms().AddLine({200, -100, 0}, {200, 100, 0});
+        h.doc().SetVariable(QStringLiteral("OSMODE"), QString::fromLatin1(c.typed) == QLatin1String("non") ? 1 : 0);
+        h.showing({-100, -500}, {1100, 500});
+        const QPointF off(2, -2);
+        // PLINE from 300,400: the second point is asked from it as its base
+        h.person.type(QStringLiteral("300,400")).then([&] {
+            h.win.commandInput()->insert(QString::fromLatin1(c.typed));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (h.win.view()->toScreen(c.click) + off).toPoint());
+        }).key(Qt::Key_Return);
+        h.win.commandInput()->setText(QStringLiteral("PLINE"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        ASSERT_EQ(h.ms().Count(), 3) << c.typed;
+        const std::vector<double> xy = h.ms().Item(2)->Coordinates();
+        ASSERT_EQ(xy.size(), 4u) << c.typed;
+        const bool snapped = QString::fromLatin1(c.typed) != QLatin1String("non");
+        if (snapped) {
+            // the nearest point lies on the line, as far along it as the click
+            const double along = QString::fromLatin1(c.typed) == QLatin1String("nea") ? 3 * h.pixel() : 1e-9;
+            EXPECT_NEAR(xy[2], c.lands.x, along) << c.typed;
+            EXPECT_NEAR(xy[3], c.lands.y, 1e-9) << c.typed;
+        } else {
+            EXPECT_GT(std::hypot(xy[2] - c.lands.x, xy[3] - c.lands.y), h.pixel()) << "NON takes the click as it is";
+        }
+    }
+}
+
 TEST(CadWindow, CommandHistoryGrowsWithItsSplitter)
 {
     Host h;

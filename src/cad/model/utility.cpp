@@ -291,7 +291,7 @@ Point Utility::GetPoint(const QString& prompt)
         }
         if (in.kind != Input::Kind::Point || !isFinite(in.point))
             continue;
-        if (in.picked()) // a pick lands where the running object snaps put it
+        if (in.picked() && !in.snapped) // a pick lands where the running object snaps put it
             return snapPoint(*doc_, in.point, doc_->GetVariable(QStringLiteral("OSMODE")).toInt(), in.aperture);
         return in.point;
     }

@@ -32,6 +32,7 @@ struct Input {
     // The source has shown the person what the answer did: a window's
     // selection counted as it was chosen, its Esc echoed as "*取消*".
     bool shown = false;
+    bool snapped = false;  // a point picked on screen the window has snapped (an override typed before it)
     double aperture = 0;   // a point picked on screen: its snap reach in drawing units (0: the host's own)
 
     // A typed answer, read once where the text enters: "" is Enter,

@@ -542,7 +542,7 @@ void CadHostWindow::onMove(QPointF at)
 {
     hover_ = at;
     hoverSnap_ = 0;
-    if (pending_ && pending_->asking == cad::Asking::Point)
+    if (pending_ && (pending_->asking == cad::Asking::Point || pending_->snap))
         hoverPoint_ = snapped(at, &hoverSnap_);
     if (pending_ && pending_->boxing)
         pending_->boxTo = at;
@@ -564,7 +564,7 @@ void CadHostWindow::paintOverlay(QPainter& p)
     if (pending_ && pending_->asking == cad::Asking::Point)
         drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });
-    if (hoverSnap_ && pending_ && pending_->asking == cad::Asking::Point) {
+    if (hoverSnap_ && pending_ && (pending_->asking == cad::Asking::Point || pending_->snap)) {
         const QPointF c = view_->toScreen(hoverPoint_);
         p.setPen(QPen(QColor(255, 200, 0), 2));
         const QRectF box(c.x() - 5, c.y() - 5, 10, 10);

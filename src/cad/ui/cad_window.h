@@ -35,6 +35,7 @@ struct CadHostPending {
     std::optional<cad::ObjectSelector> selector;
     bool boxing = false;
     cad::Point boxStart;
+    std::optional<int> snap; // an object snap typed for the next pick (END, NEA, NON ...)
     QPointF boxFrom, boxTo;
 };
 

@@ -272,6 +272,12 @@ void CadHostWindow::submitTyped()
         answer(in, raw);
         return;
     }
+    if (asking == cad::Asking::Point || asking == cad::Asking::Entity)
+        if (const std::optional<int> snap = cad::snapOverride(text)) {
+            pending_->snap = snap; // for the next pick alone; a typed point is taken as typed
+            history(text + QLatin1Char('\n'));
+            return;
+        }
     Input in = Input::typed(text);
     if (in.kind == Input::Kind::Entity || (asking != cad::Asking::Point && asking != cad::Asking::Entity)) {
         in = Input::of(Input::Kind::Text); // entities are picked, not spelled out
@@ -313,7 +319,8 @@ cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
     if (!doc)
         return p;
     const std::optional<cad::Point>& base = drag_.base();
-    const cad::Snap s = cad::findSnap(*doc, p, documentInt(doc, "OSMODE", 0), aperture(), base ? &*base : nullptr);
+    const int osmode = pending_ && pending_->snap ? *pending_->snap : documentInt(doc, "OSMODE", 0);
+    const cad::Snap s = cad::findSnap(*doc, p, osmode, aperture(), base ? &*base : nullptr);
     *kind = s.mode;
     return s.p;
 }
@@ -338,16 +345,18 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
         return;
     const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
     if (asking == cad::Asking::Point) {
-        // the raw click and the reach: the model snaps it, as it does a scripted pick
+        // snapped here, where the marker showed it: a typed override or a perpendicular needs what
+        // only the window knows
         Input in = Input::of(Input::Kind::Point);
-        in.point = view_->toDrawing(at);
-        in.aperture = aperture();
         int kind = 0;
-        answer(in, pointText(snapped(at, &kind), pixels(1)));
+        in.point = snapped(at, &kind);
+        in.snapped = true;
+        answer(in, pointText(in.point, pixels(1)));
     } else if (asking == cad::Asking::Entity) {
         const cad::Point p = view_->toDrawing(at);
         Input in = Input::of(Input::Kind::EmptyPick);
-        in.point = p;
+        int kind = 0;
+        in.point = pending_->snap ? snapped(at, &kind) : p; // the pick point where a typed snap puts it
         if (cad::Entity* e = scene_.pick(p, pickbox)) {
             in.kind = Input::Kind::Entity;
             in.entity = e->handleValue();
