@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace kelvor;
 
@@ -46,8 +47,9 @@ QString makeFile(const QTemporaryDir& home, qint64 lines, Line line)
     return path;
 }
 
-// One run of the command on the file, whole lines compared, report not shown.
-void search(const QString& file)
+// One run of a toolbox command that opens the file first; `more` adds the
+// answers after the file.
+void runOn(const QString& file, void (*command)(Context&), const std::vector<ScriptedAnswer>& more = {})
 {
     SettingsStore settings(paths::current().settingsFile);
     AnswerQueue answers;
@@ -57,14 +59,20 @@ void search(const QString& file)
     open.kind = AnswerKind::Open;
     open.list = {file};
     answers.push(open);
+    for (const ScriptedAnswer& a : more)
+        answers.push(a);
+    command(ctx);
+}
+
+// One run of the command on the file, whole lines compared, report not shown.
+void search(const QString& file)
+{
     ScriptedAnswer yes;
     yes.kind = AnswerKind::Button;
     yes.text = QStringLiteral("Yes");
-    answers.push(yes);
     ScriptedAnswer cancel = yes;
     cancel.text = QStringLiteral("Cancel");
-    answers.push(cancel);
-    tools::checkshu_Click(ctx);
+    runOn(file, tools::checkshu_Click, {yes, cancel});
 }
 
 void BM_IdenticalLines(benchmark::State& state)
@@ -97,15 +105,7 @@ BENCHMARK(BM_DistinctLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 // One run of 注记行序号 on the file.
 void number(const QString& file)
 {
-    SettingsStore settings(paths::current().settingsFile);
-    AnswerQueue answers;
-    ScriptedUi ui(answers);
-    Context ctx(settings, ui);
-    ScriptedAnswer open;
-    open.kind = AnswerKind::Open;
-    open.list = {file};
-    answers.push(open);
-    tools::setnumber_Click(ctx);
+    runOn(file, tools::setnumber_Click);
 }
 
 void BM_Numbering(benchmark::State& state)

@@ -133,6 +133,17 @@ int litCount(const QImage& img, QRgb colour)
     return n;
 }
 
+// What a selection on screen takes, by the names the test gave its entities.
+QStringList namesSelectedOnScreen(Host& h, std::map<QString, QString>& names)
+{
+    SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
+    set.SelectOnScreen();
+    QStringList got;
+    for (Entity* e : set.entities())
+        got << names[e->Handle()];
+    return got;
+}
+
 } // namespace
 
 TEST(CadWindowColours, IndexColoursFollowTheStandardTable)
@@ -670,12 +681,7 @@ TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
             QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? a : b).toPoint());
             QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
         });
-        SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-        set.SelectOnScreen();
-        QStringList got;
-        for (Entity* e : set.entities())
-            got << names[e->Handle()];
-        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(namesSelectedOnScreen(h, names), c.expected) << c.name;
     }
 }
 
@@ -712,12 +718,7 @@ TEST(CadWindow, WindowAndCrossingBoxesSelectWhatTheyForce)
             QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? left : right).toPoint());
             QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
         });
-        SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-        set.SelectOnScreen();
-        QStringList got;
-        for (Entity* e : set.entities())
-            got << names[e->Handle()];
-        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_EQ(namesSelectedOnScreen(h, names), c.expected) << c.what;
     }
 }
 
