@@ -377,7 +377,8 @@ TEST(DocHost, WhatTheModelDoesNotReadIsWrittenBackAsRead)
 // The XML of pasted content is read as XML, whichever quotes its attributes
 // take: a package written with single quotes, into a target whose styles and
 // relationships parts are empty self-closing roots, imports as its
-// double-quoted twin, its style, picture and link brought in.
+// double-quoted twin, its style, picture and link brought in, the picture
+// numbered after the target's own.
 TEST(DocHost, PastedXmlImportsWhicheverQuotesItTakes)
 {
     const QByteArray w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -405,7 +406,8 @@ TEST(DocHost, PastedXmlImportsWhicheverQuotesItTakes)
     };
     const QList<ZipEntry> target = {
         {u("[Content_Types].xml"), types},
-        {u("word/document.xml"), "<w:document " + w + "><w:body><w:p><w:r><w:t>AB</w:t></w:r></w:p></w:body></w:document>"},
+        {u("word/document.xml"), "<w:document " + w + "><w:body><w:p><w:r><w:drawing><wp:docPr xmlns:wp=\"urn:wp\" "
+                                 "id=\"5\" name=\"旧图\"/></w:drawing></w:r><w:r><w:t>AB</w:t></w:r></w:p></w:body></w:document>"},
         {u("word/_rels/document.xml.rels"), "<Relationships " + rels + "/>"},
         {u("word/styles.xml"), "<w:styles " + w + "/>"},
     };
@@ -456,6 +458,7 @@ TEST(DocHost, PastedXmlImportsWhicheverQuotesItTakes)
         {"style brought in", u("word/styles.xml"), u("w:styleId=\"Kelvor\"")},
         {"document names the style", u("word/document.xml"), u("<w:pStyle w:val=\"Kelvor\"")},
         {"picture brought in", u("word/_rels/document.xml.rels"), u("Target=\"media/image1.png\"")},
+        {"picture numbered after the target's", u("word/document.xml"), u("id=\"6\" name=\"图\"")},
         {"link kept as it was", u("word/_rels/document.xml.rels"), u("Target=\"http://a.b/?x=1&amp;y=2\"")},
         {"picture copied (its bytes are no XML)", u("word/media/image1.png"), u("bad XML")},
     };

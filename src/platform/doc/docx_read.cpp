@@ -476,6 +476,23 @@ QString documentPartName(const ZipPackage& package)
 
 namespace {
 
+// The largest drawing id (wp:docPr) the part uses, whichever quotes its
+// attributes take; the body's reader refuses a part that is no XML.
+int largestDrawingId(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    int largest = 0;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = r.qualifiedName();
+        if (name.mid(name.indexOf(u':') + 1) == u"docPr")
+            largest = std::max(largest, r.attributes().value(QLatin1String("id")).toInt());
+    }
+    return largest;
+}
+
 Document fromPackage(const ZipPackage& package)
 {
     const QString part = documentPartName(package);
@@ -488,9 +505,7 @@ Document fromPackage(const ZipPackage& package)
             kept->parts.append({entry, package.read(entry)});
     }
     const QByteArray xml = package.read(part);
-    static const QRegularExpression drawingId(QStringLiteral(R"re(docPr\b[^>]*?\sid="(\d+)")re"));
-    for (auto it = drawingId.globalMatch(QString::fromUtf8(xml)); it.hasNext();)
-        kept->drawingIds = std::max(kept->drawingIds, it.next().captured(1).toInt());
+    kept->drawingIds = largestDrawingId(xml);
     bool lossy = false;
     Fragment units = BodyReader(xml, kept).read(&lossy);
     Document doc(std::move(units));
