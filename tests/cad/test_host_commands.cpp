@@ -3,12 +3,14 @@
 // image clipping, and the mapping add-on's commands and scripts.
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
+#include "cad/model/entity_kinds.h"
 #include "cad_host.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace kelvor;
@@ -272,6 +274,56 @@ TEST(CadCommands, PolylineEditFitDecurveAndSpline)
     EXPECT_TRUE(spline->Closed());
     expectNear(planVertices(*spline), {100, 205, 105, 200, 100, 195, 95, 200}, "spline frame");
     EXPECT_EQ(h.ms().Count(), 2);
+}
+
+// What PEDIT changes follows what the kind holds: widths, bulges and
+// linetype generation a 3D polyline has not, the fit-curve flag only an
+// old-style polyline, and a spline needs an old-style or 3D one.
+TEST(CadCommands, PolylineEditChangesWhatEachKindHolds)
+{
+    const std::vector<double> frame{0, 0, 10, 0, 10, 10, 20, 10};
+    const struct {
+        const char* kind;
+        std::function<Entity*(Block&)> make;
+        bool flat;      // takes a width, a fit and linetype generation
+        bool fitCurve;  // Fit sets the fit-curve flag
+        const char* splined; // the object a spline leaves
+        double splineZ;
+    } cases[] = {
+        {"lightweight", [&](Block& b) { return lw(b, frame); }, true, false, "AcDb2dPolyline", 7},
+        {"old-style", [&](Block& b) { return old(b, frame); }, true, true, "AcDb2dPolyline", 7},
+        {"3D", [](Block& b) { return b.Add3DPoly({0, 0, 3, 10, 0, 3, 10, 10, 3, 20, 10, 3}); }, false, false,
+         "AcDb3dPolyline", 0},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        Entity* e = c.make(h.ms());
+        if (c.flat)
+            e->setElevation(7);
+        const QString handle = e->Handle();
+        h.send({QStringLiteral("_PEDIT"), axEnt2lspEnt(*e), QStringLiteral("W"), QStringLiteral("0.5"),
+                QStringLiteral("L"), QStringLiteral("ON"), QStringLiteral("F"), QString()});
+        EXPECT_EQ(e->data().constWidth, c.flat ? 0.5 : 0) << c.kind;
+        EXPECT_EQ(e->data().polyFlags & 128, c.flat ? 128 : 0) << c.kind;
+        EXPECT_EQ(e->data().polyFlags & 2, c.fitCurve ? 2 : 0) << c.kind;
+        EXPECT_EQ(hasBulges(e->vertices()), c.flat) << c.kind;
+
+        h.send({QStringLiteral("_PEDIT"), axEnt2lspEnt(*e), QStringLiteral("S"), QString()});
+        Entity* s = h.doc().HandleToObject(handle);
+        ASSERT_NE(s, nullptr) << c.kind;
+        EXPECT_EQ(s->ObjectName(), QLatin1String(c.splined)) << c.kind;
+        ASSERT_FALSE(s->data().rare().fit.empty()) << c.kind;
+        for (const Vertex& v : s->data().rare().fit)
+            EXPECT_EQ(v.z, c.splineZ) << c.kind;
+    }
+
+    // anything else is refused before it is touched
+    Host h;
+    Entity* line = h.ms().AddLine({0, 0, 0}, {10, 0, 0});
+    h.send({QStringLiteral("_PEDIT"), axEnt2lspEnt(*line), QStringLiteral("C"), QString()});
+    EXPECT_EQ(h.ms().Count(), 1);
+    EXPECT_EQ(line->EndPoint(), (Point{10, 0, 0}));
+    EXPECT_EQ(line->data().polyFlags, 0);
 }
 
 TEST(CadCommands, BoundaryCopiesTheSmallestOutlineAroundAPoint)

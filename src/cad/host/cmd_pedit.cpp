@@ -1,6 +1,7 @@
 // PEDIT on a polyline: Close, Open, Width, Fit, Spline, Decurve, Ltype gen.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 #include "cad/model/undo.h"
 #include "cad/model/geom_spline.h"
 
@@ -123,7 +124,7 @@ void splineFit(Entity& e)
     std::vector<Pt2> frame;
     for (const Vertex& x : e.vertices())
         frame.push_back({x.x, x.y});
-    const double z = e.kind() == EntityKind::Polyline3d ? 0 : e.Elevation();
+    const double z = kindHas(e.kind(), HasWidths) ? e.Elevation() : 0; // a 3D polyline has no elevation
     std::vector<Vertex> fit;
     for (const Pt2& p : geom::splineFit(frame, e.Closed(), type == 5 ? 2 : 3, segs))
         fit.push_back(Vertex{p.x, p.y, z});
@@ -134,8 +135,7 @@ void peditCommand(CommandInput& in)
 {
     Document& doc = in.document();
     Entity* e = in.nextEntity(nullptr, QStringLiteral("选择多段线:"));
-    const EntityKind kind = e->kind();
-    if (kind != EntityKind::LwPolyline && kind != EntityKind::Polyline2d && kind != EntityKind::Polyline3d)
+    if (!kindHas(e->kind(), HasVertices))
         fault(fail::Failed, QStringLiteral("pedit: the object is no polyline"));
     if (!editable(doc, *e))
         fault(fail::LockedLayer, QStringLiteral("pedit: the object is on a locked layer"));
@@ -153,7 +153,8 @@ void peditCommand(CommandInput& in)
         if (k.isEmpty())
             return;
         const int flags = e->polylineFlags();
-        const bool flat = e->kind() != EntityKind::Polyline3d;
+        // widths, bulges and linetype generation: not a 3D polyline's
+        const bool flat = kindHas(e->kind(), HasWidths);
         if (k == QLatin1String("eXit"))
             return;
         if (k == QLatin1String("Undo")) {
@@ -179,10 +180,10 @@ void peditCommand(CommandInput& in)
         } else if (k == QLatin1String("Fit") && flat) {
             e->Decurve();
             fit(*e);
-            if (e->kind() == EntityKind::Polyline2d)
+            if (kindHas(e->kind(), HasFitCurve))
                 e->setPolylineFlags((flags | 2) & ~4);
         } else if (k == QLatin1String("Spline")) {
-            if (e->kind() == EntityKind::LwPolyline)
+            if (!kindHas(e->kind(), HasSplineFit))
                 e = asOldStyle(*e);
             splineFit(*e);
         } else if (k == QLatin1String("Decurve")) {
