@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "routines/routines.h"
+#include "platform/atomic_file.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -8,7 +9,6 @@
 #include "traverse/sheet.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -294,7 +294,7 @@ void Command12_Click(Context& ctx)
         },
         [&] { writeTextLines(planePath, planeLines(*sheet, values, n)); },
         [&] { writeTextLines(heightPath, heightLines(*sheet, values, n)); },
-        [&] { QFile::remove(paths::resolve(scratchFile)); },
+        [&] { removeFile(paths::resolve(scratchFile)); }, // a read-only one stays
     };
     for (const auto& step : steps) {
         try {

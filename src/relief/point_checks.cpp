@@ -1,11 +1,11 @@
 #include "relief/point_checks.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "routines/routines.h"
 
-#include <QFile>
 #include <cmath>
 
 namespace kelvor::relief {
@@ -122,10 +122,11 @@ std::vector<cad::Pt2> polylineVertices(const cad::Entity& line)
     return out;
 }
 
+// A dump the person made read-only stays, as a failed deletion does.
 void removeVertexDumps()
 {
     for (int line : {1, 2})
-        QFile::remove(paths::resolve(vertexDumpPath(line)));
+        removeFile(paths::resolve(vertexDumpPath(line)));
 }
 
 } // namespace kelvor::relief

@@ -90,6 +90,39 @@ TEST(QueltExport, WritesTheExampleTraverseIntoTheProgramFolder)
     EXPECT_EQ(f.home.ui.textWindowFiles(), (QStringList{f.program("PM.tmp"), f.program("GC.tmp")}));
 }
 
+// An old scratch list the person made read-only cannot be written; told
+// so, they may go on, and the clean-up at the end must not delete it.
+TEST(QueltExport, ReadOnlyScratchListOutlivesTheCleanUp)
+{
+    const struct {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool kept;
+    } cases[] = {
+        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString scratch = f.program("read.tmp");
+        // enough lines to be read as the rows' cells
+        test::writeGbkLines(scratch, QStringList(100, QStringLiteral("0")));
+        const QByteArray old = test::readBytes(scratch);
+        QFile::setPermissions(scratch, c.mode);
+        f.home.answer("button", "Yes"); // go on past the failed write
+        f.home.answer("button", "No");
+        quelt::Command12_Click(f.home.context);
+        EXPECT_EQ(QFileInfo::exists(scratch), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(test::readBytes(scratch), old) << c.name;
+            EXPECT_EQ(f.messages().first().toObject().value("text").toString(),
+                      QStringLiteral("目录或许已存在！检查是否有点名重复。是否覆盖？"))
+                << c.name;
+        }
+        EXPECT_TRUE(QFileInfo::exists(f.program("PM.tmp"))) << c.name;
+    }
+}
+
 TEST(QueltExport, HeightFileTakesEveryObservationColumnAndTheNextName)
 {
     Fixture f;

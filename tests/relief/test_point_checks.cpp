@@ -191,6 +191,31 @@ TEST(AdjacentPairs, ReportOfAPairedLine)
     EXPECT_TRUE(h.ui.messages().isEmpty());
 }
 
+// The clean-up deletes both dumps, also the second this check never
+// writes; one the person made read-only fails to go and is passed over.
+TEST(AdjacentPairs, CleanUpKeepsAReadOnlyDump)
+{
+    const struct {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool kept;
+    } cases[] = {
+        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        PointHost h;
+        const QString dump = h.home.path(u("d:\\bak2.txt"));
+        test::writeGbkLines(dump, {"old"});
+        QFile::setPermissions(dump, c.mode);
+        h.answerEntity(h.lw({0, 0, 0, 1, 5, 5, 5, 6})->Handle());
+        fangfano2_Click(h.context);
+        EXPECT_EQ(h.report().size(), 2) << c.name;
+        EXPECT_FALSE(h.exists("d:\\bak1.txt")) << c.name;
+        EXPECT_EQ(test::readBytes(dump) == "old\r\n", c.kept) << c.name;
+    }
+}
+
 TEST(AdjacentPairs, OddLineIsToldAndLabelledAndItsLastVertexWritesNoRow)
 {
     PointHost h;
