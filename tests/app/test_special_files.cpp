@@ -197,11 +197,7 @@ TEST(SpecialFiles, WritersKeepThemAndSayTheFailure)
             const QString target = paths::resolve(w.target);
             const QString folder = QFileInfo(target).absolutePath();
             paths::reset();
-            std::string why;
-            if (!test::plantSpecialFile(kind, target, why)) {
-                const bool needsRoot = kind == SpecialFile::Device || kind == SpecialFile::LinkToDevice;
-                if (!needsRoot || ::geteuid() == 0)
-                    ADD_FAILURE() << name << ": cannot be made: " << why;
+            if (!test::plantSpecialFileForRow(kind, target, name)) {
                 passedOver = true;
                 continue;
             }

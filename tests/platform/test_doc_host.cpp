@@ -353,13 +353,15 @@ TEST(DocHost, WhatTheModelDoesNotReadIsWrittenBackAsRead)
          u("ab\r"), "<w:p><w:r><w:t xml:space=\"preserve\">ab</w:t></w:r></w:p>"},
         {"prefix bound twice", "<w:p xmlns:x=\"urn:1\"><x:y/></w:p><w:p xmlns:x=\"urn:2\"><x:y/></w:p>", true,
          u("\r\r"), "<w:p></w:p><w:p></w:p>"},
-        // A table in a cell gives its text to that cell; the paragraph before keeps its own mark.
+        // A table in a cell gives its text to that cell, written as one
+        // paragraph of it; the paragraph before keeps its own mark.
         {"table in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r>"
                             "<w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
-         true, u("ab\rx\a\a\r"), QByteArray()},
+         true, u("ab\rx\a\a\r"),
+         "<w:tr><w:tc><w:p><w:r><w:t xml:space=\"preserve\">x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"},
         {"table of empty cells in a cell", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>"
                                            "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>",
-         true, u("ab\r\a\a\r"), QByteArray()},
+         true, u("ab\r\a\a\r"), "<w:tr><w:tc><w:p></w:p></w:tc></w:tr></w:tbl>"},
     };
     for (const auto& c : cases) {
         const QByteArray file = buildZipPackage({{u("word/document.xml"), head + c.body + "</w:body></w:document>"}});
@@ -529,6 +531,49 @@ TEST(DocHost, OpeningDocNamesAsTheHostTakesThem)
     }
     // The note on binary files is given once.
     EXPECT_EQ(test::messageTexts(home).count(doc::DocNeedsLibreOffice), 1);
+}
+
+// Whatever stands where the document belongs and is no regular file is
+// refused with the host's error, naming the path, and at once: a reader
+// left waiting on a FIFO is one the watchdog had to free.
+TEST(DocHost, OnlyARegularFileIsOpened)
+{
+    using test::SpecialFile;
+    const SpecialFile kinds[] = {SpecialFile::Fifo,         SpecialFile::Socket,       SpecialFile::Device,
+                                 SpecialFile::LinkToFifo,   SpecialFile::LinkToSocket, SpecialFile::LinkToDevice,
+                                 SpecialFile::Folder,       SpecialFile::Loop,         SpecialFile::Dangling};
+    const QString path = u("d:\\docs\\x.docx");
+    bool passedOver = false;
+    for (const SpecialFile kind : kinds) {
+        const char* name = test::nameOf(kind);
+        test::TempHome home;
+        doc::Hosts hosts(&home.ui);
+        hosts.startWord();
+        const QString native = home.path(path);
+        if (!test::plantSpecialFileForRow(kind, native, name)) {
+            passedOver = true;
+            continue;
+        }
+        QStringList fifos;
+        if (kind == SpecialFile::Fifo)
+            fifos << native;
+        if (kind == SpecialFile::LinkToFifo)
+            fifos << native + u(".node");
+        test::FifoWatchdog watchdog(fifos);
+        int error = 0;
+        QString said;
+        try {
+            hosts.started(0).open(path);
+        } catch (const RunError& e) {
+            error = e.number();
+            said = e.description();
+        }
+        EXPECT_FALSE(watchdog.stop()) << name << ": refused without waiting for a writer";
+        EXPECT_EQ(error, err::CannotOpenDocument) << name;
+        EXPECT_EQ(said, path) << name;
+    }
+    if (passedOver)
+        GTEST_SKIP() << "device nodes need root: their rows were passed over";
 }
 
 TEST(DocHost, LibreOfficeConvertsABinaryDoc)

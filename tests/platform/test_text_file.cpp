@@ -535,11 +535,7 @@ TEST(AtomicWrite, WhatIsNoRegularFileIsKept)
             test::TempHome home;
             const QString folder = home.path(QStringLiteral("d:\\out"));
             const QString target = folder + QStringLiteral("/watch.txt");
-            std::string why;
-            if (!test::plantSpecialFile(kind, target, why)) {
-                const bool needsRoot = kind == SpecialFile::Device || kind == SpecialFile::LinkToDevice;
-                if (!needsRoot || ::geteuid() == 0)
-                    ADD_FAILURE() << name << ": cannot be made: " << why;
+            if (!test::plantSpecialFileForRow(kind, target, name)) {
                 passedOver = true;
                 continue;
             }

@@ -189,6 +189,17 @@ bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why)
     return made;
 }
 
+bool plantSpecialFileForRow(SpecialFile kind, const QString& path, const std::string& row)
+{
+    std::string why;
+    if (plantSpecialFile(kind, path, why))
+        return true;
+    const bool needsRoot = kind == SpecialFile::Device || kind == SpecialFile::LinkToDevice;
+    if (!needsRoot || ::geteuid() == 0)
+        ADD_FAILURE() << row << ": cannot be made: " << why;
+    return false;
+}
+
 FifoWatchdog::FifoWatchdog(QStringList fifos)
     : thread_([this, fifos] {
         std::unique_lock lock(mutex_);

@@ -115,6 +115,10 @@ const char* nameOf(SpecialFile kind);
 // device node (made with mknod, as the null device) needs root. False, with
 // the reason in `why`, when it cannot be made.
 bool plantSpecialFile(SpecialFile kind, const QString& path, std::string& why);
+// The same for the table row `row`: one that cannot be made fails the test,
+// unless it is a device node and we are not root; false either way, and the
+// caller passes the row over (and says so when the test ends).
+bool plantSpecialFileForRow(SpecialFile kind, const QString& path, const std::string& row);
 // What the entries of a folder are, without following links: each name
 // with its type and size, or a link's target. Equal before and after a
 // step when the step made and replaced nothing there.

@@ -30,12 +30,9 @@ bool hasSuffix(const QString& path, const char16_t* suffix)
 }
 
 // The first bytes of a compound file (the old binary .doc).
-bool isCompoundFile(const QString& native)
+bool isCompoundFile(QFile& opened)
 {
-    QFile f(native);
-    if (!openRegularFile(f)) // a binary file's signature, not text
-        return false;
-    return f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
+    return opened.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
 }
 
 Document convertedDoc(const QString& path, const QString& native, Shared& shared)
@@ -90,15 +87,17 @@ void setOfficeConverter(const QString& program)
 Document openDocument(const QString& path, Shared& shared)
 {
     QString name = path;
-    QString native = paths::resolve(name);
-    if (!QFileInfo(native).isFile() && hasSuffix(name, u".doc")) {
+    if (!isRegularFile(paths::resolve(name)) && hasSuffix(name, u".doc"))
         name += u'x'; // as "name.dwg" is taken for "name.dxf"
-        native = paths::resolve(name);
-    }
-    if (!QFileInfo(native).isFile())
+    const QString native = paths::resolve(name);
+    // Only a regular file is opened at all: a FIFO would hold the host until
+    // someone wrote to it, a device might be read for ever.
+    QFile file(native);
+    if (!openRegularFile(file))
         raise(err::CannotOpenDocument, path);
-    if (isCompoundFile(native))
+    if (isCompoundFile(file))
         return convertedDoc(name, native, shared);
+    file.close();
     Document doc = readDocx(name);
     doc.path = name;
     return doc;
