@@ -628,7 +628,10 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
             seen = h.win.view()->grab().toImage();
             const Point at = h.win.view()->toDrawing(screen(c.to));
             bandAt = screen({(20 + at.x) / 2, (20 + at.y) / 2, 0});
-            ghostAt = screen(c.lit(at));
+            // the base is where the click's pixel lies, a little off 20,20;
+            // a scale's ghost grows that offset with its factor
+            const Point base = h.win.view()->toDrawing(screen({20, 20, 0}));
+            ghostAt = screen(c.lit({at.x - base.x + 20, at.y - base.y + 20, 0}));
             QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
         });
         h.win.commandInput()->setText(QString::fromLatin1(c.command));
