@@ -348,6 +348,12 @@ TEST(DocHost, WhatTheModelDoesNotReadIsWrittenBackAsRead)
          "<w:bookmarkEnd w:id=\"1\"/></w:tc>"},
         {"prefix declared on a paragraph", "<w:p xmlns:x=\"urn:x\"><x:y/><w:r><w:t>ab</w:t></w:r></w:p>", false,
          u("ab\r"), "xmlns:x=\"urn:x\""},
+        {"declaration in single quotes holding a double quote",
+         "<w:p xmlns:x='urn:\"q\"'><x:y/><w:r><w:t>ab</w:t></w:r></w:p>", false, u("ab\r"),
+         "xmlns:x=\"urn:&quot;q&quot;\""},
+        {"a declaration's words in the text are text", // they bind nothing a second time
+         "<w:p xmlns:x=\"urn:1\"><x:y/><w:r><w:t> xmlns:x=\"urn:2\"</w:t></w:r></w:p>", false,
+         u(" xmlns:x=\"urn:2\"\r"), "xmlns:x=\"urn:1\""},
         // A default namespace or a prefix bound twice: kept XML could change meaning where it is written.
         {"default namespace", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t></w:r><y xmlns=\"urn:y\"/></w:p>", true,
          u("ab\r"), "<w:p><w:r><w:t xml:space=\"preserve\">ab</w:t></w:r></w:p>"},

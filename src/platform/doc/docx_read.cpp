@@ -6,7 +6,6 @@
 #include "platform/zip_package.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -44,14 +43,15 @@ public:
         // prefix must mean one namespace throughout: the root then declares
         // them all. A part that binds one twice, uses a default namespace or
         // binds "w" elsewhere is read as text alone.
-        static const QRegularExpression declaration(
-            QStringLiteral(R"re(\sxmlns(:[\w.-]+)?\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
-        for (auto it = declaration.globalMatch(src_); it.hasNext();) {
-            const auto m = it.next();
-            const QString uri = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
-            const QString prefix = m.captured(1).mid(1);
-            plain_ = plain_ || prefix.isEmpty() || namespaces_.value(prefix, uri) != uri;
-            namespaces_.insert(prefix, uri);
+        QXmlStreamReader scan(src_);
+        while (!scan.atEnd()) {
+            if (scan.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            for (const QXmlStreamNamespaceDeclaration& d : scan.namespaceDeclarations()) {
+                const QString prefix = d.prefix().toString(), uri = d.namespaceUri().toString();
+                plain_ = plain_ || prefix.isEmpty() || namespaces_.value(prefix, uri) != uri;
+                namespaces_.insert(prefix, uri);
+            }
         }
         plain_ = plain_ || namespaces_.value(QStringLiteral("w"), W) != W; // the writer's own elements are "w:"
     }

@@ -7,7 +7,8 @@
 #include "platform/zip_package.h"
 
 #include <QFile>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kelvor::doc {
 namespace {
@@ -33,8 +34,10 @@ QString escaped(const QString& text)
 QString withChild(const QString& element, const QString& child)
 {
     if (element.endsWith(QStringLiteral("/>"))) {
-        const int nameEnd = int(element.indexOf(QRegularExpression(QStringLiteral("[\\s/]")), 1));
-        return element.chopped(2) + u'>' + child + QStringLiteral("</") + element.mid(1, nameEnd - 1) + u'>';
+        const auto nameEnd = std::find_if(element.begin() + 1, element.end(),
+                                          [](QChar c) { return c == u'/' || c.isSpace(); });
+        const QString name = element.mid(1, nameEnd - element.begin() - 1);
+        return element.chopped(2) + u'>' + child + QStringLiteral("</") + name + u'>';
     }
     const int close = int(element.lastIndexOf(QStringLiteral("</")));
     return element.left(close) + child + element.mid(close);

@@ -1,7 +1,7 @@
 #include "kept.h"
 #include "docx_package.h"
 
-#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace kelvor::doc {
 
@@ -35,10 +35,13 @@ QString Package::documentRels() const
 QHash<QString, QString> declarations(const QString& startTag)
 {
     QHash<QString, QString> out;
-    static const QRegularExpression decl(QStringLiteral(R"re(\sxmlns:([\w.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
-    for (auto it = decl.globalMatch(startTag); it.hasNext();) {
-        const auto m = it.next();
-        out.insert(m.captured(1), m.captured(2).isNull() ? m.captured(3) : m.captured(2));
+    QXmlStreamReader xml(startTag);
+    xml.setNamespaceProcessing(false); // the tag may use prefixes only another tag declares
+    if (!xml.readNextStartElement())
+        return out;
+    for (const QXmlStreamAttribute& a : xml.attributes()) {
+        if (a.qualifiedName().startsWith(u"xmlns:"))
+            out.insert(a.qualifiedName().mid(6).toString(), a.value().toString());
     }
     return out;
 }
@@ -49,7 +52,7 @@ void declareMissing(QString& startTag, const QHash<QString, QString>& wanted)
     QString added;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         if (!have.contains(it.key()))
-            added += QStringLiteral(" xmlns:") + it.key() + QStringLiteral("=\"") + it.value() + u'"';
+            added += QStringLiteral(" xmlns:") + it.key() + QStringLiteral("=\"") + it.value().toHtmlEscaped() + u'"';
     }
     const qsizetype end = startTag.endsWith(QStringLiteral("/>")) ? startTag.size() - 2 : startTag.size() - 1;
     startTag.insert(end, added);
