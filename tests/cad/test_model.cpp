@@ -1,6 +1,7 @@
 // The embedded CAD host's model: entities, extended data, filters,
 // selection, command-line questions and commands, shared drawing routines.
 #include "cad/cad.h"
+#include "cad/model/box_grid.h"
 #include "cad/model/text_layout.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/handle_map.h"
@@ -423,6 +424,39 @@ TEST(CadSelection, IndexAnswersAsAWalkThroughMovesAndErasures)
         for (const Box& a : areas)
             EXPECT_EQ(found(a), walk(a)) << c.what << " in " << a.minX << "," << a.minY << " " << a.maxX << "," << a.maxY;
     }
+}
+
+// A query after many changes looks at the boxes near its area, not at every
+// changed one: the changes are filed where they now lie, so a selection
+// after each step of a long edit stays as cheap as the first.
+TEST(CadSelection, AQueryAfterManyChangesLooksOnlyNearItsArea)
+{
+    Host h;
+    std::vector<Entity*> made;
+    for (int i = 0; i < 10000; ++i)
+        made.push_back(h.ms().AddCircle({10.0 * (i % 100), 10.0 * (i / 100), 0}, 1));
+    const auto walk = [&](const Box& area) {
+        std::vector<Entity*> out;
+        for (Entity* e : h.ms().entities())
+            if (e->box().intersects(area))
+                out.push_back(e);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    h.doc().modelCandidates(Box{0, 0, 1, 1}); // lays the grid
+    for (size_t i = 0; i < made.size(); i += 2)
+        made[i]->Move({0, 0, 0}, {3, 2, 0});
+    const quint64 before = BoxGrid::boxesLookedAt();
+    int queries = 0;
+    for (int i = 0; i < 10000; i += 97, ++queries) {
+        const Box area{10.0 * (i % 100) - 1.5, 10.0 * (i / 100) - 1.5, 10.0 * (i % 100) + 4.5, 10.0 * (i / 100) + 3.5};
+        std::vector<Entity*> found = h.doc().modelCandidates(area);
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found, walk(area)) << "around circle " << i;
+        ASSERT_FALSE(found.empty()) << "around circle " << i;
+    }
+    // a few cells a query, each holding a few boxes: 5,000 were changed
+    EXPECT_LE(BoxGrid::boxesLookedAt() - before, quint64(queries) * 40) << queries << " queries";
 }
 
 // Every kind's box is where the window draws it: the box equals the bounds

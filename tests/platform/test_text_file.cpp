@@ -14,9 +14,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -225,6 +227,46 @@ struct FaultScope {
         setWriteFault(injectFault);
     }
     ~FaultScope() { setWriteFault(nullptr); }
+};
+
+// Counts the readings of a folder's names, as the kernel reports them to a
+// watch on it: any reader's, whatever it counts itself.
+class FolderListings {
+public:
+    explicit FolderListings(const QString& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Creations and moves keep one listing's report apart from the
+        // next: the kernel folds a report into a like one just before it.
+        if (fd_ >= 0)
+            watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                         IN_ACCESS | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_ONLYDIR);
+    }
+    ~FolderListings()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+    bool watching() const { return watch_ >= 0; }
+    // Listings since the last call.
+    int take()
+    {
+        int listings = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + ev->len);
+                listings += (ev->mask & IN_ACCESS) && ev->len == 0; // the folder itself, not a file in it
+            }
+        return listings;
+    }
+
+private:
+    int fd_ = -1;
+    int watch_ = -1;
 };
 
 } // namespace
@@ -502,10 +544,13 @@ TEST(AtomicWrite, AWriteDoesNotListItsFolderAgain)
     for (int i = 0; i < 2000; ++i)
         test::writeBytes(folder + QStringLiteral("/p%1.dxf").arg(i), "x");
     test::writeBytes(folder + QStringLiteral("/.kelvor-tmp-notes.txt"), "mine");
+    FolderListings listings(folder);
+    ASSERT_TRUE(listings.watching()) << "no watch on the folder: " << std::strerror(errno);
     const quint64 before = AtomicFile::leftoverNamesSeen();
     for (int i = 0; i < 200; ++i)
         writeFileBytes(folder + QStringLiteral("/p%1.dxf").arg(i), "saved");
     EXPECT_LE(AtomicFile::leftoverNamesSeen() - before, 200u) << "names looked at by 200 writes";
+    EXPECT_LE(listings.take(), 1) << "the folder listed by 200 writes";
     EXPECT_EQ(test::readBytes(folder + QStringLiteral("/.kelvor-tmp-notes.txt")), QByteArray("mine"));
 }
 

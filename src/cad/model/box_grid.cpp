@@ -5,6 +5,8 @@
 
 namespace kelvor::cad {
 
+std::atomic<uint64_t> BoxGrid::lookedAt_{0};
+
 // The cell of a place along one side; beyond the grid, or not a number at
 // all, the edge cell (a double of any size never reaches the conversion).
 int BoxGrid::cellOf(double at, double origin, int count) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "cad/model/geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -52,8 +53,10 @@ public:
         if (!area.valid())
             return;
         const int x0 = cellX(area.minX), x1 = cellX(area.maxX), y0 = cellY(area.minY), y1 = cellY(area.maxY);
+        uint64_t looked = 0;
         // each box once: from the first of its cells the area covers
         const auto meet = [&](uint32_t id, int x, int y) {
+            ++looked;
             const Box& b = boxes_[id];
             if (b.intersects(area) && x == std::max(cellX(b.minX), x0) && y == std::max(cellY(b.minY), y0))
                 f(id);
@@ -72,7 +75,11 @@ public:
         for (uint32_t id : big_)
             if (boxes_[id].intersects(area))
                 f(id);
+        lookedAt_.fetch_add(looked + big_.size(), std::memory_order_relaxed);
     }
+    // Test seam: boxes the queries of every grid of this process have
+    // looked at, so a test can see what a query costs without timing it.
+    static uint64_t boxesLookedAt() { return lookedAt_.load(std::memory_order_relaxed); }
     // f(x, y, ids) for every cell, row by row, then f(-1, -1, big) for the list.
     template <class F>
     void forEachCell(F&& f) const
@@ -115,6 +122,7 @@ private:
     std::vector<std::vector<uint32_t>> cells_; // per cell, the boxes filed one by one; empty until the first
     std::vector<uint32_t> big_;
     size_t held_ = 0, outside_ = 0;
+    static std::atomic<uint64_t> lookedAt_;
 };
 
 } // namespace kelvor::cad
