@@ -605,6 +605,43 @@ TEST(AtomicWrite, ALinkToAFileWritesThroughToIt)
     EXPECT_EQ(test::readBytes(file), QByteArray("new"));
 }
 
+// Another program reading the file while it is saved over reads the old
+// bytes to their end: the new file takes the name, the old one is never
+// written over.
+TEST(AtomicWrite, AReaderOfTheOldFileReadsItWhole)
+{
+    test::TempHome home;
+    const QString target = home.path(QStringLiteral("d:\\shared.dxf"));
+    const QByteArray old(3 << 20, 'o'); // past the writer's buffer
+    test::writeBytes(target, old);
+    QFile reader(target);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const QByteArray start = reader.read(1000);
+    writeFileBytes(target, QByteArray(100, 'n'));
+    EXPECT_TRUE(start + reader.readAll() == old) << "the old file written over while read";
+    EXPECT_EQ(test::readBytes(target), QByteArray(100, 'n'));
+}
+
+// A rename the system refuses is a failed write, said, with nothing left
+// behind: here another program put a folder where the file was meanwhile.
+TEST(AtomicWrite, ARefusedRenameFailsTheWrite)
+{
+    test::TempHome home;
+    const QString target = home.path(QStringLiteral("d:\\out.txt"));
+    test::writeBytes(target, "old");
+    const int error = test::errorOf([&] {
+        AtomicFile f(target);
+        f.write("new");
+        QFile::remove(target);
+        QDir().mkpath(target);
+        test::writeBytes(target + QStringLiteral("/inside.txt"), "theirs");
+        f.commit();
+    });
+    EXPECT_EQ(error, 75);
+    EXPECT_EQ(test::readBytes(target + QStringLiteral("/inside.txt")), QByteArray("theirs"));
+    EXPECT_EQ(filesBeside(target), QStringList()) << "no temporary file left";
+}
+
 TEST(AtomicWrite, AFileWithoutWriteBitsIsKeptEvenForRoot)
 {
     // root passes every access check: the mode itself decides
