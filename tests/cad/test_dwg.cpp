@@ -151,8 +151,6 @@ const struct {
     const char* reason; // the start of it
 } kRefused[] = {
     {"example_2004.dwg", "转换程序无法读取该图形"},
-    // The converter writes R11 polylines and attributes without their SEQEND.
-    {"r11__entities-2d.dwg", "第 1479 行：多段线缺少结束标记 SEQEND"},
 };
 
 // Every public test DWG the converter reads opens with its entities, and
@@ -208,9 +206,13 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
             EXPECT_TRUE(l.LayerOn) << what << ": layer " << l.Name.toStdString();
         EXPECT_TRUE(app.transcript().contains(QStringLiteral("已打开图形文件：%1").arg(paths::shown(dwg)))) << what;
         QJsonArray texts;
-        for (Entity* e : doc->ModelSpace().entities())
+        for (Entity* e : doc->ModelSpace().entities()) {
             if (e->kind() == EntityKind::Text || e->kind() == EntityKind::MText)
                 texts.append(e->TextString());
+            // an old polyline whose vertices the converter lost would come in as a bare header
+            if (e->kind() == EntityKind::Polyline2d || e->kind() == EntityKind::Polyline3d)
+                EXPECT_GE(e->Coordinates().size(), 6u) << what << ": polyline " << e->Handle().toStdString();
+        }
         const int count = doc->ModelSpace().Count();
         try {
             doc->Save();

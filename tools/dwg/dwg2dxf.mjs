@@ -6,52 +6,188 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Dwg_File_Type, LibreDwg } from '@mlightcad/libredwg-web';
 
-const LAYER = 51; // DWG_TYPE_LAYER
+const T = {
+  BLOCK: 4, ENDBLK: 5, SEQEND: 6,
+  VERTEX_2D: 10, VERTEX_3D: 11, VERTEX_MESH: 12, VERTEX_PFACE: 13, VERTEX_PFACE_FACE: 14,
+  POLYLINE_2D: 15, POLYLINE_3D: 16, POLYLINE_PFACE: 29, POLYLINE_MESH: 30,
+  LAYER: 51,
+};
+const POLYLINES = new Set([T.POLYLINE_2D, T.POLYLINE_3D, T.POLYLINE_PFACE, T.POLYLINE_MESH]);
+// The DXF vertex flag each kind of vertex carries.
+const VERTEX_FLAG = new Map([
+  [T.VERTEX_2D, 0], [T.VERTEX_3D, 32], [T.VERTEX_MESH, 64], [T.VERTEX_PFACE, 192], [T.VERTEX_PFACE_FACE, 128],
+]);
 
-// Handles (upper-case hex) of the layers the DWG has switched off.
-function layersOff(libredwg, bytes) {
-  const off = new Set();
+function field(libredwg, tio, name) {
+  const v = libredwg.dwg_dynapi_entity_value(tio, name);
+  return v && v.success ? v.data : undefined;
+}
+
+// What the DXF writer loses and the DWG still has: the handles (upper-case
+// hex) of the layers switched off, and, for drawings before R13, each old
+// polyline's flags and vertices, in the order of the file, those of blocks
+// apart from those of the drawing itself.
+function scanDwg(libredwg, bytes, withPolylines) {
+  const found = { off: new Set(), polylines: { BLOCKS: [], ENTITIES: [] } };
   const data = libredwg.dwg_read_data(bytes, Dwg_File_Type.DWG);
-  if (!data) return off;
+  if (!data) return found;
   try {
     const count = libredwg.dwg_get_num_objects(data);
+    let inBlock = false;
+    let polyline = null;
     for (let i = 0; i < count; i++) {
       const obj = libredwg.dwg_get_object(data, i);
-      if (!obj || libredwg.dwg_object_get_fixedtype(obj) !== LAYER) continue;
-      const tio = libredwg.dwg_object_to_object_tio(obj);
-      if (tio && libredwg.dwg_dynapi_entity_data(tio, 'off'))
-        off.add(libredwg.dwg_object_get_handle_object(obj).value.toString(16).toUpperCase());
+      if (!obj) continue;
+      const type = libredwg.dwg_object_get_fixedtype(obj);
+      if (type === T.LAYER) {
+        const tio = libredwg.dwg_object_to_object_tio(obj);
+        if (tio && libredwg.dwg_dynapi_entity_data(tio, 'off'))
+          found.off.add(libredwg.dwg_object_get_handle_object(obj).value.toString(16).toUpperCase());
+        continue;
+      }
+      if (!withPolylines) continue;
+      if (type === T.BLOCK || type === T.ENDBLK) {
+        inBlock = type === T.BLOCK;
+        polyline = null;
+      } else if (POLYLINES.has(type)) {
+        const tio = libredwg.dwg_object_to_entity_tio(obj);
+        polyline = { flag: tio ? field(libredwg, tio, 'flag') ?? 0 : 0, vertices: [] };
+        found.polylines[inBlock ? 'BLOCKS' : 'ENTITIES'].push(polyline);
+      } else if (VERTEX_FLAG.has(type) && polyline) {
+        const tio = libredwg.dwg_object_to_entity_tio(obj);
+        if (!tio) continue;
+        const v = { kind: VERTEX_FLAG.get(type), flag: field(libredwg, tio, 'flag') ?? 0 };
+        for (const name of ['point', 'start_width', 'end_width', 'bulge', 'tangent_dir', 'vertind'])
+          v[name] = field(libredwg, tio, name);
+        polyline.vertices.push(v);
+      } else if (type === T.SEQEND) {
+        polyline = null;
+      }
     }
   } finally {
     libredwg.dwg_free(data);
   }
-  return off;
+  return found;
 }
 
-// The DXF writer marks nearly every layer off (a negative colour) whatever
-// the DWG says, which would show an empty drawing: each layer's colour sign
-// is set again from the DWG's own on/off state, matched by handle.
-function mendLayerColours(dxf, off) {
+function real(v) {
+  return Number.isInteger(v) ? v.toFixed(1) : String(v);
+}
+
+function vertexPairs(layer, v) {
+  const pairs = [['0', 'VERTEX'], ['8', layer]];
+  if (v.point) pairs.push(['10', real(v.point.x)], ['20', real(v.point.y)], ['30', real(v.point.z ?? 0)]);
+  else pairs.push(['10', '0.0'], ['20', '0.0'], ['30', '0.0']);
+  if (v.start_width) pairs.push(['40', real(v.start_width)]);
+  if (v.end_width) pairs.push(['41', real(v.end_width)]);
+  if (v.bulge) pairs.push(['42', real(v.bulge)]);
+  pairs.push(['70', String(v.flag | v.kind).padStart(6)]);
+  if (v.tangent_dir && v.flag & 2) pairs.push(['50', real(v.tangent_dir * 180 / Math.PI)]);
+  if (Array.isArray(v.vertind))
+    v.vertind.forEach((index, k) => index && pairs.push([String(71 + k), String(index).padStart(6)]));
+  return pairs;
+}
+
+const IDENTITY = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+// The transformation matrices (sixteen values each, by group code) the
+// subclass of each kind of surface holds.
+const SURFACE_MATRICES = new Map([
+  ['AcDbExtrudedSurface', ['40', '46', '47']],
+  ['AcDbLoftedSurface', ['40']],
+  ['AcDbRevolvedSurface', ['42']],
+  ['AcDbSweptSurface', ['40', '41', '46', '47']],
+]);
+
+// The DXF writer's output mended where readers refuse it or it says other
+// than the DWG: each layer's colour sign set again from the DWG's own on/off
+// state (the writer marks nearly every layer off, which would show an empty
+// drawing); before R13, old polylines written without their vertices get
+// them from the DWG, and polylines and attributes their missing SEQEND; a
+// surface written without one of its matrices gets the identity matrix
+// there, as other programs write for a matrix not known.
+function mendDxf(dxf, scan) {
   const lines = Buffer.from(dxf).toString('latin1').split('\n');
-  let handle = null;
-  let inLayer = false;
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const code = lines[i].trim();
-    const value = lines[i + 1].trim();
+  const eol = lines.length && lines[0].endsWith('\r') ? '\r' : '';
+  const out = [];
+  const push = (code, value) => out.push(String(code).padStart(3) + eol, value + eol);
+  const queues = { BLOCKS: [...scan.polylines.BLOCKS], ENTITIES: [...scan.polylines.ENTITIES] };
+  // Vertices come from the DWG only when the section's old polylines and
+  // the DWG's pair up one to one by their flags.
+  const pairs = [];
+  for (let i = 0; i + 1 < lines.length; i += 2) pairs.push([lines[i].trim(), lines[i + 1].replace(/\r$/, '')]);
+  const trusted = { BLOCKS: false, ENTITIES: false };
+  {
+    let section = null;
+    const flags = { BLOCKS: [], ENTITIES: [] };
+    for (let i = 0; i < pairs.length; i++) {
+      const [code, value] = pairs[i];
+      if (code === '2' && i > 0 && pairs[i - 1][1].trim() === 'SECTION') section = value.trim();
+      if (code !== '0' || value !== 'POLYLINE' || !(section in flags)) continue;
+      let flag = 0;
+      for (let j = i + 1; j < pairs.length && pairs[j][0] !== '0'; j++)
+        if (pairs[j][0] === '70') flag = parseInt(pairs[j][1], 10) || 0;
+      flags[section].push(flag);
+    }
+    for (const s of ['BLOCKS', 'ENTITIES'])
+      trusted[s] = flags[s].length === queues[s].length && flags[s].every((f, k) => (f & 0xff) === (queues[s][k].flag & 0xff));
+  }
+
+  let section = null;
+  let layerHandle = null;
+  let entity = null; // the record whose groups are being copied
+  let open = null;   // a polyline or block reference waiting for its SEQEND
+  for (let i = 0; i < pairs.length; i++) {
+    const [code, raw] = pairs[i];
+    let value = raw;
     if (code === '0') {
-      inLayer = value === 'LAYER';
-      handle = null;
-    } else if (inLayer && code === '5') {
-      handle = value.toUpperCase();
-    } else if (inLayer && handle !== null && code === '62') {
-      const colour = Math.abs(parseInt(value, 10));
-      if (Number.isFinite(colour)) {
-        const end = lines[i + 1].endsWith('\r') ? '\r' : '';
-        lines[i + 1] = String(off.has(handle) ? -colour : colour).padStart(6) + end;
+      const type = value.trim();
+      const done = entity;
+      entity = { type, layer: '0', attribsFollow: false };
+      if (done && done.surface)
+        for (const c of done.surface.codes)
+          if (!done.surface.seen.has(c))
+            out.splice(done.surface.at, 0, ...IDENTITY.flatMap((m) => [c.padStart(3) + eol, real(m) + eol]));
+      if (done && (done.type === 'POLYLINE' || done.attribsFollow)) {
+        const dwg = done.type === 'POLYLINE' && trusted[section] ? queues[section].shift() : null;
+        open = { type: done.type, layer: done.layer, hadVertex: false, dwg };
+      }
+      if (open && open.type === 'POLYLINE' && type === 'VERTEX') {
+        open.hadVertex = true;
+      } else if (open && !(open.type === 'INSERT' && type === 'ATTRIB')) {
+        const lost = open.type === 'POLYLINE' && !open.hadVertex;
+        if (lost && open.dwg)
+          for (const v of open.dwg.vertices) for (const [c, val] of vertexPairs(open.layer, v)) push(c, val);
+        // a polyline whose vertices are nowhere stays as written, and is refused
+        if (type !== 'SEQEND' && (!lost || open.dwg)) {
+          push(0, 'SEQEND');
+          push(8, open.layer);
+        }
+        open = null;
+      }
+    } else if (entity) {
+      if (code === '8') entity.layer = value.trim();
+      if (entity.type === 'INSERT' && code === '66' && parseInt(value, 10)) {
+        entity.attribsFollow = true;
+        value = '     1';
+      }
+      if (entity.type === 'LAYER' && code === '5') layerHandle = value.trim().toUpperCase();
+      if (entity.type === 'LAYER' && code === '62' && layerHandle !== null) {
+        const colour = Math.abs(parseInt(value, 10));
+        if (Number.isFinite(colour)) value = String(scan.off.has(layerHandle) ? -colour : colour).padStart(6);
+      }
+      if (code === '100' || code === '1001') entity.inSurface = false;
+      if (entity.inSurface) entity.surface.seen.add(code);
+      if (code === '100' && SURFACE_MATRICES.has(value.trim())) {
+        entity.surface = { codes: SURFACE_MATRICES.get(value.trim()), seen: new Set(), at: out.length + 2 };
+        entity.inSurface = true;
       }
     }
+    if (code === '0') layerHandle = null;
+    if (code === '2' && i > 0 && pairs[i - 1][1].trim() === 'SECTION') section = value.trim();
+    out.push(lines[2 * i], value + eol);
   }
-  return Buffer.from(lines.join('\n'), 'latin1');
+  if (lines.length % 2) out.push(lines[lines.length - 1]);
+  return Buffer.from(out.join('\n'), 'latin1');
 }
 
 const [input, output] = process.argv.slice(2);
@@ -70,7 +206,10 @@ try {
     process.stderr.write('unreadable\n');
     process.exit(2);
   }
-  writeFileSync(output, mendLayerColours(dxf, layersOff(libredwg, bytes)));
+  // AC1009 and older: R12 and before, whose polylines the writer loses.
+  const version = /\$ACADVER\s*\r?\n\s*1\s*\r?\n\s*AC(\d{4})/.exec(Buffer.from(dxf.subarray(0, 4096)).toString('latin1'));
+  const old = version !== null && parseInt(version[1], 10) <= 1009;
+  writeFileSync(output, mendDxf(dxf, scanDwg(libredwg, bytes, old)));
 } catch (e) {
   process.stderr.write(`failed: ${e && e.message ? e.message : e}\n`);
   process.exit(2);
