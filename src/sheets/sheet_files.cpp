@@ -41,9 +41,8 @@ void openzhidingtufu_Click(Context& ctx)
         app.activate(app.Caption());
         const cad::Point p = app.ActiveDocument().Utility().GetPoint(QStringLiteral("\r\n图幅内点:"));
         const QString folder = ctx.setting(QStringLiteral("Queltdxfilesavepath="));
-        const QString number = StandardSheetNumber(StandardSheetGrid(p.x, p.y));
         // the sheet's DWG, or our own newer DXF of it
-        app.DocumentsOpen(folder + QLatin1Char('\\') + number + QStringLiteral(".dwg"));
+        app.DocumentsOpen(StandardSheetFile(folder, StandardSheetNumber(StandardSheetGrid(p.x, p.y))));
     } catch (const RunError&) {
         ctx.ui().message(QStringLiteral("无法找到文件或其它错误!"), QStringLiteral("提示"), Icon::Critical);
     }

@@ -36,7 +36,9 @@ QString StandardSheetNumber(const SheetCorner& c)
 QString StandardSheetFile(const QString& folder, const QString& number)
 {
     const QString dir = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
-    return dir + number + cad::kDrawingExtension;
+    // named as the DWG it is: a write stores it as the DXF beside that name,
+    // an open takes the newer of the two
+    return dir + number + QStringLiteral(".dwg");
 }
 
 std::optional<SheetCorner> sheetCornerOfFile(const QString& path)

@@ -38,7 +38,7 @@ SheetCorner neighbourCorner(const SheetCorner& c, int i, int j, double northStep
 QString StandardSheetNumber(const SheetCorner& c);
 
 // The sheet drawing in a folder: the folder, exactly one "\", the number and
-// the system's drawing extension. An empty folder gives "\<number>.dxf".
+// ".dwg". An empty folder gives "\<number>.dwg".
 QString StandardSheetFile(const QString& folder, const QString& number);
 
 // The corner a sheet file's name gives: its last 18 characters must be

@@ -19,7 +19,7 @@ QString StripSheetFile(const QString& folder, int counter)
 {
     const QString dir = TrimBlanks(folder);
     return dir + (dir.endsWith(QLatin1Char('\\')) ? QStringLiteral("Trim") : QStringLiteral("\\Trim"))
-        + QString::number(counter) + cad::kDrawingExtension;
+        + QString::number(counter) + QStringLiteral(".dwg");
 }
 
 namespace {

@@ -18,9 +18,9 @@ namespace kelvor::sheets {
 using SheetFileRule = std::function<QString(const QString& folder, const cad::Point& boxMin, int counter)>;
 
 // The standard sheet file of the box minimum, never snapped: "D:\分幅" and
-// (534500, 2551200) give "D:\分幅\2551.20-534.50.dxf".
+// (534500, 2551200) give "D:\分幅\2551.20-534.50.dwg", written as its DXF.
 QString standardSheetFileRule(const QString& folder, const cad::Point& boxMin, int counter);
-// "D:\带状图" and 3 give "D:\带状图\Trim3.dxf"; "D:\" gives "D:\Trim3.dxf".
+// "D:\带状图" and 3 give "D:\带状图\Trim3.dwg"; "D:\" gives "D:\Trim3.dwg".
 QString StripSheetFile(const QString& folder, int counter);
 
 // Asks for the folder, lets the person select outlines (filter 0 =

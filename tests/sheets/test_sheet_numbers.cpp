@@ -71,9 +71,9 @@ TEST(SheetNumbers, SheetFileAndItsCornerReadBack)
         const char* folder;
         const char* path;
     } files[] = {
-        {"D:\\SHEETS", "D:\\SHEETS\\2551.20-534.50.dxf"},
-        {"D:\\", "D:\\2551.20-534.50.dxf"},
-        {"", "\\2551.20-534.50.dxf"},
+        {"D:\\SHEETS", "D:\\SHEETS\\2551.20-534.50.dwg"},
+        {"D:\\", "D:\\2551.20-534.50.dwg"},
+        {"", "\\2551.20-534.50.dwg"},
     };
     for (const auto& f : files)
         EXPECT_EQ(StandardSheetFile(test::u(f.folder), QStringLiteral("2551.20-534.50")), test::u(f.path)) << f.folder;

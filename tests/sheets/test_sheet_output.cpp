@@ -6,7 +6,9 @@
 #include "sheet_drawings.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -65,9 +67,9 @@ TEST(SheetOutput, FileNameRules)
         const char* standard;
         const char* strip;
     } cases[] = {
-        {"d:\\分幅", {534500, 2551200, 0}, 1, "d:\\分幅\\2551.20-534.50.dxf", "d:\\分幅\\Trim1.dxf"},
-        {" D:\\ ", {534500, 2551200, 0}, 2, "D:\\2551.20-534.50.dxf", "D:\\Trim2.dxf"},
-        {"D:\\out", {534512, 2551207, 0}, 10, "D:\\out\\2551.21-534.51.dxf", "D:\\out\\Trim10.dxf"},
+        {"d:\\分幅", {534500, 2551200, 0}, 1, "d:\\分幅\\2551.20-534.50.dwg", "d:\\分幅\\Trim1.dwg"},
+        {" D:\\ ", {534500, 2551200, 0}, 2, "D:\\2551.20-534.50.dwg", "D:\\Trim2.dwg"},
+        {"D:\\out", {534512, 2551207, 0}, 10, "D:\\out\\2551.21-534.51.dwg", "D:\\out\\Trim10.dwg"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(standardSheetFileRule(u(c.folder), c.min, c.n), u(c.standard)) << c.folder;
@@ -75,18 +77,38 @@ TEST(SheetOutput, FileNameRules)
     }
 }
 
+// Each sheet is named as its DWG and written as the DXF beside it: a DWG
+// of that name is left as it was, and the name opens the new sheet.
 TEST(SheetOutput, EachOutlineWritesItsOwnSheetFile)
 {
     TwoSheets host;
     const int before = host.ms().Count();
     QDir().mkpath(host.home.path(u("d:\\分幅")));
+    const QString oldDwg = host.home.path(u("d:\\分幅\\2551.20-534.50.dwg"));
+    {
+        QFile f(oldDwg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("AC1015 a sheet drawn before");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
     host.answer(QStringLiteral("folder"), u("d:\\分幅"));
     host.answerSelect({host.a->Handle(), host.b->Handle()});
     zhengguifenfu_Click(host.home.context);
 
-    const QString f1 = u("d:\\分幅\\2551.20-534.50.dxf"), f2 = u("d:\\分幅\\2551.21-534.81.dxf");
+    const QString n1 = u("d:\\分幅\\2551.20-534.50.dwg"), n2 = u("d:\\分幅\\2551.21-534.81.dwg");
     EXPECT_EQ(host.app.transcript(),
-              u("正在输出文件:") + f1 + u("正在输出文件:") + f2 + QStringLiteral("\r\nfinish: 2"));
+              u("正在输出文件:") + n1 + u("正在输出文件:") + n2 + QStringLiteral("\r\nfinish: 2"));
+    QFile kept(oldDwg);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("AC1015 a sheet drawn before")) << "no DWG is written";
+    const QString f1 = u("d:\\分幅\\2551.20-534.50.dxf"), f2 = u("d:\\分幅\\2551.21-534.81.dxf");
+    for (const QString& n : {n1, n2})
+        EXPECT_EQ(QFileInfo(cad::drawingToOpen(n)).fileName(), n.section(QLatin1Char('\\'), -1).chopped(4) + u(".dxf"))
+            << n.toStdString();
+    EXPECT_EQ(QDir(host.home.path(u("d:\\分幅"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{u("2551.20-534.50.dwg"), u("2551.20-534.50.dxf"), u("2551.21-534.81.dxf")}));
     for (const QString& f : {f1, f2}) {
         const auto es = entitiesOf(host.home, f);
         ASSERT_EQ(es.size(), 3u) << f.toStdString() << ": its outline, its inside entity and the road";
@@ -119,7 +141,7 @@ TEST(SheetOutput, NothingSelectedShortOutlinesAndFailedWrites)
         zhengguifenfu_Click(host.home.context);
         EXPECT_FALSE(QFileInfo::exists(host.home.path(QStringLiteral("D:\\2551.20-534.50.dxf")))) << "3 vertices";
         EXPECT_TRUE(QFileInfo::exists(host.home.path(QStringLiteral("D:\\2551.21-534.81.dxf"))));
-        EXPECT_TRUE(host.app.transcript().contains(QStringLiteral("D:\\2551.20-534.50.dxf"))) << "noted";
+        EXPECT_TRUE(host.app.transcript().contains(QStringLiteral("D:\\2551.20-534.50.dwg"))) << "noted";
         EXPECT_TRUE(host.app.transcript().endsWith(QStringLiteral("finish: 2"))) << "still counted";
     }
     {
@@ -128,7 +150,7 @@ TEST(SheetOutput, NothingSelectedShortOutlinesAndFailedWrites)
         host.answer(QStringLiteral("folder"), u("d:\\分幅"));
         host.answerSelect({host.a->Handle(), host.b->Handle()});
         zhengguifenfu_Click(host.home.context);
-        EXPECT_TRUE(host.app.transcript().contains(u("无法输出文件:d:\\分幅\\2551.20-534.50.dxf")));
+        EXPECT_TRUE(host.app.transcript().contains(u("无法输出文件:d:\\分幅\\2551.20-534.50.dwg")));
         EXPECT_TRUE(QFileInfo(host.home.path(u("d:\\分幅\\2551.21-534.81.dxf"))).isFile()) << "the next is written";
         EXPECT_TRUE(host.app.transcript().endsWith(QStringLiteral("finish: 2")));
     }
@@ -140,7 +162,7 @@ TEST(SheetOutput, StripsAreNumberedInSelectionOrder)
     host.answer(QStringLiteral("folder"), QStringLiteral("D:\\"));
     host.answerSelect({host.b->Handle(), host.a->Handle()});
     piliangfenfu_Click(host.home.context);
-    EXPECT_EQ(host.app.transcript(), QStringLiteral("正在输出文件:D:\\Trim1.dxf正在输出文件:D:\\Trim2.dxf\r\nfinish: 2"));
+    EXPECT_EQ(host.app.transcript(), QStringLiteral("正在输出文件:D:\\Trim1.dwg正在输出文件:D:\\Trim2.dwg\r\nfinish: 2"));
     const auto first = entitiesOf(host.home, QStringLiteral("D:\\Trim1.dxf"));
     ASSERT_EQ(first.size(), 3u);
     EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](cad::Entity* e) {
