@@ -460,6 +460,8 @@ TEST(StartUpCad, TheCadOptionAndItsDrawingAreTakenOutOfTheArguments)
         {{QStringLiteral("--cad")}, true, {}, {}},
         {{QStringLiteral("--cad"), QStringLiteral("a.dxf")}, true, here + QStringLiteral("/a.dxf"), {}},
         {{QStringLiteral("--cad"), QStringLiteral("d:\\maps\\A.dxf")}, true, QStringLiteral("d:\\maps\\A.dxf"), {}},
+        // a DWG's name is kept: the window opens it or our newer DXF of it
+        {{QStringLiteral("--cad"), QStringLiteral("plan.dwg")}, true, here + QStringLiteral("/plan.dwg"), {}},
         {{QStringLiteral("r.CG"), QStringLiteral("--cad"), QStringLiteral("/tmp/b.dxf")}, true,
          QStringLiteral("/tmp/b.dxf"), {QStringLiteral("r.CG")}},
         {{QStringLiteral("--cad"), QStringLiteral("--other")}, true, {}, {QStringLiteral("--other")}},
