@@ -13,6 +13,7 @@
 #include "platform/doc/host.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/scripted.h"
 #include "platform/settings.h"
 #include "platform/sheet/sheet_files.h"
@@ -719,14 +720,21 @@ QString runEntries(const std::vector<RunEntry>& entries, const EntryRunner& runn
 }
 
 // "save_drawing": "" when the active drawing was written and opens again,
-// else why not.
+// else why not. Its own file, changed on disk since it was opened, is not
+// saved over: no window asks here.
 QString saveDrawing(cad::Application& host, const QString& target)
 {
+    cad::Document& doc = host.ActiveDocument();
+    const bool own = !doc.FullName().isEmpty() && QFileInfo(doc.FullName()) == QFileInfo(target);
     return savedAndOpenedAgain(
         QStringLiteral("save_drawing"), QStringLiteral("drawing"),
         [&] {
+            if (own)
+                checkUnchanged(target, doc.diskStamp());
             QDir().mkpath(QFileInfo(target).absolutePath());
-            cad::writeDxf(host.ActiveDocument(), target);
+            cad::writeDxf(doc, target);
+            if (own)
+                doc.setDiskStamp(stampOf(target));
         },
         [&] { cad::readDxf(target); });
 }

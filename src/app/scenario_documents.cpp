@@ -5,6 +5,7 @@
 #include "platform/doc/host.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,8 @@ QString savedAndOpenedAgain(const QString& key, const QString& what, const std::
     try {
         write();
     } catch (const RunError& e) {
-        return QStringLiteral("%1 failed with error %2").arg(key).arg(e.number());
+        const QString failure = QStringLiteral("%1 failed with error %2").arg(key).arg(e.number());
+        return e.description().isEmpty() ? failure : failure + QStringLiteral(": ") + e.description();
     }
     try {
         read();
@@ -83,11 +85,17 @@ QString saveDocument(doc::Instance& host, const QString& target)
 {
     if (!host.holdsDocument())
         return QStringLiteral("save_document: the document host holds no document");
+    doc::Document& d = host.activeDocument();
+    const bool own = !d.path.isEmpty() && QFileInfo(paths::resolve(d.path)) == QFileInfo(target);
     return savedAndOpenedAgain(
         QStringLiteral("save_document"), QStringLiteral("document"),
         [&] {
+            if (own)
+                checkUnchanged(target, d.stamp);
             QDir().mkpath(QFileInfo(target).absolutePath());
-            doc::writeDocx(target, host.activeDocument());
+            doc::writeDocx(target, d);
+            if (own)
+                d.stamp = stampOf(target);
         },
         [&] { doc::readDocx(target); });
 }

@@ -28,12 +28,13 @@ QString openFixtureDocument(doc::Instance& host, const QString& fixture);
 
 // The rule of the "save_…" keys: what the program saves, it opens again.
 // "" when `write` and then `read` went through, else "<key> failed with
-// error N" or "the saved <what> does not open again: <why>".
+// error N[: <description>]" or "the saved <what> does not open again: <why>".
 QString savedAndOpenedAgain(const QString& key, const QString& what, const std::function<void()>& write,
                             const std::function<void()>& read);
 
 // "save_document": writes the instance's active document to a path of the
-// home. "" when it was written and opens again, else why not.
+// home. "" when it was written and opens again, else why not; its own file,
+// changed on disk since it was opened, is not saved over.
 QString saveDocument(doc::Instance& host, const QString& target);
 
 // "paragraphs" (texts outside tables, a "\f" for each page break), "tables"

@@ -1,5 +1,7 @@
 #include "regular_file.h"
 
+#include "platform/errors.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -30,6 +32,15 @@ FileStamp stampOf(int fd)
 {
     struct stat st;
     return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
+}
+
+void checkUnchanged(const QString& nativePath, const FileStamp& stamped)
+{
+    if (!stamped.known())
+        return;
+    const FileStamp now = stampOf(nativePath);
+    if (now.known() && now != stamped)
+        throw ChangedOnDisk(nativePath);
 }
 
 bool isRegularFile(const QString& nativePath)

@@ -23,6 +23,13 @@ struct FileStamp {
 FileStamp stampOf(const QString& nativePath);
 FileStamp stampOf(int fd);
 
+// A person's drawing, document or sheet is stamped when opened and saved,
+// and checked here before it is saved again: raises ChangedOnDisk (75),
+// nothing written, when the file at the path is no longer the one stamped
+// (another copy on a shared drive saved it meanwhile). A file stamped
+// never, or gone since, passes.
+void checkUnchanged(const QString& nativePath, const FileStamp& stamped);
+
 // True when the path names a regular file; nothing is opened.
 bool isRegularFile(const QString& nativePath);
 

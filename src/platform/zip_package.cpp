@@ -64,7 +64,9 @@ ZipPackage ZipPackage::open(const QString& path, qint64 limit)
     QFile f(real);
     if (!openRegularFile(f)) // a zip package, checked by the zip reader
         fail(path, QStringLiteral("cannot be read"));
-    return fromBytes(f.readAll(), path, limit);
+    ZipPackage p = fromBytes(f.readAll(), path, limit);
+    p.stamp_ = stampOf(f.handle());
+    return p;
 }
 
 ZipPackage ZipPackage::fromBytes(const QByteArray& bytes, const QString& name, qint64 limit)

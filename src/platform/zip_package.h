@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/regular_file.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     bool contains(const QString& entry) const { return names_.contains(entry); }
     // The uncompressed bytes of one entry.
     QByteArray read(const QString& entry) const;
+    // The file as open() read it (unknown for bytes).
+    FileStamp stamp() const { return stamp_; }
 
 private:
     ZipPackage() = default;
@@ -31,6 +35,7 @@ private:
     QByteArray bytes_;
     QStringList names_;
     qint64 limit_ = DefaultLimit;
+    FileStamp stamp_;
 };
 
 struct ZipEntry {

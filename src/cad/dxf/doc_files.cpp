@@ -127,11 +127,8 @@ void Document::Save()
     // overwritten in silence.
     // (A drawing read from a DWG goes to the DXF beside it, a question of
     // its own.)
-    if (!fullName_.isEmpty() && !isDwgName(fullName_) && diskStamp_.known()) {
-        const FileStamp now = stampOf(fullName_);
-        if (now.known() && now != diskStamp_)
-            throw ChangedOnDisk(fullName_);
-    }
+    if (!fullName_.isEmpty() && !isDwgName(fullName_))
+        checkUnchanged(fullName_, diskStamp_);
     SaveOverChanges();
 }
 

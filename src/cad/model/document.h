@@ -375,6 +375,7 @@ public:
     void SaveOverChanges();
     void SaveAs(const QString& path, DrawingFormat format = DrawingFormat::R2000);
     void setDiskStamp(const FileStamp& stamp) { diskStamp_ = stamp; }
+    FileStamp diskStamp() const { return diskStamp_; }
     // Writes the selected entities (with the blocks they use) as a drawing.
     void Wblock(const QString& path, SelectionSet& set);
     void PurgeAll(); // unused layers, linetypes, styles and blocks

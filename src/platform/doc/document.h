@@ -1,5 +1,6 @@
 #pragma once
 #include "kept.h"
+#include "platform/regular_file.h"
 
 #include <QList>
 #include <QString>
@@ -153,6 +154,7 @@ public:
     void select(int start, int end);
 
     QString path;        // "" for a new document
+    FileStamp stamp;     // the file as read or last written
     bool lossy = false;  // the file held content this model does not keep
     std::shared_ptr<Package> package; // null for a new document
     bool modified = false;

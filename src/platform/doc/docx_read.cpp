@@ -555,8 +555,16 @@ Document readDocx(const QString& path)
     // a folder or a file that cannot be read is not said to be no document
     if (const QFileInfo fi(paths::resolve(path)); fi.exists() && !(fi.isFile() && fi.isReadable()))
         raise(err::CannotOpenDocument, path);
-    Document doc = readOrFail([&] { return fromPackage(ZipPackage::open(path)); }, path);
+    FileStamp stamp;
+    Document doc = readOrFail(
+        [&] {
+            const ZipPackage package = ZipPackage::open(path);
+            stamp = package.stamp();
+            return fromPackage(package);
+        },
+        path);
     doc.path = path;
+    doc.stamp = stamp;
     return doc;
 }
 

@@ -46,6 +46,7 @@ Document convertedDoc(const QString& path, const QString& native, Shared& shared
     }
     QTemporaryDir out(paths::windir() + QStringLiteral("/docconv-XXXXXX"));
     QTemporaryDir profile(paths::windir() + QStringLiteral("/docprofile-XXXXXX"));
+    const FileStamp source = stampOf(native);
     // The source is copied first: LibreOffice may lock or touch what it opens.
     const QString copy = out.filePath(QStringLiteral("source.doc"));
     if (!out.isValid() || !QFile::copy(native, copy))
@@ -65,6 +66,7 @@ Document convertedDoc(const QString& path, const QString& native, Shared& shared
         raise(err::CannotOpenDocument, path + QStringLiteral("：转换失败"));
     Document doc = readDocx(converted);
     doc.path = path;
+    doc.stamp = source;
     doc.lossy = true; // saving writes a .docx, never the binary file
     return doc;
 }
@@ -90,9 +92,9 @@ Document openDocument(const QString& path, Shared& shared)
     if (!isRegularFile(paths::resolve(name)) && hasSuffix(name, u".doc"))
         name += u'x'; // as "name.dwg" is taken for "name.dxf"
     const QString native = paths::resolve(name);
+    QFile file(native);
     // Only a regular file is opened at all: a FIFO would hold the host until
     // someone wrote to it, a device might be read for ever.
-    QFile file(native);
     if (!openRegularFile(file))
         raise(err::CannotOpenDocument, path);
     if (isCompoundFile(file))

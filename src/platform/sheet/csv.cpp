@@ -132,6 +132,7 @@ Workbook readCsv(const QString& path)
         raise(err::PathFileAccess, path);
     Workbook book = readCsvBytes(f.readAll(), fi.completeBaseName());
     book.path = path;
+    book.stamp = stampOf(f.handle());
     return book;
 }
 

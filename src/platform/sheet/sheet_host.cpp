@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/sheet/sheet_files.h"
 #include "platform/ui.h"
 
@@ -113,6 +114,7 @@ QString SheetHost::writeTo(const QString& path)
     target_ = path;
     writeWorkbook(*book_, path);
     book_->path = path;
+    book_->stamp = stampOf(paths::resolve(path));
     if (!savesWhole(*book_))
         book_->original.reset(); // the file written holds the cells alone
     book_->dropped = Dropped();
@@ -138,7 +140,13 @@ QString SheetHost::save(Ui& ui)
         }
         return writeTo(name);
     }
+    checkUnchanged(paths::resolve(book_->path), book_->stamp);
     return writeTo(book_->path);
+}
+
+QString SheetHost::saveOverChanges()
+{
+    return book_ ? writeTo(book_->path) : QString();
 }
 
 QString SheetHost::saveAs(Ui& ui)

@@ -47,8 +47,12 @@ public:
     // has none. When that file held what saving leaves out (formulas,
     // formats, merged cells), it is not overwritten: a new name is asked
     // for instead, and the same name again is refused. Returns the path
-    // written, "" when cancelled or refused; write failures raise.
+    // written, "" when cancelled or refused; write failures raise, and
+    // ChangedOnDisk, nothing written, when another program wrote that file
+    // since it was opened or saved here: saveOverChanges then saves over it
+    // once the person said so.
     QString save(Ui& ui);
+    QString saveOverChanges();
     QString saveAs(Ui& ui);
     // The file the last open or save went to, also when it failed.
     QString target() const { return target_; }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/regular_file.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -96,9 +98,10 @@ public:
     Sheet& activeSheet() { return sheets_[active_]; }
     const Sheet& activeSheet() const { return sheets_[active_]; }
 
-    // The file it was opened from or last saved to ("" for a new one), and
-    // what that opened file held beyond cells.
+    // The file it was opened from or last saved to ("" for a new one), that
+    // file as read or written, and what that opened file held beyond cells.
     QString path;
+    FileStamp stamp;
     Dropped dropped;
     // The package of an .xlsx file it was read from (xlsx_kept.h); null
     // for a new workbook and a CSV file.

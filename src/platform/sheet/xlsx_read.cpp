@@ -365,6 +365,7 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
     }
     book.setActiveIndex(activeTab >= 0 && activeTab < sheetParts.size() ? activeTab : qMax(selected, 0));
     book.path = name;
+    book.stamp = package.stamp();
     auto original = std::make_shared<XlsxOriginal>();
     for (const QString& entry : package.names())
         original->parts.append({entry, parts.bytes(entry)});

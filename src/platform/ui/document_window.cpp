@@ -3,6 +3,7 @@
 #include "platform/doc/docx.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/host_texts.h"
 
@@ -205,6 +206,15 @@ bool DocumentWindow::saveDocument(doc::Document& d)
         const QString chosen = askName(true);
         return !chosen.isEmpty() && saveDocumentAs(d, chosen);
     }
+    const QString native = paths::resolve(d.path);
+    try {
+        checkUnchanged(native, d.stamp);
+    } catch (const ChangedOnDisk&) {
+        QtUi fallback(this);
+        if (!confirmOverwriteChanged(host_->shared().ui ? *host_->shared().ui : fallback, QStringLiteral("Kelvor 文档"),
+                                     native))
+            return false;
+    }
     return saveDocumentAs(d, d.path);
 }
 
@@ -223,6 +233,7 @@ bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)
         return false;
     }
     d.path = path;
+    d.stamp = stampOf(native);
     d.lossy = false;
     d.modified = false;
     refresh();

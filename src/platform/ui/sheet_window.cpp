@@ -1,6 +1,7 @@
 #include "platform/ui/sheet_window.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/sheet/sheet_files.h"
 #include "platform/ui.h"
 #include "platform/ui/host_texts.h"
@@ -463,7 +464,18 @@ void SheetWindow::openWorkbook()
 bool SheetWindow::saveNow(bool askName)
 {
     QString written;
-    report(QStringLiteral("保存"), [&] { written = askName ? host_.saveAs(ui_) : host_.save(ui_); });
+    report(QStringLiteral("保存"), [&] {
+        if (askName) {
+            written = host_.saveAs(ui_);
+            return;
+        }
+        try {
+            written = host_.save(ui_);
+        } catch (const ChangedOnDisk&) {
+            if (confirmOverwriteChanged(ui_, QStringLiteral("工作表"), paths::resolve(host_.workbook()->path)))
+                written = host_.saveOverChanges();
+        }
+    });
     return !written.isEmpty();
 }
 
