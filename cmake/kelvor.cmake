@@ -1,7 +1,10 @@
 # kelvor_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; its cases are registered with ctest one by one
 # (the whole program as one test without KELVOR_TEST_PER_CASE), running
-# offscreen with the test's own source folder as working directory.
+# offscreen with the test's own source folder as working directory. Every
+# drawing it saves is kept in saved-drawings/ of the build for ezdxf's strict
+# reader (the saved_drawings fixture of tests/support).
+set(KELVOR_SAVED_DRAWINGS ${CMAKE_BINARY_DIR}/saved-drawings)
 function(kelvor_test name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KT_SOURCES})
@@ -15,14 +18,15 @@ function(kelvor_test name)
   if(KELVOR_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;KELVOR_SAVED_DRAWINGS=${KELVOR_SAVED_DRAWINGS}")
   if(KELVOR_TEST_PER_CASE)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED saved_drawings
       DISCOVERY_TIMEOUT 60)
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED saved_drawings)
   endif()
 endfunction()
 

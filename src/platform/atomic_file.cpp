@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include "commit_witness.h"
 #include "errors.h"
 #include "folder_entries.h"
 #include "regular_file.h"
@@ -23,6 +24,7 @@ namespace kelvor {
 namespace {
 
 std::atomic<WriteFault> writeFault{nullptr};
+std::atomic<CommitWitness> commitWitness{nullptr};
 
 // The errno a step fails with: the injected one, else 0.
 int injected(WriteStep step)
@@ -174,6 +176,17 @@ int createBeside(const QString& folder, const QString& prefix, mode_t mode, QStr
 void setWriteFault(WriteFault fault)
 {
     writeFault.store(fault);
+}
+
+void setCommitWitness(CommitWitness witness)
+{
+    commitWitness.store(witness);
+}
+
+void tellCommitWitness(const QString& target)
+{
+    if (const CommitWitness w = commitWitness.load())
+        w(target);
 }
 
 QString AtomicFile::temporaryPrefix(const QString& targetName)

@@ -70,6 +70,7 @@ TEST(DxfElsewhere, DrawingsOtherProgramsWriteOpenAndTheirSavesPassEzdxf)
         {"missing_layout_record.dxf", 1, "0", "", ""},
         {"sort_table_to_nothing.dxf", 2, "0", "", ""},
         {"dxflib_r12.dxf", 4, "points", "", ""},
+        {"bare_objects.dxf", 1, "KZD", "", ""},
     };
     QStringList saved;
     for (const auto& c : cases) {

@@ -1461,10 +1461,11 @@ void Reader::objects()
                         kept.rootEntries.push_back({q.code, keep(q)});
                     }
                 }
-                doc_->structuralHandles()[QStringLiteral("DICT:ROOT")] = root;
+                if (root) // one without a handle gets its own when saved
+                    doc_->structuralHandles()[QStringLiteral("DICT:ROOT")] = root;
                 if (groupDict)
                     doc_->structuralHandles()[QStringLiteral("DICT:ACAD_GROUP")] = groupDict;
-            } else if (h == groupDict) {
+            } else if (h && h == groupDict) {
                 for (const Pair& q : g_) {
                     if (q.code == 3)
                         key = text(q);

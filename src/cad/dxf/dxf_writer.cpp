@@ -5,6 +5,7 @@
 #include "cad/dxf/held_handles.h"
 #include "cad/dxf/region_body.h"
 #include "cad/dxf/subclass_forms.h"
+#include "platform/commit_witness.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
@@ -399,6 +400,29 @@ void Writer::allocate()
                           "TABLE:APPID", "TABLE:DIMSTYLE", "TABLE:BLOCK_RECORD", "VPORT:*ACTIVE", "LTYPE:BYBLOCK",
                           "LTYPE:BYLAYER", "DIMSTYLE:STANDARD", "DICT:ROOT", "DICT:ACAD_GROUP"})
         structural(QLatin1String(k));
+    // objects read without a handle, an owner or subclass markers (as from an
+    // R12 file) get a handle, the named-object dictionary as owner and their
+    // kind's marker: strict readers refuse an object missing any of them
+    const quint64 root = structural(QStringLiteral("DICT:ROOT"));
+    for (KeptRecord& r : doc_.kept().objects) {
+        KeptGroups& g = r.groups;
+        auto has = [&g](int code) {
+            return std::any_of(g.begin(), g.end(), [code](const KeptGroup& k) { return k.code == code; });
+        };
+        if (!has(5))
+            g.insert(g.begin(), {5, QByteArray::number(doc_.newHandle(), 16).toUpper()});
+        if (!has(330))
+            g.insert(std::find_if(g.begin(), g.end(), [](const KeptGroup& k) { return k.code == 5; }) + 1,
+                     {330, QByteArray::number(root, 16).toUpper()});
+        const char* marker = !has(100) ? dxf::objectSubclass(r.type.trimmed()) : nullptr;
+        if (marker) { // after the handle, reactors and owner
+            auto at = g.begin();
+            for (bool inside = false; at != g.end() && (inside || at->code == 5 || at->code == 102 || at->code == 330); ++at)
+                if (at->code == 102)
+                    inside = at->value.trimmed().startsWith('{');
+            g.insert(at, {100, marker});
+        }
+    }
     auto blockHandles = [&](Block& b) {
         if (!b.recordHandle)
             b.recordHandle = doc_.newHandle();
@@ -1405,6 +1429,7 @@ void writeDxf(Document& doc, const QString& path, DrawingFormat format)
                 progress(done, 0);
         }).run();
         file.commit();
+        tellCommitWitness(file.path());
     } catch (const RunError& e) {
         fault(fail::Failed, QStringLiteral("cannot write \"%1\": %2").arg(path, e.description()));
     }

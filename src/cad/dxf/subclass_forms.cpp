@@ -146,4 +146,22 @@ const char* recordSubclass(QByteArrayView table)
     return nullptr;
 }
 
+const char* objectSubclass(QByteArrayView type)
+{
+    static const std::pair<const char*, const char*> subclasses[] = {
+        {"XRECORD", "AcDbXrecord"},
+        {"DICTIONARY", "AcDbDictionary"},
+        {"DICTIONARYVAR", "DictionaryVariables"},
+        {"GROUP", "AcDbGroup"},
+        {"IMAGEDEF", "AcDbRasterImageDef"},
+        {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor"},
+        {"RASTERVARIABLES", "AcDbRasterVariables"},
+        {"SORTENTSTABLE", "AcDbSortentsTable"},
+    };
+    for (const auto& [name, subclass] : subclasses)
+        if (type == name)
+            return subclass;
+    return nullptr;
+}
+
 } // namespace kelvor::cad::dxf

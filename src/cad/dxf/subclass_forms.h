@@ -30,4 +30,8 @@ std::vector<FormStep> entityForm(QByteArrayView type, const std::vector<int>& co
 // after AcDbSymbolTableRecord; null for a table without one.
 const char* recordSubclass(QByteArrayView table);
 
+// The subclass marker of an object of `type` (XRECORD, DICTIONARY, ...) with
+// one subclass of its own; null for another type.
+const char* objectSubclass(QByteArrayView type);
+
 } // namespace kelvor::cad::dxf
