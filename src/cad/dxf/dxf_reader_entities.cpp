@@ -1,0 +1,565 @@
+#include "cad/dxf/dxf_reader.h"
+
+namespace kelvor::cad::reading {
+
+void Reader::blocks()
+{
+    Pair p;
+    while (nextRecord(p, "BLOCK")) {
+        QString name;
+        Point base;
+        int flags = 0;
+        quint64 h = 0;
+        for (const Pair& q : g_) {
+            if (q.code == 2)
+                name = text(q);
+            else if (q.code == 5)
+                h = handle(q);
+            else if (q.code == 10)
+                base.x = real(q);
+            else if (q.code == 20)
+                base.y = real(q);
+            else if (q.code == 30)
+                base.z = real(q);
+            else if (q.code == 70)
+                flags = int(integer(q));
+        }
+        if (name.isEmpty())
+            error(p.line, QStringLiteral("块没有名称"));
+        // R12 writers may give the two spaces blocks of their own; later versions name them with "*"
+        const bool model = preR13_ && name.compare(QLatin1String("$Model_Space"), Qt::CaseInsensitive) == 0;
+        const bool paper = preR13_ && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;
+        Block* b = model ? &doc_->ModelSpace() : paper ? &doc_->PaperSpace() : doc_->findBlock(name);
+        if (!b) {
+            b = &doc_->blockAsRead(base, name);
+            b->flags = flags;
+        }
+        if (h) {
+            doc_->reserveHandle(h);
+            b->beginHandle = h;
+        }
+        auto rec = recordHandles_.find(name.toUpper());
+        if (rec != recordHandles_.end())
+            b->recordHandle = rec->second;
+        auto recGroups = recordGroups_.find(name.toUpper());
+        if (recGroups != recordGroups_.end())
+            b->recordGroups = recGroups->second;
+        entities(*b, "ENDBLK");
+        collect(g_); // ENDBLK's groups
+        for (const Pair& q : g_)
+            if (q.code == 5) {
+                b->endHandle = handle(q);
+                doc_->reserveHandle(b->endHandle);
+            }
+    }
+}
+
+void Reader::entities(Block& target, const char* endMarker)
+{
+    while (true) {
+        const Pair p = must();
+        if (p.code != 0)
+            error(p.line, QStringLiteral("此处应为实体，却是组码 %1").arg(p.code));
+        if (is(p, endMarker))
+            return;
+        if (is(p, "ENDSEC") || is(p, "EOF"))
+            error(p.line, QStringLiteral("%1 之前缺少结束标记 %2").arg(head(p.value.trimmed()), QLatin1String(endMarker)));
+        entity(p, target);
+    }
+}
+
+bool Reader::entity(const Pair& start, Block& target)
+{
+    std::optional<EntityKind> kind = kindOfDxfName(start.value.trimmed()); // else kept as read
+    collect(g_);
+    KeptGroups app = takeAppGroups(g_);
+    if (!kind)
+        return foreign(start, target, std::move(app));
+    CommonValues common;
+    const size_t xstart = commonGroups(common); // where the extended data starts
+    if (!modelled(*kind, xstart))
+        return foreign(start, target, std::move(app));
+    Entity* e = place(target, *kind, common, std::move(app));
+    Entity::Data& d = e->data();
+    Reading r{dxf::kindGroups(*kind)};
+    for (size_t i = 0; i < xstart; ++i) {
+        const Pair& q = g_[i];
+        if (const dxf::Group* g = r.kind.of(q.code))
+            readGroup(*g, q, d, r);
+        else if (r.kind.rest >= 0) {
+            readSpecial(r.kind.groups[size_t(r.kind.rest)].special, q, d, r);
+        }
+    }
+    XData x = xdataFrom(g_, xstart);
+    if (d.v.size() < r.kind.minVertices)
+        d.v.resize(r.kind.minVertices);
+    for (const dxf::Group& g : r.kind.groups)
+        if (g.value() == dxf::Value::Special)
+            afterGroups(g.special, e, r, start);
+    if (!x.empty()) {
+        raw_.setXData(e, std::move(x));
+        pendingXData_.push_back(e);
+    }
+    doc_->entityChanged(e);
+    if (*kind != EntityKind::BlockReference) // its box follows its block's content
+        e->box(); // measured while its data is at hand
+    return true;
+}
+
+// Reads the groups every entity carries; returns where the extended data
+// starts.
+size_t Reader::commonGroups(CommonValues& c)
+{
+    for (size_t i = 0; i < g_.size(); ++i) {
+        const Pair& q = g_[i];
+        if (q.code >= 1000)
+            return i;
+        const std::optional<dxf::Common> what = dxf::commonGroupOf(q.code);
+        if (!what)
+            continue;
+        switch (*what) {
+        case dxf::Common::Handle:
+            c.handleEmpty = q.value.trimmed().isEmpty();
+            c.handle = c.handleEmpty ? 0 : handle(q);
+            break;
+        case dxf::Common::Layer: c.layer = name(q); break;
+        case dxf::Common::Linetype: c.linetype = name(q); break;
+        case dxf::Common::Colour: c.color = int(integer(q)); break;
+        case dxf::Common::Visibility: c.visible = integer(q) == 0; break;
+        case dxf::Common::PaperSpace: c.paper = integer(q) == 1; break;
+        case dxf::Common::LinetypeScale: c.ltscale = real(q); break;
+        case dxf::Common::Lineweight: c.lineweight = int(integer(q)); break;
+        }
+    }
+    return g_.size();
+}
+
+// False for what the host keeps as read although its type is modelled
+// (meshes, arrays of block references); a 3D polyline tells itself by its
+// flags.
+bool Reader::modelled(EntityKind& kind, size_t xstart)
+{
+    const bool polyline = kind == EntityKind::Polyline2d;
+    for (size_t i = 0; i < xstart; ++i) {
+        const Pair& q = g_[i];
+        if (polyline && q.code == 70) {
+            const int f = int(integer(q));
+            if (f & (16 | 64)) // meshes
+                return false;
+            if (f & 8)
+                kind = EntityKind::Polyline3d;
+        }
+        if (kind == EntityKind::BlockReference && (q.code == 70 || q.code == 71) && integer(q) > 1)
+            return false; // columns and rows
+    }
+    return true;
+}
+
+Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app)
+{
+    Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
+    Entity* e = owner.create(kind);
+    keepHandle(e, c.handle, c.handleEmpty);
+    auto& d = e->data();
+    if (!app.empty())
+        d.rareMut().appGroups = std::move(app);
+    // names are checked against the tables once everything is read
+    raw_.holdNames(e, c.layer, c.linetype);
+    pendingNames_.push_back(e);
+    raw_.setColor(e, c.color < 0 || c.color > 256 ? ColorByLayer : c.color, c.visible);
+    d.ltscale = c.ltscale > 0 && std::isfinite(c.ltscale) ? c.ltscale : 1;
+    d.lineweight = c.lineweight;
+    return e;
+}
+
+// Inlined into the loop over an entity's groups, as it was before its rows
+// were typed: out of line it costs about a tenth of that loop.
+[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r)
+{
+    using dxf::Value;
+    switch (g.value()) {
+    case Value::Marker:
+    case Value::Fixed:
+        break;
+    case Value::Real: put<Value::Real>(g, d, real(q)); break;
+    case Value::Angle: put<Value::Angle>(g, d, real(q) * kDeg); break;
+    case Value::Int: put<Value::Int>(g, d, int(integer(q))); break;
+    case Value::Text: put<Value::Text>(g, d, text(q)); break;
+    case Value::Name: put<Value::Name>(g, d, name(q)); break;
+    case Value::Handle: put<Value::Handle>(g, d, handle(q)); break;
+    case Value::Vertex:
+        if (d.v.size() <= size_t(g.index))
+            d.v.resize(size_t(g.index) + 1);
+        component(d.v[size_t(g.index)], dxf::pointComponent(g, q.code)) = real(q);
+        break;
+    case Value::Point:
+        component(*g.field<Value::Point>().fill(d), dxf::pointComponent(g, q.code)) = real(q);
+        break;
+    case Value::ElevationPoint:
+        if (dxf::pointComponent(g, q.code) == 2)
+            put<Value::ElevationPoint>(g, d, real(q));
+        break;
+    case Value::OriginPoint:
+        if (dxf::pointComponent(g, q.code) == 2)
+            put<Value::OriginPoint>(g, d, real(q));
+        break;
+    case Value::VertexCount:
+        d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, (data_.size() - pos_) / 12)));
+        break;
+    case Value::Special:
+        readSpecial(g.special, q, d, r);
+        break;
+    }
+}
+
+// A group of what only one kind has.
+void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r)
+{
+    using dxf::Special;
+    switch (s) {
+    case Special::MTextString:
+        d.placedMut().textString() += text(q);
+        if (q.value.contains('^'))
+            noteCarets(q.value, d);
+        break;
+    case Special::MTextExtras: mtextExtras(q, d); break;
+    case Special::LwPolylineVertices: lwPolylineVertices(q, d, r); break;
+    case Special::PolylineWidth: polylineWidth(q, r); break;
+    case Special::AttributesFollow:
+        if (integer(q) == 1)
+            r.follows = true;
+        break;
+    case Special::ImageDefinition: d.rareMut().imageDefHandle = handle(q); break;
+    case Special::ImageClipBoundary: imageClipBoundary(q, d); break;
+    case Special::RegionBody: d.rareMut().extra.push_back({q.code, text(q)}); break;
+    case Special::None:
+    case Special::PolylineVertices:
+    case Special::BlockAttributes:
+        break;
+    }
+}
+
+// What only one kind has, once its groups are read.
+void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start)
+{
+    Entity::Data& d = e->data();
+    using dxf::Special;
+    switch (s) {
+    case Special::LwPolylineVertices: lwPolylineWidths(d, r, start); break;
+    case Special::PolylineWidth:
+        if (r.has40 && r.has41 && r.w40 == r.w41)
+            d.constWidth = r.w40;
+        break;
+    case Special::PolylineVertices: polylineVertices(d, r); break;
+    case Special::BlockAttributes:
+        if (r.follows)
+            blockAttributes(d);
+        break;
+    case Special::ImageDefinition: imageDefinition(e); break;
+    case Special::RegionBody: regionBody(d); break;
+    default: break;
+    }
+}
+
+// An mtext's literal carets go back in the form its file wrote them: bare
+// where no escape is read ("\S1^2;"), else as "^ ".
+void Reader::noteCarets(QByteArrayView v, Entity::Data& d)
+{
+    for (qsizetype i = v.indexOf('^'); i >= 0; i = v.indexOf('^', i + 2)) {
+        const char n = i + 1 < v.size() ? v[i + 1] : '\0';
+        if (n == ' ') { // "^ " once: that form stays
+            if (d.rare().bareCarets)
+                d.rareMut().bareCarets = false;
+            return;
+        }
+        if (n < '@' || n > '_')
+            d.rareMut().bareCarets = true;
+    }
+}
+
+// The groups of an mtext it does not model, kept to be written back.
+void Reader::mtextExtras(const Pair& q, Entity::Data& d)
+{
+    for (int common : {5, 330, 100, 8, 6, 62, 60, 67, 102, 360})
+        if (q.code == common)
+            return;
+    d.rareMut().extra.push_back({q.code, text(q)});
+}
+
+void Reader::lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r)
+{
+    if (q.code == 10) {
+        Vertex v;
+        v.x = real(q);
+        d.v.push_back(v);
+        return;
+    }
+    if (d.v.empty())
+        return;
+    Vertex& v = d.v.back();
+    switch (q.code) {
+    case 20: v.y = real(q); break;
+    case 40: v.startWidth = real(q); r.widthsSeen = true; break;
+    case 41: v.endWidth = real(q); r.widthsSeen = true; break;
+    case 42: v.bulge = real(q); break;
+    default: break;
+    }
+}
+
+// A vertex without widths of its own takes the constant width.
+void Reader::lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start)
+{
+    // extended data has no code below 1000: any 43 is the constant width's
+    const bool constWidth = std::any_of(g_.begin(), g_.end(), [](const Pair& q) { return q.code == 43; });
+    if (constWidth || !r.widthsSeen)
+        for (Vertex& v : d.v) {
+            v.startWidth = v.startWidth == 0 ? d.constWidth : v.startWidth;
+            v.endWidth = v.endWidth == 0 ? d.constWidth : v.endWidth;
+        }
+    if (d.v.size() < 1)
+        error(start.line, QStringLiteral("多段线没有顶点"));
+}
+
+void Reader::polylineWidth(const Pair& q, Reading& r)
+{
+    if (q.code == 40) {
+        r.w40 = real(q);
+        r.has40 = true;
+    } else {
+        r.w41 = real(q);
+        r.has41 = true;
+    }
+}
+
+// The vertices of an old-style polyline and their end marker.
+void Reader::polylineVertices(Entity::Data& d, const Reading& r)
+{
+    const bool is3d = r.kind.kind == EntityKind::Polyline3d;
+    std::vector<quint64> subs;
+    while (true) {
+        Pair p = must();
+        if (p.code != 0)
+            error(p.line, QStringLiteral("此处应为顶点 VERTEX"));
+        if (is(p, "SEQEND")) {
+            subs.push_back(seqendHandle());
+            break;
+        }
+        if (!is(p, "VERTEX"))
+            error(p.line, QStringLiteral("多段线缺少结束标记 SEQEND"));
+        collect(sub_);
+        Vertex v;
+        v.startWidth = r.has40 ? r.w40 : 0;
+        v.endWidth = r.has41 ? r.w41 : 0;
+        int vf = 0;
+        quint64 vh = 0;
+        for (const Pair& q : sub_) {
+            switch (q.code) {
+            case 10: v.x = real(q); break;
+            case 20: v.y = real(q); break;
+            case 30: v.z = real(q); break;
+            case 40: v.startWidth = real(q); break;
+            case 41: v.endWidth = real(q); break;
+            case 42: v.bulge = real(q); break;
+            case 70: vf = int(integer(q)); break;
+            case 5: vh = handle(q); break;
+            default: break;
+            }
+        }
+        if (!is3d)
+            v.z = d.elevation;
+        subs.push_back(vh);
+        if ((vf & 8) && (d.polyFlags & 4)) { // made by the spline fit: the curve, not the frame
+            d.rareMut().fit.push_back(v);
+            continue;
+        }
+        d.v.push_back(v);
+        d.rareMut().vertexFlags.push_back(is3d ? (vf & ~32) : vf);
+    }
+    keepSubHandles(d, subs);
+}
+
+// The ATTRIB records of a block reference and their end marker.
+void Reader::blockAttributes(Entity::Data& d)
+{
+    std::vector<quint64> subs;
+    while (true) {
+        Pair p = must();
+        if (is(p, "SEQEND")) {
+            subs.push_back(seqendHandle());
+            break;
+        }
+        if (!is(p, "ATTRIB"))
+            error(p.line, QStringLiteral("块参照的属性缺少结束标记 SEQEND"));
+        collect(sub_);
+        RawGroups a;
+        quint64 ah = 0;
+        for (const Pair& q : sub_) {
+            if (q.code == 5)
+                ah = handle(q);
+            else if (q.code != 330)
+                a.push_back({q.code, text(q)});
+        }
+        d.rareMut().attribs.push_back(a);
+        subs.push_back(ah);
+    }
+    keepSubHandles(d, subs);
+}
+
+// The image's definition and reactor objects are read later, in the
+// objects section: their handles are kept for them.
+void Reader::imageDefinition(Entity* e)
+{
+    const EntityRare& rare = e->data().rare();
+    if (!rare.imageDefHandle)
+        return;
+    images_[rare.imageDefHandle] = e;
+    doc_->reserveHandle(rare.imageDefHandle);
+    doc_->reserveHandle(rare.imageReactorHandle);
+}
+
+void Reader::imageClipBoundary(const Pair& q, Entity::Data& d)
+{
+    if (q.code == 14)
+        d.rareMut().clip.push_back({real(q), 0});
+    else if (q.code == 24 && !d.rareMut().clip.empty())
+        d.rareMut().clip.back().y = real(q);
+}
+
+// The outline from the body's lines and arcs (other edge kinds: kept, not drawn).
+void Reader::regionBody(Entity::Data& d)
+{
+    QStringList lines;
+    for (const RawGroup& g : d.rare().extra) {
+        if (g.code == 1)
+            lines << g.value;
+        else if (g.code == 3 && !lines.isEmpty())
+            lines.back() += g.value;
+    }
+    d.rareMut().regionLoops = regionLoopsOf(lines);
+    for (const std::vector<Vertex>& loop : d.rare().regionLoops) {
+        Chain c;
+        c.closed = true;
+        c.pts.push_back({loop.front().x, loop.front().y});
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const Vertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
+            appendBulgeArc(c.pts, {a.x, a.y}, {b.x, b.y}, a.bulge);
+        }
+        c.pts.pop_back(); // back at the start
+        d.rareMut().regionShape.push_back(std::move(c));
+    }
+}
+
+// An entity of a kind the host does not model: its common groups are read,
+// the rest kept as it came, with the records that follow it (vertices,
+// attributes) up to its SEQEND.
+bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
+{
+    size_t xstart = g_.size();
+    for (size_t i = 0; i < g_.size(); ++i)
+        if (g_[i].code >= 1000) {
+            xstart = i;
+            break;
+        }
+    // the common groups reach the first subclass marker after AcDbEntity;
+    // a file without markers has no such end
+    bool marked = false;
+    size_t commonEnd = xstart;
+    for (size_t i = 0; i < xstart; ++i)
+        if (g_[i].code == 100) {
+            if (!marked && g_[i].value.trimmed() == "AcDbEntity") {
+                marked = true;
+            } else {
+                commonEnd = i;
+                break;
+            }
+        }
+    quint64 h = 0;
+    bool handleSeen = false, handleEmpty = false, ownerSeen = false, markerSeen = false, paper = false, visible = true, follows = false;
+    QString layer = QStringLiteral("0"), linetype = QStringLiteral("ByLayer");
+    int color = ColorByLayer;
+    KeptGroups body;
+    for (size_t i = 0; i < xstart; ++i) {
+        const Pair& q = g_[i];
+        if (q.code == 66 && integer(q) == 1)
+            follows = true;
+        if (i < commonEnd) {
+            if (q.code == 5 && !handleSeen) {
+                handleSeen = true;
+                handleEmpty = q.value.trimmed().isEmpty();
+                h = handleEmpty ? 0 : handle(q);
+                continue;
+            }
+            if (q.code == 330 && !ownerSeen && !markerSeen) {
+                ownerSeen = true;
+                continue;
+            }
+            if (q.code == 100 && marked && !markerSeen) {
+                markerSeen = true;
+                continue;
+            }
+            switch (q.code) {
+            case 8: layer = text(q); continue;
+            case 6: linetype = text(q); continue;
+            case 62: color = int(integer(q)); continue;
+            case 60: visible = integer(q) == 0; continue;
+            case 67: paper = integer(q) == 1; continue;
+            default: break;
+            }
+        }
+        body.push_back({q.code, keep(q)});
+    }
+    XData x = xdataFrom(g_, xstart);
+    const QByteArray type = keep(start, true);
+    Block& owner = (paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
+    Entity* e = owner.create(EntityKind::Foreign);
+    keepHandle(e, h, handleEmpty);
+    raw_.holdNames(e, layer, linetype);
+    pendingNames_.push_back(e);
+    if (color < 0 || color > 256)
+        color = ColorByLayer;
+    raw_.setColor(e, color, visible);
+    auto& d = e->data();
+    d.rareMut().foreignType = type;
+    d.rareMut().foreignBody = std::move(body);
+    d.rareMut().foreignSubclassed = marked;
+    d.rareMut().appGroups = std::move(app);
+    if (follows || type == "POLYLINE")
+        foreignParts(d, type);
+    if (!x.empty()) {
+        raw_.setXData(e, std::move(x));
+        pendingXData_.push_back(e);
+    }
+    doc_->entityChanged(e);
+    return true;
+}
+
+// The records that follow a kept entity (vertices, attributes), kept as
+// read up to its SEQEND; their handles are kept when every one has one.
+void Reader::foreignParts(Entity::Data& d, const QByteArray& type)
+{
+    std::vector<quint64> subs;
+    while (true) {
+        const Pair p = must();
+        const bool end = is(p, "SEQEND");
+        if (p.code != 0 || !(end || is(p, "VERTEX") || is(p, "ATTRIB")))
+            error(p.line, QStringLiteral("%1 缺少结束标记 SEQEND").arg(head(type)));
+        collect(sub_);
+        quint64 sh = 0;
+        for (const Pair& q : sub_)
+            if (q.code == 5) {
+                sh = handle(q);
+                break;
+            }
+        d.rareMut().foreignParts.push_back({keep(p, true), keptOf(sub_)});
+        subs.push_back(sh);
+        if (end)
+            break;
+    }
+    if (std::find(subs.begin(), subs.end(), quint64(0)) == subs.end()) {
+        for (quint64 s : subs)
+            doc_->reserveHandle(s);
+        d.rareMut().subHandles = subs;
+    }
+}
+
+} // namespace kelvor::cad::reading

@@ -1,0 +1,87 @@
+#include "cad/dxf/dxf_reader.h"
+
+namespace kelvor::cad::reading {
+
+void Reader::objects()
+{
+    std::unordered_map<quint64, QString> groupNames; // group handle -> name
+    quint64 root = 0, groupDict = 0, imageDict = 0;
+    KeptContent& kept = doc_->kept();
+    bool firstDict = true;
+    Pair p;
+    while (nextRecord(p)) {
+        const QByteArray type = keep(p, true);
+        quint64 h = 0;
+        for (const Pair& q : g_)
+            if (q.code == 5) {
+                h = handle(q);
+                break;
+            }
+        if (h)
+            doc_->reserveHandle(h);
+        if (type == "DICTIONARY") {
+            QString key;
+            if (firstDict) {
+                root = h;
+                firstDict = false;
+                QByteArray rawKey;
+                for (const Pair& q : g_) {
+                    if (q.code == 3) {
+                        key = text(q);
+                        rawKey = keep(q);
+                    } else if (q.code == 350 && key == QLatin1String("ACAD_GROUP")) {
+                        groupDict = handle(q);
+                    } else if (q.code == 350 && key == QLatin1String("ACAD_IMAGE_DICT")) {
+                        imageDict = handle(q);
+                        doc_->structuralHandles()[QStringLiteral("DICT:ACAD_IMAGE_DICT")] = imageDict;
+                    } else if ((q.code == 350 || q.code == 360) && !key.isEmpty()) {
+                        kept.rootEntries.push_back({3, rawKey});
+                        kept.rootEntries.push_back({q.code, keep(q)});
+                    }
+                }
+                if (root) // one without a handle gets its own when saved
+                    doc_->structuralHandles()[QStringLiteral("DICT:ROOT")] = root;
+                if (groupDict)
+                    doc_->structuralHandles()[QStringLiteral("DICT:ACAD_GROUP")] = groupDict;
+            } else if (h && h == groupDict) {
+                for (const Pair& q : g_) {
+                    if (q.code == 3)
+                        key = text(q);
+                    else if (q.code == 350)
+                        groupNames[handle(q)] = key;
+                }
+            } else if (!h || h != imageDict) {
+                kept.objects.push_back({type, keptOf(g_)});
+                keepTop(h);
+            }
+        } else if (type == "GROUP") {
+            auto it = groupNames.find(h);
+            if (it == groupNames.end() || it->second.isEmpty() || doc_->findGroup(it->second))
+                continue;
+            Group& grp = doc_->groupAsRead(it->second);
+            grp.handle = h;
+            std::vector<Entity*> members;
+            for (const Pair& q : g_) {
+                if (q.code == 300)
+                    grp.description = text(q);
+                else if (q.code == 340)
+                    if (Entity* e = doc_->findHandle(handle(q)))
+                        members.push_back(e);
+            }
+            grp.AppendItems(members);
+        } else if (type == "IMAGEDEF") {
+            auto it = images_.find(h);
+            if (it == images_.end())
+                continue;
+            for (const Pair& q : g_)
+                if (q.code == 1)
+                    it->second->data().placedMut().imageFile() = text(q);
+        } else if (type != "IMAGEDEF_REACTOR") {
+            // the host writes groups, images and their reactors itself
+            kept.objects.push_back({type, keptOf(g_)});
+            keepTop(h);
+        }
+    }
+}
+
+} // namespace kelvor::cad::reading

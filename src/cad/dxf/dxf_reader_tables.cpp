@@ -1,0 +1,191 @@
+#include "cad/dxf/dxf_reader.h"
+
+namespace kelvor::cad::reading {
+
+void Reader::tables()
+{
+    Pair p;
+    while (nextRecord(p, "TABLE")) {
+        QString table;
+        quint64 tableHandle = 0;
+        for (const Pair& q : g_) {
+            if (q.code == 2 && table.isEmpty())
+                table = text(q).trimmed().toUpper();
+            else if (q.code == 5 && !tableHandle)
+                tableHandle = handle(q);
+        }
+        if (tableHandle) {
+            doc_->reserveHandle(tableHandle);
+            doc_->structuralHandles()[QStringLiteral("TABLE:") + table] = tableHandle;
+        }
+        while (true) {
+            Pair r = must();
+            if (is(r, "ENDTAB"))
+                break;
+            if (is(r, "ENDSEC"))
+                error(r.line, QStringLiteral("表 %1 缺少结束标记 ENDTAB").arg(table));
+            tableRecord(r);
+        }
+    }
+    linetypeStyles();
+}
+
+// One record of a table, its groups read after `r`.
+void Reader::tableRecord(const Pair& r)
+{
+    const QString type = text(r).trimmed().toUpper();
+    collect(g_);
+    QString name;
+    quint64 h = 0;
+    // a dimension style's handle is its 105: its 5 was the arrow block's name in R12
+    const int handleCode = type == QLatin1String("DIMSTYLE") ? 105 : 5;
+    for (const Pair& q : g_) {
+        if (q.code == 2 && name.isEmpty())
+            name = text(q);
+        else if (q.code == handleCode && !h)
+            h = handle(q);
+    }
+    if (name.isEmpty() && type != QLatin1String("STYLE")) // a shape file's style has no name
+        return;
+    if ((type == QLatin1String("VPORT") && name.compare(QLatin1String("*ACTIVE"), Qt::CaseInsensitive) != 0)
+        || type == QLatin1String("VIEW") || type == QLatin1String("UCS") || type == QLatin1String("DIMSTYLE")) {
+        // records the host does not model go back as they came
+        doc_->kept().tableRecords[type].push_back({keep(r, true), keptOf(g_)});
+        keepTop(h);
+    }
+    if (h) {
+        doc_->reserveHandle(h);
+        // records the host writes itself keep their handles too
+        const QString key = type + QLatin1Char(':') + name.toUpper();
+        if (key == QLatin1String("VPORT:*ACTIVE") || key == QLatin1String("LTYPE:BYBLOCK")
+            || key == QLatin1String("LTYPE:BYLAYER") || key == QLatin1String("DIMSTYLE:STANDARD"))
+            doc_->structuralHandles()[key] = h;
+    }
+    if (type == QLatin1String("LAYER"))
+        layerRecord(name, h);
+    else if (type == QLatin1String("LTYPE"))
+        linetypeRecord(name, h);
+    else if (type == QLatin1String("STYLE"))
+        styleRecord(name, h);
+    else if (type == QLatin1String("APPID"))
+        doc_->RegisteredApplications().addAsRead(name).handle = h;
+    else if (type == QLatin1String("BLOCK_RECORD"))
+        blockRecord(name, h);
+}
+
+void Reader::layerRecord(const QString& name, quint64 h)
+{
+    Layer& l = doc_->Layers().addAsRead(name);
+    l.handle = h;
+    for (const Pair& q : g_) {
+        if (q.code == 62) {
+            const int c = int(integer(q));
+            l.Color = std::abs(c);
+            l.LayerOn = c >= 0;
+        } else if (q.code == 70) {
+            const int f = int(integer(q));
+            l.Freeze = f & 1;
+            l.Lock = f & 4;
+        } else if (q.code == 6)
+            l.Linetype = text(q);
+    }
+}
+
+void Reader::linetypeRecord(const QString& name, quint64 h)
+{
+    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        return;
+    Linetype& l = doc_->Linetypes().addAsRead(name);
+    l.handle = h;
+    l.pattern.clear();
+    l.elements.clear();
+    for (const Pair& q : g_) {
+        if (q.code == 49) {
+            l.pattern.push_back(real(q));
+            l.elements.emplace_back();
+        } else if (!l.elements.empty()) {
+            l.elements.back().groups.push_back({q.code, keep(q)});
+            if (q.code == 340)
+                styleRefs_.push_back({l.Name, handle(q)});
+        } else if (q.code == 3)
+            l.Description = text(q);
+    }
+}
+
+void Reader::styleRecord(const QString& name, quint64 h)
+{
+    int flags = 0;
+    QString font;
+    for (const Pair& q : g_) {
+        if (q.code == 70)
+            flags = int(integer(q));
+        else if (q.code == 3)
+            font = text(q);
+    }
+    // a shape file has no name of its own: "*" and its file's name
+    const QString key = (flags & 1) && name.isEmpty() ? QLatin1Char('*') + font : name;
+    if (key.isEmpty() || key == QLatin1String("*"))
+        return;
+    if (key != name && !doc_->TextStyles().find(key)) {
+        // a name no style may take: kept beside the styles, never chosen as one
+        TextStyle shape;
+        shape.Name = key;
+        doc_->TextStyles().items().push_back(shape);
+    }
+    TextStyle& st = doc_->TextStyles().addAsRead(key);
+    st.handle = h;
+    st.flags = flags;
+    for (const Pair& q : g_) {
+        if (q.code == 71)
+            st.generation = int(integer(q));
+        else if (q.code == 42)
+            st.lastHeight = real(q);
+        if (q.code == 3)
+            st.fontFile = text(q);
+        else if (q.code == 4)
+            st.bigFontFile = text(q);
+        else if (q.code == 40)
+            st.height = real(q);
+        else if (q.code == 41)
+            st.widthFactor = real(q);
+        else if (q.code == 50)
+            st.oblique = real(q) * kDeg;
+    }
+}
+
+// A block's record: its handle, and its groups after the name kept.
+void Reader::blockRecord(const QString& name, quint64 h)
+{
+    recordHandles_[name.toUpper()] = h;
+    KeptGroups after;
+    bool named = false;
+    for (const Pair& q : g_) {
+        if (named)
+            after.push_back({q.code, keep(q)});
+        else if (q.code == 2)
+            named = true;
+    }
+    recordGroups_[name.toUpper()] = std::move(after);
+}
+
+// The styles of complex linetypes by name (the style table may follow).
+void Reader::linetypeStyles()
+{
+    for (const auto& [ltName, styleHandle] : styleRefs_) {
+        Linetype* l = doc_->Linetypes().find(ltName);
+        if (!l)
+            continue;
+        QString style;
+        for (const TextStyle& st : doc_->TextStyles().items())
+            if (st.handle == styleHandle)
+                style = st.Name;
+        for (LinetypeElement& el : l->elements)
+            for (const KeptGroup& k : el.groups)
+                if (k.code == 340 && k.value.trimmed().toULongLong(nullptr, 16) == styleHandle)
+                    el.style = style;
+    }
+    styleRefs_.clear();
+}
+
+} // namespace kelvor::cad::reading

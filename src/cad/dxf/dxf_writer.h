@@ -1,0 +1,340 @@
+#pragma once
+// The DXF writer's parts, one file per section of the file it writes:
+// dxf_writer.cpp (the handles, the header and classes, the whole run),
+// dxf_writer_tables.cpp, dxf_writer_entities.cpp (blocks and entities) and
+// dxf_writer_objects.cpp.
+#include "cad/dxf/dxf.h"
+
+#include "cad/dxf/dxf_text.h"
+#include "cad/dxf/entity_groups.h"
+#include "cad/dxf/held_handles.h"
+#include "cad/dxf/region_body.h"
+#include "cad/dxf/subclass_forms.h"
+#include "platform/commit_witness.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <unordered_set>
+
+namespace kelvor::cad::writing {
+
+constexpr double kRad = 180.0 / M_PI;
+
+// Control characters inside a text travel as caret pairs (^J, ^M); a caret
+// itself as "^ ", or with `bare` as it is where no escape would be read
+// ("^2", never "^J").
+QString caretEncode(const QString& s, bool bare = false);
+
+// The group code lines "  0\r\n" .. "1071\r\n", made once.
+class CodeLines {
+public:
+    static constexpr int Count = 1072;
+    CodeLines()
+    {
+        for (int c = 0; c < Count; ++c) {
+            char* p = text_[c];
+            const int n = std::snprintf(p, sizeof text_[c], "%3d\r\n", c);
+            size_[c] = char(n);
+        }
+    }
+    QByteArrayView of(int c) const { return {text_[c], size_[c]}; }
+
+private:
+    char text_[Count][8];
+    char size_[Count];
+};
+
+// Writes the drawing in file order, passing the bytes on to `out` in pieces
+// of about a megabyte.
+class Writer {
+public:
+    using Sink = std::function<void(const QByteArray&)>;
+    Writer(Document& doc, DrawingFormat format, Sink out)
+        : doc_(doc)
+        , r2000_(format == DrawingFormat::R2000)
+        , out_(std::move(out))
+    {
+        b_.reserve(FlushAt + (64 << 10));
+    }
+
+    void run();
+
+private:
+    static constexpr qsizetype FlushAt = 1 << 20;
+    void pass()
+    {
+        if (b_.size() >= FlushAt) {
+            out_(b_);
+            b_.resize(0);
+        }
+    }
+    void code(int c)
+    {
+        static const CodeLines lines;
+        pass();
+        if (c >= 0 && c < CodeLines::Count) {
+            b_.append(lines.of(c));
+            return;
+        }
+        char buf[16]; // any int: a kept group may carry a code beyond the usual range
+        const int n = std::snprintf(buf, sizeof buf, "%3d\r\n", c);
+        b_.append(buf, n);
+    }
+    void str(int c, const QString& s, bool bareCarets = false)
+    {
+        if (c == 9)
+            place_ = s;
+        code(c);
+        bool ascii = true;
+        for (QChar ch : s)
+            if (ch.unicode() >= 0x80 || ch.unicode() < 0x20 || ch == QLatin1Char('^')) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            const qsizetype at = b_.size();
+            b_.resize(at + s.size());
+            char* p = b_.data() + at;
+            for (QChar ch : s)
+                *p++ = char(ch.unicode());
+        } else
+            b_.append(encodeDxfGbk(caretEncode(s, bareCarets)));
+        b_.append("\r\n", 2);
+    }
+    void lit(int c, const char* s)
+    {
+        if (c == 9)
+            place_ = QString::fromLatin1(s);
+        code(c);
+        b_.append(s);
+        b_.append("\r\n", 2);
+    }
+    void num(int c, double v)
+    {
+        // A number no reader takes back would make the whole file unreadable:
+        // the save fails instead, naming where the number stood.
+        if (!std::isfinite(v))
+            fault(fail::Failed, QStringLiteral("%1 holds a number that is not finite (group %2)")
+                                    .arg(place_.isEmpty() ? QStringLiteral("handle %1").arg(QString::number(handle_, 16).toUpper())
+                                                          : place_)
+                                    .arg(c));
+        code(c);
+        if (v == 0)
+            v = 0; // no "-0"
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        b_.append(buf, int(r.ptr - buf));
+        bool hasPoint = false;
+        for (char* p = buf; p < r.ptr; ++p)
+            if (*p == '.' || *p == 'e' || *p == 'n' || *p == 'i')
+                hasPoint = true;
+        if (!hasPoint)
+            b_.append(".0", 2);
+        b_.append("\r\n", 2);
+    }
+    void integer(int c, long long v)
+    {
+        code(c);
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        b_.append(buf, qsizetype(r.ptr - buf));
+        b_.append("\r\n", 2);
+    }
+    void hex(int c, quint64 h)
+    {
+        if (c == 5) {
+            handle_ = h;
+            place_.clear();
+        }
+        code(c);
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
+        for (char* p = buf; p < r.ptr; ++p)
+            if (*p >= 'a')
+                *p = char(*p - 'a' + 'A');
+        b_.append(buf, qsizetype(r.ptr - buf));
+        b_.append("\r\n", 2);
+    }
+    void point(int c, double x, double y, double z)
+    {
+        num(c, x);
+        num(c + 10, y);
+        num(c + 20, z);
+    }
+    void raw(const RawGroups& g)
+    {
+        for (const RawGroup& r : g)
+            str(r.code, r.value);
+    }
+    void bytes(int c, const QByteArray& value)
+    {
+        code(c);
+        b_.append(value);
+        b_.append("\r\n", 2);
+    }
+    void kept(const KeptGroups& g)
+    {
+        for (const KeptGroup& k : g)
+            bytes(k.code, k.value);
+    }
+    void record(const KeptRecord& r)
+    {
+        bytes(0, r.type);
+        kept(r.groups);
+    }
+    static quint64 handleIn(const QByteArray& value)
+    {
+        return value.trimmed().toULongLong(nullptr, 16);
+    }
+    // Reactors and extension dictionary, less what the file does not hold
+    // (a deleted entity, an object left out).
+    void appGroups(const KeptGroups& g) { kept(held_.heldOnly(g)); }
+    void keptTable(const char* name, quint64 table)
+    {
+        auto it = doc_.kept().tableRecords.find(QLatin1String(name));
+        if (it != doc_.kept().tableRecords.end())
+            for (const KeptRecord& r : it->second) {
+                if (marked(r.groups))
+                    record({r.type, held_.heldOnly(r.groups)});
+                else
+                    r12Record(name, r, table);
+            }
+    }
+    void r12Record(const char* table, const KeptRecord& r, quint64 tableHandle);
+    const Block* arrowBlock(const QByteArray& name);
+    template <class G>
+    static bool marked(const std::vector<G>& g)
+    {
+        return std::any_of(g.begin(), g.end(), [](const G& k) { return k.code == 100; });
+    }
+    // The later form of a record of `type` read from R12 with groups `g`;
+    // empty when it has its markers or its form is not known.
+    template <class G>
+    static std::vector<dxf::FormStep> laterForm(QByteArrayView type, const std::vector<G>& g)
+    {
+        if (marked(g))
+            return {};
+        std::vector<int> codes;
+        int flags = 0;
+        bool flagsSeen = false;
+        for (const G& k : g) {
+            codes.push_back(k.code);
+            if (k.code == 70 && !flagsSeen) {
+                flags = k.value.trimmed().toInt();
+                flagsSeen = true;
+            }
+        }
+        return dxf::entityForm(type, codes, flags);
+    }
+    // Writes groups g by the steps from `from` on, each group through `put`.
+    template <class G, class Put>
+    void inForm(const std::vector<dxf::FormStep>& steps, size_t from, const std::vector<G>& g, Put put)
+    {
+        for (size_t i = from; i < steps.size(); ++i) {
+            if (steps[i].marker)
+                lit(100, steps[i].marker);
+            else
+                put(g[size_t(steps[i].index)]);
+        }
+    }
+    int keptCount(const char* name)
+    {
+        auto it = doc_.kept().tableRecords.find(QLatin1String(name));
+        return it == doc_.kept().tableRecords.end() ? 0 : int(it->second.size());
+    }
+
+    quint64 structural(const char* key) { return structural(QLatin1String(key)); }
+    quint64 structural(const QString& key)
+    {
+        auto& m = doc_.structuralHandles();
+        auto it = m.find(key);
+        if (it != m.end())
+            return it->second;
+        const quint64 h = doc_.newHandle();
+        m[key] = h;
+        return h;
+    }
+    template <class T>
+    quint64 handleOf(T& rec)
+    {
+        if (!rec.handle)
+            rec.handle = doc_.newHandle();
+        return rec.handle;
+    }
+
+    void allocate();
+    void hold();
+    void settleKeptObjects();
+    void header();
+    // Where the groups being written belong: a header variable, else the record of handle_.
+    QString place_;
+    quint64 handle_ = 0;
+    void classes();
+    void tables();
+    void vportTable();
+    void linetypeTable();
+    void linetypeRecord(quint64 table, quint64 h, const QString& name, const QString& desc,
+                        const std::vector<double>& pattern, const std::vector<LinetypeElement>& elements);
+    void layerTable();
+    void styleTable();
+    void viewAndUcsTables();
+    void appidTable();
+    void dimstyleTable();
+    void blockRecordTable();
+    void tableHead(const char* name, quint64 h, int count);
+    // The opening groups of a table record: type, handle, owning table and
+    // subclass markers.
+    void recordHead(const char* type, quint64 h, quint64 table, const char* subclass, int handleCode = 5)
+    {
+        lit(0, type);
+        hex(handleCode, h);
+        hex(330, table);
+        lit(100, "AcDbSymbolTableRecord");
+        lit(100, subclass);
+    }
+    void blocks();
+    void block(Block& b, bool paper);
+    void entity(Entity& e, quint64 owner, bool paper);
+    void commonGroups(Entity& e, quint64 owner, bool paper, bool marked);
+    bool writeGroup(const dxf::Group& g, Entity& e, bool paper);
+    // A number (in the file's unit: `factor` times the field), left out
+    // while the row says so.
+    void realGroup(const dxf::Group& g, double v, double factor)
+    {
+        if (!g.omitDefault || v != g.fallback)
+            num(g.code, v * factor);
+    }
+    bool writeSpecial(dxf::Special s, Entity& e, bool paper);
+    void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
+    void mtextString(const QString& t, bool bareCarets);
+    void lwPolylineVertices(const Entity::Data& d);
+    void polylineVertices(Entity& e, bool paper);
+    bool blockAttributes(Entity& e, bool paper);
+    void imageClipBoundary(const EntityRare& rare);
+    void regionBody(const EntityRare& rare);
+    void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
+    void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);
+    void xdata(const XData& x);
+    void objects();
+    void groupObjects(quint64 groupDict, quint64 root);
+    void imageObjects(quint64 imageDict, quint64 root);
+    void keptObjects();
+
+    Document& doc_;
+    bool r2000_;
+    Sink out_;
+    QByteArray b_;
+    std::vector<Entity*> images_;
+    Box ext_; // of model space
+    HeldHandles held_{doc_};
+    std::vector<KeptRecord> keptObjects_; // the kept objects as this save writes them
+};
+
+} // namespace kelvor::cad::writing

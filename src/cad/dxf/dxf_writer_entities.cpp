@@ -1,0 +1,375 @@
+#include "cad/dxf/dxf_writer.h"
+
+namespace kelvor::cad::writing {
+
+void Writer::blocks()
+{
+    lit(0, "SECTION");
+    lit(2, "BLOCKS");
+    block(doc_.ModelSpace(), false);
+    block(doc_.PaperSpace(), true);
+    for (Block* b : doc_.blocks())
+        block(*b, false);
+    lit(0, "ENDSEC");
+}
+
+void Writer::block(Block& b, bool paper)
+{
+    const QString layer = QStringLiteral("0");
+    partHead("BLOCK", b.beginHandle, b.recordHandle, paper, layer);
+    lit(100, "AcDbBlockBegin");
+    str(2, b.Name());
+    integer(70, b.flags);
+    point(10, b.Origin().x, b.Origin().y, b.Origin().z);
+    str(3, b.Name());
+    str(1, QString());
+    if (!b.isModelSpace() && &b != &doc_.PaperSpace())
+        for (Entity* e : b.entities())
+            entity(*e, b.recordHandle, false);
+    partHead("ENDBLK", b.endHandle, b.recordHandle, paper, layer);
+    lit(100, "AcDbBlockEnd");
+}
+
+void Writer::xdata(const XData& x)
+{
+    for (const XDataItem& it : x) {
+        switch (xdataValueKind(it.code)) {
+        case ValueKind::Real:
+            num(it.code, it.value.toDouble());
+            break;
+        case ValueKind::Int:
+            integer(it.code, it.value.toLongLong());
+            break;
+        case ValueKind::Point: {
+            const QVariantList l = it.value.toList();
+            num(it.code, l.value(0).toDouble());
+            num(it.code + 10, l.value(1).toDouble());
+            num(it.code + 20, l.value(2).toDouble());
+            break;
+        }
+        default:
+            str(it.code, it.value.toString());
+        }
+    }
+}
+
+void Writer::entity(Entity& e, quint64 owner, bool paper)
+{
+    if (e.kind() == EntityKind::Foreign) {
+        const EntityRare& rare = e.data().rare();
+        const std::vector<dxf::FormStep> form =
+            rare.foreignSubclassed ? std::vector<dxf::FormStep>() : laterForm(rare.foreignType.trimmed(), rare.foreignBody);
+        commonGroups(e, owner, paper, rare.foreignSubclassed || !form.empty());
+        foreign(e, form);
+        return;
+    }
+    commonGroups(e, owner, paper, true);
+    bool xdataWritten = false;
+    for (const dxf::Group& g : dxf::kindGroups(e.kind()).groups)
+        if (!g.readOnly && (!g.when || g.when(e.data())))
+            xdataWritten = writeGroup(g, e, paper) || xdataWritten;
+    if (!xdataWritten)
+        xdata(e.GetXData(QString()));
+}
+
+// marked: the entity is written with its subclass markers
+void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
+{
+    const Entity::Data& d = e.data();
+    const bool foreign = e.kind() == EntityKind::Foreign;
+    // The kind as bytes: a kept foreign kind may hold any byte, NUL included.
+    bytes(0, e.dxfName().toLatin1());
+    for (const dxf::CommonGroup& g : dxf::kCommonGroups) {
+        switch (g.what) {
+        case dxf::Common::Handle:
+            hex(g.code, e.handleValue());
+            appGroups(d.rare().appGroups);
+            hex(330, owner);
+            if (marked)
+                lit(100, "AcDbEntity");
+            break;
+        case dxf::Common::PaperSpace:
+            if (paper)
+                integer(g.code, 1);
+            break;
+        case dxf::Common::Layer: str(g.code, e.Layer()); break;
+        case dxf::Common::Linetype:
+            if (e.Linetype() != QLatin1String("ByLayer"))
+                str(g.code, e.Linetype());
+            break;
+        case dxf::Common::Colour:
+            if (e.Color() != ColorByLayer)
+                integer(g.code, e.Color());
+            break;
+        case dxf::Common::Lineweight:
+            if (r2000_ && d.lineweight != -1 && !foreign)
+                integer(g.code, d.lineweight);
+            break;
+        case dxf::Common::LinetypeScale:
+            if (d.ltscale != 1 && !foreign)
+                num(g.code, d.ltscale);
+            break;
+        case dxf::Common::Visibility:
+            if (!e.Visible())
+                integer(g.code, 1);
+            break;
+        }
+    }
+}
+
+// Writes one group of a kind; true when it wrote the entity's extended data
+// (before the records that follow the entity).
+bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
+{
+    using dxf::Value;
+    const Entity::Data& d = e.data();
+    switch (g.value()) {
+    case Value::Marker: lit(g.code, g.marker); break;
+    case Value::Fixed: integer(g.code, int(g.fallback)); break;
+    case Value::Real: realGroup(g, *g.field<Value::Real>().get(d), 1); break;
+    case Value::Angle: realGroup(g, *g.field<Value::Angle>().get(d), kRad); break;
+    case Value::Int: {
+        const int v = *g.field<Value::Int>().get(d);
+        if (!g.omitDefault || v != int(g.fallback))
+            integer(g.code, (v & g.mask) | g.bits);
+        break;
+    }
+    case Value::Text: str(g.code, *g.field<Value::Text>().get(d)); break;
+    case Value::Name: str(g.code, *g.field<Value::Name>().get(d)); break;
+    case Value::Handle: hex(g.code, *g.field<Value::Handle>().get(d)); break;
+    case Value::Vertex: {
+        const Vertex& v = d.v[size_t(g.index)];
+        point(g.code, v.x, v.y, v.z);
+        break;
+    }
+    case Value::Point: {
+        const Point& p = *g.field<Value::Point>().get(d);
+        point(g.code, p.x, p.y, p.z);
+        break;
+    }
+    case Value::ElevationPoint: point(g.code, 0, 0, *g.field<Value::ElevationPoint>().get(d)); break;
+    case Value::OriginPoint: point(g.code, 0, 0, 0); break;
+    case Value::VertexCount: integer(g.code, int(d.v.size())); break;
+    case Value::Special: return writeSpecial(g.special, e, paper);
+    }
+    return false;
+}
+
+// What only one kind has; true when it wrote the extended data.
+bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
+{
+    const Entity::Data& d = e.data();
+    using dxf::Special;
+    switch (s) {
+    case Special::MTextString: mtextString(d.placed().textString(), d.rare().bareCarets); break;
+    case Special::MTextExtras: raw(d.rare().extra); break;
+    case Special::LwPolylineVertices: lwPolylineVertices(d); break;
+    case Special::PolylineWidth:
+        if (e.kind() == EntityKind::Polyline2d && d.constWidth != 0) {
+            num(40, d.constWidth);
+            num(41, d.constWidth);
+        }
+        break;
+    case Special::PolylineVertices: polylineVertices(e, paper); return true;
+    case Special::AttributesFollow:
+        if (!d.rare().attribs.empty())
+            integer(66, 1);
+        break;
+    case Special::BlockAttributes: return blockAttributes(e, paper);
+    case Special::ImageDefinition: hex(340, d.rare().imageDefHandle); break;
+    case Special::ImageClipBoundary: imageClipBoundary(d.rare()); break;
+    case Special::RegionBody: regionBody(d.rare()); break;
+    case Special::None: break;
+    }
+    return false;
+}
+
+// Texts longer than 250 characters go out in 3-groups first.
+void Writer::mtextString(const QString& t, bool bareCarets)
+{
+    int pos = 0;
+    while (t.size() - pos > 250) {
+        str(3, t.mid(pos, 250), bareCarets);
+        pos += 250;
+    }
+    str(1, t.mid(pos), bareCarets);
+}
+
+void Writer::lwPolylineVertices(const Entity::Data& d)
+{
+    const bool uniform = dxf::uniformWidth(d);
+    for (const Vertex& v : d.v) {
+        num(10, v.x);
+        num(20, v.y);
+        if (!uniform) {
+            num(40, v.startWidth);
+            num(41, v.endWidth);
+        }
+        if (v.bulge != 0)
+            num(42, v.bulge);
+    }
+}
+
+// The opening groups of a record that belongs to another (a VERTEX or
+// SEQEND to its entity, a block's ends to its record): its handle, its
+// owner, its space and layer.
+void Writer::partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer)
+{
+    lit(0, type);
+    hex(5, handle);
+    hex(330, owner);
+    lit(100, "AcDbEntity");
+    if (paper)
+        integer(67, 1);
+    str(8, layer);
+}
+
+// The extended data, then a spline fit's curve first (flag 8) and its frame,
+// as ezdxf and the program that made the format write them, then SEQEND.
+void Writer::polylineVertices(Entity& e, bool paper)
+{
+    const Entity::Data& d = e.data();
+    const EntityRare& rare = d.rare();
+    const bool is3d = e.kind() == EntityKind::Polyline3d;
+    xdata(e.GetXData(QString()));
+    const size_t fits = (d.polyFlags & 4) ? rare.fit.size() : 0;
+    for (size_t i = 0; i < fits + d.v.size(); ++i) {
+        const bool fitted = i < fits;
+        const Vertex& v = fitted ? rare.fit[i] : d.v[i - fits];
+        partHead("VERTEX", rare.subHandles[i], e.handleValue(), paper, e.Layer());
+        lit(100, "AcDbVertex");
+        lit(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+        point(10, v.x, v.y, is3d ? v.z : d.elevation);
+        if (!is3d) {
+            if (v.startWidth != 0)
+                num(40, v.startWidth);
+            if (v.endWidth != 0)
+                num(41, v.endWidth);
+            if (v.bulge != 0)
+                num(42, v.bulge);
+        }
+        const size_t k = i - fits;
+        const int vf = fitted ? 8 : (k < rare.vertexFlags.size() ? rare.vertexFlags[k] : 0);
+        integer(70, is3d ? (vf | 32) : vf);
+    }
+    partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
+}
+
+// The extended data, then the ATTRIB records as read and SEQEND; nothing
+// for a reference without attributes.
+bool Writer::blockAttributes(Entity& e, bool paper)
+{
+    const EntityRare& rare = e.data().rare();
+    if (rare.attribs.empty())
+        return false;
+    xdata(e.GetXData(QString()));
+    for (size_t i = 0; i < rare.attribs.size(); ++i) {
+        lit(0, "ATTRIB");
+        hex(5, rare.subHandles[i]);
+        hex(330, e.handleValue());
+        const std::vector<dxf::FormStep> form = laterForm("ATTRIB", rare.attribs[i]);
+        if (form.empty())
+            raw(rare.attribs[i]);
+        else
+            inForm(form, 0, rare.attribs[i], [this](const RawGroup& g) { str(g.code, g.value); });
+    }
+    partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
+    return true;
+}
+
+// Without a clip of its own, the whole picture.
+void Writer::imageClipBoundary(const EntityRare& rare)
+{
+    if (rare.clip.empty()) {
+        integer(91, 2);
+        num(14, -0.5);
+        num(24, -0.5);
+        num(14, rare.pixelsW - 0.5);
+        num(24, rare.pixelsH - 0.5);
+        return;
+    }
+    integer(91, int(rare.clip.size()));
+    for (const Pt2& p : rare.clip) {
+        num(14, p.x);
+        num(24, p.y);
+    }
+}
+
+// The body as read, or made from the outline.
+void Writer::regionBody(const EntityRare& rare)
+{
+    if (!rare.extra.empty() || rare.regionLoops.empty()) {
+        raw(rare.extra);
+        return;
+    }
+    for (const QString& line : regionBodyLines(rare.regionLoops)) {
+        // a line longer than a group holds goes on in 3 groups
+        str(1, line.left(255));
+        for (qsizetype at = 255; at < line.size(); at += 255)
+            str(3, line.mid(at, 255));
+    }
+}
+
+// A kind the host does not model: its groups as read (in their later form
+// when read from R12), then its parts with their handle, owner and layer
+// those of the entity.
+void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
+{
+    const EntityRare& rare = e.data().rare();
+    if (form.empty())
+        kept(rare.foreignBody);
+    else // AcDbEntity is written with the common groups
+        inForm(form, 1, rare.foreignBody, [this](const KeptGroup& k) { bytes(k.code, k.value); });
+    xdata(e.GetXData(QString()));
+    for (size_t i = 0; i < rare.foreignParts.size(); ++i)
+        foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);
+}
+
+void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
+{
+    bytes(0, part.type);
+    if (!marked(part.groups)) {
+        KeptGroups own; // handle and owner are the part's place, written anew
+        for (const KeptGroup& k : part.groups)
+            if (k.code != 5 && k.code != 330)
+                own.push_back(k);
+        const std::vector<dxf::FormStep> form = laterForm(part.type.trimmed(), own);
+        if (!form.empty()) {
+            hex(5, handle);
+            hex(330, e.handleValue());
+            bool layered = false;
+            inForm(form, 0, own, [&](const KeptGroup& k) {
+                if (k.code == 8 && !layered) {
+                    str(8, e.Layer());
+                    layered = true;
+                } else
+                    bytes(k.code, k.value);
+            });
+            return;
+        }
+    }
+    bool handled = false, owned = false, layered = false, marked = false;
+    if (std::none_of(part.groups.begin(), part.groups.end(), [](const KeptGroup& k) { return k.code == 5; })) {
+        hex(5, handle); // a file without handles
+        hex(330, e.handleValue());
+        handled = owned = true;
+    }
+    for (const KeptGroup& k : part.groups) {
+        if (k.code == 100)
+            marked = true;
+        if (k.code == 5 && !handled) {
+            hex(5, handle);
+            handled = true;
+        } else if (k.code == 330 && !owned && !marked) {
+            hex(330, e.handleValue());
+            owned = true;
+        } else if (k.code == 8 && !layered) {
+            str(8, e.Layer());
+            layered = true;
+        } else {
+            bytes(k.code, k.value);
+        }
+    }
+}
+
+} // namespace kelvor::cad::writing

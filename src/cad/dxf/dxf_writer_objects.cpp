@@ -1,0 +1,175 @@
+#include "cad/dxf/dxf_writer.h"
+
+namespace kelvor::cad::writing {
+
+// The file's other objects, less those whose owner it does not hold (an
+// extension dictionary of a deleted entity, and what that dictionary held);
+// a layout whose block record is missing lays out the space that has none,
+// or is left out.
+void Writer::settleKeptObjects()
+{
+    const std::vector<KeptRecord>& objs = doc_.kept().objects;
+    std::vector<quint64> handles(objs.size()), owners(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        bool inside = false;
+        for (const KeptGroup& k : objs[i].groups) {
+            if (k.code == 5 && !handles[i])
+                handles[i] = handleIn(k.value);
+            else if (k.code == 102)
+                inside = k.value.trimmed().startsWith('{');
+            else if (k.code == 330 && !inside) {
+                owners[i] = handleIn(k.value);
+                break;
+            }
+        }
+    }
+    // a layout's block record: the first 330 after its AcDbLayout marker
+    auto layoutRecord = [](const KeptRecord& r) -> const KeptGroup* {
+        bool layout = false;
+        for (const KeptGroup& k : r.groups) {
+            if (k.code == 100)
+                layout = k.value.trimmed() == "AcDbLayout";
+            else if (layout && k.code == 330)
+                return &k;
+        }
+        return nullptr;
+    };
+    std::vector<quint64> unlaid{doc_.ModelSpace().recordHandle, doc_.PaperSpace().recordHandle};
+    for (const KeptRecord& r : objs)
+        if (const KeptGroup* k = layoutRecord(r))
+            std::erase(unlaid, handleIn(k->value));
+    std::vector<quint64> records(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i) {
+        const KeptGroup* k = layoutRecord(objs[i]);
+        if (!k || held_.holdsValue(k->value))
+            continue;
+        const bool model = std::any_of(objs[i].groups.begin(), objs[i].groups.end(), [](const KeptGroup& g) {
+            return g.code == 1 && g.value.trimmed().compare("Model", Qt::CaseInsensitive) == 0;
+        });
+        const quint64 space = model ? doc_.ModelSpace().recordHandle : doc_.PaperSpace().recordHandle;
+        if (std::find(unlaid.begin(), unlaid.end(), space) != unlaid.end()) {
+            records[i] = space;
+            std::erase(unlaid, space);
+        } else {
+            owners[i] = ~quint64(0); // held by nothing: left out
+        }
+    }
+    std::vector<bool> drop(objs.size());
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (!drop[i] && !held_.holds(owners[i])) {
+                drop[i] = true;
+                held_.remove(handles[i]);
+                more = true;
+            }
+    }
+    for (size_t i = 0; i < objs.size(); ++i) {
+        if (drop[i])
+            continue;
+        KeptRecord r = objs[i];
+        if (records[i])
+            const_cast<KeptGroup*>(layoutRecord(r))->value = QByteArray::number(records[i], 16).toUpper();
+        keptObjects_.push_back({r.type, held_.heldOnly(r.groups)});
+    }
+}
+
+void Writer::objects()
+{
+    const quint64 root = structural(QStringLiteral("DICT:ROOT"));
+    const quint64 groupDict = structural(QStringLiteral("DICT:ACAD_GROUP"));
+    lit(0, "SECTION");
+    lit(2, "OBJECTS");
+    lit(0, "DICTIONARY");
+    hex(5, root);
+    hex(330, 0);
+    lit(100, "AcDbDictionary");
+    integer(281, 1);
+    lit(3, "ACAD_GROUP");
+    hex(350, groupDict);
+    quint64 imageDict = 0;
+    if (!images_.empty()) {
+        imageDict = structural(QStringLiteral("DICT:ACAD_IMAGE_DICT"));
+        lit(3, "ACAD_IMAGE_DICT");
+        hex(350, imageDict);
+    }
+    kept(held_.heldOnly(doc_.kept().rootEntries));
+    groupObjects(groupDict, root);
+    if (!images_.empty())
+        imageObjects(imageDict, root);
+    keptObjects();
+    lit(0, "ENDSEC");
+}
+
+void Writer::groupObjects(quint64 groupDict, quint64 root)
+{
+    lit(0, "DICTIONARY");
+    hex(5, groupDict);
+    hex(330, root);
+    lit(100, "AcDbDictionary");
+    integer(281, 1);
+    for (Group* g : doc_.groups()) {
+        str(3, g->Name());
+        hex(350, g->handle);
+    }
+    for (Group* g : doc_.groups()) {
+        lit(0, "GROUP");
+        hex(5, g->handle);
+        hex(330, groupDict);
+        lit(100, "AcDbGroup");
+        str(300, g->description);
+        integer(70, g->Name().startsWith(QLatin1Char('*')) ? 1 : 0);
+        integer(71, 1);
+        for (Entity* e : g->entities())
+            hex(340, e->handleValue());
+    }
+}
+
+// The image dictionary, then each image's definition and its reactor.
+void Writer::imageObjects(quint64 imageDict, quint64 root)
+{
+    lit(0, "DICTIONARY");
+    hex(5, imageDict);
+    hex(330, root);
+    lit(100, "AcDbDictionary");
+    integer(281, 1);
+    for (Entity* e : images_) {
+        QString name = QFileInfo(QString(e->data().placed().imageFile()).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+        if (name.isEmpty())
+            name = QStringLiteral("IMAGE");
+        str(3, name + QLatin1Char('_') + e->Handle());
+        hex(350, e->data().rare().imageDefHandle);
+    }
+    for (Entity* e : images_) {
+        const auto& d = e->data();
+        lit(0, "IMAGEDEF");
+        hex(5, d.rare().imageDefHandle);
+        lit(102, "{ACAD_REACTORS");
+        hex(330, d.rare().imageReactorHandle);
+        lit(102, "}");
+        hex(330, imageDict);
+        lit(100, "AcDbRasterImageDef");
+        integer(90, 0);
+        str(1, d.placed().imageFile());
+        num(10, d.rare().pixelsW);
+        num(20, d.rare().pixelsH);
+        num(11, 1);
+        num(21, 1);
+        integer(280, 1);
+        integer(281, 0);
+        lit(0, "IMAGEDEF_REACTOR");
+        hex(5, d.rare().imageReactorHandle);
+        hex(330, e->handleValue());
+        lit(100, "AcDbRasterImageDefReactor");
+        integer(90, 2);
+        hex(330, e->handleValue());
+    }
+}
+
+void Writer::keptObjects()
+{
+    for (const KeptRecord& r : keptObjects_)
+        record(r);
+}
+
+} // namespace kelvor::cad::writing

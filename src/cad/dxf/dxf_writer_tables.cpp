@@ -1,0 +1,241 @@
+#include "cad/dxf/dxf_writer.h"
+
+namespace kelvor::cad::writing {
+
+void Writer::tableHead(const char* name, quint64 h, int count)
+{
+    lit(0, "TABLE");
+    lit(2, name);
+    hex(5, h);
+    hex(330, 0);
+    lit(100, "AcDbSymbolTable");
+    integer(70, count);
+}
+
+void Writer::tables()
+{
+    lit(0, "SECTION");
+    lit(2, "TABLES");
+    vportTable();
+    linetypeTable();
+    layerTable();
+    styleTable();
+    viewAndUcsTables();
+    appidTable();
+    dimstyleTable();
+    blockRecordTable();
+    lit(0, "ENDSEC");
+}
+
+// The active viewport shows the extents; the others go back as read.
+void Writer::vportTable()
+{
+    const quint64 vt = structural("TABLE:VPORT");
+    tableHead("VPORT", vt, 1 + keptCount("VPORT"));
+    recordHead("VPORT", structural("VPORT:*ACTIVE"), vt, "AcDbViewportTableRecord");
+    lit(2, "*ACTIVE");
+    integer(70, 0);
+    num(10, 0);
+    num(20, 0);
+    num(11, 1);
+    num(21, 1);
+    const Box ext = ext_.valid() ? ext_ : Box{0, 0, 100, 100};
+    // halves first: extents near both ends of the numbers have a centre, and a height of at most the largest number
+    num(12, ext.minX / 2 + ext.maxX / 2);
+    num(22, ext.minY / 2 + ext.maxY / 2);
+    num(40, std::clamp(ext.maxY - ext.minY, 1.0, std::numeric_limits<double>::max()));
+    num(41, 1.5);
+    keptTable("VPORT", vt);
+    lit(0, "ENDTAB");
+}
+
+void Writer::linetypeTable()
+{
+    const quint64 lt = structural("TABLE:LTYPE");
+    tableHead("LTYPE", lt, doc_.Linetypes().Count() + 2);
+    linetypeRecord(lt, structural("LTYPE:BYBLOCK"), QStringLiteral("ByBlock"), QString(), {}, {});
+    linetypeRecord(lt, structural("LTYPE:BYLAYER"), QStringLiteral("ByLayer"), QString(), {}, {});
+    for (Linetype& l : doc_.Linetypes().items())
+        linetypeRecord(lt, handleOf(l), l.Name, l.Description, l.pattern, l.elements);
+    lit(0, "ENDTAB");
+}
+
+void Writer::linetypeRecord(quint64 table, quint64 h, const QString& name, const QString& desc,
+                            const std::vector<double>& pattern, const std::vector<LinetypeElement>& elements)
+{
+    recordHead("LTYPE", h, table, "AcDbLinetypeTableRecord");
+    str(2, name);
+    integer(70, 0);
+    str(3, desc);
+    integer(72, 65);
+    integer(73, int(pattern.size()));
+    double total = 0;
+    for (double d : pattern)
+        total += std::abs(d);
+    num(40, total);
+    const bool complete = elements.size() == pattern.size();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        num(49, pattern[i]);
+        const KeptGroups none;
+        const KeptGroups& el = complete ? elements[i].groups : none;
+        const bool shaped = std::any_of(el.begin(), el.end(), [](const KeptGroup& k) {
+            return k.code == 74 && k.value.trimmed().toInt() != 0;
+        });
+        if (!r2000_ && !shaped)
+            continue;
+        if (el.empty()) {
+            integer(74, 0);
+            continue;
+        }
+        for (const KeptGroup& k : el) {
+            // the style by its handle in this drawing
+            TextStyle* st = k.code == 340 && !elements[i].style.isEmpty()
+                ? doc_.TextStyles().find(elements[i].style) : nullptr;
+            if (st)
+                hex(340, handleOf(*st));
+            else
+                bytes(k.code, k.value);
+        }
+    }
+}
+
+void Writer::layerTable()
+{
+    const quint64 la = structural("TABLE:LAYER");
+    tableHead("LAYER", la, doc_.Layers().Count());
+    for (Layer& l : doc_.Layers().items()) {
+        recordHead("LAYER", handleOf(l), la, "AcDbLayerTableRecord");
+        str(2, l.Name);
+        integer(70, (l.Freeze ? 1 : 0) | (l.Lock ? 4 : 0));
+        integer(62, l.LayerOn ? l.Color : -l.Color);
+        str(6, doc_.Linetypes().contains(l.Linetype) ? l.Linetype : QStringLiteral("Continuous"));
+        if (r2000_)
+            integer(370, -3);
+    }
+    lit(0, "ENDTAB");
+}
+
+void Writer::styleTable()
+{
+    const quint64 st = structural("TABLE:STYLE");
+    tableHead("STYLE", st, doc_.TextStyles().Count());
+    for (TextStyle& s : doc_.TextStyles().items()) {
+        recordHead("STYLE", handleOf(s), st, "AcDbTextStyleTableRecord");
+        str(2, s.isShapeFile() ? QString() : s.Name); // a shape file has no name in the file
+        integer(70, s.flags);
+        num(40, s.height);
+        num(41, s.widthFactor);
+        num(50, s.oblique * kRad);
+        integer(71, s.generation);
+        num(42, s.lastHeight);
+        str(3, s.fontFile);
+        str(4, s.bigFontFile);
+    }
+    lit(0, "ENDTAB");
+}
+
+// Tables the host does not model, as read.
+void Writer::viewAndUcsTables()
+{
+    tableHead("VIEW", structural("TABLE:VIEW"), keptCount("VIEW"));
+    keptTable("VIEW", structural("TABLE:VIEW"));
+    lit(0, "ENDTAB");
+    tableHead("UCS", structural("TABLE:UCS"), keptCount("UCS"));
+    keptTable("UCS", structural("TABLE:UCS"));
+    lit(0, "ENDTAB");
+}
+
+void Writer::appidTable()
+{
+    const quint64 ap = structural("TABLE:APPID");
+    tableHead("APPID", ap, doc_.RegisteredApplications().Count());
+    for (RegisteredApplication& a : doc_.RegisteredApplications().items()) {
+        recordHead("APPID", handleOf(a), ap, "AcDbRegAppTableRecord");
+        str(2, a.Name);
+        integer(70, 0);
+    }
+    lit(0, "ENDTAB");
+}
+
+void Writer::dimstyleTable()
+{
+    const quint64 ds = structural("TABLE:DIMSTYLE");
+    // the file's own Standard, when it had one, stands for the host's
+    bool ownStandard = true;
+    if (auto it = doc_.kept().tableRecords.find(QStringLiteral("DIMSTYLE")); it != doc_.kept().tableRecords.end())
+        for (const KeptRecord& r : it->second)
+            for (const KeptGroup& k : r.groups)
+                if (k.code == 2 && k.value.trimmed().compare("Standard", Qt::CaseInsensitive) == 0)
+                    ownStandard = false;
+    tableHead("DIMSTYLE", ds, keptCount("DIMSTYLE") + (ownStandard ? 1 : 0));
+    lit(100, "AcDbDimStyleTable");
+    integer(71, 0);
+    if (ownStandard) {
+        recordHead("DIMSTYLE", structural("DIMSTYLE:STANDARD"), ds, "AcDbDimStyleTableRecord", 105);
+        lit(2, "Standard");
+        integer(70, 0);
+    }
+    keptTable("DIMSTYLE", ds);
+    lit(0, "ENDTAB");
+}
+
+void Writer::blockRecordTable()
+{
+    const quint64 br = structural("TABLE:BLOCK_RECORD");
+    std::vector<Block*> all{&doc_.ModelSpace(), &doc_.PaperSpace()};
+    for (Block* b : doc_.blocks())
+        all.push_back(b);
+    tableHead("BLOCK_RECORD", br, int(all.size()));
+    for (Block* b : all) {
+        recordHead("BLOCK_RECORD", b->recordHandle, br, "AcDbBlockTableRecord");
+        str(2, b->Name());
+        if (r2000_)
+            kept(held_.heldOnly(b->recordGroups));
+    }
+    lit(0, "ENDTAB");
+}
+
+// A table record read from R12: handle, owner and markers first. A
+// dimension style's handle is its 105 (its 5 to 7 name the arrow blocks,
+// which AC1015 gives by their records' handles, AC1014 still by name).
+void Writer::r12Record(const char* table, const KeptRecord& r, quint64 tableHandle)
+{
+    const bool dimstyle = qstrcmp(table, "DIMSTYLE") == 0;
+    const int handleCode = dimstyle ? 105 : 5;
+    const auto h = std::find_if(r.groups.begin(), r.groups.end(), [&](const KeptGroup& k) { return k.code == handleCode; });
+    bytes(0, r.type);
+    if (h != r.groups.end())
+        bytes(handleCode, h->value);
+    hex(330, tableHandle);
+    lit(100, "AcDbSymbolTableRecord");
+    lit(100, dxf::recordSubclass(QByteArrayView(table)));
+    std::vector<std::pair<int, quint64>> arrows;
+    for (const KeptGroup& k : r.groups) {
+        if (k.code == handleCode || k.code == 330)
+            continue;
+        if (dimstyle && r2000_ && k.code >= 5 && k.code <= 7) {
+            if (const Block* b = arrowBlock(k.value.trimmed()))
+                arrows.push_back({k.code + 337, b->recordHandle}); // 342 to 344
+            continue;
+        }
+        bytes(k.code, k.value);
+    }
+    for (const auto& [code, handle] : arrows)
+        hex(code, handle);
+}
+
+// The block an R12 dimension style names as its arrow: the block of that
+// name, or of the name after "_" (how later versions name the standard
+// arrows); null for none, an arrow the style then loses.
+const Block* Writer::arrowBlock(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const QByteArray& n : {name, QByteArray("_") + name})
+        for (Block* b : doc_.blocks())
+            if (encodeDxfGbk(b->Name()).compare(n, Qt::CaseInsensitive) == 0)
+                return b;
+    return nullptr;
+}
+
+} // namespace kelvor::cad::writing
