@@ -16,15 +16,10 @@ class HandleMap {
 public:
     Entity* find(quint64 h) const
     {
-        if (!h || slots_.empty())
-            return nullptr;
-        for (size_t i = home(h);; i = next(i)) {
-            if (slots_[i].key == h)
-                return slots_[i].value;
-            if (!slots_[i].key)
-                return nullptr;
-        }
+        const Slot* s = slot(h);
+        return s ? s->value : nullptr;
     }
+    bool contains(quint64 h) const { return slot(h) != nullptr; }
     void set(quint64 h, Entity* e)
     {
         if (!h)
@@ -91,6 +86,17 @@ private:
         quint64 key = 0;
         Entity* value = nullptr;
     };
+    const Slot* slot(quint64 h) const
+    {
+        if (!h || slots_.empty())
+            return nullptr;
+        for (size_t i = home(h);; i = next(i)) {
+            if (slots_[i].key == h)
+                return &slots_[i];
+            if (!slots_[i].key)
+                return nullptr;
+        }
+    }
     // Eight handles in a row share a spread-out run of eight slots: a file's
     // handles and a drawing's new ones come in order, and so do a command's
     // visits, which then stay within a few cache lines.
