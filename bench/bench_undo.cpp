@@ -3,7 +3,7 @@
 // a history of 1,000 small commands adds to the drawing's memory (under a
 // tenth). Then what the history costs by the size of what commands change:
 // 100 DIST on a drawing of 50,000 groups against one of none (at most
-// twice), ERASE ALL, its U and COPY's U on 1,000,000 entities against
+// twice), a group of every entity at 20,000 and 200,000, ERASE ALL, its U and COPY's U on 1,000,000 entities against
 // 200,000 (within 5.5 times), what MOVE ALL and its U add to a drawing of
 // 1,000,000 (less than the drawing), and 300 MOVE ALL of 200,000 entities
 // (the history stays within its bound). All run through the host's command
@@ -69,7 +69,9 @@ void BM_HistoryOfSmallCommands(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryOfSmallCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 100 DIST commands; the argument is the number of groups, a line each.
+// 100 DIST commands on a drawing as saved, each followed by the window's
+// question whether it still is; the argument is the number of groups, a
+// line each.
 void BM_DistWithGroups(benchmark::State& state)
 {
     Host h;
@@ -77,12 +79,32 @@ void BM_DistWithGroups(benchmark::State& state)
     for (int i = 0; i < state.range(0); ++i)
         h.doc.GroupsAdd(QStringLiteral("行%1").arg(i)).AppendItems({all[size_t(i) % all.size()]});
     h.doc.history().clear();
+    h.doc.markSaved();
     for (auto _ : state)
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             h.type(QStringLiteral("DIST\r0,0\r%1,4\r").arg(i));
+            benchmark::DoNotOptimize(h.doc.Saved());
+        }
     state.counters["groups"] = double(state.range(0));
 }
 BENCHMARK(BM_DistWithGroups)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One group of every entity of a drawing of the argument's size, appended
+// in one call: the time per entity should not grow with the size.
+void BM_GroupOfAll(benchmark::State& state)
+{
+    Host h(int(state.range(0)));
+    const std::vector<Entity*> all = h.doc.ModelSpace().entities();
+    int n = 0;
+    for (auto _ : state) {
+        Group& g = h.doc.GroupsAdd(QStringLiteral("全部%1").arg(n++));
+        g.AppendItems(all);
+        g.AppendItems(all); // all held already
+        benchmark::DoNotOptimize(&g);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(all.size()));
+}
+BENCHMARK(BM_GroupOfAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
 // argument's size; each timed alone.

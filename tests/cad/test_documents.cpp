@@ -192,8 +192,14 @@ TEST(CadDocuments, SavedUntilTheDrawingChanges)
     for (const auto& c : changes) {
         std::unique_ptr<Document> x = readDxf(home.path(QStringLiteral("a.dxf")));
         ASSERT_TRUE(x->Saved()) << c.what;
+        // the tables handed out for a change that does not come
+        x->Layers().items();
+        x->Linetypes().find(QStringLiteral("Continuous"));
+        x->BlocksAdd({0, 0, 0}, QStringLiteral("*Model_Space"));
+        ASSERT_TRUE(x->Saved()) << c.what << ": after a look at the tables";
         c.change(*x);
         EXPECT_FALSE(x->Saved()) << c.what;
+        EXPECT_FALSE(x->Saved()) << c.what << ": asked again";
     }
     // what is no change
     line = opened.ModelSpace().Item(0);
@@ -423,10 +429,11 @@ TEST(CadDocuments, BlocksAndGroupsBuiltByHand)
 
     Group& g = d.GroupsAdd(QStringLiteral("G1"));
     g.AppendItems({parts[0], parts[1]});
-    g.AppendItems({parts[1]});
-    EXPECT_EQ(g.Count(), 2);
+    g.AppendItems({parts[1], parts[2], parts[2]});
+    EXPECT_EQ(g.Count(), 3) << "a member held already or given twice is held once";
+    EXPECT_EQ(g.Item(2), parts[2]);
     parts[0]->Delete();
-    EXPECT_EQ(g.Count(), 1) << "a deleted member leaves the group";
+    EXPECT_EQ(g.Count(), 2) << "a deleted member leaves the group";
     EXPECT_EQ(errorOf([&] { d.GroupsAdd(QStringLiteral("g1")); }), fail::Duplicate);
 }
 

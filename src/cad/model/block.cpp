@@ -192,7 +192,7 @@ Entity* Block::AddText(const QString& text, const Point& p, double height)
     e->dat()->placedMut().textString() = text;
     e->dat()->v[0] = {p.x, p.y, p.z};
     e->dat()->placedMut().height = height;
-    if (const TextStyle* st = doc_->TextStyles().find(e->dat()->placed().style))
+    if (const TextStyle* st = std::as_const(doc_->TextStyles()).find(e->dat()->placed().style))
         e->dat()->placedMut().widthFactor = st->widthFactor;
     doc_->entityChanged(e);
     return e;

@@ -171,50 +171,20 @@ Document::Document(DocumentHost* host)
     markSaved();
 }
 
-QByteArray Document::tableSignature() const
-{
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    for (const Layer& l : layers_.items())
-        s << l.Name << l.Color << l.Linetype << l.LayerOn << l.Freeze << l.Lock;
-    s << quint8(1);
-    for (const Linetype& l : linetypes_.items()) {
-        s << l.Name << l.Description;
-        for (double d : l.pattern)
-            s << d;
-        for (const LinetypeElement& el : l.elements) {
-            s << el.style;
-            for (const KeptGroup& k : el.groups)
-                s << k.code << k.value;
-        }
-    }
-    s << quint8(2);
-    for (const TextStyle& t : styles_.items())
-        s << t.Name << t.fontFile << t.bigFontFile << t.height << t.widthFactor << t.oblique;
-    s << quint8(3);
-    for (const RegisteredApplication& a : appids_.items())
-        s << a.Name;
-    s << quint8(4);
-    for (const auto& b : blocks_)
-        s << b->Name() << b->Origin().x << b->Origin().y << b->Origin().z;
-    s << quint8(5);
-    for (const auto& g : groups_) {
-        s << g->Name() << g->description;
-        for (quint64 h : g->members_)
-            s << h;
-    }
-    return out;
-}
-
 bool Document::Saved() const
 {
-    return !changed_ && tableSignature() == savedTables_;
+    if (sinceSave_ && !changed_) {
+        dropUnchanged(*sinceSave_);
+        changed_ = !sinceSave_->empty();
+    }
+    sinceSave_.reset();
+    return !changed_;
 }
 
 void Document::markSaved()
 {
     changed_ = false;
-    savedTables_ = tableSignature();
+    sinceSave_.reset();
 }
 
 Document::~Document() = default;

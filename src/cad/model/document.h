@@ -239,7 +239,8 @@ private:
     QString name_;
     std::vector<quint64> members_;
     Document* doc_ = nullptr;
-    quint64 keptIn_ = 0; // the serial of the tables' state that holds its members already
+    // The serials of the history's and of the last save's kept tables that hold its members already.
+    quint64 keptIn_ = 0, keptSinceSave_ = 0;
 };
 
 // Named selection sets of a document (names compare without case).
@@ -452,7 +453,7 @@ private:
     void groupChanging(Group* group);
     // Adds the part, or the group's members, as they are now to s, unless s holds it already.
     void keepPart(TablesState& s, TablePart part) const;
-    void keepGroup(TablesState& s, Group* group) const;
+    void keepGroup(TablesState& s, Group* group, quint64 Group::*mark = &Group::keptIn_) const;
     // The parts and groups s holds, as they are now.
     TablesState likeNow(const TablesState& s) const;
     // Drops from s what is as s holds it.
@@ -513,9 +514,13 @@ private:
     int regens_ = 0;
     int updates_ = 0;
     bool closed_ = false;
-    bool changed_ = false;         // entities, variables
-    QByteArray savedTables_;       // the named tables as last saved (they change without notice)
-    QByteArray tableSignature() const;
+    mutable bool changed_ = false; // since the drawing was opened, created or saved
+    // The parts of the tables touched since they were last found as saved,
+    // as they were then: records are changed through references, without
+    // notice, so Saved() compares what was touched, once, not the whole drawing.
+    mutable std::unique_ptr<TablesState> sinceSave_;
+    quint64 sinceSaveSerial_ = 0;
+    TablesState* keptSinceSave(); // none once the drawing changed
     std::vector<std::unique_ptr<Block>> purged_; // their entities may be named by the history
     std::vector<std::unique_ptr<Group>> droppedGroups_; // made by a command taken back: a redo brings them
     void listBlockEntities(Block& b, bool listed);

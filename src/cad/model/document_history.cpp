@@ -108,14 +108,29 @@ void Document::eraseForUndo(Entity* e)
     e->erase();
 }
 
+TablesState* Document::keptSinceSave()
+{
+    if (changed_)
+        return nullptr;
+    if (!sinceSave_) {
+        sinceSave_ = std::make_unique<TablesState>();
+        sinceSave_->serial = ++sinceSaveSerial_;
+    }
+    return sinceSave_.get();
+}
+
 void Document::tableChanging(TablePart part)
 {
     history_->tableChanging(part);
+    if (TablesState* s = keptSinceSave())
+        keepPart(*s, part);
 }
 
 void Document::groupChanging(Group* group)
 {
     history_->groupChanging(group);
+    if (TablesState* s = keptSinceSave())
+        keepGroup(*s, group, &Group::keptSinceSave_);
 }
 
 void Document::keepPart(TablesState& s, TablePart part) const
@@ -158,11 +173,11 @@ void Document::keepPart(TablesState& s, TablePart part) const
     }
 }
 
-void Document::keepGroup(TablesState& s, Group* group) const
+void Document::keepGroup(TablesState& s, Group* group, quint64 Group::*mark) const
 {
-    if (group->keptIn_ == s.serial)
+    if (group->*mark == s.serial)
         return;
-    group->keptIn_ = s.serial;
+    group->*mark = s.serial;
     s.groups.push_back({group, group->description, group->members_});
 }
 

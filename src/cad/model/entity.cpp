@@ -172,7 +172,7 @@ namespace {
 
 void needUnlocked(Document& doc, const QString& layer)
 {
-    const cad::Layer* l = doc.Layers().find(layer);
+    const cad::Layer* l = std::as_const(doc.Layers()).find(layer);
     if (l && l->Lock)
         fault(fail::LockedLayer, QStringLiteral("the entity is on a locked layer"));
 }
@@ -227,7 +227,7 @@ QString Entity::Layer() const
 void Entity::setLayer(const QString& name)
 {
     writable();
-    const cad::Layer* l = document().Layers().find(name);
+    const cad::Layer* l = std::as_const(document().Layers()).find(name);
     if (!l)
         fault(fail::Failed, QStringLiteral("the drawing has no layer \"%1\"").arg(name));
     layer_ = l->Name;
@@ -247,7 +247,7 @@ void Entity::setLinetype(const QString& name)
         linetype_ = QStringLiteral("ByLayer");
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
         linetype_ = QStringLiteral("ByBlock");
-    else if (const cad::Linetype* lt = document().Linetypes().find(name))
+    else if (const cad::Linetype* lt = std::as_const(document().Linetypes()).find(name))
         linetype_ = lt->Name;
     else
         fault(fail::Failed, QStringLiteral("the drawing has no linetype \"%1\"").arg(name));

@@ -16,7 +16,7 @@ bool snappable(Document& doc, const Entity& e)
 {
     if (e.isErased() || !e.Visible())
         return false;
-    const Layer* l = doc.Layers().find(e.Layer());
+    const Layer* l = std::as_const(doc.Layers()).find(e.Layer());
     return !l || (l->LayerOn && !l->Freeze);
 }
 

@@ -34,10 +34,10 @@ References referencesOf(Document& doc, const std::vector<Entity*>& entities)
                 for (Entity* c : b->entities())
                     todo.push_back(c);
     }
-    for (const Layer& l : doc.Layers().items())
+    for (const Layer& l : std::as_const(doc.Layers()).items())
         if (r.layers.count(l.Name.toUpper()))
             r.linetypes.insert(l.Linetype.toUpper());
-    for (const Linetype& l : doc.Linetypes().items())
+    for (const Linetype& l : std::as_const(doc.Linetypes()).items())
         if (r.linetypes.count(l.Name.toUpper()))
             for (const LinetypeElement& el : l.elements)
                 if (!el.style.isEmpty())

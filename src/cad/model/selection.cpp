@@ -289,7 +289,7 @@ struct Frozen {
     QStringList names;
     explicit Frozen(Document& doc)
     {
-        for (const Layer& l : doc.Layers().items())
+        for (const Layer& l : std::as_const(doc.Layers()).items())
             if (l.Freeze)
                 names << l.Name;
     }

@@ -56,7 +56,7 @@ quint64 layerFingerprint(cad::Document& doc)
 {
     quint64 h = 1469598103934665603ull;
     auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
-    for (const cad::Layer& l : doc.Layers().items()) {
+    for (const cad::Layer& l : std::as_const(doc.Layers()).items()) {
         mix(qHash(l.Name));
         mix(quint64(l.Color + 1000));
         mix(l.LayerOn ? 3 : 5);
@@ -66,7 +66,7 @@ quint64 layerFingerprint(cad::Document& doc)
     // what every item is built with: linetype scale and patterns, image frames
     mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
     mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
-    for (const cad::Linetype& t : doc.Linetypes().items()) {
+    for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
         mix(qHash(t.Name));
         for (double d : t.pattern)
             mix(qHash(d));

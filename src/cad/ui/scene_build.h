@@ -25,10 +25,10 @@ struct Layers {
     bool frames = true;                           // IMAGEFRAME 1 or 2
     explicit Layers(cad::Document& doc)
     {
-        for (const cad::Layer& l : doc.Layers().items())
+        for (const cad::Layer& l : std::as_const(doc.Layers()).items())
             byName.insert(l.Name.toUpper(), L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0, l.Linetype});
         const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
-        for (const cad::Linetype& t : doc.Linetypes().items()) {
+        for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
             std::vector<double> p;
             for (double d : t.pattern)
                 p.push_back(d * (ltscale > 0 ? ltscale : 1));
@@ -71,7 +71,7 @@ struct Layers {
             }
             if (!(flags & 2) || !hasText || x.text.isEmpty())
                 continue;
-            const cad::TextStyle* style = doc.TextStyles().find(t.elements[i].style);
+            const cad::TextStyle* style = std::as_const(doc.TextStyles()).find(t.elements[i].style);
             const double fixed = style && style->height > 0 ? style->height : 1;
             x.height = (size != 0 ? std::abs(size) : 1) * fixed * scale;
             x.absolute = flags & 1;
