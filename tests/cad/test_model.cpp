@@ -459,6 +459,22 @@ TEST(CadSelection, AQueryAfterManyChangesLooksOnlyNearItsArea)
     EXPECT_LE(BoxGrid::boxesLookedAt() - before, quint64(queries) * 40) << queries << " queries";
 }
 
+namespace {
+
+// The one entity of a drawing holding the entity record `record` (its
+// type and groups), as the drawing's reader keeps it.
+Entity* keptEntity(Host& h, const char* record)
+{
+    QFile f(paths::resolve(QStringLiteral("d:\\kept.dxf")));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\n") + record + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    f.close();
+    return h.app.DocumentsOpen(QStringLiteral("d:\\kept.dxf")).ModelSpace().Item(0);
+}
+
+} // namespace
+
 // Every kind's box is where the window draws it: the box equals the bounds
 // of the scene's own parts for it, and a window just around those picks it,
 // both on screen and through a selection set. The mtext of a format code
@@ -519,14 +535,20 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
          [](Host& h) { return h.ms().AddRaster(QStringLiteral("a.png"), {-20, -10, 0}, 12, 0); }},
         {"a kind kept as read (a solid)",
          [](Host& h) {
-             QFile f(paths::resolve(QStringLiteral("d:\\solid.dxf")));
-             QDir().mkpath(QFileInfo(f).absolutePath());
-             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nSOLID\r\n  8\r\n0\r\n 10\r\n40\r\n 20\r\n35\r\n"
-                     " 11\r\n60\r\n 21\r\n35\r\n 12\r\n40\r\n 22\r\n45\r\n 13\r\n60\r\n 23\r\n45\r\n"
-                     "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
-             f.close();
-             return h.app.DocumentsOpen(QStringLiteral("d:\\solid.dxf")).ModelSpace().Item(0);
+             return keptEntity(h, "SOLID\r\n  8\r\n0\r\n 10\r\n40\r\n 20\r\n35\r\n 11\r\n60\r\n 21\r\n35\r\n"
+                                  " 12\r\n40\r\n 22\r\n45\r\n 13\r\n60\r\n 23\r\n45\r\n");
+         }},
+        // a bulged polyline path and a path of a line and a half circle
+        {"hatch",
+         [](Host& h) {
+             return keptEntity(h, "HATCH\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+                                  "210\r\n0\r\n220\r\n0\r\n230\r\n1\r\n  2\r\nSOLID\r\n 70\r\n1\r\n 71\r\n0\r\n"
+                                  " 91\r\n2\r\n 92\r\n2\r\n 72\r\n1\r\n 73\r\n1\r\n 93\r\n3\r\n"
+                                  " 10\r\n0\r\n 20\r\n0\r\n 42\r\n0.5\r\n 10\r\n4\r\n 20\r\n0\r\n 42\r\n0\r\n"
+                                  " 10\r\n4\r\n 20\r\n3\r\n 42\r\n0\r\n 97\r\n0\r\n"
+                                  " 92\r\n1\r\n 93\r\n2\r\n 72\r\n1\r\n 10\r\n10\r\n 20\r\n0\r\n 11\r\n12\r\n 21\r\n0\r\n"
+                                  " 72\r\n2\r\n 10\r\n11\r\n 20\r\n0\r\n 40\r\n1\r\n 50\r\n0\r\n 51\r\n180\r\n 73\r\n1\r\n"
+                                  " 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 98\r\n0\r\n");
          }},
     };
     for (const auto& c : cases) {

@@ -124,24 +124,79 @@ Entity* hatch(Block& b)
                     {20, "1.0"}});
 }
 
+// The points a hatch's groups define, read on their own whatever form its
+// paths take (an uneven scale writes bulged paths and arcs as elliptic
+// edges): first those off its paths, the pattern's base point and the
+// seed; then each vertex, each end of an edge and the middle of each arc
+// or bulged piece, once.
 Points hatchPoints(const Entity& e)
 {
-    const Points xy = pairs(e, 10), ends = pairs(e, 11);
-    const std::vector<double> bulges = groups(e, 42), angles50 = groups(e, 50), angles51 = groups(e, 51),
-                              ccw = groups(e, 73), r = groups(e, 40);
-    // the polyline path's vertices and its bulged piece's middle
-    Points out{xy[1], bulgeMiddle(xy[1], xy[2], bulges[0]), xy[2], xy[3]};
-    out.push_back(xy[4]); // the line edge
-    out.push_back(ends[0]);
-    // the arc edge: angles counted its own way round
-    const double sgn = ccw.back() != 0 ? 1 : -1;
-    const Points arc = arcPoints3(xy[5], r[0], sgn * angles50[0] * M_PI / 180, sgn * angles51[0] * M_PI / 180);
-    if (sgn > 0)
-        out.insert(out.end(), arc.begin(), arc.end());
-    else
-        out.insert(out.end(), {arc[0], arc[1], at(arc[0], r[0], -(angles50[0] + angles51[0]) / 2 * M_PI / 180), arc[3]});
-    out.push_back({groups(e, 43)[0], groups(e, 44)[0]}); // the pattern's base point
-    out.push_back(xy[6]);                                // the seed
+    const KeptGroups& g = e.data().rare().foreignBody;
+    size_t i = 0;
+    while (i < g.size() && g[i].code != 91)
+        ++i;
+    auto num = [&](int code) {
+        EXPECT_TRUE(i < g.size() && g[i].code == code) << "group " << code << " expected at " << i;
+        return i < g.size() ? g[i++].value.trimmed().toDouble() : 0.0;
+    };
+    auto pt = [&](int code) {
+        const double x = num(code);
+        return Pt2{x, num(code + 10)};
+    };
+    Points on;
+    for (int p = int(num(91)); p > 0; --p) {
+        if (int(num(92)) & 2) {
+            const bool bulged = num(72) != 0;
+            num(73);
+            Points v;
+            std::vector<double> b;
+            for (int k = int(num(93)); k > 0; --k) {
+                v.push_back(pt(10));
+                b.push_back(bulged && g[i].code == 42 ? num(42) : 0);
+            }
+            for (size_t k = 0; k < v.size(); ++k) {
+                on.push_back(v[k]);
+                if (b[k] != 0)
+                    on.push_back(bulgeMiddle(v[k], v[(k + 1) % v.size()], b[k]));
+            }
+        } else {
+            for (int k = int(num(93)); k > 0; --k) {
+                const int type = int(num(72));
+                if (type == 1) {
+                    on.push_back(pt(10));
+                    on.push_back(pt(11));
+                    continue;
+                }
+                const Pt2 c = pt(10), m = type == 3 ? pt(11) : Pt2{1, 0};
+                const double r = num(40);
+                double a0 = num(50) * M_PI / 180, a1 = num(51) * M_PI / 180;
+                if (num(73) == 0) { // clockwise: its angles counted clockwise
+                    std::swap(a0, a1);
+                    a0 = -a0;
+                    a1 = -a1;
+                }
+                // an arc of radius r; an ellipse of half axes m and r times m
+                // turned a quarter, its angles standing in those axes
+                const Pt2 f = type == 3 ? m : Pt2{r, 0}, s = type == 3 ? Pt2{-m.y * r, m.x * r} : Pt2{0, r};
+                auto param = [&](double a) { return type == 3 ? std::atan2(std::sin(a) / r, std::cos(a)) : a; };
+                const double t0 = param(a0);
+                double t1 = param(a1);
+                while (t1 <= t0)
+                    t1 += 2 * M_PI;
+                for (double t : {t0, (t0 + t1) / 2, t1})
+                    on.push_back({c.x + f.x * std::cos(t) + s.x * std::sin(t), c.y + f.y * std::cos(t) + s.y * std::sin(t)});
+            }
+        }
+        for (int k = int(num(97)); k > 0; --k)
+            ++i;
+    }
+    while (i < g.size() && g[i].code != 98)
+        ++i;
+    num(98);
+    Points out{{groups(e, 43).at(0), groups(e, 44).at(0)}, pt(10)};
+    for (const Pt2& q : on)
+        if (std::none_of(out.begin() + 2, out.end(), [&](const Pt2& o) { return std::hypot(o.x - q.x, o.y - q.y) < 1e-9; }))
+            out.push_back(q);
     return out;
 }
 
@@ -159,7 +214,7 @@ struct Kind {
     std::function<Entity*(Block&)> make;
     std::function<Points(const Entity&)> points;
     bool uneven = true; // takes an uneven scale
-    size_t off = 0;     // points first that are not on it (a centre); 100: it has no box (a ray, a hatch)
+    size_t off = 0;     // points first that are not on it (a centre); 100: it has no box (a ray)
     std::function<double(const Entity&)> size = nullptr; // a length a transform scales (a radius)
 };
 
@@ -248,7 +303,41 @@ const Kind kinds[] = {
              out.push_back(pairs(e, code).at(0));
          return out;
      }},
-    {"hatch", hatch, hatchPoints, false, 100},
+    {"construction line",
+     [](Block& b) {
+         return foreign(b, "XLINE", {{100, "AcDbXline"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "0.6"},
+                                     {21, "0.8"}, {31, "0.0"}});
+     },
+     [](const Entity& e) {
+         const Pt2 o = pairs(e, 10).at(0), d = pairs(e, 11).at(0);
+         EXPECT_NEAR(std::hypot(d.x, d.y), 1, 1e-12) << "its direction stays a unit";
+         return Points{o};
+     },
+     true, 100},
+    {"trace",
+     [](Block& b) {
+         return foreign(b, "TRACE", {{100, "AcDbTrace"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "2.0"},
+                                     {21, "0.0"}, {31, "0.0"}, {12, "0.0"}, {22, "1.0"}, {32, "0.0"}, {13, "2.0"},
+                                     {23, "1.0"}, {33, "0.0"}});
+     },
+     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; }},
+    {"3D face",
+     [](Block& b) {
+         return foreign(b, "3DFACE", {{100, "AcDbFace"}, {10, "0.0"}, {20, "0.0"}, {30, "1.0"}, {11, "2.0"},
+                                      {21, "0.0"}, {31, "2.0"}, {12, "2.0"}, {22, "1.0"}, {32, "3.0"}, {13, "0.0"},
+                                      {23, "1.0"}, {33, "4.0"}});
+     },
+     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; }},
+    {"leader",
+     [](Block& b) {
+         return foreign(b, "LEADER", {{100, "AcDbLeader"}, {3, "STANDARD"}, {71, "1"}, {72, "0"}, {73, "3"},
+                                      {74, "0"}, {75, "0"}, {40, "0.0"}, {41, "0.0"}, {76, "3"}, {10, "0.0"},
+                                      {20, "0.0"}, {30, "0.0"}, {10, "2.0"}, {20, "1.0"}, {30, "0.0"}, {10, "3.0"},
+                                      {20, "1.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
+                                      {211, "1.0"}, {221, "0.0"}, {231, "0.0"}});
+     },
+     [](const Entity& e) { return pairs(e, 10); }, false},
+    {"hatch", hatch, hatchPoints, true, 2},
     {"wipeout",
      [](Block& b) {
          return foreign(b, "WIPEOUT", {{100, "AcDbRasterImage"}, {90, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
@@ -260,8 +349,7 @@ const Kind kinds[] = {
          const Pt2 o = pairs(e, 10).at(0), u = pairs(e, 11).at(0), v = pairs(e, 12).at(0);
          EXPECT_EQ(pairs(e, 14).at(1).x, 3.5) << "its clip stays in pixels";
          return Points{o, {o.x + 4 * u.x, o.y + 4 * u.y}, {o.x + 4 * v.x, o.y + 4 * v.y}};
-     },
-     true, 100},
+     }},
 };
 
 struct Move {
@@ -327,17 +415,35 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
             if (k.size) {
                 EXPECT_NEAR(k.size(*e), k.size(*k.make(h.ms())) * m.t.lengthScale(), 1e-12) << where;
             }
-            if (k.off >= 100)
+            if (k.off >= 100) {
+                EXPECT_FALSE(e->box().valid()) << where << ": it runs without end, so the extents leave it out";
                 continue;
+            }
             Point lo, hi;
             e->GetBoundingBox(lo, hi);
             const Box box{lo.x, lo.y, hi.x, hi.y};
             for (size_t i = k.off; i < got.size(); ++i)
                 EXPECT_TRUE(got[i].x >= box.minX - 1e-9 && got[i].x <= box.maxX + 1e-9
                             && got[i].y >= box.minY - 1e-9 && got[i].y <= box.maxY + 1e-9)
-                    << where << ": (" << got[i].x << ", " << got[i].y << ") outside its box";
+                    << where << ": (" << got[i].x << ", " << got[i].y << ") outside its box " << box.minX << "," << box.minY << " " << box.maxX << "," << box.maxY;
         }
     }
+}
+
+// A hatch path of a spline edge and a line: the curve stays within its
+// control points, and the edge after it is read.
+TEST(CadTransforms, AHatchIsBoundedByItsSplineEdge)
+{
+    test::CadHost h;
+    Entity* e = foreign(h.ms(), "HATCH",
+                        {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {2, "SOLID"}, {70, "1"},
+                         {71, "0"}, {91, "1"}, {92, "1"}, {93, "2"}, {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"},
+                         {95, "8"}, {96, "4"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"},
+                         {40, "1"}, {40, "1"}, {10, "0.0"}, {20, "0.0"}, {10, "1.0"}, {20, "2.0"}, {10, "3.0"},
+                         {20, "2.0"}, {10, "4.0"}, {20, "0.0"}, {72, "1"}, {10, "4.0"}, {20, "0.0"}, {11, "-1.0"},
+                         {21, "0.0"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    const Box b = e->box();
+    EXPECT_EQ(std::vector<double>({b.minX, b.minY, b.maxX, b.maxY}), std::vector<double>({-1, 0, 4, 2}));
 }
 
 TEST(CadTransforms, MirroredTextReadsForwardsInTheMirroredBox)
@@ -364,16 +470,53 @@ TEST(CadTransforms, MirroredTextReadsForwardsInTheMirroredBox)
     }
 }
 
+// The kinds kept as read whose groups the host does not understand well
+// enough to change them: a dimension (its block drawn for it), a
+// multiline, a shape, a tolerance, an attribute definition, a solid of the
+// modeller and a polyface mesh (its vertices in records of their own).
 TEST(CadTransforms, AKindThatCannotMoveIsReportedBeforeAnythingChanges)
 {
+    using Groups = std::vector<std::pair<int, const char*>>;
+    const struct {
+        const char* type;
+        Groups groups;
+    } unable[] = {
+        {"DIMENSION", {{100, "AcDbDimension"}, {2, "*D1"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}}},
+        {"MLINE", {{100, "AcDbMline"}, {2, "STANDARD"}, {40, "1.0"}, {70, "0"}, {71, "1"}, {72, "2"}, {73, "2"},
+                   {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {11, "0.0"},
+                   {21, "0.0"}, {31, "0.0"}, {12, "1.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "1.0"},
+                   {33, "0.0"}, {11, "4.0"}, {21, "0.0"}, {31, "0.0"}, {12, "1.0"}, {22, "0.0"}, {32, "0.0"},
+                   {13, "0.0"}, {23, "1.0"}, {33, "0.0"}}},
+        {"SHAPE", {{100, "AcDbShape"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.0"}, {2, "BOX"}}},
+        {"TOLERANCE", {{100, "AcDbFcf"}, {3, "STANDARD"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {1, "{\\Fgdt;j}"},
+                       {11, "1.0"}, {21, "0.0"}, {31, "0.0"}}},
+        {"ATTDEF", {{100, "AcDbText"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.0"}, {1, "X"},
+                    {100, "AcDbAttributeDefinition"}, {3, "PROMPT"}, {2, "TAG"}, {70, "0"}}},
+        {"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "acis"}}},
+        {"POLYLINE", {{100, "AcDbPolyFaceMesh"}, {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "64"},
+                      {71, "3"}, {72, "1"}}},
+    };
+    for (const auto& u : unable) {
+        for (const Move& m : moves) {
+            test::CadHost h;
+            Entity* e = foreign(h.ms(), u.type, u.groups);
+            if (QByteArray(u.type) == "POLYLINE")
+                e->data().rareMut().foreignParts.push_back(
+                    {"VERTEX", {{100, "AcDbPolyFaceMeshVertex"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {70, "192"}}});
+            const std::string where = std::string(u.type) + " under " + m.what;
+            const KeptGroups body = e->data().rare().foreignBody;
+            EXPECT_EQ(e->fits(m.t), Entity::Fit::Unable) << where;
+            EXPECT_EQ(test::errorOf([&] { e->TransformBy(m.t); }), int(fail::NoMember)) << where;
+            ASSERT_EQ(e->data().rare().foreignBody.size(), body.size()) << where;
+            for (size_t i = 0; i < body.size(); ++i)
+                EXPECT_EQ(e->data().rare().foreignBody[i].value, body[i].value) << where << ", group " << i;
+        }
+    }
+}
+
+TEST(CadTransforms, AResultPastTheLargestRealChangesNothing)
+{
     test::CadHost h;
-    Entity* dim = foreign(h.ms(), "DIMENSION", {{100, "AcDbDimension"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}});
-    const KeptGroups body = dim->data().rare().foreignBody;
-    EXPECT_EQ(dim->fits(Affine::translation(1, 0, 0)), Entity::Fit::Unable);
-    EXPECT_EQ(test::errorOf([&] { dim->Move({0, 0, 0}, {1, 0, 0}); }), int(fail::NoMember));
-    ASSERT_EQ(dim->data().rare().foreignBody.size(), body.size());
-    for (size_t i = 0; i < body.size(); ++i)
-        EXPECT_EQ(dim->data().rare().foreignBody[i].value, body[i].value) << i;
     // a result past the largest real changes nothing, a kind kept as read too
     Entity* far = h.ms().AddCircle({1e308, 0, 0}, 1);
     EXPECT_EQ(far->fits(Affine::translation(1e308, 0, 0)), Entity::Fit::Overflow);
@@ -501,6 +644,29 @@ TEST(CadTransforms, ExplodeShowsWhatTheReferenceShows)
     // 0°-90° about x = -10 mirrored in x: 90°-180°
     EXPECT_NEAR(inner[0]->StartAngle(), M_PI / 2, 1e-12);
     EXPECT_NEAR(inner[0]->EndAngle(), M_PI, 1e-12);
+}
+
+// EXPLODE says how many of a block's entities it left out because they
+// cannot take the reference's placement: a dimension under any, a region
+// under an uneven scale.
+TEST(CadTransforms, ExplodeCountsThePartsItLeavesOut)
+{
+    test::CadHost h;
+    Block& def = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("sheet"));
+    def.AddLine({0, 0, 0}, {1, 0, 0});
+    Entity* outline = test::lw(def, {0, 0, 4, 0, 4, 3}, true, {0.4});
+    def.AddRegion({outline});
+    outline->Delete();
+    foreign(def, "DIMENSION", {{100, "AcDbDimension"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}});
+    h.ms().InsertBlock({0, 0, 0}, QStringLiteral("sheet"), -1, 1, 1, 0);
+    h.ms().InsertBlock({0, 10, 0}, QStringLiteral("sheet"), 4, 1, 1, 0);
+    h.app.runCommandText(h.doc(), QStringLiteral("EXPLODE\rALL\r\r"));
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("3 个块内对象无法随块参照变换，已略去。")))
+        << h.app.transcript().toStdString();
+    std::vector<QString> kinds;
+    for (Entity* e : h.ms().entities())
+        kinds.push_back(e->dxfName());
+    EXPECT_EQ(kinds, (std::vector<QString>{QStringLiteral("LINE"), QStringLiteral("REGION"), QStringLiteral("LINE")}));
 }
 
 // Run by check_transforms.py: the drawing it made, each command typed on it

@@ -229,21 +229,24 @@ void mirrorCommand(CommandInput& in)
     sayUnable(in, p, QStringLiteral("镜像"));
 }
 
-// EXPLODE: each entity's pieces, by its kind's row; the entity goes.
+// EXPLODE: each entity's pieces, by its kind's row; the entity goes. The
+// parts of a block that cannot take the reference's placement are counted.
 void explodeCommand(CommandInput& in)
 {
-    int refused = 0;
+    int refused = 0, dropped = 0;
     for (Entity* e : selectEditable(in)) {
         const auto pieces = kindRow(e->kind()).explode;
         if (!pieces) {
             ++refused;
             continue;
         }
-        pieces(*e);
+        pieces(*e, dropped);
         e->Delete();
     }
     if (refused)
         say(in, QStringLiteral("%1 个对象无法分解。").arg(refused));
+    if (dropped)
+        say(in, QStringLiteral("%1 个块内对象无法随块参照变换，已略去。").arg(dropped));
 }
 
 void ddeditCommand(CommandInput& in)

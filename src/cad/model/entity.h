@@ -206,11 +206,11 @@ public:
     // What this entity of a block shows through a placement t, made in
     // `into`: a copy transformed, or what it becomes (a circle under an
     // uneven scale: an ellipse; a reference that cannot be placed so: its
-    // parts); none for a kind that can be neither.
-    std::vector<Entity*> placedCopies(Block& into, const Affine& t) const;
+    // parts); none for a kind that can be neither, counted in `dropped`.
+    std::vector<Entity*> placedCopies(Block& into, const Affine& t, int& dropped) const;
     // What a reference to def placed by t shows, made in `into`; a part
     // that fails leaves none behind.
-    static std::vector<Entity*> placedParts(const Block& def, Block& into, const Affine& t);
+    static std::vector<Entity*> placedParts(const Block& def, Block& into, const Affine& t, int& dropped);
     const std::vector<RawGroups>& attributes() const;
 
     // --- raster image

@@ -248,13 +248,15 @@ void arcSnaps(const Entity&, const geom::Curve* c, int osmode, SnapSink& out)
 // Under an uneven scale a circle or an arc is an ellipse: its axes those
 // of the mapped circle, its ends the mapped ends' parameters, run
 // counter-clockwise again after a reflection.
-std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t)
+std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t, int& dropped)
 {
     const Entity::Data& d = e.data();
     const EntityPlaced& x = d.placed();
     const double r = x.radius;
-    if (!(r > 0))
+    if (!(r > 0)) {
+        ++dropped;
         return {};
+    }
     const EllipseAxes axes = ellipseAxes(t.linear(r, 0), t.linear(0, r));
     const Pt2 centre = t.apply(p2(d.v[0]));
     auto param = [&](double ang) { return axes.param(t.linear(r * std::cos(ang), r * std::sin(ang))); };

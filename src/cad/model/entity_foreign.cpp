@@ -8,6 +8,7 @@
 
 #include "cad/model/document.h"
 #include "cad/model/entity_draw.h"
+#include "cad/model/geom_curve.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -30,17 +31,18 @@ QString lastMarker(const Entity::Data& d)
 
 // Where a foreign kind's plain coordinates are simple enough to bound it:
 // points in the drawing's plane, by the x codes that carry them. Kinds not
-// listed (hatches, meshes, proxies ...) have no box.
-Box foreignBox(const Entity& e)
+// listed (meshes, proxies, solids of the modeller ...) have no box, and
+// neither have a ray and a construction line, which run without end and
+// which the drawing's extents leave out.
+Box plainBox(const Entity::Data& d)
 {
-    const Entity::Data& d = e.data();
     const QByteArray& t = d.rare().foreignType;
     std::vector<int> codes;
-    if (t == "SPLINE")
+    if (t == "SPLINE" || t == "MLINE")
         codes = {10, 11};
     else if (t == "SOLID" || t == "TRACE" || t == "3DFACE")
         codes = {10, 11, 12, 13};
-    else if (t == "LEADER" || t == "ATTDEF")
+    else if (t == "LEADER" || t == "ATTDEF" || t == "SHAPE" || t == "TOLERANCE")
         codes = {10};
     else if (t == "DIMENSION")
         codes = {10, 13, 14, 15};
@@ -115,17 +117,42 @@ double first(const KeptGroups& g, int code, double otherwise)
 }
 
 // Points of an elliptic arc from parameter t0 to t1 (radians, t1 > t0);
-// minor points ratio times the major axis, a quarter turn on.
+// minor points ratio times the major axis, a quarter turn on. Its points
+// furthest left, right, down and up are among them, so that its box is
+// its own.
 std::vector<Pt2> ellipsePoints(const Pt2& c, const Pt2& major, double ratio, double t0, double t1)
 {
     const int n = std::max(8, int(std::ceil(64 * (t1 - t0) / (2 * M_PI))));
+    std::vector<double> params;
+    for (int i = 0; i <= n; ++i)
+        params.push_back(t0 + (t1 - t0) * i / n);
+    for (double far : {std::atan2(-ratio * major.y, major.x), std::atan2(ratio * major.x, major.y)})
+        for (double t = far - 2 * M_PI * std::ceil((far - t0) / (2 * M_PI)); t <= t1; t += M_PI)
+            if (t > t0)
+                params.push_back(t);
+    std::sort(params.begin(), params.end());
     std::vector<Pt2> out;
-    for (int i = 0; i <= n; ++i) {
-        const double t = t0 + (t1 - t0) * i / n;
+    for (double t : params) {
         const double cs = std::cos(t), sn = std::sin(t) * ratio;
         out.push_back({c.x + major.x * cs - major.y * sn, c.y + major.y * cs + major.x * sn});
     }
     return out;
+}
+
+// A bulged piece's points after a, as an arc's.
+void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge)
+{
+    if (std::abs(bulge) < 1e-12 || (a.x == b.x && a.y == b.y)) {
+        out.push_back(b);
+        return;
+    }
+    const geom::ArcInfo arc = geom::arcOf(geom::Seg{a, b, bulge});
+    const double from = std::min(arc.a0, arc.a0 + arc.sweep);
+    std::vector<Pt2> pts = ellipsePoints(arc.c, {arc.r, 0}, 1, from, from + std::abs(arc.sweep));
+    if (arc.sweep < 0)
+        std::reverse(pts.begin(), pts.end());
+    pts.back() = b;
+    out.insert(out.end(), pts.begin() + 1, pts.end());
 }
 
 // A hatch's groups read in order; any surprise ends the reading.
@@ -146,7 +173,38 @@ struct Cursor {
     bool at(int code) const { return ok && i < g.size() && g[i].code == code; }
 };
 
-void hatchPaths(const KeptGroups& g, Shape& out)
+// A spline edge's groups passed over, its control points kept.
+std::vector<Pt2> splineEdgeControls(Cursor& c)
+{
+    c.take(94);
+    c.take(73); // rational: a weight follows each control point
+    c.take(74);
+    const int knots = int(c.take(95)), controls = int(c.take(96));
+    for (int k = 0; k < knots && c.ok; ++k)
+        c.take(40);
+    std::vector<Pt2> out;
+    for (int k = 0; k < controls && c.ok; ++k) {
+        const double x = c.take(10), y = c.take(20);
+        out.push_back({x, y});
+        if (c.at(42))
+            c.take(42);
+    }
+    if (c.at(97))
+        for (int k = int(c.take(97)); k > 0 && c.ok; --k) {
+            c.take(11);
+            c.take(21);
+        }
+    for (int code : {12, 13})
+        if (c.at(code)) {
+            c.take(code);
+            c.take(code + 10);
+        }
+    return out;
+}
+
+// Its boundary paths as drawn; `hull` takes the control points of the
+// spline edges, which are not drawn.
+void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullptr)
 {
     Cursor c{g};
     while (c.i < g.size() && g[c.i].code != 91)
@@ -169,9 +227,9 @@ void hatchPaths(const KeptGroups& g, Shape& out)
                 return;
             Chain chain{{v[0]}, closed};
             for (size_t k = 0; k + 1 < v.size(); ++k)
-                appendBulgeArc(chain.pts, v[k], v[k + 1], bulge[k]);
+                appendBulge(chain.pts, v[k], v[k + 1], bulge[k]);
             if (closed && bulge.back() != 0) {
-                appendBulgeArc(chain.pts, v.back(), v.front(), bulge.back());
+                appendBulge(chain.pts, v.back(), v.front(), bulge.back());
                 chain.pts.pop_back();
             }
             out.push_back(std::move(chain));
@@ -199,15 +257,26 @@ void hatchPaths(const KeptGroups& g, Shape& out)
                         a0 = -a0;
                         a1 = -a1;
                     }
+                    const bool whole = a1 - a0 >= 2 * M_PI - 1e-12;
+                    if (type == 3) { // an ellipse edge's angles stand in its axes: their parameters
+                        a0 = std::atan2(std::sin(a0) / r, std::cos(a0));
+                        a1 = whole ? a0 + 2 * M_PI : std::atan2(std::sin(a1) / r, std::cos(a1));
+                    }
                     while (a1 <= a0)
                         a1 += 2 * M_PI;
-                    std::vector<Pt2> pts = type == 2 ? arcPoints(centre, r, a0, a1)
+                    std::vector<Pt2> pts = type == 2 ? ellipsePoints(centre, {r, 0}, 1, a0, a1)
                                                      : ellipsePoints(centre, major, r, a0, a1);
                     if (!ccw)
                         std::reverse(pts.begin(), pts.end());
                     out.push_back(Chain{std::move(pts), false});
+                } else if (type == 4) {
+                    std::vector<Pt2> controls = splineEdgeControls(c);
+                    if (!c.ok)
+                        return;
+                    if (hull) // undrawn, but its curve stays within its control points
+                        hull->insert(hull->end(), controls.begin(), controls.end());
                 } else {
-                    return; // a spline edge: the rest stays undrawn
+                    return;
                 }
             }
         }
@@ -270,6 +339,52 @@ Shape foreignOutline(const Entity::Data& d)
         hatchPaths(g, out);
     }
     return out;
+}
+
+// A wipeout covers its clip, in pixels from the top left as an image's
+// (entity_images.cpp), or else its whole picture.
+Box wipeoutBox(const KeptGroups& g)
+{
+    const std::vector<Pt2> o = points(g, 10), u = points(g, 11), v = points(g, 12), size = points(g, 13);
+    Box b;
+    if (o.empty() || u.empty() || v.empty() || size.empty())
+        return b;
+    const double h = size[0].y;
+    auto at = [&](double a, double c) {
+        return Pt2{o[0].x + u[0].x * a + v[0].x * c, o[0].y + u[0].y * a + v[0].y * c};
+    };
+    std::vector<Pt2> clip = points(g, 14);
+    if (clip.size() == 2) // a rectangle by two corners
+        clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
+    std::vector<Pt2> corners;
+    for (const Pt2& q : clip)
+        corners.push_back(at(q.x + 0.5, h - q.y - 0.5));
+    if (corners.size() < 3)
+        corners = {at(0, 0), at(size[0].x, 0), at(0, h), at(size[0].x, h)};
+    for (const Pt2& p : corners)
+        b.add(p.x, p.y);
+    return b;
+}
+
+// A hatch is bounded by its paths, a wipeout by its clip.
+Box foreignBox(const Entity& e)
+{
+    const Entity::Data& d = e.data();
+    const QByteArray& t = d.rare().foreignType;
+    if (t == "WIPEOUT")
+        return wipeoutBox(d.rare().foreignBody);
+    if (t != "HATCH")
+        return plainBox(d);
+    Shape paths;
+    std::vector<Pt2> hull;
+    hatchPaths(d.rare().foreignBody, paths, &hull);
+    Box b;
+    for (const Chain& c : paths)
+        for (const Pt2& p : c.pts)
+            b.add(p.x, p.y);
+    for (const Pt2& p : hull)
+        b.add(p.x, p.y);
+    return b;
 }
 
 // The anonymous block that draws a dimension; empty when it names none.

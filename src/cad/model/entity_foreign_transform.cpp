@@ -1,8 +1,13 @@
 // What a transform does to a kind kept as read: the groups its
 // coordinates stand in are rewritten where the transform changes them;
 // every other byte stays as read. A kind whose groups are not understood
-// here (a dimension with its block, a mesh with its vertices) takes none.
+// here takes none: a dimension with its block, a multiline with its
+// elements, a shape, a tolerance and an attribute definition (which would
+// have to stay readable), a solid of the modeller, a mesh with its
+// vertices.
 #include "cad/model/entity_kinds.h"
+
+#include "cad/model/geom_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +83,25 @@ struct Walk {
         if (KeptGroup* k = take(code))
             setNumber(*k, *number(*k) * t.lengthScale());
     }
-    void degrees(int code)
+    // an angle of a direction; returns the factor lengths along it take
+    double degrees(int code)
+    {
+        KeptGroup* k = take(code);
+        if (!k)
+            return 0;
+        const double a = *number(*k) * kDeg;
+        if (t.even()) {
+            setNumber(*k, turnedAngle(t, a) / kDeg);
+            return t.lengthScale();
+        }
+        setNumber(*k, t.direction(a) / kDeg);
+        const Pt2 d = t.linear(std::cos(a), std::sin(a));
+        return std::hypot(d.x, d.y);
+    }
+    void length(int code, double factor)
     {
         if (KeptGroup* k = take(code))
-            setNumber(*k, turnedAngle(t, *number(*k) * kDeg) / kDeg);
+            setNumber(*k, *number(*k) * factor);
     }
 };
 
@@ -269,11 +289,11 @@ void hatchPattern(Walk& w)
         case 41: w.length(41); break;
         case 78:
             for (int k = w.count(78); k > 0 && w.ok; --k) {
-                w.degrees(53);
+                const double along = w.degrees(53);
                 w.point(43, 44);
                 w.point(45, 46, false);
                 for (int n = w.count(79); n > 0 && w.ok; --n)
-                    w.length(49);
+                    w.length(49, along);
             }
             break;
         case 98:
@@ -285,8 +305,222 @@ void hatchPattern(Walk& w)
     }
 }
 
+// Under an uneven scale a hatch's arcs become elliptic, as ezdxf has them:
+// a bulged polyline path is written as edges, an arc edge as an ellipse
+// edge; lines, splines, the pattern's lines and the seeds map point by
+// point. The boundary is written afresh, the rest in place.
+struct Rewrite {
+    const KeptGroups& in;
+    const Affine& t;
+    KeptGroups out;
+    size_t i = 0;
+    bool ok = true;
+
+    bool at(int code) const { return ok && i < in.size() && in[i].code == code; }
+    double take(int code)
+    {
+        if (!at(code) || !number(in[i])) {
+            ok = false;
+            return 0;
+        }
+        return *number(in[i++]);
+    }
+    void put(int code, double v) { out.push_back({code, groupReal(v)}); }
+    void putCount(int code, int n) { out.push_back({code, QByteArray::number(n)}); }
+    void keep(int code)
+    {
+        if (at(code))
+            out.push_back(in[i++]);
+        else
+            ok = false;
+    }
+    void putPoint(int code, const Pt2& p)
+    {
+        put(code, p.x);
+        put(code + 10, p.y);
+    }
+    Pt2 readPoint(int code)
+    {
+        const double x = take(code);
+        return {x, take(code + 10)};
+    }
+    void point(int code, bool placed = true)
+    {
+        const Pt2 p = readPoint(code);
+        putPoint(code, placed ? t.apply(p) : t.linear(p.x, p.y));
+    }
+};
+
+// An elliptic edge of centre c and conjugate half diameters first and
+// second, running from parameter b0 to b1 counter-clockwise (forward) or
+// back, mapped. Its angles are measured in its own axes, as the file keeps
+// them; a clockwise edge keeps them negated.
+void ellipseEdge(Rewrite& w, const Pt2& c, const Pt2& first, const Pt2& second, double b0, double b1, bool forward)
+{
+    const Pt2 f = w.t.linear(first.x, first.y), s = w.t.linear(second.x, second.y);
+    const EllipseAxes axes = ellipseAxes(f, s);
+    const bool whole = b1 - b0 >= 2 * M_PI - 1e-12;
+    auto angle = [&](double p) {
+        const double q = axes.param({f.x * std::cos(p) + s.x * std::sin(p), f.y * std::cos(p) + s.y * std::sin(p)});
+        return std::atan2(axes.ratio * std::sin(q), std::cos(q)) / kDeg;
+    };
+    double a0 = whole ? 0 : angle(b0), a1 = whole ? 360 : angle(b1);
+    if (w.t.reflects()) {
+        std::swap(a0, a1);
+        forward = !forward;
+    }
+    if (!whole)
+        while (a1 <= a0)
+            a1 += 360;
+    w.putCount(72, 3);
+    w.putPoint(10, w.t.apply(c));
+    w.putPoint(11, axes.major);
+    w.put(40, axes.ratio);
+    w.put(50, forward ? a0 : -a1);
+    w.put(51, forward ? a1 : -a0);
+    w.putCount(73, forward ? 1 : 0);
+}
+
+void unevenEdge(Rewrite& w)
+{
+    const int type = int(w.take(72));
+    if (type == 1) {
+        w.putCount(72, 1);
+        w.point(10);
+        w.point(11);
+    } else if (type == 2 || type == 3) {
+        const Pt2 c = w.readPoint(10);
+        const Pt2 major = type == 3 ? w.readPoint(11) : Pt2{0, 0};
+        const double r = w.take(40), s = w.take(50) * kDeg, e = w.take(51) * kDeg;
+        const bool ccw = w.take(73) != 0;
+        // an ellipse edge's angles stand in its axes: their parameters
+        auto param = [&](double a) { return type == 2 ? a : std::atan2(std::sin(a) / r, std::cos(a)); };
+        double b0 = ccw ? param(s) : param(-e), b1 = ccw ? param(e) : param(-s);
+        const bool whole = std::abs(e - s) >= 2 * M_PI - 1e-12;
+        if (whole)
+            b1 = b0 + 2 * M_PI;
+        while (b1 <= b0)
+            b1 += 2 * M_PI;
+        const Pt2 first = type == 2 ? Pt2{r, 0} : major;
+        const Pt2 second = type == 2 ? Pt2{0, r} : Pt2{-major.y * r, major.x * r};
+        ellipseEdge(w, c, first, second, b0, b1, ccw);
+    } else if (type == 4) {
+        w.putCount(72, 4);
+        w.keep(94);
+        w.keep(73);
+        w.keep(74);
+        const int knots = int(w.take(95)), controls = int(w.take(96));
+        w.putCount(95, knots);
+        w.putCount(96, controls);
+        for (int k = 0; k < knots && w.ok; ++k)
+            w.keep(40);
+        for (int k = 0; k < controls && w.ok; ++k) {
+            w.point(10);
+            if (w.at(42))
+                w.keep(42);
+        }
+        if (w.at(97)) {
+            const int fit = int(w.take(97));
+            w.putCount(97, fit);
+            for (int k = 0; k < fit && w.ok; ++k)
+                w.point(11);
+        }
+        for (int code : {12, 13})
+            if (w.at(code))
+                w.point(code, false);
+    } else {
+        w.ok = false;
+    }
+}
+
+// A polyline path with an arc becomes an edge path of lines and arcs.
+void unevenPolylinePath(Rewrite& w, int flags)
+{
+    const bool bulged = w.take(72) != 0;
+    const bool closed = w.take(73) != 0;
+    const int n = int(w.take(93));
+    std::vector<geom::Seg> segs;
+    std::vector<Vertex> v;
+    for (int k = 0; k < n && w.ok; ++k) {
+        const Pt2 p = w.readPoint(10);
+        v.push_back({p.x, p.y, 0, bulged && w.at(42) ? w.take(42) : 0});
+    }
+    if (!w.ok)
+        return;
+    if (!hasBulges(v)) {
+        w.putCount(92, flags);
+        w.putCount(72, bulged ? 1 : 0);
+        w.putCount(73, closed ? 1 : 0);
+        w.putCount(93, n);
+        for (const Vertex& x : v) {
+            w.putPoint(10, w.t.apply(Pt2{x.x, x.y}));
+            if (bulged)
+                w.put(42, 0);
+        }
+        return;
+    }
+    const size_t pieces = closed ? v.size() : v.size() - 1;
+    w.putCount(92, flags & ~2);
+    w.putCount(93, int(pieces));
+    for (size_t k = 0; k < pieces; ++k) {
+        const Vertex& a = v[k];
+        const Vertex& b = v[(k + 1) % v.size()];
+        if (a.bulge == 0) {
+            w.putCount(72, 1);
+            w.putPoint(10, w.t.apply(Pt2{a.x, a.y}));
+            w.putPoint(11, w.t.apply(Pt2{b.x, b.y}));
+            continue;
+        }
+        const geom::ArcInfo arc = geom::arcOf(geom::Seg{{a.x, a.y}, {b.x, b.y}, a.bulge});
+        const double b0 = arc.sweep > 0 ? arc.a0 : arc.a0 + arc.sweep;
+        ellipseEdge(w, arc.c, {arc.r, 0}, {0, arc.r}, b0, b0 + std::abs(arc.sweep), arc.sweep > 0);
+    }
+}
+
+bool transformHatchUneven(KeptGroups& g, const Affine& t)
+{
+    Rewrite w{g, t, {}};
+    while (w.i < g.size() && g[w.i].code != 91) {
+        if (g[w.i].code == 30 && (t.tz != 0 || t.zz != 1))
+            w.put(30, t.height(number(g[w.i]).value_or(0)));
+        else
+            w.out.push_back(g[w.i]);
+        ++w.i;
+    }
+    const int paths = int(w.take(91));
+    w.putCount(91, paths);
+    for (int p = 0; p < paths && w.ok; ++p) {
+        const int flags = int(w.take(92));
+        if (flags & 2) {
+            unevenPolylinePath(w, flags);
+        } else {
+            w.putCount(92, flags);
+            const int edges = int(w.take(93));
+            w.putCount(93, edges);
+            for (int k = 0; k < edges && w.ok; ++k)
+                unevenEdge(w);
+        }
+        const int sources = int(w.take(97));
+        w.putCount(97, sources);
+        for (int k = 0; k < sources && w.ok; ++k)
+            w.keep(330);
+    }
+    if (!w.ok)
+        return false;
+    KeptGroups rest(g.begin() + long(w.i), g.end());
+    Walk pattern{rest, t};
+    hatchPattern(pattern);
+    if (!pattern.ok)
+        return false;
+    w.out.insert(w.out.end(), rest.begin(), rest.end());
+    g = std::move(w.out);
+    return true;
+}
+
 bool transformHatch(KeptGroups& g, const Affine& t)
 {
+    if (!t.even())
+        return transformHatchUneven(g, t);
     Walk w{g, t};
     while (w.i < g.size() && g[w.i].code != 91) {
         if (g[w.i].code == 30 && (t.tz != 0 || t.zz != 1)) // the elevation
@@ -365,7 +599,7 @@ bool foreignTakes(const Entity::Data& d, const Affine& t)
         return false;
     if (r.foreignType == "HATCH") {
         KeptGroups copy = r.foreignBody;
-        return t.even() && transformHatch(copy, t);
+        return transformHatch(copy, t);
     }
     const Plain* form = plainOf(r.foreignType);
     return form && (form->uneven || t.even());

@@ -88,10 +88,11 @@ struct KindRow {
                        const std::vector<Vertex>& original) = nullptr;
     // What it becomes, placed in `into`, under a transform it cannot take
     // (a circle under an uneven scale: an ellipse); null: it is left out.
-    std::vector<Entity*> (*becomes)(const Entity&, Block& into, const Affine&) = nullptr;
-    // The pieces EXPLODE makes of it, beside it in its block; null: it
-    // cannot be exploded.
-    std::vector<Entity*> (*explode)(const Entity&) = nullptr;
+    // `dropped` counts what is left out on the way.
+    std::vector<Entity*> (*becomes)(const Entity&, Block& into, const Affine&, int& dropped) = nullptr;
+    // The pieces EXPLODE makes of it, beside it in its block, `dropped`
+    // counting those it has to leave out; null: it cannot be exploded.
+    std::vector<Entity*> (*explode)(const Entity&, int& dropped) = nullptr;
     double (*length)(const Entity&) = nullptr; // with HasLength
     double (*area)(const Entity&) = nullptr;   // with HasArea
 };

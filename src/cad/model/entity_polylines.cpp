@@ -224,18 +224,18 @@ std::vector<Entity*> polylinePieces(const Entity& e, Block& into)
     return out;
 }
 
-std::vector<Entity*> polylineExplode(const Entity& e)
+std::vector<Entity*> polylineExplode(const Entity& e, int&)
 {
     return polylinePieces(e, *e.owner());
 }
 
 // Under an uneven scale its arcs become ellipses: its pieces, placed.
-std::vector<Entity*> polylineBecomes(const Entity& e, Block& into, const Affine& t)
+std::vector<Entity*> polylineBecomes(const Entity& e, Block& into, const Affine& t, int& dropped)
 {
     std::vector<Entity*> out;
     EntityAccess access;
     for (Entity* piece : polylinePieces(e, into)) {
-        for (Entity* placed : piece->placedCopies(into, t))
+        for (Entity* placed : piece->placedCopies(into, t, dropped))
             out.push_back(placed);
         access.discard(piece);
     }

@@ -155,23 +155,25 @@ const Block& blockOf(const Entity& e)
     return *def;
 }
 
-std::vector<Entity*> referenceExplode(const Entity& e)
+std::vector<Entity*> referenceExplode(const Entity& e, int& dropped)
 {
     const Block& def = blockOf(e);
-    return Entity::placedParts(def, *e.owner(), insertTransform(e.data(), def.Origin()));
+    return Entity::placedParts(def, *e.owner(), insertTransform(e.data(), def.Origin()), dropped);
 }
 
 // A reference inside one placed so that its axes lean: its own parts. A
 // block that holds itself shows nothing past a depth no drawing needs.
-std::vector<Entity*> referenceBecomes(const Entity& e, Block& into, const Affine& t)
+std::vector<Entity*> referenceBecomes(const Entity& e, Block& into, const Affine& t, int& dropped)
 {
     thread_local int depth = 0;
-    if (depth > 64)
+    if (depth > 64) {
+        ++dropped;
         return {};
+    }
     const Block& def = blockOf(e);
     ++depth;
     try {
-        std::vector<Entity*> out = Entity::placedParts(def, into, t.after(insertTransform(e.data(), def.Origin())));
+        std::vector<Entity*> out = Entity::placedParts(def, into, t.after(insertTransform(e.data(), def.Origin())), dropped);
         --depth;
         return out;
     } catch (...) {
@@ -253,15 +255,16 @@ std::vector<Entity*> Entity::Explode()
 {
     need(kindHas(kind_, HasBlock), "Explode");
     alive();
-    return kBlockReferenceRow.explode(*this);
+    int dropped = 0;
+    return kBlockReferenceRow.explode(*this, dropped);
 }
 
-std::vector<Entity*> Entity::placedParts(const Block& def, Block& into, const Affine& t)
+std::vector<Entity*> Entity::placedParts(const Block& def, Block& into, const Affine& t, int& dropped)
 {
     std::vector<Entity*> out;
     try {
         for (Entity* e : def.entities())
-            for (Entity* part : e->placedCopies(into, t))
+            for (Entity* part : e->placedCopies(into, t, dropped))
                 out.push_back(part);
     } catch (const RunError&) {
         for (Entity* c : out) // a part that cannot be placed leaves no part behind, locked layer or not
@@ -271,7 +274,7 @@ std::vector<Entity*> Entity::placedParts(const Block& def, Block& into, const Af
     return out;
 }
 
-std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t) const
+std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t, int& dropped) const
 {
     if (takesTransform(kind_, *dat(), t)) {
         Entity* c = into.copyOf(*this);
@@ -284,7 +287,10 @@ std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t) const
         return {c};
     }
     const KindRow& r = kindRow(kind_);
-    return r.becomes ? r.becomes(*this, into, t) : std::vector<Entity*>{};
+    if (r.becomes)
+        return r.becomes(*this, into, t, dropped);
+    ++dropped;
+    return {};
 }
 
 } // namespace kelvor::cad
