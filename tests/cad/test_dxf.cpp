@@ -411,7 +411,7 @@ TEST(CadDxf, ForeignContentSurvivesARoundTrip)
         {"window round the solid", SelectWindow, {534899, 2551199, 0}, {534911, 2551211, 0}, {"55"}},
         {"window over half of it", SelectWindow, {534899, 2551199, 0}, {534905, 2551211, 0}, {}},
         {"crossing over half of it", SelectCrossing, {534899, 2551199, 0}, {534905, 2551211, 0}, {}},
-        {"window round the hatch and its outline", SelectWindow, {534599, 2551299, 0}, {534611, 2551311, 0}, {"5E"}},
+        {"window round the hatch and its outline", SelectWindow, {534599, 2551299, 0}, {534611, 2551311, 0}, {"5E", "51"}},
         {"window round the ellipse", SelectWindow, {534779, 2551179, 0}, {534821, 2551221, 0}, {"54"}},
     };
     for (const auto& w : windows) {
@@ -427,11 +427,13 @@ TEST(CadDxf, ForeignContentSurvivesARoundTrip)
     EXPECT_EQ(lo, (Point{534700, 2551200, 0}));
     EXPECT_EQ(hi, (Point{534750, 2551230, 0}));
     EXPECT_EQ(hatch->shape().size(), 0u);
-    for (auto call : std::vector<std::function<void()>>{
-             [&] { Point a, b; hatch->GetBoundingBox(a, b); },
-             [&] { hatch->Coordinates(); },
-         })
-        EXPECT_THROW(call(), RunError);
+    EXPECT_THROW(hatch->Coordinates(), RunError);
+    // bounded by its paths, which its outline follows
+    Point hatchLo, hatchHi;
+    hatch->GetBoundingBox(hatchLo, hatchHi);
+    d->HandleToObject(QStringLiteral("5E"))->GetBoundingBox(lo, hi);
+    EXPECT_EQ(hatchLo, lo);
+    EXPECT_EQ(hatchHi, hi);
     // its paths are understood: a copy moves, turns and scales
     Entity* moved = hatch->Copy();
     EXPECT_NO_THROW(moved->Move({0, 0, 0}, {1, 0, 0}));
