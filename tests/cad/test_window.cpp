@@ -659,15 +659,21 @@ TEST(CadWindow, RubberBandAndGhostFollowThePointer)
     EXPECT_GT(litCount(seen.copy(QRect(mid - QPoint(3, 3), QSize(7, 7))), band), 0);
 }
 
+// A box by two clicks or dragged with the button held; a drag that starts
+// on an entity is a box too, not a pick.
 TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
 {
     struct Case {
         const char* name;
-        bool leftward; // second corner left of the first: crossing
+        bool drag;
+        Point from, to; // to the left: crossing
         QStringList expected;
     } cases[] = {
-        {"crossing", true, {"inside", "crossing"}},
-        {"window", false, {"inside"}},
+        {"crossing", false, {50, 40, 0}, {10, 10, 0}, {"inside", "crossing"}},
+        {"window", false, {10, 10, 0}, {50, 40, 0}, {"inside"}},
+        {"crossing dragged", true, {50, 40, 0}, {10, 10, 0}, {"inside", "crossing"}},
+        {"window dragged", true, {10, 10, 0}, {50, 40, 0}, {"inside"}},
+        {"window dragged from on the line", true, {25, 24.9, 0}, {75, 45, 0}, {"crossing"}},
     };
     for (const Case& c : cases) {
         Host h;
@@ -676,12 +682,18 @@ TEST(CadWindow, BoxesAndClicksAnswerSelectOnScreen)
         names[h.ms().AddLightWeightPolyline({35, 25, 70, 25, 70, 28})->Handle()] = QStringLiteral("crossing");
         names[h.ms().AddCircle({80, 80, 0}, 5)->Handle()] = QStringLiteral("outside");
         h.showing({0, 0}, {100, 100});
-        const QPointF a = h.win.view()->toScreen({10, 10, 0}), b = h.win.view()->toScreen({50, 40, 0});
-        // both corners of the box, then Enter
-        h.person.then([&h, a, b, c] {
-            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? b : a).toPoint());
-            QTest::mouseMove(h.win.view(), QPoint(int(a.x() + b.x()) / 2, int(a.y() + b.y()) / 2));
-            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, (c.leftward ? a : b).toPoint());
+        const QPoint from = h.win.view()->toScreen(c.from).toPoint(), to = h.win.view()->toScreen(c.to).toPoint();
+        h.person.then([&h, from, to, c] {
+            if (c.drag) {
+                QTest::mousePress(h.win.view(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(h.win.view(), (from + to) / 2);
+                QTest::mouseMove(h.win.view(), to);
+                QTest::mouseRelease(h.win.view(), Qt::LeftButton, {}, to);
+            } else {
+                QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(h.win.view(), (from + to) / 2);
+                QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, to);
+            }
             QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
         });
         EXPECT_EQ(namesSelectedOnScreen(h, names), c.expected) << c.name;

@@ -169,8 +169,11 @@ void CadView::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF at = e->position();
     const bool pans = (e->buttons() & Qt::MiddleButton) || ((e->buttons() & Qt::LeftButton) && leftPans_);
-    if (dragButton_ != Qt::NoButton && (at - pressAt_).manhattanLength() > kClickSlop)
+    if (dragButton_ != Qt::NoButton && !dragging_ && (at - pressAt_).manhattanLength() > kClickSlop) {
         dragging_ = true;
+        if (dragButton_ == Qt::LeftButton && !leftPans_)
+            emit dragStarted(pressAt_);
+    }
     if (pans && dragging_) {
         const QPointF d = at - lastAt_;
         view_.cx -= d.x() / view_.scale;

@@ -50,6 +50,9 @@ public:
 signals:
     void clicked(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void released(QPointF at, bool dragged);
+    // The left button held and moved past a click while it does not pan:
+    // from where it was pressed.
+    void dragStarted(QPointF from);
     void moved(QPointF at);
     void keyTyped(QKeyEvent* event);
 

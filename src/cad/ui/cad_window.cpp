@@ -65,6 +65,7 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
 
     connect(view_, &CadView::clicked, this, &CadHostWindow::onClick);
     connect(view_, &CadView::released, this, &CadHostWindow::onRelease);
+    connect(view_, &CadView::dragStarted, this, &CadHostWindow::onDragStart);
     connect(view_, &CadView::moved, this, &CadHostWindow::onMove);
     view_->setOverlay([this](QPainter& p) { paintOverlay(p); });
 

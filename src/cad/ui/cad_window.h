@@ -131,6 +131,8 @@ private:
     void cancel();
     void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void onRelease(QPointF at, bool dragged);
+    void onDragStart(QPointF from);
+    void startBox(const QPointF& at); // its first corner; the box follows the pointer
     void onMove(QPointF at);
     void paintOverlay(QPainter& p);
     double pixels(double px) const; // drawing units of px pixels

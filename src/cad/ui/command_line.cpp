@@ -371,21 +371,12 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
         }
         const cad::Point p = view_->toDrawing(at);
         if (pending_->selector && pending_->selector->wantsCorner()) {
-            pending_->selector->pick(p, pickbox); // a corner of W or C
-            takeSelector();
-            if (pending_->selector->wantsCorner()) { // the first: the box follows the pointer
-                pending_->boxing = true;
-                pending_->boxStart = p;
-                pending_->boxFrom = pending_->boxTo = at;
-            }
+            startBox(at);
             return;
         }
         cad::Entity* e = scene_.pick(p, pickbox);
         if (!e) {
-            pending_->boxing = true;
-            pending_->boxStart = p;
-            pending_->boxFrom = pending_->boxTo = at;
-            view_->update();
+            startBox(at);
             return;
         }
         if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
@@ -421,6 +412,29 @@ void CadHostWindow::onRelease(QPointF at, bool dragged)
     // a box dragged out with the button held ends where it is let go
     if (pending_ && pending_->boxing && dragged)
         endBox(at);
+}
+
+void CadHostWindow::onDragStart(QPointF from)
+{
+    // pressed on an entity too: a drag means a box, as in CAD programs
+    if (pending_ && !pending_->answered && pending_->asking == cad::Asking::Select && !pending_->boxing)
+        startBox(from);
+}
+
+void CadHostWindow::startBox(const QPointF& at)
+{
+    Pending& p = *pending_;
+    const cad::Point corner = view_->toDrawing(at);
+    if (p.selector && p.selector->wantsCorner()) {
+        p.selector->pick(corner, 0); // the first corner of W or C
+        takeSelector();
+        if (!p.selector->wantsCorner())
+            return;
+    }
+    p.boxing = true;
+    p.boxStart = corner;
+    p.boxFrom = p.boxTo = at;
+    view_->update();
 }
 
 void CadHostWindow::endBox(const QPointF& at)
