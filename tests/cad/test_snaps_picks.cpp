@@ -109,6 +109,53 @@ TEST(CadSnaps, OverridesByTheirLeadingLetters)
         EXPECT_EQ(snapOverride(QString::fromLatin1(c.typed)), c.mode) << c.typed;
 }
 
+// An override in a script's text, or among the scripted answers, lands the
+// point after it as a pick there would, whatever the running mode (END);
+// PER from the point the question measures from.
+TEST(CadSnaps, EachOverrideInAScriptLandsOnItsPoint)
+{
+    const struct {
+        const char* typed;
+        double x, y;   // a couple of units off, as a hand puts it
+        Point lands;
+    } cases[] = {
+        {"end", 998, 2, {1000, 0, 0}}, {"MID", 502, -2, {500, 0, 0}}, {"int", 202, 3, {200, 0, 0}},
+        {"nea", 700, 3, {700, 0, 0}},  {"_per", 303, 2, {300, 0, 0}}, {"non", 998, 2, {998, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        for (const bool scripted : {false, true}) {
+            test::CadHost h;
+            h.ms().AddLine({0, 0, 0}, {1000, 0, 0});
+            h.ms().AddLine({200, -100, 0}, {200, 100, 0});
+            h.doc().SetVariable(QStringLiteral("OSMODE"), 1);
+            const QString typed = QString::fromLatin1(c.typed);
+            if (scripted) { // a pick among the answers
+                h.answer(QStringLiteral("keyword"), typed);
+                h.answerPoint(c.x, c.y);
+                h.answer(QStringLiteral("enter"));
+                h.app.runCommandText(h.doc(), QStringLiteral("PLINE\r300,400\r"));
+            } else {
+                h.app.runCommandText(h.doc(), QStringLiteral("PLINE\r300,400\r%1\r%2,%3\r\r").arg(typed).arg(c.x).arg(c.y));
+            }
+            const std::string what = std::string(c.typed) + (scripted ? " answered" : " in the text");
+            ASSERT_EQ(h.ms().Count(), 3) << what << "\n" << h.app.transcript().toStdString();
+            const std::vector<double> xy = h.ms().Item(2)->Coordinates();
+            ASSERT_EQ(xy.size(), 4u) << what;
+            EXPECT_NEAR(xy[2], c.lands.x, 1e-9) << what;
+            EXPECT_NEAR(xy[3], c.lands.y, 1e-9) << what;
+        }
+    }
+    // an entity question: NEA puts the pick point on the edge
+    test::CadHost h;
+    Entity* line = h.ms().AddLine({0, 0, 0}, {1000, 0, 0});
+    h.answer(QStringLiteral("keyword"), QStringLiteral("Nea"));
+    h.answerEntity(line->Handle(), 700, 3);
+    Point pick;
+    EXPECT_EQ(h.doc().Utility().GetEntity(pick, QStringLiteral("选择房层边线(请用Nea捕捉):")), line);
+    EXPECT_NEAR(pick.x, 700, 1e-9);
+    EXPECT_EQ(pick.y, 0);
+}
+
 TEST(CadSnaps, ApertureSetsTheReach)
 {
     SnapDrawing h;

@@ -63,6 +63,12 @@ QString CommandInput::firstWord(const QString& text)
 
 Input CommandInput::next(Asking asking, const QString& prompt, bool word)
 {
+    return withSnapOverride(doc_, asking, nextRaw(asking, prompt, word),
+                            [&] { return nextRaw(asking, prompt, word); }, base_ ? &*base_ : nullptr);
+}
+
+Input CommandInput::nextRaw(Asking asking, const QString& prompt, bool word)
+{
     if (!atEnd()) {
         const QString item = takeItem(prompt);
         return Input::typed(word ? firstWord(item) : item);

@@ -98,14 +98,18 @@ public:
     Document& document() { return doc_; }
     // The last question was cancelled by an Esc the person saw answered.
     bool escShown() const { return escShown_; }
+    // The point the next point questions measure from (a PER snap's foot).
+    void setBase(const std::optional<Point>& base) { base_ = base; }
 
 private:
+    Input nextRaw(Asking asking, const QString& prompt, bool word); // next, snap overrides aside
     QString takeItem(const QString& prompt); // the script's next answer, echoed
     QString firstWord(const QString& text);  // the rest is read next
     Document& doc_;
     QStringList items_;
     qsizetype pos_ = 0;
     bool escShown_ = false;
+    std::optional<Point> base_;
 };
 
 using CommandHandler = std::function<void(CommandInput&)>;

@@ -52,13 +52,17 @@ namespace {
 class Band {
 public:
     Band(CommandInput& in, const Point* base)
-        : host_(base ? in.document().host() : nullptr)
+        : in_(in)
+        , host_(base ? in.document().host() : nullptr)
     {
+        if (base)
+            in.setBase(*base);
         if (host_)
             host_->dragFrom(*base);
     }
     ~Band()
     {
+        in_.setBase(std::nullopt);
         if (host_)
             host_->dragFrom(std::nullopt);
     }
@@ -66,6 +70,7 @@ public:
     Band& operator=(const Band&) = delete;
 
 private:
+    CommandInput& in_;
     DocumentHost* host_;
 };
 

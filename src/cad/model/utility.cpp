@@ -157,6 +157,26 @@ Input ScriptedInput::next(Asking asking, const QString& prompt)
     return in;
 }
 
+Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next, const Point* base)
+{
+    if (asking != Asking::Point && asking != Asking::Entity)
+        return in;
+    while (in.kind == Input::Kind::Text) {
+        const std::optional<int> mode = snapOverride(in.text.trimmed());
+        if (!mode)
+            return in;
+        in = next(); // a second override takes the first one's place
+        if (in.kind == Input::Kind::Point || in.kind == Input::Kind::Entity || in.kind == Input::Kind::EmptyPick) {
+            if (!isFinite(in.point))
+                return in;
+            in.point = findSnap(doc, in.point, *mode, in.aperture > 0 ? in.aperture : snapAperture(doc), base).p;
+            in.snapped = true; // the running snaps stay out of it
+            return in;
+        }
+    }
+    return in;
+}
+
 void Utility::Prompt(const QString& text)
 {
     if (DocumentHost* host = doc_->host())
@@ -169,7 +189,10 @@ Input Utility::ask(Asking asking, const QString& prompt)
     if (!app)
         fault(fail::Failed, QStringLiteral("no one answers this drawing's command line"));
     app->appendTranscript(prompt);
-    return app->input().next(asking, prompt);
+    return withSnapOverride(*doc_, asking, app->input().next(asking, prompt), [&] {
+        app->appendTranscript(prompt);
+        return app->input().next(asking, prompt);
+    });
 }
 
 void Utility::InitializeUserInput(int bits, const QString& keywords)

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,13 @@ bool looksNumeric(const QString& text);
 // "x,y" or "x,y,z" of such numbers; null for anything else.
 std::optional<Point> pointOf(const QString& text);
 bool isFinite(const Point& p);
+
+// An object snap typed at a point or entity question (END, MID, INT, PER,
+// NEA, NON ...), as a script or the answers give it: the next answer
+// (`next`) alone lands where it says, a typed point as a pick there, within
+// the snap's reach; PER from base. Any other answer is `in` as it came.
+Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next,
+                       const Point* base = nullptr);
 
 // The keyword an answer names, without regard to case: the whole keyword,
 // else the one keyword whose capital letters it is, else the one keyword it
