@@ -65,9 +65,10 @@ bool CommandRegistry::run(const QString& item, Context& ctx) const
         return false;
     struct Bracketed {
         Context& ctx;
-        Bracketed(Context& c) : ctx(c) { if (bracket_) bracket_(ctx, true); }
-        ~Bracketed() { if (bracket_) bracket_(ctx, false); }
-    } bracketed(ctx);
+        const QString& item;
+        Bracketed(Context& c, const QString& i) : ctx(c), item(i) { if (bracket_) bracket_(ctx, item, true); }
+        ~Bracketed() { if (bracket_) bracket_(ctx, item, false); }
+    } bracketed(ctx, it->first);
     it->second.handler(ctx);
     return true;
 }

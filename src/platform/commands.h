@@ -41,8 +41,9 @@ public:
 
     // Told as every command run through any registry starts (true) and
     // ends (false), nested runs too: the CAD host groups the drawing
-    // changes of one command by it, so that one undo takes them all back.
-    using Bracket = void (*)(Context& ctx, bool starting);
+    // changes of one command by it, so that one undo takes them all back
+    // and names the item it took back.
+    using Bracket = void (*)(Context& ctx, const QString& item, bool starting);
     static void setBracket(Bracket bracket) { bracket_ = bracket; }
 
 private:

@@ -140,7 +140,7 @@ TEST(CadAnswers, APointTypedAtAnObjectQuestionPicksThere)
 TEST(CadAnswers, UndoSaysWhichCommandsItTookBack)
 {
     Host h;
-    h.type(QStringLiteral("MOVE\r5,0\r\r0,0\r0,1\rZOOM\rE\rDIST\r0,0\r1,1\rU\r"));
+    h.type(QStringLiteral("MOVE\r5,0\r\r0,0\r0,1\rZOOM\rE\rPAN\r0,0\r3,3\rDIST\r0,0\r1,1\rU\r"));
     EXPECT_TRUE(h.said().endsWith(QStringLiteral("已放弃：MOVE\r\n"))) << h.said().toStdString();
     EXPECT_EQ(h.line->StartPoint().y, 0);
     h.type(QStringLiteral("ERASE\r5,0\r\rCIRCLE\r0,0\r1\rUNDO\r2\r"));

@@ -116,7 +116,7 @@ TEST(CadUndo, OneUTakesBackAWholeToolboxCommand)
     // a toolbox command as the registry runs it: many changes, a command
     // text of its own in the middle, a layer made
     CommandRegistry registry;
-    registry.add(QStringLiteral("batch"), [](Context& ctx) {
+    registry.add(QStringLiteral("批量改色"), [](Context& ctx) {
         Document& d = ctx.cad()->ActiveDocument();
         d.Layers().Add(QStringLiteral("批量"));
         for (Entity* e : d.ModelSpace().entities())
@@ -126,11 +126,13 @@ TEST(CadUndo, OneUTakesBackAWholeToolboxCommand)
             attempt([&] { e->Move({0, 0, 0}, {1, 2, 0}); });
         d.ModelSpace().Item(0)->Delete();
     });
-    ASSERT_TRUE(registry.run(QStringLiteral("batch"), h.context));
+    ASSERT_TRUE(registry.run(QStringLiteral("批量改色"), h.context));
     EXPECT_NE(h.bytesButSeed(), before);
     EXPECT_EQ(doc.history().steps(), 1);
     h.type(QStringLiteral("U\r"));
     EXPECT_EQ(h.bytesButSeed(), before);
+    // named by the toolbox's own name, not by the command text it ran
+    EXPECT_TRUE(h.app.transcript().endsWith(QStringLiteral("已放弃：批量改色\r\n"))) << h.app.transcript().toStdString();
     EXPECT_FALSE(doc.Layers().contains(QStringLiteral("批量")));
 }
 

@@ -33,10 +33,10 @@ public:
 
 // Every toolbox command is one command of the host's undo history, whatever
 // it does to the drawings between its start and its end.
-void bracketCadCommand(Context& ctx, bool starting)
+void bracketCadCommand(Context& ctx, const QString& item, bool starting)
 {
     if (Application* app = ctx.cad())
-        starting ? app->beginCommand() : app->endCommand();
+        starting ? app->beginCommand(item) : app->endCommand();
 }
 
 } // namespace

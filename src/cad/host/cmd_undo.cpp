@@ -21,7 +21,7 @@ void takeBack(CommandInput& in, int n)
         host->appendTranscript(QStringLiteral("没有可放弃的操作。\r\n"));
         return;
     }
-    // each step by the command that made it; the toolbox's steps have no name here
+    // each step by the command that made it
     QStringList names = doc.history().undoneNames();
     names.removeAll(QString());
     if (names.size() == done)
