@@ -56,7 +56,7 @@ TEST(CadAnswers, FiguresADrawingCannotHoldAreAskedAgainWithTheReason)
          [](Document& d) { EXPECT_EQ(d.ModelSpace().Item(2)->Radius(), 2); }},
         {"CIRCLE radius too small to keep its digits", QStringLiteral("CIRCLE\r0,0\r1e-320\r3\r"), invalid, 1,
          [](Document& d) { EXPECT_EQ(d.ModelSpace().Item(2)->Radius(), 3); }},
-        {"ROTATE by junk", QStringLiteral("ROTATE\r(handent \"%L\")\r\r0,0\rabc\r90\r"), invalid, 1,
+        {"ROTATE by junk and by 1e308", QStringLiteral("ROTATE\r(handent \"%L\")\r\r0,0\rabc\r1e308\r90\r"), invalid, 2,
          [](Document& d) { EXPECT_NEAR(d.ModelSpace().Item(0)->EndPoint().y, 10, 1e-9); }},
         {"INSERT scale nan and rotation 1e308", QStringLiteral("INSERT\rmark\r1,2\rnan\r2\r\r1e308\r30\r"), invalid, 2,
          [](Document& d) {

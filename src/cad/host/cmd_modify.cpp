@@ -150,12 +150,18 @@ void rotateCommand(CommandInput& in)
     const Point base = askPoint(in, QStringLiteral("指定基点:"));
     const Ghost ghost(in, GhostKind::Rotate, chosen);
     transformChosen(in, chosen, QStringLiteral("旋转"), [&]() -> std::optional<Affine> {
-        const Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+        Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+        // an angle no radians can hold is refused as INSERT refuses it
+        while (a.number && !std::isfinite(*a.number * kPi / 180)) {
+            if (DocumentHost* host = in.document().host())
+                host->appendTranscript(kInvalidNumber + QStringLiteral("\r\n"));
+            a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+        }
         double degrees = 0;
         if (a.point)
             degrees = std::atan2(a.point->y - base.y, a.point->x - base.x) * 180 / kPi;
         else if (a.number)
-            degrees = std::fmod(*a.number, 360); // a turn of 1e308 degrees is one of less than a turn
+            degrees = std::fmod(*a.number, 360); // a turn of 1e300 degrees is one of less than a turn
         if (degrees == 0)
             return std::nullopt;
         return Affine::rotation(base, degrees * kPi / 180);
