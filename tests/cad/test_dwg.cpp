@@ -210,8 +210,9 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
             if (e->kind() == EntityKind::Text || e->kind() == EntityKind::MText)
                 texts.append(e->TextString());
             // an old polyline whose vertices the converter lost would come in as a bare header
-            if (e->kind() == EntityKind::Polyline2d || e->kind() == EntityKind::Polyline3d)
+            if (e->kind() == EntityKind::Polyline2d || e->kind() == EntityKind::Polyline3d) {
                 EXPECT_GE(e->Coordinates().size(), 6u) << what << ": polyline " << e->Handle().toStdString();
+            }
         }
         const int count = doc->ModelSpace().Count();
         try {
