@@ -205,15 +205,7 @@ TEST(DuplicateSearch, ReadOnlyTemporaryFilesAreKept)
 {
     // The clean-up at the start deletes its old temporary files; one the
     // person made read-only fails to go, is passed over, and the search goes on.
-    const struct {
-        const char* name;
-        QFileDevice::Permissions mode;
-        bool kept;
-    } cases[] = {
-        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
-        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::writableAndReadOnly()) {
         TempHome home;
         for (const char* name : {"d:\\bakbak1.txt", "d:\\bakbak2.txt"}) {
             writeGbk(home.path(QString::fromLatin1(name)), QStringLiteral("old\r\n"));

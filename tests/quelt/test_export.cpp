@@ -94,15 +94,7 @@ TEST(QueltExport, WritesTheExampleTraverseIntoTheProgramFolder)
 // so, they may go on, and the clean-up at the end must not delete it.
 TEST(QueltExport, ReadOnlyScratchListOutlivesTheCleanUp)
 {
-    const struct {
-        const char* name;
-        QFileDevice::Permissions mode;
-        bool kept;
-    } cases[] = {
-        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
-        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::writableAndReadOnly()) {
         Fixture f;
         const QString scratch = f.program("read.tmp");
         // enough lines to be read as the rows' cells

@@ -195,15 +195,7 @@ TEST(AdjacentPairs, ReportOfAPairedLine)
 // writes; one the person made read-only fails to go and is passed over.
 TEST(AdjacentPairs, CleanUpKeepsAReadOnlyDump)
 {
-    const struct {
-        const char* name;
-        QFileDevice::Permissions mode;
-        bool kept;
-    } cases[] = {
-        {"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
-        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::writableAndReadOnly()) {
         PointHost h;
         const QString dump = h.home.path(u("d:\\bak2.txt"));
         test::writeGbkLines(dump, {"old"});

@@ -5,12 +5,14 @@
 #include "platform/text_file.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -106,6 +108,19 @@ public:
     }
     FileDialogRequest asked;
 };
+
+// A file the person left writable, which a command's clean-up deletes, and
+// one they made read-only, whose deletion must fail and be passed over.
+struct FileModeCase {
+    const char* name;
+    QFileDevice::Permissions mode;
+    bool kept;
+};
+inline std::array<FileModeCase, 2> writableAndReadOnly()
+{
+    return {{{"writable", QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+             {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true}}};
+}
 
 // What can stand where a file belongs without being one.
 enum class SpecialFile { Fifo, Socket, Device, LinkToFifo, LinkToSocket, LinkToDevice, Folder, Loop, Dangling };
