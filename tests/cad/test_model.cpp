@@ -34,6 +34,17 @@ QStringList handlesOf(const std::vector<Entity*>& list)
     return out;
 }
 
+// What a query over `area` must find, by walking every entity of model space.
+std::vector<Entity*> meetingByWalk(Host& h, const Box& area)
+{
+    std::vector<Entity*> out;
+    for (Entity* e : h.ms().entities())
+        if (e->box().intersects(area))
+            out.push_back(e);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 TEST(CadEntities, MembersTheKindLacksFail)
@@ -389,14 +400,7 @@ TEST(CadSelection, IndexAnswersAsAWalkThroughMovesAndErasures)
         made.push_back(h.ms().AddPoint({double(i % 20), double(i / 20), 0}));
     for (int i = 0; i < 20; ++i) // over several cells
         made.push_back(h.ms().AddLine({0, i + 0.5, 0}, {12, i + 0.5, 0}));
-    const auto walk = [&](const Box& area) {
-        std::vector<Entity*> out;
-        for (Entity* e : h.ms().entities())
-            if (e->box().intersects(area))
-                out.push_back(e);
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    const auto walk = [&h](const Box& area) { return meetingByWalk(h, area); };
     const auto found = [&](const Box& area) {
         std::vector<Entity*> out = h.doc().modelCandidates(area);
         std::sort(out.begin(), out.end());
@@ -435,14 +439,7 @@ TEST(CadSelection, AQueryAfterManyChangesLooksOnlyNearItsArea)
     std::vector<Entity*> made;
     for (int i = 0; i < 10000; ++i)
         made.push_back(h.ms().AddCircle({10.0 * (i % 100), 10.0 * (i / 100), 0}, 1));
-    const auto walk = [&](const Box& area) {
-        std::vector<Entity*> out;
-        for (Entity* e : h.ms().entities())
-            if (e->box().intersects(area))
-                out.push_back(e);
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    const auto walk = [&h](const Box& area) { return meetingByWalk(h, area); };
     h.doc().modelCandidates(Box{0, 0, 1, 1}); // lays the grid
     for (size_t i = 0; i < made.size(); i += 2)
         made[i]->Move({0, 0, 0}, {3, 2, 0});
