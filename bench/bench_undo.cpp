@@ -107,7 +107,9 @@ void BM_GroupOfAll(benchmark::State& state)
 BENCHMARK(BM_GroupOfAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
-// argument's size; each timed alone.
+// argument's size; each timed alone. A COPY taken back stays in the drawing,
+// deleted, so COPY runs a fixed number of rounds: left to the clock, rounds
+// of a few milliseconds each would fill the memory.
 void BM_BulkEdits(benchmark::State& state, int which)
 {
     Host h(int(state.range(0)));
@@ -131,7 +133,7 @@ void BM_BulkEdits(benchmark::State& state, int which)
 }
 BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // A host with a drawing of the given size, and what the drawing added to
 // the resident size (kB).

@@ -327,6 +327,17 @@ TEST(CadDrawingCommands, EverySelectionKeywordWorks)
          QStringLiteral("删除 1 个，总计 3 个")},
         {"picks add once", QStringLiteral("ERASE\r%C\r%C\r\r"), {QStringLiteral("C")},
          QStringLiteral("找到 1 个（1 个重复）")},
+        {"ALL twice", QStringLiteral("ERASE\rALL\rALL\r\r"),
+         {QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("B")},
+         QStringLiteral("找到 5 个（5 个重复）")},
+        {"a pick, then ALL", QStringLiteral("ERASE\r%C\rALL\r\r"),
+         {QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("B")},
+         QStringLiteral("找到 5 个（1 个重复）")},
+        {"ALL, then a pick of one in it", QStringLiteral("ERASE\rALL\r%C\r\r"),
+         {QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("B")},
+         QStringLiteral("找到 1 个（1 个重复），总计 5 个")},
+        {"R before ALL removes what was chosen", QStringLiteral("ERASE\r%C\rR\rALL\r\r"), {},
+         QStringLiteral("删除 1 个，总计 0 个")},
         {"not a keyword", QStringLiteral("ERASE\rXYZ\r%C\r\r"), {QStringLiteral("C")}, QStringLiteral("*无效选择*")},
     };
     for (const auto& c : cases) {

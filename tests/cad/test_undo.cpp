@@ -71,14 +71,18 @@ TEST(CadUndo, EraseAllThenUGivesBackEveryEntityByteForByte)
         for (Layer& l : doc.Layers().items()) // every entity may go
             l.Lock = l.Freeze = false;
         const QByteArray before = h.bytes();
+        const quint64 first = doc.ModelSpace().Item(0)->handleValue();
         h.type(QStringLiteral("ERASE\rALL\r\r"));
         EXPECT_EQ(doc.ModelSpace().Count(), 0) << fixture;
+        EXPECT_EQ(doc.findHandle(first), nullptr) << fixture;
+        EXPECT_TRUE(doc.isGone(first)) << fixture;
         EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 %1 个").arg(count))) << fixture;
         h.type(QStringLiteral("U\r"));
         EXPECT_EQ(doc.ModelSpace().Count(), count) << fixture;
         EXPECT_EQ(h.bytes(), before) << fixture;
         // the entities answer their handles again, and REDO erases them anew
-        EXPECT_NE(doc.findHandle(doc.ModelSpace().Item(0)->handleValue()), nullptr) << fixture;
+        EXPECT_NE(doc.findHandle(first), nullptr) << fixture;
+        EXPECT_FALSE(doc.isGone(first)) << fixture;
         h.type(QStringLiteral("REDO\r"));
         EXPECT_EQ(doc.ModelSpace().Count(), 0) << fixture;
     }
@@ -411,6 +415,24 @@ TEST(CadUndo, MoveAllAndItsUAddLessThanTheDrawing)
     const size_t history = test::heapBytes() - empty - drawing;
     EXPECT_LT(history, drawing / 2) << "drawing " << drawing << " B, history " << history << " B";
     EXPECT_DOUBLE_EQ(h.ms().Item(0)->StartPoint().x, 0);
+}
+
+// Windows after many rounds of ERASE ALL and U with no selection between
+// them find what lies inside, once each, and no more.
+TEST(CadUndo, AWindowAfterManyErasuresTakenBackFindsWhatIsThere)
+{
+    Host h;
+    for (int i = 0; i < 300; ++i)
+        h.ms().AddPoint({double(i % 30), double(i / 30), 0});
+    h.type(QStringLiteral("ERASE\rW\r-1,-1\r9.5,9.5\r\rU\r")); // the index is laid
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 100 个")));
+    for (int round = 0; round < 12; ++round)
+        h.type(QStringLiteral("ERASE\rALL\r\rU\r"));
+    h.ms().Item(5)->Move({0, 0, 0}, {100, 100, 0});
+    h.app.clearRecords();
+    h.type(QStringLiteral("ERASE\rW\r-1,-1\r9.5,9.5\r\r"));
+    EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 99 个"))) << h.app.transcript().toStdString();
+    EXPECT_EQ(h.ms().Count(), 201);
 }
 
 // Past its bound the history drops its oldest steps and stops growing; the

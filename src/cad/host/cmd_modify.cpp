@@ -24,8 +24,7 @@ void say(CommandInput& in, const QString& text)
 
 void eraseCommand(CommandInput& in)
 {
-    for (Entity* e : selectEditable(in))
-        e->Delete();
+    forEachFetched(selectEditable(in), [](Entity* e) { e->Delete(); });
 }
 
 // The chosen entities a transform can change, checked before any changes:

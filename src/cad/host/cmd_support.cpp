@@ -137,12 +137,12 @@ std::vector<Entity*> selectEditable(CommandInput& in)
     Document& doc = in.document();
     std::vector<Entity*> out;
     int locked = 0;
-    for (Entity* e : selectObjects(in)) {
+    forEachFetched(selectObjects(in), [&](Entity* e) {
         if (editable(doc, *e))
             out.push_back(e);
         else
             ++locked;
-    }
+    });
     if (locked)
         if (DocumentHost* host = doc.host())
             host->appendTranscript(QStringLiteral("%1 个在锁定的图层上。\r\n").arg(locked));

@@ -40,9 +40,12 @@ void Block::compact() const
 {
     if (relist_) {
         items_.clear();
-        for (const auto& e : owned_)
-            if (!e->erased_)
-                items_.push_back(e.get());
+        for (size_t i = 0; i < owned_.size(); ++i) {
+            if (i + PrefetchDistance < owned_.size())
+                prefetchEntity(owned_[i + PrefetchDistance].get());
+            if (!owned_[i]->erased_)
+                items_.push_back(owned_[i].get());
+        }
         relist_ = dirty_ = false;
     }
     if (!dirty_)

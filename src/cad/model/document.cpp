@@ -455,7 +455,14 @@ void Document::Regen(int)
 
 Entity* Document::findHandle(quint64 handle) const
 {
-    return byHandle_.find(handle);
+    Entity* e = byHandle_.find(handle);
+    return e && !e->isErased() ? e : nullptr;
+}
+
+bool Document::isGone(quint64 h) const
+{
+    const Entity* e = byHandle_.find(h);
+    return e ? e->isErased() : unlisted_.contains(h);
 }
 
 Entity* Document::HandleToObject(const QString& handle) const
@@ -479,6 +486,8 @@ void Document::settleHandseed(quint64 fileSeed)
     quint64 top = 0;
     auto see = [&](quint64 h) { top = std::max(top, h); };
     byHandle_.forEach([&](quint64 h, const Entity* e) {
+        if (e->isErased())
+            return;
         see(h);
         for (quint64 s : e->data().rare().subHandles)
             see(s);
@@ -529,8 +538,6 @@ void Document::forgetEntity(Entity* e)
 {
     changed_ = true;
     history_->erased(e);
-    byHandle_.erase(e->handle_);
-    erased_.set(e->handle_, e);
     if (e->owner() == model_.get()) {
         keepExtents(e);
         index_->remove(e);
@@ -677,7 +684,7 @@ void Document::PurgeAll()
             }
             for (const auto& e : b->owned_) {
                 byHandle_.erase(e->handleValue());
-                erased_.set(e->handleValue(), e.get());
+                unlisted_.set(e->handleValue(), e.get());
             }
             purged_.push_back(std::move(b));
         }

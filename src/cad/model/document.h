@@ -421,7 +421,7 @@ public:
     std::map<QString, quint64>& structuralHandles() { return structural_; }
     KeptContent& kept() { return kept_; }
     // A handle of an entity that was deleted (a reactor or an owner that no longer exists).
-    bool isGone(quint64 h) const { return erased_.find(h) && !findHandle(h); }
+    bool isGone(quint64 h) const;
     // Handles of the last object selection (on screen or by a command), for "Previous".
     std::vector<quint64>& previousSelection() { return previous_; }
     void ensureStandardTables();
@@ -475,7 +475,7 @@ private:
     cad::SelectionSets sets_;
     std::unique_ptr<cad::Utility> utility_;
     std::map<QString, QVariant> vars_;
-    HandleMap byHandle_;
+    HandleMap byHandle_; // the entities of the drawing's blocks, deleted ones included: a deletion moves no entry
     std::unique_ptr<SpatialIndex> index_;
     // Model space's extents as last settled, and the entities added or
     // changed since (new boxes only widen them; an old box on their edge
@@ -495,7 +495,7 @@ private:
     Layout* activeLayout_ = nullptr;
     std::map<QString, quint64> structural_;
     KeptContent kept_;
-    HandleMap erased_; // entities deleted, still owned by their blocks
+    HandleMap unlisted_; // entities of blocks taken out of the drawing (purged, or their adding undone)
     QString fullName_;
     FileStamp diskStamp_; // the file as read or last saved
     std::vector<quint64> previous_;

@@ -98,8 +98,11 @@ void Document::unerase(Entity* e)
     b->relist_ = true; // back in its place among the others when the list is next read
     if (b != model_.get() && b != paper_.get())
         blockContentChanged();
-    byHandle_.set(e->handle_, e);
-    erased_.erase(e->handle_);
+    // a deletion moves no entry: only an entity of a block taken out
+    // meanwhile needs its handle listed again
+    if (!unlisted_.empty() && unlisted_.erase(e->handle_))
+        byHandle_.set(e->handle_, e);
+    Q_ASSERT(byHandle_.find(e->handle_) == e);
     entityChanged(e);
 }
 
@@ -298,18 +301,16 @@ private:
 } // namespace
 
 // A block that goes takes its entities' handles with it, as a purge does;
-// one that comes back brings those not erased.
+// one that comes back brings them back.
 void Document::listBlockEntities(Block& b, bool listed)
 {
     for (const auto& e : b.owned_) {
-        if (e->erased_)
-            continue;
         if (listed) {
             byHandle_.set(e->handle_, e.get());
-            erased_.erase(e->handle_);
+            unlisted_.erase(e->handle_);
         } else {
             byHandle_.erase(e->handle_);
-            erased_.set(e->handle_, e.get());
+            unlisted_.set(e->handle_, e.get());
         }
     }
 }

@@ -276,7 +276,33 @@ private:
     bool visible_ = true;
     bool erased_ = false;
     bool highlight_ = false;
+    bool indexDirty_ = false; // listed for the spatial index to file again
 };
+
+// A walk over many entities asks for the one some places ahead early: they
+// lie scattered over the heap, and their memory then comes in side by side.
+// Both ends: the owner sits near the start, the box and the marks near the end.
+inline void prefetchEntity(const Entity* e)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const char* p = reinterpret_cast<const char*>(e);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + sizeof(Entity) - 1);
+#else
+    (void)e;
+#endif
+}
+constexpr size_t PrefetchDistance = 16;
+// f for each of a long list of entities, each asked for early.
+template <class F>
+void forEachFetched(const std::vector<Entity*>& list, F f)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + PrefetchDistance < list.size())
+            prefetchEntity(list[i + PrefetchDistance]);
+        f(list[i]);
+    }
+}
 
 // For file readers: sets what the checked members refuse while a drawing
 // is still being read (raw colours, names the tables gain at the end).

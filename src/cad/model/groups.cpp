@@ -27,16 +27,7 @@ void Group::AppendItems(const std::vector<Entity*>& entities)
             fault(fail::Erased, QStringLiteral("the entity was deleted"));
     }
     doc_->groupChanging(this);
-    // one flat look-up table, so that a group of a whole sheet grows in linear time
-    HandleMap held;
-    held.reserve(members_.size() + entities.size());
-    for (quint64 h : members_)
-        held.set(h, nullptr);
-    for (Entity* e : entities)
-        if (!held.contains(e->handleValue())) {
-            held.set(e->handleValue(), e);
-            members_.push_back(e->handleValue());
-        }
+    appendNewHandles(members_, entities);
 }
 
 std::vector<Entity*> Group::entities() const

@@ -1,52 +1,70 @@
 #pragma once
-// Entities by handle in one flat table (open addressing, linear probing),
-// kept at most half full: runs of taken slots stay short, so that erasing a
-// whole drawing and bringing it back costs the same per entity at any size.
-// 200,000 entities take 4 to 8 MB here and no allocation each, where a node
-// per entry costs 8 MB and an allocation. Handle 0 is no handle and marks a
-// free slot.
+// Flat tables (open addressing, linear probing) kept at most half full: runs
+// of taken slots stay short, so that erasing a whole drawing and bringing it
+// back costs the same per entity at any size. 200,000 entities take 4 to 8 MB
+// here and no allocation each, where a node per entry costs 8 MB and an
+// allocation. Key 0 (no handle, no entity) marks a free slot.
 #include <QtGlobal>
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace kelvor::cad {
 
 class Entity;
 
-class HandleMap {
+template <class Key, class Value>
+struct FlatSlot {
+    Key key{};
+    Value value{};
+};
+template <class Key>
+struct FlatSlot<Key, void> {
+    Key key{};
+};
+
+// A map from Key to Value, or a set of keys when Value is void.
+template <class Key, class Value, class Spread>
+class FlatTable {
+    using Slot = FlatSlot<Key, Value>;
+    static constexpr bool IsSet = std::is_void_v<Value>;
+
 public:
-    Entity* find(quint64 h) const
+    template <class V = Value>
+        requires(!IsSet)
+    V find(Key k) const
     {
-        const Slot* s = slot(h);
-        return s ? s->value : nullptr;
+        const Slot* s = slot(k);
+        return s ? s->value : Value{};
     }
-    bool contains(quint64 h) const { return slot(h) != nullptr; }
-    void set(quint64 h, Entity* e)
+    bool contains(Key k) const { return slot(k) != nullptr; }
+    // True when the key was not there before.
+    template <class V = Value>
+        requires(!IsSet)
+    bool set(Key k, V v)
     {
-        if (!h)
-            return;
-        if ((count_ + 1) * 2 > slots_.size())
-            rehash(std::max<size_t>(16, slots_.size() * 2));
-        size_t i = home(h);
-        for (; slots_[i].key && slots_[i].key != h; i = next(i)) {
-        }
-        if (!slots_[i].key)
-            ++count_;
-        slots_[i] = {h, e};
+        return place(Slot{k, v});
     }
-    void erase(quint64 h)
+    bool insert(Key k)
+        requires IsSet
     {
-        if (!h || slots_.empty())
-            return;
-        size_t i = home(h);
-        for (; slots_[i].key != h; i = next(i))
+        return place(Slot{k});
+    }
+    // True when the key was there.
+    bool erase(Key k)
+    {
+        if (!k || slots_.empty())
+            return false;
+        size_t i = home(k);
+        for (; slots_[i].key != k; i = next(i))
             if (!slots_[i].key)
-                return;
+                return false;
         // Later entries of the run move back, so that no search stops early.
         for (size_t j = next(i);; j = next(j)) {
             if (!slots_[j].key)
                 break;
-            const size_t k = home(slots_[j].key);
-            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            const size_t h = home(slots_[j].key);
+            const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
             if (!stays) {
                 slots_[i] = slots_[j];
                 i = j;
@@ -54,6 +72,7 @@ public:
         }
         slots_[i] = {};
         --count_;
+        return true;
     }
     void reserve(size_t n)
     {
@@ -64,6 +83,7 @@ public:
             rehash(c);
     }
     size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     // Empties the table and gives its room back.
     void clear()
     {
@@ -74,6 +94,7 @@ public:
         shift_ = 64;
     }
     template <class F>
+        requires(!IsSet)
     void forEach(F f) const
     {
         for (const Slot& s : slots_)
@@ -82,29 +103,32 @@ public:
     }
 
 private:
-    struct Slot {
-        quint64 key = 0;
-        Entity* value = nullptr;
-    };
-    const Slot* slot(quint64 h) const
+    bool place(const Slot& s)
     {
-        if (!h || slots_.empty())
+        if (!s.key)
+            return false;
+        if ((count_ + 1) * 2 > slots_.size())
+            rehash(std::max<size_t>(16, slots_.size() * 2));
+        size_t i = home(s.key);
+        for (; slots_[i].key && slots_[i].key != s.key; i = next(i)) {
+        }
+        const bool added = !slots_[i].key;
+        count_ += added;
+        slots_[i] = s;
+        return added;
+    }
+    const Slot* slot(Key k) const
+    {
+        if (!k || slots_.empty())
             return nullptr;
-        for (size_t i = home(h);; i = next(i)) {
-            if (slots_[i].key == h)
+        for (size_t i = home(k);; i = next(i)) {
+            if (slots_[i].key == k)
                 return &slots_[i];
             if (!slots_[i].key)
                 return nullptr;
         }
     }
-    // Eight handles in a row share a spread-out run of eight slots: a file's
-    // handles and a drawing's new ones come in order, and so do a command's
-    // visits, which then stay within a few cache lines.
-    size_t home(quint64 h) const
-    {
-        const size_t spread = size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> shift_);
-        return (spread & ~size_t(7)) | size_t(h & 7);
-    }
+    size_t home(Key k) const { return Spread::home(k, shift_); }
     size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
     void rehash(size_t capacity) // a power of two
     {
@@ -117,12 +141,30 @@ private:
         count_ = 0;
         for (const Slot& s : old)
             if (s.key)
-                set(s.key, s.value);
+                place(s);
     }
 
     std::vector<Slot> slots_;
     size_t count_ = 0;
     int shift_ = 64;
 };
+
+// Eight handles in a row share a spread-out run of eight slots: a file's
+// handles and a drawing's new ones come in order, and so do a command's
+// visits, which then stay within a few cache lines.
+struct HandleSpread {
+    static size_t home(quint64 h, int shift)
+    {
+        const size_t spread = size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> shift);
+        return (spread & ~size_t(7)) | size_t(h & 7);
+    }
+};
+
+using HandleMap = FlatTable<quint64, Entity*, HandleSpread>;
+using HandleSet = FlatTable<quint64, void, HandleSpread>;
+
+// Appends the handles of entities that handles does not hold yet, each once,
+// in linear time however long the list already is.
+void appendNewHandles(std::vector<quint64>& handles, const std::vector<Entity*>& entities);
 
 } // namespace kelvor::cad

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -247,12 +246,35 @@ void SelectionSet::Delete()
     doc_->SelectionSets().remove(this); // destroys this
 }
 
+bool EntitySet::insert(const Entity* e)
+{
+    return handles_.insert(e->handleValue());
+}
+
+bool EntitySet::erase(const Entity* e)
+{
+    return handles_.erase(e->handleValue());
+}
+
+bool EntitySet::contains(const Entity* e) const
+{
+    return handles_.contains(e->handleValue());
+}
+
+void appendNewHandles(std::vector<quint64>& handles, const std::vector<Entity*>& entities)
+{
+    HandleSet held;
+    held.reserve(handles.size() + entities.size());
+    for (quint64 h : handles)
+        held.insert(h);
+    for (const Entity* e : entities)
+        if (held.insert(e->handleValue()))
+            handles.push_back(e->handleValue());
+}
+
 void SelectionSet::take(const std::vector<Entity*>& found)
 {
-    std::unordered_set<quint64> held(members_.begin(), members_.end());
-    for (Entity* e : found)
-        if (held.insert(e->handleValue()).second)
-            members_.push_back(e->handleValue());
+    appendNewHandles(members_, found);
 }
 
 void SelectionSet::AddItems(const std::vector<Entity*>& list)
@@ -299,6 +321,18 @@ struct Frozen {
     }
 };
 
+// Model space's entities, each once, in creation order.
+std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
+{
+    std::vector<Entity*> found;
+    const Frozen frozen(doc);
+    forEachFetched(doc.ModelSpace().entities(), [&](Entity* e) {
+        if (frozen.selectable(*e) && filterMatches(*e, filter))
+            found.push_back(e);
+    });
+    return found;
+}
+
 std::vector<Entity*> inCreationOrder(std::vector<Entity*> v)
 {
     std::sort(v.begin(), v.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
@@ -321,11 +355,7 @@ void SelectionSet::Select(int mode, const Point& c1, const Point& c2, const Sele
 {
     std::vector<Entity*> found;
     if (mode == SelectAll) {
-        const Frozen frozen(*doc_);
-        for (Entity* e : doc_->ModelSpace().entities())
-            if (frozen.selectable(*e) && filterMatches(*e, filter))
-                found.push_back(e);
-        take(found);
+        take(allSelectable(*doc_, filter));
         return;
     }
     if (mode == SelectLast) {
@@ -398,14 +428,17 @@ std::vector<Entity*> pickedWithGroups(Document& doc, const std::vector<Entity*>&
         for (Entity* m : members.back())
             groupsOf[m].push_back(members.size() - 1);
     }
-    std::unordered_set<const Entity*> seen(picked.begin(), picked.end());
+    EntitySet seen;
+    seen.reserve(picked.size());
+    for (const Entity* e : picked)
+        seen.insert(e);
     for (Entity* e : picked) {
         const auto it = groupsOf.find(e);
         if (it == groupsOf.end())
             continue;
         for (size_t g : it->second)
             for (Entity* m : members[g])
-                if (seen.insert(m).second)
+                if (seen.insert(m))
                     out.push_back(m);
     }
     return out;
@@ -444,7 +477,6 @@ namespace kelvor::cad {
 ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
     : doc_(doc)
     , chosen_(std::move(chosen))
-    , have_(chosen_.begin(), chosen_.end())
 {
 }
 
@@ -497,17 +529,19 @@ bool ObjectSelector::answer(const QString& text, double reach)
     } else if (k == QLatin1String("Add")) {
         removing_ = false;
     } else {
-        SelectionSet found(&doc_, QString());
-        if (k == QLatin1String("ALL"))
-            found.Select(SelectAll);
-        else if (k == QLatin1String("Last"))
+        std::vector<Entity*> list;
+        if (k == QLatin1String("ALL")) {
+            list = allSelectable(doc_, {});
+        } else if (k == QLatin1String("Last")) {
+            SelectionSet found(&doc_, QString());
             found.Select(SelectLast);
-        std::vector<Entity*> list = found.entities();
-        if (k == QLatin1String("Previous"))
+            list = found.entities();
+        } else {
             for (quint64 h : doc_.previousSelection())
                 if (Entity* e = doc_.findHandle(h); e && !e->isErased())
                     list.push_back(e);
-        take(list);
+        }
+        take(list, k != QLatin1String("Previous"));
     }
     return true;
 }
@@ -531,7 +565,7 @@ void ObjectSelector::pick(const Point& p, double reach)
         corner_ = Corner::Second;
         return;
     }
-    take(pickedWithGroups(doc_, {hit}));
+    take(pickedWithGroups(doc_, {hit}), true);
 }
 
 void ObjectSelector::pick(const std::vector<Entity*>& entities)
@@ -541,7 +575,7 @@ void ObjectSelector::pick(const std::vector<Entity*>& entities)
     for (Entity* e : entities)
         if (e && !e->isErased())
             live.push_back(e);
-    take(pickedWithGroups(doc_, live));
+    take(pickedWithGroups(doc_, live), false);
 }
 
 void ObjectSelector::box(const Point& a, const Point& b, int forced)
@@ -552,30 +586,49 @@ void ObjectSelector::box(const Point& a, const Point& b, int forced)
     const bool crossing = forced >= 0 ? forced == 1 : b.x < a.x;
     SelectionSet found(&doc_, QString());
     found.Select(crossing ? SelectCrossing : SelectWindow, a, b);
-    take(pickedWithGroups(doc_, found.entities()));
+    take(pickedWithGroups(doc_, found.entities()), true);
 }
 
-void ObjectSelector::take(const std::vector<Entity*>& found)
+void ObjectSelector::knowChosen()
 {
+    if (haveLaid_)
+        return;
+    have_.clear();
+    have_.reserve(chosen_.size());
+    for (const Entity* e : chosen_)
+        have_.set(e->handleValue(), answers_);
+    haveLaid_ = true;
+}
+
+void ObjectSelector::take(const std::vector<Entity*>& found, bool unique)
+{
+    if (chosen_.empty() && unique && !removing_) {
+        chosen_ = found;
+        haveLaid_ = false;
+        said_ = QStringLiteral("找到 %1 个").arg(found.size());
+        return;
+    }
+    knowChosen();
     if (removing_) {
-        std::unordered_set<const Entity*> gone;
+        EntitySet gone;
         for (Entity* e : found)
-            if (have_.erase(e))
+            if (have_.erase(e->handleValue()))
                 gone.insert(e);
         if (!gone.empty())
-            std::erase_if(chosen_, [&](Entity* e) { return gone.count(e) > 0; });
+            std::erase_if(chosen_, [&](Entity* e) { return gone.contains(e); });
         said_ = QStringLiteral("删除 %1 个，总计 %2 个").arg(gone.size()).arg(chosen_.size());
         return;
     }
+    const quint32 answer = ++answers_;
     int repeated = 0;
-    std::unordered_set<const Entity*> seen;
-    seen.reserve(found.size());
     int count = 0;
     for (Entity* e : found) {
-        if (!seen.insert(e).second)
+        const quint32 was = have_.find(e->handleValue());
+        if (was == answer) // twice in this answer
             continue;
         ++count;
-        if (have_.insert(e).second)
+        have_.set(e->handleValue(), answer);
+        if (was == 0)
             chosen_.push_back(e);
         else
             ++repeated;
@@ -589,12 +642,18 @@ void ObjectSelector::take(const std::vector<Entity*>& found)
 
 std::vector<Entity*> ObjectSelector::finish()
 {
-    std::erase_if(chosen_, [](Entity* e) { return e->isErased(); });
+    std::vector<Entity*> live;
+    live.reserve(chosen_.size());
     std::vector<quint64>& previous = doc_.previousSelection();
     previous.clear();
-    for (Entity* e : chosen_)
-        previous.push_back(e->handleValue());
-    return chosen_;
+    forEachFetched(chosen_, [&](Entity* e) {
+        if (!e->isErased()) {
+            live.push_back(e);
+            previous.push_back(e->handleValue());
+        }
+    });
+    chosen_ = live;
+    return live;
 }
 
 } // namespace kelvor::cad

@@ -1,6 +1,6 @@
 #pragma once
-#include <unordered_set>
 #include "cad/model/geometry.h"
+#include "cad/model/handle_map.h"
 
 #include <QString>
 #include <QVariant>
@@ -97,6 +97,21 @@ Entity* entityAt(Document& doc, const Point& p, double reach);
 // crossing whatever the direction, and ask for both corners; ALL takes
 // every entity of model space on a layer not frozen; L the last entity
 // made; P the previous selection set (of any command, the toolbox's too);
+// A drawing's entities (every one has a handle) by handle: a selection of a
+// whole drawing comes in handle order, and so visits the table in order.
+class EntitySet {
+public:
+    bool insert(const Entity* e); // true when it was not in the set
+    bool erase(const Entity* e);
+    bool contains(const Entity* e) const;
+    void reserve(size_t n) { handles_.reserve(n); }
+    size_t size() const { return handles_.size(); }
+    bool empty() const { return handles_.empty(); }
+
+private:
+    HandleSet handles_;
+};
+
 // R turns the following answers to removing, A back to adding. Enter ends
 // (finish()). Each answer says what it found ("找到 3 个").
 class ObjectSelector {
@@ -123,10 +138,16 @@ public:
 
 private:
     enum class Corner { None, First, Second };
-    void take(const std::vector<Entity*>& found);
+    // unique: found holds each entity once.
+    void take(const std::vector<Entity*>& found, bool unique);
+    void knowChosen();
     Document& doc_;
     std::vector<Entity*> chosen_;
-    std::unordered_set<const Entity*> have_; // chosen_ as a set, kept as it grows
+    // chosen_ by handle, with the answer that last found each (answers count
+    // from 1); laid only when an answer needs it, so that ALL alone costs a walk.
+    FlatTable<quint64, quint32, HandleSpread> have_;
+    bool haveLaid_ = false;
+    quint32 answers_ = 1;
     bool removing_ = false;
     Corner corner_ = Corner::None;
     int forced_ = -1;

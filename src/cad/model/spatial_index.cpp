@@ -18,15 +18,34 @@ bool SpatialIndex::holds(const Entity* e) const
 
 void SpatialIndex::markDirty(Entity* e)
 {
-    if (built_)
-        dirty_.insert(e);
+    if (!built_ || e->indexDirty_)
+        return;
+    // deleted and brought back again and again without a query: the entries
+    // passed over are dropped before they outnumber the drawing
+    if (dirty_.size() > 2 * items_.size() + 1024)
+        dirty_ = listedOnce();
+    e->indexDirty_ = true;
+    dirty_.push_back(e);
+}
+
+std::vector<Entity*> SpatialIndex::listedOnce()
+{
+    std::vector<Entity*> out;
+    for (Entity* e : dirty_)
+        if (e->indexDirty_) {
+            e->indexDirty_ = false;
+            out.push_back(e);
+        }
+    for (Entity* e : out)
+        e->indexDirty_ = true;
+    return out;
 }
 
 void SpatialIndex::remove(Entity* e)
 {
     if (!built_)
         return;
-    dirty_.erase(e);
+    e->indexDirty_ = false; // its entry in dirty_ is passed over
     if (holds(e)) {
         grid_.erase(e->indexSlot_);
         items_[e->indexSlot_] = nullptr;
@@ -36,17 +55,12 @@ void SpatialIndex::remove(Entity* e)
 void SpatialIndex::build(Block& space)
 {
     items_ = space.entities();
-    dirty_.clear();
+    forgetDirty();
     std::vector<Box> boxes(items_.size());
     Box ext;
-    // The entities lie scattered over the heap: asking for the ones a few
-    // places ahead early lets their memory be fetched side by side.
-    constexpr size_t Ahead = 16;
     for (size_t i = 0; i < items_.size(); ++i) {
-#if defined(__GNUC__) || defined(__clang__)
-        if (i + Ahead < items_.size())
-            __builtin_prefetch(items_[i + Ahead]);
-#endif
+        if (i + PrefetchDistance < items_.size())
+            prefetchEntity(items_[i + PrefetchDistance]);
         items_[i]->indexSlot_ = uint32_t(i);
         boxes[i] = items_[i]->box();
         ext.add(boxes[i]);
@@ -55,6 +69,13 @@ void SpatialIndex::build(Block& space)
     grid_.fill(std::move(boxes));
     builtWith_ = items_.size();
     built_ = true;
+}
+
+void SpatialIndex::forgetDirty()
+{
+    for (Entity* e : dirty_)
+        e->indexDirty_ = false;
+    dirty_.clear();
 }
 
 bool SpatialIndex::outgrown() const
@@ -66,9 +87,9 @@ bool SpatialIndex::outgrown() const
 // slots, in the order they were made.
 void SpatialIndex::refresh()
 {
-    std::vector<Entity*> changed(dirty_.begin(), dirty_.end());
+    std::vector<Entity*> changed = listedOnce();
+    forgetDirty();
     std::sort(changed.begin(), changed.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
-    dirty_.clear();
     for (Entity* e : changed) {
         if (e->isErased()) {
             remove(e);

@@ -2,7 +2,6 @@
 #include "cad/model/box_grid.h"
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace kelvor::cad {
@@ -25,6 +24,8 @@ public:
 private:
     void build(Block& space);
     void refresh();
+    void forgetDirty();
+    std::vector<Entity*> listedOnce(); // dirty_'s marked entities, each once
     bool holds(const Entity* e) const;
     bool outgrown() const;
 
@@ -32,7 +33,7 @@ private:
     size_t builtWith_ = 0;
     std::vector<Entity*> items_; // by slot; null for an entity gone since
     BoxGrid grid_;               // boxes by slot
-    std::unordered_set<Entity*> dirty_;
+    std::vector<Entity*> dirty_; // each marked (Entity::indexDirty_) while it is listed here
 };
 
 } // namespace kelvor::cad

@@ -30,9 +30,10 @@ struct UndoHistory::Record {
 
 struct UndoHistory::Step {
     QString name;
-    std::vector<Record> records;
+    std::deque<Record> records; // a step of a whole drawing grows without moving what it holds
     std::vector<Vertex> coordinates; // the pool of its Moved entities
     size_t compacted = 0;            // records before this one were looked at
+    size_t withStates = 0;           // records that keep states: the only ones costing more than their place
     std::unique_ptr<TablesState> tablesBefore, tablesAfter;
     size_t bytes = 0; // as memory() counts them
 };
@@ -76,10 +77,25 @@ size_t tablesBytes(const TablesState* s)
     return n;
 }
 
+// The entity of the record some places ahead of at, asked for early.
+template <class It>
+void fetchAhead(It& ahead, It at, It end)
+{
+    if (ahead == at)
+        for (size_t k = 0; k < PrefetchDistance && ahead != end; ++k)
+            ++ahead;
+    if (ahead == end)
+        return;
+    prefetchEntity(ahead->entity);
+    ++ahead;
+}
+
 size_t stepBytes(const auto& s)
 {
-    size_t n = sizeof(s) + s.records.capacity() * sizeof(s.records.front()) + s.coordinates.capacity() * sizeof(Vertex);
+    size_t n = sizeof(s) + s.records.size() * sizeof(s.records.front()) + s.coordinates.capacity() * sizeof(Vertex);
     n += tablesBytes(s.tablesBefore.get()) + tablesBytes(s.tablesAfter.get());
+    if (s.withStates == 0) // a bulk deletion or copy is not walked again
+        return n;
     for (const auto& r : s.records)
         if (r.states)
             n += sizeof(EntityStates) - sizeof(EntityState) + stateBytes(r.states->before)
@@ -204,8 +220,8 @@ void UndoHistory::close()
 // next change in the command is kept anew, taken back before this one.
 void UndoHistory::compact(Step& step)
 {
-    for (size_t i = step.compacted; i < step.records.size(); ++i) {
-        Record& r = step.records[i];
+    for (auto it = step.records.begin() + std::ptrdiff_t(step.compacted); it != step.records.end(); ++it) {
+        Record& r = *it;
         if (r.kind != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity, r.states->before))
             continue;
         touched_.erase(r.entity->handleValue());
@@ -214,6 +230,7 @@ void UndoHistory::compact(Step& step)
         r.count = quint32(v.size());
         step.coordinates.insert(step.coordinates.end(), v.begin(), v.end());
         r.states.reset();
+        --step.withStates;
         r.kind = Record::Moved;
     }
     step.compacted = step.records.size();
@@ -256,6 +273,7 @@ void UndoHistory::changing(Entity* e)
         compact(step);
     Record& r = step.records.emplace_back(Record::Changed, e);
     r.states = std::make_unique<EntityStates>(EntityStates{doc_.stateOf(*e), nullptr});
+    ++step.withStates;
 }
 
 void UndoHistory::added(Entity* e)
@@ -278,8 +296,11 @@ void UndoHistory::erased(Entity* e)
 void UndoHistory::takeBack(Step& step, size_t from)
 {
     replaying_ = true;
-    for (size_t i = step.records.size(); i-- > from;) {
-        Record& r = step.records[i];
+    const auto end = step.records.rend() - std::ptrdiff_t(from);
+    auto ahead = step.records.rbegin();
+    for (auto it = step.records.rbegin(); it != end; ++it) {
+        fetchAhead(ahead, it, end);
+        Record& r = *it;
         switch (r.kind) {
         case Record::Changed:
             r.states->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
@@ -300,7 +321,10 @@ void UndoHistory::takeBack(Step& step, size_t from)
 void UndoHistory::giveBack(Step& step)
 {
     replaying_ = true;
-    for (Record& r : step.records) {
+    auto ahead = step.records.begin();
+    for (auto it = step.records.begin(); it != step.records.end(); ++it) {
+        fetchAhead(ahead, it, step.records.end());
+        Record& r = *it;
         switch (r.kind) {
         case Record::Changed: doc_.restoreState(r.entity, *r.states->after); break;
         case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
@@ -366,6 +390,8 @@ void UndoHistory::rollback(size_t mark)
     if (!open_ || open_->records.size() <= mark)
         return;
     takeBack(*open_, mark);
+    const auto from = open_->records.begin() + std::ptrdiff_t(mark);
+    open_->withStates -= size_t(std::count_if(from, open_->records.end(), [](const Record& r) { return r.states != nullptr; }));
     open_->records.erase(open_->records.begin() + std::ptrdiff_t(mark), open_->records.end());
     open_->compacted = std::min(open_->compacted, mark);
     touched_.clear();
