@@ -40,12 +40,10 @@ void Block::compact() const
 {
     if (relist_) {
         items_.clear();
-        for (size_t i = 0; i < owned_.size(); ++i) {
-            if (i + PrefetchDistance < owned_.size())
-                prefetchEntity(owned_[i + PrefetchDistance].get());
-            if (!owned_[i]->erased_)
-                items_.push_back(owned_[i].get());
-        }
+        forEachFetched(owned_, [this](const std::unique_ptr<Entity>& e) {
+            if (!e->erased_)
+                items_.push_back(e.get());
+        });
         relist_ = dirty_ = false;
     }
     if (!dirty_)

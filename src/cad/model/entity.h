@@ -293,13 +293,13 @@ inline void prefetchEntity(const Entity* e)
 #endif
 }
 constexpr size_t PrefetchDistance = 16;
-// f for each of a long list of entities, each asked for early.
-template <class F>
-void forEachFetched(const std::vector<Entity*>& list, F f)
+// f for each of a long list of entities (or of their owners), each asked for early.
+template <class List, class F>
+void forEachFetched(const List& list, F f)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + PrefetchDistance < list.size())
-            prefetchEntity(list[i + PrefetchDistance]);
+            prefetchEntity(std::to_address(list[i + PrefetchDistance]));
         f(list[i]);
     }
 }

@@ -22,13 +22,16 @@ void SpatialIndex::markDirty(Entity* e)
         return;
     // deleted and brought back again and again without a query: the entries
     // passed over are dropped before they outnumber the drawing
-    if (dirty_.size() > 2 * items_.size() + 1024)
-        dirty_ = listedOnce();
+    if (dirty_.size() > 2 * items_.size() + 1024) {
+        dirty_ = takeMarked();
+        for (Entity* m : dirty_)
+            m->indexDirty_ = true;
+    }
     e->indexDirty_ = true;
     dirty_.push_back(e);
 }
 
-std::vector<Entity*> SpatialIndex::listedOnce()
+std::vector<Entity*> SpatialIndex::takeMarked()
 {
     std::vector<Entity*> out;
     for (Entity* e : dirty_)
@@ -36,8 +39,7 @@ std::vector<Entity*> SpatialIndex::listedOnce()
             e->indexDirty_ = false;
             out.push_back(e);
         }
-    for (Entity* e : out)
-        e->indexDirty_ = true;
+    dirty_.clear();
     return out;
 }
 
@@ -55,27 +57,19 @@ void SpatialIndex::remove(Entity* e)
 void SpatialIndex::build(Block& space)
 {
     items_ = space.entities();
-    forgetDirty();
+    takeMarked(); // all of them are filed anew
     std::vector<Box> boxes(items_.size());
     Box ext;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (i + PrefetchDistance < items_.size())
-            prefetchEntity(items_[i + PrefetchDistance]);
-        items_[i]->indexSlot_ = uint32_t(i);
-        boxes[i] = items_[i]->box();
-        ext.add(boxes[i]);
-    }
+    uint32_t slot = 0;
+    forEachFetched(items_, [&](Entity* e) {
+        e->indexSlot_ = slot;
+        boxes[slot] = e->box();
+        ext.add(boxes[slot++]);
+    });
     grid_.reset(ext, BoxGrid::squareCell(ext, double(items_.size())), kMaxCellsPerSide, kMaxCellsPerEntity);
     grid_.fill(std::move(boxes));
     builtWith_ = items_.size();
     built_ = true;
-}
-
-void SpatialIndex::forgetDirty()
-{
-    for (Entity* e : dirty_)
-        e->indexDirty_ = false;
-    dirty_.clear();
 }
 
 bool SpatialIndex::outgrown() const
@@ -87,8 +81,7 @@ bool SpatialIndex::outgrown() const
 // slots, in the order they were made.
 void SpatialIndex::refresh()
 {
-    std::vector<Entity*> changed = listedOnce();
-    forgetDirty();
+    std::vector<Entity*> changed = takeMarked();
     std::sort(changed.begin(), changed.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
     for (Entity* e : changed) {
         if (e->isErased()) {

@@ -24,8 +24,7 @@ public:
 private:
     void build(Block& space);
     void refresh();
-    void forgetDirty();
-    std::vector<Entity*> listedOnce(); // dirty_'s marked entities, each once
+    std::vector<Entity*> takeMarked(); // dirty_'s marked entities, each once, unmarked; dirty_ emptied
     bool holds(const Entity* e) const;
     bool outgrown() const;
 

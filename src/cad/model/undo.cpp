@@ -77,17 +77,16 @@ size_t tablesBytes(const TablesState* s)
     return n;
 }
 
-// The entity of the record some places ahead of at, asked for early.
-template <class It>
-void fetchAhead(It& ahead, It at, It end)
+// f for each record from begin to end, the entity some records ahead asked for early.
+template <class It, class F>
+void forEachRecordFetched(It begin, It end, F f)
 {
-    if (ahead == at)
-        for (size_t k = 0; k < PrefetchDistance && ahead != end; ++k)
-            ++ahead;
-    if (ahead == end)
-        return;
-    prefetchEntity(ahead->entity);
-    ++ahead;
+    It ahead = std::ranges::next(begin, std::ptrdiff_t(PrefetchDistance), end);
+    for (It it = begin; it != end; ++it) {
+        if (ahead != end)
+            prefetchEntity((ahead++)->entity);
+        f(*it);
+    }
 }
 
 size_t stepBytes(const auto& s)
@@ -296,11 +295,7 @@ void UndoHistory::erased(Entity* e)
 void UndoHistory::takeBack(Step& step, size_t from)
 {
     replaying_ = true;
-    const auto end = step.records.rend() - std::ptrdiff_t(from);
-    auto ahead = step.records.rbegin();
-    for (auto it = step.records.rbegin(); it != end; ++it) {
-        fetchAhead(ahead, it, end);
-        Record& r = *it;
+    forEachRecordFetched(step.records.rbegin(), step.records.rend() - std::ptrdiff_t(from), [&](Record& r) {
         switch (r.kind) {
         case Record::Changed:
             r.states->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
@@ -314,17 +309,14 @@ void UndoHistory::takeBack(Step& step, size_t from)
             doc_.restoreTables(*step.tablesBefore);
             break;
         }
-    }
+    });
     replaying_ = false;
 }
 
 void UndoHistory::giveBack(Step& step)
 {
     replaying_ = true;
-    auto ahead = step.records.begin();
-    for (auto it = step.records.begin(); it != step.records.end(); ++it) {
-        fetchAhead(ahead, it, step.records.end());
-        Record& r = *it;
+    forEachRecordFetched(step.records.begin(), step.records.end(), [&](Record& r) {
         switch (r.kind) {
         case Record::Changed: doc_.restoreState(r.entity, *r.states->after); break;
         case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
@@ -332,7 +324,7 @@ void UndoHistory::giveBack(Step& step)
         case Record::Erased: doc_.eraseForUndo(r.entity); break;
         case Record::Tables: doc_.restoreTables(*step.tablesAfter); break;
         }
-    }
+    });
     replaying_ = false;
 }
 
