@@ -952,19 +952,27 @@ TEST(CadTables, NamesAreFoundAfterEveryKindOfChange)
     for (int i = 0; i < 50; ++i)
         layers.Add(QStringLiteral("Wall%1").arg(i)).Color = i;
     EXPECT_EQ(layers.find(QStringLiteral("wALL7"))->Color, 7);
+    EXPECT_EQ(layers.find(QStringLiteral("Wall7"))->Color, 7) << "the name as written";
     const Layer pushed{QStringLiteral("plan|Wall"), 3};
     layers.items().push_back(pushed); // as a file's reader keeps a name no person may type
     layers.items().push_back(Layer{QStringLiteral("PLAN|WALL"), 4});
     EXPECT_EQ(layers.find(QStringLiteral("Plan|wall"))->Color, 3) << "the first of two equal names";
+    EXPECT_EQ(layers.find(QStringLiteral("PLAN|WALL"))->Color, 3) << "the second's own name finds the first too";
     std::erase_if(layers.items(), [](const Layer& l) { return l.Name.endsWith(QLatin1Char('3')); });
     EXPECT_EQ(layers.find(QStringLiteral("wall3")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("Wall3")), nullptr);
     EXPECT_EQ(layers.find(QStringLiteral("wall49"))->Color, 49) << "records after an erased one";
     layers.remove(QStringLiteral("WALL48"));
     EXPECT_EQ(layers.find(QStringLiteral("wall48")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("Wall48")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("Wall49"))->Color, 49);
     EXPECT_EQ(layers.find(QStringLiteral("wall49"))->Color, 49);
     layers.items() = {Layer{QStringLiteral("0")}, Layer{QStringLiteral("Road"), 5}};
     EXPECT_EQ(std::as_const(layers).find(QStringLiteral("ROAD"))->Color, 5);
     EXPECT_EQ(layers.find(QStringLiteral("wall49")), nullptr);
+    EXPECT_EQ(layers.find(QStringLiteral("Wall49")), nullptr);
+    layers.Add(QStringLiteral("Pond")).Color = 6;
+    EXPECT_EQ(layers.find(QStringLiteral("Pond"))->Color, 6) << "added after the lookups were laid";
     EXPECT_EQ(errorOf([&] { layers.Item(QStringLiteral("wall1")); }), fail::NotFound);
 
     doc.BlocksAdd({0, 0, 0}, QStringLiteral("Tree"));

@@ -48,10 +48,19 @@ qsizetype Table<T>::indexOf(const QString& name) const
     if (stale_) {
         byName_.clear();
         byName_.reserve(qsizetype(items_.size()));
-        for (size_t i = items_.size(); i-- > 0;) // the first of two equal names wins
-            byName_.insert(items_[i].Name.toCaseFolded(), qsizetype(i));
+        std::vector<QString> folded(items_.size());
+        for (size_t i = items_.size(); i-- > 0;) { // the first of two equal names wins
+            folded[i] = items_[i].Name.toCaseFolded();
+            byName_.insert(folded[i], qsizetype(i));
+        }
+        asWritten_.clear();
+        asWritten_.reserve(qsizetype(items_.size()));
+        for (size_t i = 0; i < items_.size(); ++i)
+            asWritten_.insert(items_[i].Name, byName_.value(folded[i]));
         stale_ = false;
     }
+    if (const auto it = asWritten_.constFind(name); it != asWritten_.cend())
+        return *it;
     return byName_.value(name.toCaseFolded(), -1);
 }
 
@@ -122,6 +131,7 @@ T& Table<T>::addAsRead(const QString& name)
     touch();
     items_.push_back(t);
     byName_.insert(name.toCaseFolded(), qsizetype(items_.size() - 1));
+    asWritten_.insert(name, qsizetype(items_.size() - 1));
     return items_.back();
 }
 

@@ -221,6 +221,10 @@ private:
     TablePart part_;
     std::vector<T> items_;
     mutable QHash<QString, qsizetype> byName_; // case-folded name: its first record
+    // Each record's name as written: what the case-folded lookup finds for
+    // it. Entities name their layer as the table does, and folding the case
+    // of every one costs more than the rest of a walk over the drawing.
+    mutable QHash<QString, qsizetype> asWritten_;
     mutable bool stale_ = false;
 };
 

@@ -219,6 +219,10 @@ void UndoHistory::close()
 // next change in the command is kept anew, taken back before this one.
 void UndoHistory::compact(Step& step)
 {
+    if (step.withStates == 0) { // a bulk deletion or copy: nothing to look at
+        step.compacted = step.records.size();
+        return;
+    }
     for (auto it = step.records.begin() + std::ptrdiff_t(step.compacted); it != step.records.end(); ++it) {
         Record& r = *it;
         if (r.kind != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity, r.states->before))
