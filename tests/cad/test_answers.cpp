@@ -137,6 +137,29 @@ TEST(CadAnswers, APointTypedAtAnObjectQuestionPicksThere)
     EXPECT_FALSE(w.text->isErased());
 }
 
+// ALL takes what lies on a locked layer too; ERASE then leaves it, says how
+// many it left, and P brings back the selection as the command ended it.
+TEST(CadAnswers, EraseLeavesWhatLiesOnALockedLayer)
+{
+    Host h;
+    h.doc().Layers().Add(QStringLiteral("界址"));
+    Entity* boundary[] = {h.ms().AddLine({0, 20, 0}, {5, 20, 0}), h.ms().AddPoint({9, 9, 0})};
+    for (Entity* e : boundary)
+        e->setLayer(QStringLiteral("界址"));
+    h.doc().Layers().Item(QStringLiteral("界址")).Lock = true;
+    h.type(QStringLiteral("ERASE\rALL\r\r"));
+    EXPECT_TRUE(h.said().contains(QStringLiteral("找到 4 个\r\n2 个在锁定的图层上。\r\n"))) << h.said().toStdString();
+    EXPECT_TRUE(h.line->isErased());
+    EXPECT_TRUE(h.text->isErased());
+    for (Entity* e : boundary)
+        EXPECT_FALSE(e->isErased());
+    h.type(QStringLiteral("U\rERASE\rP\r\r"));
+    EXPECT_TRUE(h.said().endsWith(QStringLiteral("已放弃：ERASE\r\n找到 4 个\r\n2 个在锁定的图层上。\r\n")))
+        << h.said().toStdString();
+    EXPECT_TRUE(h.line->isErased());
+    EXPECT_FALSE(boundary[0]->isErased());
+}
+
 TEST(CadAnswers, UndoSaysWhichCommandsItTookBack)
 {
     Host h;

@@ -135,14 +135,14 @@ Point askPoint(CommandInput& in, const QString& prompt)
 std::vector<Entity*> selectEditable(CommandInput& in)
 {
     Document& doc = in.document();
-    std::vector<Entity*> out;
-    int locked = 0;
-    forEachFetched(selectObjects(in), [&](Entity* e) {
+    std::vector<Entity*> out = selectObjects(in);
+    size_t kept = 0; // the editable ones close up in place, behind the walk
+    forEachFetched(out, [&](Entity* e) {
         if (editable(doc, *e))
-            out.push_back(e);
-        else
-            ++locked;
+            out[kept++] = e;
     });
+    const size_t locked = out.size() - kept;
+    out.resize(kept);
     if (locked)
         if (DocumentHost* host = doc.host())
             host->appendTranscript(QStringLiteral("%1 个在锁定的图层上。\r\n").arg(locked));

@@ -84,6 +84,11 @@ Entity* Block::Item(int index) const
 
 std::vector<Entity*> Block::entities() const
 {
+    return listed();
+}
+
+const std::vector<Entity*>& Block::listed() const
+{
     compact();
     return items_;
 }

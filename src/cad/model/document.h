@@ -75,6 +75,10 @@ public:
     int Count() const;
     Entity* Item(int index) const; // fails NotFound outside 0 .. Count() - 1
     std::vector<Entity*> entities() const;
+    // The same list without a copy, for a walk that changes no block: a
+    // drawing of a million entities would copy 8 MB. It holds until the
+    // block next changes.
+    const std::vector<Entity*>& listed() const;
 
     Entity* AddLine(const Point& start, const Point& end);
     Entity* AddPoint(const Point& p);

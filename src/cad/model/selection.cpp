@@ -326,7 +326,7 @@ std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
 {
     std::vector<Entity*> found;
     const Frozen frozen(doc);
-    forEachFetched(doc.ModelSpace().entities(), [&](Entity* e) {
+    forEachFetched(doc.ModelSpace().listed(), [&](Entity* e) {
         if (frozen.selectable(*e) && filterMatches(*e, filter))
             found.push_back(e);
     });
@@ -541,7 +541,7 @@ bool ObjectSelector::answer(const QString& text, double reach)
                 if (Entity* e = doc_.findHandle(h); e && !e->isErased())
                     list.push_back(e);
         }
-        take(list, k != QLatin1String("Previous"));
+        take(std::move(list), k != QLatin1String("Previous"));
     }
     return true;
 }
@@ -600,12 +600,12 @@ void ObjectSelector::knowChosen()
     haveLaid_ = true;
 }
 
-void ObjectSelector::take(const std::vector<Entity*>& found, bool unique)
+void ObjectSelector::take(std::vector<Entity*> found, bool unique)
 {
     if (chosen_.empty() && unique && !removing_) {
-        chosen_ = found;
-        haveLaid_ = false;
         said_ = QStringLiteral("找到 %1 个").arg(found.size());
+        chosen_ = std::move(found);
+        haveLaid_ = false;
         return;
     }
     knowChosen();
@@ -642,18 +642,18 @@ void ObjectSelector::take(const std::vector<Entity*>& found, bool unique)
 
 std::vector<Entity*> ObjectSelector::finish()
 {
-    std::vector<Entity*> live;
-    live.reserve(chosen_.size());
     std::vector<quint64>& previous = doc_.previousSelection();
     previous.clear();
+    size_t kept = 0; // the live ones close up in place, behind the walk
     forEachFetched(chosen_, [&](Entity* e) {
         if (!e->isErased()) {
-            live.push_back(e);
+            chosen_[kept++] = e;
             previous.push_back(e->handleValue());
         }
     });
-    chosen_ = live;
-    return live;
+    chosen_.resize(kept);
+    haveLaid_ = false;
+    return std::move(chosen_);
 }
 
 } // namespace kelvor::cad

@@ -131,7 +131,8 @@ public:
     // A box by two corners; forced: 0 window, 1 crossing, -1 by direction.
     void box(const Point& a, const Point& b, int forced = -1);
     const std::vector<Entity*>& chosen() const { return chosen_; }
-    // The selection becomes the drawing's previous selection set.
+    // The selection becomes the drawing's previous selection set, and is
+    // handed over: the selector is done.
     std::vector<Entity*> finish();
     // What the last answer said ("找到 2 个，总计 5 个", ...); "" for none.
     const QString& said() const { return said_; }
@@ -139,7 +140,7 @@ public:
 private:
     enum class Corner { None, First, Second };
     // unique: found holds each entity once.
-    void take(const std::vector<Entity*>& found, bool unique);
+    void take(std::vector<Entity*> found, bool unique);
     void knowChosen();
     Document& doc_;
     std::vector<Entity*> chosen_;
