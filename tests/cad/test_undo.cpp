@@ -435,6 +435,30 @@ TEST(CadUndo, AWindowAfterManyErasuresTakenBackFindsWhatIsThere)
     EXPECT_EQ(h.ms().Count(), 201);
 }
 
+// A bulk step taken back and dropped hands its place on to the next steps,
+// small and large, which keep nothing of it.
+TEST(CadUndo, StepsAfterADroppedBulkStepHoldOnlyTheirOwn)
+{
+    Host h;
+    for (int i = 0; i < 3000; ++i)
+        h.ms().AddPoint({double(i % 60), double(i / 60), 0});
+    h.doc().history().clear();
+    const QByteArray start = h.bytesButSeed();
+    h.type(QStringLiteral("ERASE\rALL\r\rU\rCIRCLE\r5,5\r1\r"));
+    h.type(QStringLiteral("ERASE\rALL\r\rU\rU\r"));
+    EXPECT_EQ(h.ms().Count(), 3000);
+    EXPECT_EQ(h.bytesButSeed(), start);
+    EXPECT_EQ(h.doc().history().steps(), 0);
+    h.type(QStringLiteral("REDO\r"));
+    EXPECT_EQ(h.ms().Count(), 3001);
+    h.type(QStringLiteral("ERASE\rALL\r\r"));
+    EXPECT_EQ(h.ms().Count(), 0);
+    h.type(QStringLiteral("U\r"));
+    EXPECT_EQ(h.ms().Count(), 3001);
+    // what the history counts stays within a step of the drawing's records
+    EXPECT_LT(h.doc().history().memory(), size_t(3001 * 16 * 4 + 64 * 1024));
+}
+
 // Past its bound the history drops its oldest steps and stops growing; the
 // command line says so once, and the steps kept still come back exactly.
 TEST(CadUndo, TheHistoryStopsAtItsBound)

@@ -3,6 +3,7 @@
 #include "cad/model/document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvor::cad {
 
@@ -12,25 +13,71 @@ struct EntityStates {
     std::unique_ptr<EntityState> after;
 };
 
-// One thing a step did. A changed entity keeps its states; one whose
-// coordinates alone changed keeps only them, in the step's pool, traded
-// with the entity's own at each undo and redo; an added or erased one keeps
-// nothing but itself; the tables' parts belong to the step.
+// One thing a step did, in 16 bytes, as a step of a whole drawing holds a
+// million of them: the kind rides in the entity pointer's low bits. A
+// changed entity owns its states; one whose coordinates alone changed keeps
+// only them, in the step's pool, traded with the entity's own at each undo
+// and redo; an added or erased one keeps nothing but itself; the tables'
+// parts belong to the step.
 struct UndoHistory::Record {
-    Entity* entity = nullptr;
-    std::unique_ptr<EntityStates> states; // of a Changed entity
-    quint32 at = 0, count = 0;            // of a Moved entity: its coordinates in the pool
-    enum Kind : quint8 { Changed, Moved, Added, Erased, Tables } kind;
+    enum Kind : quintptr { Changed, Moved, Added, Erased, Tables };
     Record(Kind k, Entity* e)
-        : entity(e)
-        , kind(k)
+        : tagged_(reinterpret_cast<quintptr>(e) | k)
+    {
+        static_assert(alignof(Entity) > Tables && sizeof(Record) == 16);
+    }
+    Record(Entity* e, std::unique_ptr<EntityStates> states)
+        : Record(Changed, e)
+    {
+        payload_.states = states.release();
+    }
+    Record(Record&& o) noexcept
+        : tagged_(std::exchange(o.tagged_, Tables))
+        , payload_(o.payload_)
     {
     }
+    Record& operator=(Record&& o) noexcept
+    {
+        if (this != &o) {
+            release();
+            tagged_ = std::exchange(o.tagged_, Tables);
+            payload_ = o.payload_;
+        }
+        return *this;
+    }
+    ~Record() { release(); }
+
+    Kind kind() const { return Kind(tagged_ & 7); }
+    Entity* entity() const { return reinterpret_cast<Entity*>(tagged_ & ~quintptr(7)); }
+    EntityStates* states() const { return kind() == Changed ? payload_.states : nullptr; }
+    quint32 at() const { return payload_.span.at; }
+    quint32 count() const { return payload_.span.count; }
+    // A changed entity found to have moved only: its states go.
+    void becomeMoved(quint32 at, quint32 count)
+    {
+        release();
+        payload_.span = {at, count};
+        tagged_ = (tagged_ & ~quintptr(7)) | Moved;
+    }
+
+private:
+    void release()
+    {
+        if (kind() == Changed)
+            delete payload_.states;
+    }
+    quintptr tagged_;
+    union {
+        EntityStates* states;
+        struct {
+            quint32 at, count;
+        } span;
+    } payload_{nullptr};
 };
 
 struct UndoHistory::Step {
     QString name;
-    std::deque<Record> records; // a step of a whole drawing grows without moving what it holds
+    std::vector<Record> records; // its place taken from the history's spare one
     std::vector<Vertex> coordinates; // the pool of its Moved entities
     size_t compacted = 0;            // records before this one were looked at
     size_t withStates = 0;           // records that keep states: the only ones costing more than their place
@@ -84,7 +131,7 @@ void forEachRecordFetched(It begin, It end, F f)
     It ahead = std::ranges::next(begin, std::ptrdiff_t(PrefetchDistance), end);
     for (It it = begin; it != end; ++it) {
         if (ahead != end)
-            prefetchEntity((ahead++)->entity);
+            prefetchEntity((ahead++)->entity());
         f(*it);
     }
 }
@@ -96,9 +143,9 @@ size_t stepBytes(const auto& s)
     if (s.withStates == 0) // a bulk deletion or copy is not walked again
         return n;
     for (const auto& r : s.records)
-        if (r.states)
-            n += sizeof(EntityStates) - sizeof(EntityState) + stateBytes(r.states->before)
-                + (r.states->after ? stateBytes(*r.states->after) : 0);
+        if (const EntityStates* st = r.states())
+            n += sizeof(EntityStates) - sizeof(EntityState) + stateBytes(st->before)
+                + (st->after ? stateBytes(*st->after) : 0);
     return n;
 }
 
@@ -196,6 +243,8 @@ UndoHistory::Step& UndoHistory::openStep()
     if (!open_) {
         open_ = std::make_unique<Step>();
         open_->name = depth_ > 0 ? name_ : QString();
+        open_->records = std::move(spare_);
+        spare_ = std::vector<Record>();
     }
     return *open_;
 }
@@ -204,13 +253,36 @@ void UndoHistory::close()
 {
     if (open_ && !open_->records.empty()) {
         compact(*open_);
+        fit(open_->records);
         open_->bytes = stepBytes(*open_);
         bytes_ += open_->bytes;
         done_.push_back(std::move(open_));
         bound();
     }
+    if (open_)
+        recycle(std::move(open_->records));
     open_.reset();
     touched_.clear();
+}
+
+// The place of the records of a step gone is kept for the next: a bulk
+// edit repeated, as ERASE after U, neither grows its list again nor has
+// the system hand its pages back and clear them once more.
+void UndoHistory::recycle(std::vector<Record> records)
+{
+    if (records.capacity() <= spare_.capacity())
+        return;
+    records.clear();
+    spare_ = std::move(records);
+}
+
+// A small step does not keep the spare place it was given.
+void UndoHistory::fit(std::vector<Record>& records)
+{
+    if (records.capacity() <= 2 * records.size() + 1024)
+        return;
+    std::vector<Record> own(std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    recycle(std::exchange(records, std::move(own)));
 }
 
 // A MOVE of the whole drawing keeps each entity's coordinates, not a copy
@@ -225,16 +297,14 @@ void UndoHistory::compact(Step& step)
     }
     for (auto it = step.records.begin() + std::ptrdiff_t(step.compacted); it != step.records.end(); ++it) {
         Record& r = *it;
-        if (r.kind != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity, r.states->before))
+        if (r.kind() != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity(), r.states()->before))
             continue;
-        touched_.erase(r.entity->handleValue());
-        const std::vector<Vertex>& v = r.states->before.data.v;
-        r.at = quint32(step.coordinates.size());
-        r.count = quint32(v.size());
+        touched_.erase(r.entity()->handleValue());
+        const std::vector<Vertex>& v = r.states()->before.data.v;
+        const auto at = quint32(step.coordinates.size()), count = quint32(v.size());
         step.coordinates.insert(step.coordinates.end(), v.begin(), v.end());
-        r.states.reset();
+        r.becomeMoved(at, count);
         --step.withStates;
-        r.kind = Record::Moved;
     }
     step.compacted = step.records.size();
 }
@@ -247,6 +317,7 @@ void UndoHistory::bound()
     bool dropped = false;
     while (bytes_ > limit && done_.size() > 1) {
         bytes_ -= done_.front()->bytes;
+        recycle(std::move(done_.front()->records));
         done_.pop_front();
         dropped = true;
     }
@@ -259,8 +330,10 @@ void UndoHistory::bound()
 
 void UndoHistory::dropRedo()
 {
-    for (const auto& s : undone_)
+    for (const auto& s : undone_) {
         bytes_ -= s->bytes;
+        recycle(std::move(s->records));
+    }
     undone_.clear();
     redoCount_ = 0;
 }
@@ -274,8 +347,7 @@ void UndoHistory::changing(Entity* e)
     Step& step = openStep();
     if (step.records.size() - step.compacted >= 4096)
         compact(step);
-    Record& r = step.records.emplace_back(Record::Changed, e);
-    r.states = std::make_unique<EntityStates>(EntityStates{doc_.stateOf(*e), nullptr});
+    step.records.emplace_back(e, std::make_unique<EntityStates>(EntityStates{doc_.stateOf(*e), nullptr}));
     ++step.withStates;
 }
 
@@ -300,14 +372,14 @@ void UndoHistory::takeBack(Step& step, size_t from)
 {
     replaying_ = true;
     forEachRecordFetched(step.records.rbegin(), step.records.rend() - std::ptrdiff_t(from), [&](Record& r) {
-        switch (r.kind) {
+        switch (r.kind()) {
         case Record::Changed:
-            r.states->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity));
-            doc_.restoreState(r.entity, r.states->before);
+            r.states()->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity()));
+            doc_.restoreState(r.entity(), r.states()->before);
             break;
-        case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
-        case Record::Added: doc_.eraseForUndo(r.entity); break;
-        case Record::Erased: doc_.unerase(r.entity); break;
+        case Record::Moved: doc_.swapCoordinates(r.entity(), {step.coordinates.data() + r.at(), r.count()}); break;
+        case Record::Added: doc_.eraseForUndo(r.entity()); break;
+        case Record::Erased: doc_.unerase(r.entity()); break;
         case Record::Tables:
             step.tablesAfter = std::make_unique<TablesState>(doc_.likeNow(*step.tablesBefore));
             doc_.restoreTables(*step.tablesBefore);
@@ -321,11 +393,11 @@ void UndoHistory::giveBack(Step& step)
 {
     replaying_ = true;
     forEachRecordFetched(step.records.begin(), step.records.end(), [&](Record& r) {
-        switch (r.kind) {
-        case Record::Changed: doc_.restoreState(r.entity, *r.states->after); break;
-        case Record::Moved: doc_.swapCoordinates(r.entity, {step.coordinates.data() + r.at, r.count}); break;
-        case Record::Added: doc_.unerase(r.entity); break;
-        case Record::Erased: doc_.eraseForUndo(r.entity); break;
+        switch (r.kind()) {
+        case Record::Changed: doc_.restoreState(r.entity(), *r.states()->after); break;
+        case Record::Moved: doc_.swapCoordinates(r.entity(), {step.coordinates.data() + r.at(), r.count()}); break;
+        case Record::Added: doc_.unerase(r.entity()); break;
+        case Record::Erased: doc_.eraseForUndo(r.entity()); break;
         case Record::Tables: doc_.restoreTables(*step.tablesAfter); break;
         }
     });
@@ -387,7 +459,7 @@ void UndoHistory::rollback(size_t mark)
         return;
     takeBack(*open_, mark);
     const auto from = open_->records.begin() + std::ptrdiff_t(mark);
-    open_->withStates -= size_t(std::count_if(from, open_->records.end(), [](const Record& r) { return r.states != nullptr; }));
+    open_->withStates -= size_t(std::count_if(from, open_->records.end(), [](const Record& r) { return r.states() != nullptr; }));
     open_->records.erase(open_->records.begin() + std::ptrdiff_t(mark), open_->records.end());
     open_->compacted = std::min(open_->compacted, mark);
     touched_.clear();
@@ -397,6 +469,7 @@ void UndoHistory::clear()
 {
     done_.clear();
     undone_.clear();
+    spare_ = std::vector<Record>();
     open_.reset();
     touched_.clear();
     pending_.reset();
@@ -411,7 +484,7 @@ int UndoHistory::steps() const
 
 size_t UndoHistory::memory() const
 {
-    return bytes_ + (open_ ? stepBytes(*open_) : 0);
+    return bytes_ + (open_ ? stepBytes(*open_) : 0) + spare_.capacity() * sizeof(Record);
 }
 
 } // namespace kelvor::cad

@@ -106,6 +106,8 @@ private:
     void takeBack(Step& step, size_t from);
     void giveBack(Step& step);
     void dropRedo();
+    void recycle(std::vector<Record> records);
+    void fit(std::vector<Record>& records);
 
     Document& doc_;
     bool enabled_ = false;
@@ -119,6 +121,7 @@ private:
     size_t bytes_ = 0;                          // of the steps in done_ and undone_
     size_t floor_ = DefaultFloor;
     std::unique_ptr<Step> open_;
+    std::vector<Record> spare_; // the place of a step gone, for the next
     HandleMap touched_; // entities of the open step since its last mark, by handle
     std::unique_ptr<TablesState> pending_; // the tables' parts the open command touched, as they were
     quint64 serial_ = 0;
