@@ -26,7 +26,7 @@ bool visibleForEdit(Document& doc, const Entity& e)
 {
     if (e.isErased() || !e.Visible() || !e.owner() || !e.owner()->isModelSpace())
         return false;
-    const Layer* l = std::as_const(doc.Layers()).find(e.Layer());
+    const Layer* l = std::as_const(doc.Layers()).find(EntityAccess().layer(&e)); // not copied: asked of every entity
     return !l || (l->LayerOn && !l->Freeze);
 }
 
@@ -34,7 +34,7 @@ bool editable(Document& doc, const Entity& e)
 {
     if (e.isErased() || !e.owner() || !e.owner()->isModelSpace())
         return false;
-    const Layer* l = std::as_const(doc.Layers()).find(e.Layer());
+    const Layer* l = std::as_const(doc.Layers()).find(EntityAccess().layer(&e)); // not copied: asked of every entity
     return !l || (!l->Lock && !l->Freeze);
 }
 
