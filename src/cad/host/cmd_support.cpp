@@ -22,11 +22,21 @@ std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first, cons
     }
 }
 
+namespace {
+
+// The name read in place, not copied: asked of every entity of a walk.
+const Layer* layerOf(Document& doc, const Entity& e)
+{
+    return std::as_const(doc.Layers()).find(EntityAccess().layer(&e));
+}
+
+} // namespace
+
 bool visibleForEdit(Document& doc, const Entity& e)
 {
     if (e.isErased() || !e.Visible() || !e.owner() || !e.owner()->isModelSpace())
         return false;
-    const Layer* l = std::as_const(doc.Layers()).find(EntityAccess().layer(&e)); // not copied: asked of every entity
+    const Layer* l = layerOf(doc, e);
     return !l || (l->LayerOn && !l->Freeze);
 }
 
@@ -34,7 +44,7 @@ bool editable(Document& doc, const Entity& e)
 {
     if (e.isErased() || !e.owner() || !e.owner()->isModelSpace())
         return false;
-    const Layer* l = std::as_const(doc.Layers()).find(EntityAccess().layer(&e)); // not copied: asked of every entity
+    const Layer* l = layerOf(doc, e);
     return !l || (!l->Lock && !l->Freeze);
 }
 

@@ -21,10 +21,11 @@ struct EntityStates {
 // parts belong to the step.
 struct UndoHistory::Record {
     enum Kind : quintptr { Changed, Moved, Added, Erased, Tables };
+    static constexpr quintptr KindBits = 7;
     Record(Kind k, Entity* e)
         : tagged_(reinterpret_cast<quintptr>(e) | k)
     {
-        static_assert(alignof(Entity) > Tables && sizeof(Record) == 16);
+        static_assert(alignof(Entity) > KindBits && Tables <= KindBits && sizeof(Record) == 16);
     }
     Record(Entity* e, std::unique_ptr<EntityStates> states)
         : Record(Changed, e)
@@ -47,8 +48,8 @@ struct UndoHistory::Record {
     }
     ~Record() { release(); }
 
-    Kind kind() const { return Kind(tagged_ & 7); }
-    Entity* entity() const { return reinterpret_cast<Entity*>(tagged_ & ~quintptr(7)); }
+    Kind kind() const { return Kind(tagged_ & KindBits); }
+    Entity* entity() const { return reinterpret_cast<Entity*>(tagged_ & ~KindBits); }
     EntityStates* states() const { return kind() == Changed ? payload_.states : nullptr; }
     quint32 at() const { return payload_.span.at; }
     quint32 count() const { return payload_.span.count; }
@@ -57,7 +58,7 @@ struct UndoHistory::Record {
     {
         release();
         payload_.span = {at, count};
-        tagged_ = (tagged_ & ~quintptr(7)) | Moved;
+        tagged_ = (tagged_ & ~KindBits) | Moved;
     }
 
 private:
