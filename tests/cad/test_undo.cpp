@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 
 using namespace kelvor;
@@ -433,6 +435,43 @@ TEST(CadUndo, AWindowAfterManyErasuresTakenBackFindsWhatIsThere)
     h.type(QStringLiteral("ERASE\rW\r-1,-1\r9.5,9.5\r\r"));
     EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 99 个"))) << h.app.transcript().toStdString();
     EXPECT_EQ(h.ms().Count(), 201);
+}
+
+// The list of model space after erasures, their U and REDO, whether it is
+// read between them or not: the live entities, once each, as they were made.
+TEST(CadUndo, TheListHoldsTheLiveEntitiesInOrderThroughErasuresAndTheirU)
+{
+    const QString first = QStringLiteral("ERASE\rW\r1.5,-1\r4.5,1\r\r"); // 2, 3, 4
+    const QString second = QStringLiteral("ERASE\rW\r3.5,-1\r7.5,1\r\r"); // 5, 6, 7
+    const QString read = QStringLiteral("read");
+    const struct {
+        const char* what;
+        QStringList steps;
+    } cases[] = {
+        {"two erasures taken back unread", {first, second, "U\r", "U\r", read}},
+        {"read between each", {first, read, second, read, "U\r", read, "U\r", read}},
+        {"one read, one not", {first, read, second, "U\r", read, "U\r", read}},
+        {"taken back, given back, taken back", {first, second, "U\r", "REDO\r", read, "U\r", "U\r", read, "REDO\r", read}},
+        {"all, read, then U", {"ERASE\rALL\r\r", read, "U\r", read, first, "U\r", read}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        std::vector<Entity*> made;
+        for (int i = 0; i < 10; ++i)
+            made.push_back(h.ms().AddPoint({double(i), 0, 0}));
+        h.doc().history().clear();
+        for (const QString& step : c.steps) {
+            if (step != read) {
+                h.type(step);
+                continue;
+            }
+            std::vector<Entity*> live;
+            std::ranges::copy_if(made, std::back_inserter(live), [](Entity* e) { return !e->isErased(); });
+            EXPECT_EQ(h.ms().entities(), live) << c.what;
+            EXPECT_EQ(h.ms().Count(), int(live.size())) << c.what;
+        }
+        EXPECT_EQ(h.ms().Count(), 10 - std::ranges::count_if(made, [](Entity* e) { return e->isErased(); })) << c.what;
+    }
 }
 
 // A bulk step taken back and dropped hands its place on to the next steps,

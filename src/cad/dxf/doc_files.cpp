@@ -99,13 +99,15 @@ QString Block::InsertableBlock(const QString& name)
             if (nb.isModelSpace() || &nb == &doc_->PaperSpace())
                 fault(fail::Failed, QStringLiteral("\"%1\" cannot name a block").arg(blockName));
             // a block of that name is redefined by the file
-            for (const auto& old : nb.owned_)
+            for (const auto& old : nb.owned_) {
                 if (!old->erased_) {
                     old->erased_ = true;
                     doc_->forgetEntity(old.get());
                 }
+                old->listed_ = false;
+            }
             nb.items_.clear();
-            nb.dirty_ = false;
+            nb.erasedListed_ = 0;
             doc_->blockContentChanged();
             const QVariant base = src->GetVariable(QStringLiteral("INSBASE"));
             const QVariantList bl = base.toList();

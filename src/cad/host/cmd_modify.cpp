@@ -24,7 +24,8 @@ void say(CommandInput& in, const QString& text)
 
 void eraseCommand(CommandInput& in)
 {
-    forEachFetched(selectEditable(in), [](Entity* e) { e->Delete(); });
+    // the walk has asked each one's layer already
+    changeEditable(in, [](Entity* e) { EntityAccess().discard(e); });
 }
 
 // The chosen entities a transform can change, checked before any changes:

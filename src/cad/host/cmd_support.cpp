@@ -151,12 +151,16 @@ std::vector<Entity*> selectEditable(CommandInput& in)
         if (editable(doc, *e))
             out[kept++] = e;
     });
-    const size_t locked = out.size() - kept;
+    sayLocked(doc, out.size() - kept);
     out.resize(kept);
+    return out;
+}
+
+void sayLocked(Document& doc, size_t locked)
+{
     if (locked)
         if (DocumentHost* host = doc.host())
             host->appendTranscript(QStringLiteral("%1 个在锁定的图层上。\r\n").arg(locked));
-    return out;
 }
 
 std::vector<Entity*> selectObjects(CommandInput& in)

@@ -96,6 +96,24 @@ QString distReport(const Point& a, const Point& b);
 // The selection of an editing command: what selectObjects gives that the
 // command may change; those on locked layers are said and left out.
 std::vector<Entity*> selectEditable(CommandInput& in);
+// Says how many of a selection were left out as on locked layers.
+void sayLocked(Document& doc, size_t locked);
+// What selectEditable gives, each handed to `change` in the walk that checks
+// it: one walk over a large selection instead of two, for a command that
+// asks nothing after the selection.
+template <class F>
+void changeEditable(CommandInput& in, F change)
+{
+    Document& doc = in.document();
+    size_t locked = 0;
+    forEachFetched(selectObjects(in), [&](Entity* e) {
+        if (editable(doc, *e))
+            change(e);
+        else
+            ++locked;
+    });
+    sayLocked(doc, locked);
+}
 
 // Copies layer, linetype, colour, visibility and extended data.
 void takeProperties(Entity& to, const Entity& from);

@@ -41,15 +41,20 @@ void Block::compact() const
     if (relist_) {
         items_.clear();
         forEachFetched(owned_, [this](const std::unique_ptr<Entity>& e) {
-            if (!e->erased_)
+            e->listed_ = !e->erased_;
+            if (e->listed_)
                 items_.push_back(e.get());
         });
-        relist_ = dirty_ = false;
+        relist_ = false;
+        erasedListed_ = 0;
     }
-    if (!dirty_)
+    if (erasedListed_ == 0)
         return;
-    std::erase_if(items_, [](Entity* e) { return e->isErased(); });
-    dirty_ = false;
+    std::erase_if(items_, [](Entity* e) {
+        e->listed_ = !e->erased_;
+        return e->erased_;
+    });
+    erasedListed_ = 0;
 }
 
 Box Block::extents() const

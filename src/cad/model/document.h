@@ -131,7 +131,7 @@ private:
     bool modelSpace_;
     std::vector<std::unique_ptr<Entity>> owned_; // erased ones too, so stale pointers fail cleanly
     mutable std::vector<Entity*> items_;
-    mutable bool dirty_ = false;
+    mutable size_t erasedListed_ = 0; // erased entities still in items_, dropped when it is next read
     mutable bool relist_ = false; // an erased entity came back: items_ is listed anew from owned_
     mutable Box extents_;
     mutable quint64 extentsStamp_ = 0;

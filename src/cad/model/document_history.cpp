@@ -95,7 +95,10 @@ void Document::unerase(Entity* e)
 {
     e->erased_ = false;
     Block* b = e->owner_;
-    b->relist_ = true; // back in its place among the others when the list is next read
+    if (e->listed_) // still in its place: no walk over the block to put it back
+        --b->erasedListed_;
+    else
+        b->relist_ = true; // back in its place among the others when the list is next read
     if (b != model_.get() && b != paper_.get())
         blockContentChanged();
     // a deletion moves no entry: only an entity of a block taken out

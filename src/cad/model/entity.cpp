@@ -309,7 +309,7 @@ void Entity::Delete()
 void Entity::erase()
 {
     erased_ = true;
-    owner_->dirty_ = true;
+    ++owner_->erasedListed_; // a live entity is always listed
     document().forgetEntity(this);
 }
 

@@ -15,7 +15,7 @@ namespace kelvor::cad {
 class Block;
 class Document;
 
-enum class EntityKind {
+enum class EntityKind : quint8 {
     Line, Point, Circle, Arc, Text, MText, LwPolyline, Polyline2d, Polyline3d, BlockReference, Region, RasterImage,
     Foreign // a kind the host does not model (hatch, spline, dimension ...): kept as read, written back unchanged
 };
@@ -260,34 +260,39 @@ private:
     const XData& xdata() const;
     void setXDataList(XData x);
 
+    // What a walk over a whole drawing asks of each entity comes first: the
+    // marks of ERASE, its U and a selection's end in 32 bytes, then the
+    // layer, then the box, none across a 64-byte line (entities lie 32 bytes
+    // apart in their slabs). Such a walk brings in one or two lines of each.
     Block* owner_ = nullptr;
     quint64 handle_ = 0;
-    quint64 seq_ = 0;
+    mutable quint64 boxStamp_ = 0;
+    quint32 indexSlot_ = ~quint32(0); // its place in the spatial index
+    bool visible_ = true;
+    bool erased_ = false;
+    bool listed_ = true;      // in its block's list (Block::items_), erased or not
+    bool indexDirty_ = false; // listed for the spatial index to file again
     QString layer_ = QStringLiteral("0");
-    QString linetype_ = QStringLiteral("ByLayer");
-    std::unique_ptr<XData> xdata_; // most entities have none
+    EntityKind kind_;
+    bool highlight_ = false;
+    int color_ = ColorByLayer;
     // The box, measured when first asked for after a change (entityChanged);
     // a block reference's also when a block's content changed.
     mutable Box box_;
-    mutable quint64 boxStamp_ = 0;
-    quint32 indexSlot_ = ~quint32(0); // its place in the spatial index
-    EntityKind kind_;
-    int color_ = ColorByLayer;
-    bool visible_ = true;
-    bool erased_ = false;
-    bool highlight_ = false;
-    bool indexDirty_ = false; // listed for the spatial index to file again
+    quint64 seq_ = 0;
+    QString linetype_ = QStringLiteral("ByLayer");
+    std::unique_ptr<XData> xdata_; // most entities have none
 };
 
 // A walk over many entities asks for the one some places ahead early: they
 // lie scattered over the heap, and their memory then comes in side by side.
-// Both ends: the owner sits near the start, the box and the marks near the end.
+// The first 96 bytes: the marks, the layer and the box.
 inline void prefetchEntity(const Entity* e)
 {
 #if defined(__GNUC__) || defined(__clang__)
     const char* p = reinterpret_cast<const char*>(e);
     __builtin_prefetch(p);
-    __builtin_prefetch(p + sizeof(Entity) - 1);
+    __builtin_prefetch(p + 95);
 #else
     (void)e;
 #endif
@@ -323,7 +328,8 @@ public:
         e->linetype_ = linetype;
     }
     const QString& layer(const Entity* e) const { return e->layer_; }
-    // A part made only to be replaced goes, locked layer or not.
+    // Deletes without asking the layer's lock: a part made only to be
+    // replaced, or an entity whose layer the caller has just asked.
     void discard(Entity* e) { e->erase(); }
     // A new entity of kind in `into` with e's layer, linetype, colour,
     // visibility and extended data.

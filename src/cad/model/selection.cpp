@@ -326,6 +326,8 @@ std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
 {
     std::vector<Entity*> found;
     const Frozen frozen(doc);
+    if (frozen.names.isEmpty() && filter.empty()) // nothing to ask of each: no walk over their memory
+        return doc.ModelSpace().listed();
     forEachFetched(doc.ModelSpace().listed(), [&](Entity* e) {
         if (frozen.selectable(*e) && filterMatches(*e, filter))
             found.push_back(e);
