@@ -4,7 +4,7 @@
 // tenth). Then what the history costs by the size of what commands change:
 // 100 DIST on a drawing of 50,000 groups against one of none (at most
 // twice), a group of every entity at 20,000 and 200,000, ERASE ALL, its U and COPY's U on 1,000,000 entities against
-// 200,000 (within 5.5 times), what MOVE ALL and its U add to a drawing of
+// 200,000 (within 5.5 times; warm and with the caches emptied), what MOVE ALL and its U add to a drawing of
 // 1,000,000 (less than the drawing), and 300 MOVE ALL of 200,000 entities
 // (the history stays within its bound). All run through the host's command
 // line, as a person's commands do; report medians of a Release build.
@@ -15,6 +15,7 @@
 #include "process_memory.h"
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace kelvor::cad;
 
@@ -110,7 +111,18 @@ BENCHMARK(BM_GroupOfAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
 // argument's size; each timed alone. A COPY taken back stays in the drawing,
 // deleted, so COPY runs a fixed number of rounds: left to the clock, rounds
 // of a few milliseconds each would fill the memory.
-void BM_BulkEdits(benchmark::State& state, int which)
+// Reads far more memory than the last-level cache holds, so that what the
+// untimed command before left there is gone.
+void emptyCaches()
+{
+    static std::vector<char> other(512 << 20, 1);
+    long sum = 0;
+    for (size_t i = 0; i < other.size(); i += 64)
+        sum += other[i];
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_BulkEdits(benchmark::State& state, int which, bool cold)
 {
     Host h(int(state.range(0)));
     const QString erase = QStringLiteral("ERASE\rALL\r\r"), copy = QStringLiteral("COPY\rALL\r\r0,0\r10,10\r\r"),
@@ -120,20 +132,30 @@ void BM_BulkEdits(benchmark::State& state, int which)
             h.type(erase);
             state.PauseTiming();
             h.type(undo);
+            if (cold)
+                emptyCaches();
             state.ResumeTiming();
             continue;
         }
         state.PauseTiming();
         h.type(which == 1 ? erase : copy);
+        if (cold)
+            emptyCaches();
         state.ResumeTiming();
         h.type(undo);
         benchmark::DoNotOptimize(h.doc.ModelSpace().Count());
     }
     state.counters["entities"] = double(state.range(0));
 }
-BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2, false)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+// The same with the caches emptied before each: the drawing as a person
+// comes back to it, and a 200,000-entity drawing no longer answered from a
+// cache that cannot hold the larger one.
+BENCHMARK_CAPTURE(BM_BulkEdits, EraseAllCold, 0, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAllCold, 1, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAllCold, 2, true)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // A host with a drawing of the given size, and what the drawing added to
 // the resident size (kB).
