@@ -107,10 +107,6 @@ void BM_GroupOfAll(benchmark::State& state)
 }
 BENCHMARK(BM_GroupOfAll)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
-// argument's size; each timed alone. A COPY taken back stays in the drawing,
-// deleted, so COPY runs a fixed number of rounds: left to the clock, rounds
-// of a few milliseconds each would fill the memory.
 // Reads far more memory than the last-level cache holds, so that what the
 // untimed command before left there is gone.
 void emptyCaches()
@@ -122,6 +118,10 @@ void emptyCaches()
     benchmark::DoNotOptimize(sum);
 }
 
+// ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
+// argument's size; each timed alone. A COPY taken back stays in the drawing,
+// deleted, so COPY runs a fixed number of rounds: left to the clock, rounds
+// of a few milliseconds each would fill the memory.
 void BM_BulkEdits(benchmark::State& state, int which, bool cold)
 {
     Host h(int(state.range(0)));
