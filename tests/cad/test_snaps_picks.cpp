@@ -207,10 +207,12 @@ TEST(CadPickStyle, APickTakesTheWholeGroupOnlyWithPickStyleOne)
         int pickstyle;
         bool onScreen;
         int expected;
+        bool memberErased = false;
     } cases[] = {
         {"pick style 1: the person's pick grows to the group", 1, true, 3},
         {"pick style 0: the member alone", 0, true, 1},
         {"a command's own selection never grows", 1, false, 1},
+        {"a member erased stays out", 1, true, 2, true},
     };
     for (const auto& c : cases) {
         test::CadHost h;
@@ -220,6 +222,8 @@ TEST(CadPickStyle, APickTakesTheWholeGroupOnlyWithPickStyleOne)
             lines.push_back(ms.AddLine({0, double(i), 0}, {10, double(i), 0}));
         ms.AddLine({0, 20, 0}, {10, 20, 0}); // not in the group
         h.doc().GroupsAdd(QStringLiteral("G")).AppendItems(lines);
+        if (c.memberErased)
+            lines[2]->Delete();
         h.doc().SetVariable(QStringLiteral("PICKSTYLE"), c.pickstyle);
         SelectionSet& set = h.doc().SelectionSets().Add(QStringLiteral("s"));
         if (c.onScreen) {
@@ -229,6 +233,12 @@ TEST(CadPickStyle, APickTakesTheWholeGroupOnlyWithPickStyleOne)
             set.Select(SelectWindow, {-1, 0.5, 0}, {11, 1.5, 0});
         }
         EXPECT_EQ(set.Count(), c.expected) << c.what;
-        EXPECT_EQ(pickedWithGroups(h.doc(), {lines[1]}).size(), size_t(c.pickstyle == 1 ? 3 : 1)) << c.what;
+        EXPECT_EQ(pickedWithGroups(h.doc(), {lines[1]}).size(), size_t(c.onScreen ? c.expected : 3)) << c.what;
+        if (!c.onScreen)
+            continue;
+        // a command's pick says what it will change
+        h.app.runCommandText(h.doc(), QStringLiteral("ERASE\r5,1\r\r"));
+        EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("找到 %1 个").arg(c.expected)))
+            << c.what << "\n" << h.app.transcript().toStdString();
     }
 }

@@ -40,12 +40,35 @@ bool visibleForEdit(Document& doc, const Entity& e)
     return !l || (l->LayerOn && !l->Freeze);
 }
 
+namespace {
+
+bool liveInModelSpace(const Entity& e)
+{
+    return !e.isErased() && e.owner() && e.owner()->isModelSpace();
+}
+
+bool onHeldLayer(Document& doc, const Entity& e)
+{
+    const Layer* l = layerOf(doc, e);
+    return l && (l->Lock || l->Freeze);
+}
+
+} // namespace
+
 bool editable(Document& doc, const Entity& e)
 {
-    if (e.isErased() || !e.owner() || !e.owner()->isModelSpace())
-        return false;
-    const Layer* l = layerOf(doc, e);
-    return !l || (!l->Lock && !l->Freeze);
+    return liveInModelSpace(e) && !onHeldLayer(doc, e);
+}
+
+Editable::Editable(Document& doc)
+    : doc_(doc)
+    , anyHeld_(std::ranges::any_of(std::as_const(doc.Layers()).items(), [](const Layer& l) { return l.Lock || l.Freeze; }))
+{
+}
+
+bool Editable::operator()(const Entity& e) const
+{
+    return liveInModelSpace(e) && (!anyHeld_ || !onHeldLayer(doc_, e));
 }
 
 void takeProperties(Entity& to, const Entity& from)
@@ -144,11 +167,12 @@ Point askPoint(CommandInput& in, const QString& prompt)
 
 std::vector<Entity*> selectEditable(CommandInput& in)
 {
-    Document& doc = in.document();
     std::vector<Entity*> out = selectObjects(in);
+    Document& doc = in.document();
+    const Editable editable(doc);
     size_t kept = 0; // the editable ones close up in place, behind the walk
     forEachFetched(out, [&](Entity* e) {
-        if (editable(doc, *e))
+        if (editable(*e))
             out[kept++] = e;
     });
     sayLocked(doc, out.size() - kept);

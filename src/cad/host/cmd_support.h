@@ -23,6 +23,17 @@ std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first = QSt
 // Whether the command may change the entity: alive, in model space, on a
 // layer that is neither locked nor frozen.
 bool editable(Document& doc, const Entity& e);
+// editable() for every entity of a walk: the layers are read once, and with
+// none locked or frozen no entity's layer is looked up.
+class Editable {
+public:
+    explicit Editable(Document& doc);
+    bool operator()(const Entity& e) const;
+
+private:
+    Document& doc_;
+    bool anyHeld_ = false;
+};
 // Whether the entity counts as a cutting edge or boundary: alive, shown,
 // on a layer that is on and not frozen.
 bool visibleForEdit(Document& doc, const Entity& e);
@@ -104,10 +115,12 @@ void sayLocked(Document& doc, size_t locked);
 template <class F>
 void changeEditable(CommandInput& in, F change)
 {
+    const std::vector<Entity*> chosen = selectObjects(in);
     Document& doc = in.document();
+    const Editable editable(doc);
     size_t locked = 0;
-    forEachFetched(selectObjects(in), [&](Entity* e) {
-        if (editable(doc, *e))
+    forEachFetched(chosen, [&](Entity* e) {
+        if (editable(*e))
             change(e);
         else
             ++locked;

@@ -430,8 +430,9 @@ public:
     KeptContent& kept() { return kept_; }
     // A handle of an entity that was deleted (a reactor or an owner that no longer exists).
     bool isGone(quint64 h) const;
-    // Handles of the last object selection (on screen or by a command), for "Previous".
-    std::vector<quint64>& previousSelection() { return previous_; }
+    // The last object selection (on screen or by a command), for "Previous".
+    // An entity lives as long as its drawing, erased or not: these stay valid.
+    std::vector<Entity*>& previousSelection() { return previous_; }
     void ensureStandardTables();
 
     // The drawing's undo history (see UndoHistory): kept across saves,
@@ -506,7 +507,7 @@ private:
     HandleMap unlisted_; // entities of blocks taken out of the drawing (purged, or their adding undone)
     QString fullName_;
     FileStamp diskStamp_; // the file as read or last saved
-    std::vector<quint64> previous_;
+    std::vector<Entity*> previous_;
     DrawingFormat format_ = DrawingFormat::R2000;
     quint64 handseed_ = 0x30;
     quint64 geometry_ = 2; // 0 and 1 are the boxes' own stamps

@@ -466,10 +466,7 @@ void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
             found.push_back(e);
     }
     take(found);
-    std::vector<quint64>& previous = doc_->previousSelection();
-    previous.clear();
-    for (Entity* e : found)
-        previous.push_back(e->handleValue());
+    doc_->previousSelection() = found;
 }
 
 } // namespace kelvor::cad
@@ -479,6 +476,7 @@ namespace kelvor::cad {
 ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
     : doc_(doc)
     , chosen_(std::move(chosen))
+    , mayHoldErased_(!chosen_.empty())
 {
 }
 
@@ -539,8 +537,8 @@ bool ObjectSelector::answer(const QString& text, double reach)
             found.Select(SelectLast);
             list = found.entities();
         } else {
-            for (quint64 h : doc_.previousSelection())
-                if (Entity* e = doc_.findHandle(h); e && !e->isErased())
+            for (Entity* e : doc_.previousSelection())
+                if (!e->isErased())
                     list.push_back(e);
         }
         take(std::move(list), k != QLatin1String("Previous"));
@@ -644,16 +642,15 @@ void ObjectSelector::take(std::vector<Entity*> found, bool unique)
 
 std::vector<Entity*> ObjectSelector::finish()
 {
-    std::vector<quint64>& previous = doc_.previousSelection();
-    previous.clear();
-    size_t kept = 0; // the live ones close up in place, behind the walk
-    forEachFetched(chosen_, [&](Entity* e) {
-        if (!e->isErased()) {
-            chosen_[kept++] = e;
-            previous.push_back(e->handleValue());
-        }
-    });
-    chosen_.resize(kept);
+    if (mayHoldErased_) {
+        size_t kept = 0; // the live ones close up in place, behind the walk
+        forEachFetched(chosen_, [&](Entity* e) {
+            if (!e->isErased())
+                chosen_[kept++] = e;
+        });
+        chosen_.resize(kept);
+    }
+    doc_.previousSelection() = chosen_;
     haveLaid_ = false;
     return std::move(chosen_);
 }

@@ -145,9 +145,12 @@ private:
     Document& doc_;
     std::vector<Entity*> chosen_;
     // chosen_ by handle, with the answer that last found each (answers count
-    // from 1); laid only when an answer needs it, so that ALL alone costs a walk.
+    // from 1); laid only when an answer needs it, so that ALL alone reads no entity.
     FlatTable<quint64, quint32, HandleSpread> have_;
     bool haveLaid_ = false;
+    // Only a list given at the start can hold entities erased since: every
+    // answer finds live ones, so a whole drawing is not read again at the end.
+    bool mayHoldErased_ = false;
     quint32 answers_ = 1;
     bool removing_ = false;
     Corner corner_ = Corner::None;
