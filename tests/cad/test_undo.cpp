@@ -443,6 +443,7 @@ TEST(CadUndo, TheListHoldsTheLiveEntitiesInOrderThroughErasuresAndTheirU)
 {
     const QString first = QStringLiteral("ERASE\rW\r1.5,-1\r4.5,1\r\r"); // 2, 3, 4
     const QString second = QStringLiteral("ERASE\rW\r3.5,-1\r7.5,1\r\r"); // 5, 6, 7
+    const QString last = QStringLiteral("ERASE\rW\r7.5,-1\r9.5,1\r\r"); // 8, 9: the end of the list
     const QString read = QStringLiteral("read");
     const struct {
         const char* what;
@@ -453,6 +454,9 @@ TEST(CadUndo, TheListHoldsTheLiveEntitiesInOrderThroughErasuresAndTheirU)
         {"one read, one not", {first, read, second, "U\r", read, "U\r", read}},
         {"taken back, given back, taken back", {first, second, "U\r", "REDO\r", read, "U\r", "U\r", read, "REDO\r", read}},
         {"all, read, then U", {"ERASE\rALL\r\r", read, "U\r", read, first, "U\r", read}},
+        {"the end, read, then U", {last, read, "U\r", read}},
+        {"the end and the middle", {first, last, read, "U\r", read, "U\r", read}},
+        {"a copy taken back", {"COPY\rALL\r\r0,0\r0,5\r\r", "U\r", read, last, read, "U\r", read}},
     };
     for (const auto& c : cases) {
         Host h;

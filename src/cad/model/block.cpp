@@ -48,6 +48,15 @@ void Block::compact() const
         relist_ = false;
         erasedListed_ = 0;
     }
+    // an undone addition leaves its entities at the end: they go without a
+    // walk over all the others
+    for (size_t n = items_.size(); erasedListed_ && items_.back()->erased_; --n) {
+        if (n > PrefetchDistance)
+            prefetchEntity(items_[n - 1 - PrefetchDistance]);
+        items_.back()->listed_ = false;
+        items_.pop_back();
+        --erasedListed_;
+    }
     if (erasedListed_ == 0)
         return;
     std::erase_if(items_, [](Entity* e) {
