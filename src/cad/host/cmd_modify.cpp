@@ -24,7 +24,7 @@ void say(CommandInput& in, const QString& text)
 
 void eraseCommand(CommandInput& in)
 {
-    // the walk has asked each one's layer already
+    // the walk has checked each one's layer already
     changeEditable(in, [](Entity* e) { EntityAccess().discard(e); });
 }
 

@@ -168,14 +168,8 @@ Point askPoint(CommandInput& in, const QString& prompt)
 std::vector<Entity*> selectEditable(CommandInput& in)
 {
     std::vector<Entity*> out = selectObjects(in);
-    Document& doc = in.document();
-    const Editable editable(doc);
     size_t kept = 0; // the editable ones close up in place, behind the walk
-    forEachFetched(out, [&](Entity* e) {
-        if (editable(*e))
-            out[kept++] = e;
-    });
-    sayLocked(doc, out.size() - kept);
+    forEachEditable(in.document(), out, [&](Entity* e) { out[kept++] = e; });
     out.resize(kept);
     return out;
 }

@@ -109,14 +109,11 @@ QString distReport(const Point& a, const Point& b);
 std::vector<Entity*> selectEditable(CommandInput& in);
 // Says how many of a selection were left out as on locked layers.
 void sayLocked(Document& doc, size_t locked);
-// What selectEditable gives, each handed to `change` in the walk that checks
-// it: one walk over a large selection instead of two, for a command that
-// asks nothing after the selection.
+// `change` for each editable one of `chosen`, in the walk that checks it;
+// those on locked layers are said.
 template <class F>
-void changeEditable(CommandInput& in, F change)
+void forEachEditable(Document& doc, const std::vector<Entity*>& chosen, F change)
 {
-    const std::vector<Entity*> chosen = selectObjects(in);
-    Document& doc = in.document();
     const Editable editable(doc);
     size_t locked = 0;
     forEachFetched(chosen, [&](Entity* e) {
@@ -126,6 +123,14 @@ void changeEditable(CommandInput& in, F change)
             ++locked;
     });
     sayLocked(doc, locked);
+}
+// What selectEditable gives, each handed to `change` as it is checked: one
+// walk over a large selection instead of two, for a command that asks
+// nothing after the selection.
+template <class F>
+void changeEditable(CommandInput& in, F change)
+{
+    forEachEditable(in.document(), selectObjects(in), change);
 }
 
 // Copies layer, linetype, colour, visibility and extended data.

@@ -50,9 +50,9 @@ void Block::compact() const
     }
     // an undone addition leaves its entities at the end: they go without a
     // walk over all the others
-    for (size_t n = items_.size(); erasedListed_ && items_.back()->erased_; --n) {
-        if (n > PrefetchDistance)
-            prefetchEntity(items_[n - 1 - PrefetchDistance]);
+    while (erasedListed_ && items_.back()->erased_) {
+        if (items_.size() > PrefetchDistance)
+            prefetchEntity(items_[items_.size() - 1 - PrefetchDistance]);
         items_.back()->listed_ = false;
         items_.pop_back();
         --erasedListed_;

@@ -261,9 +261,9 @@ private:
     void setXDataList(XData x);
 
     // What a walk over a whole drawing asks of each entity comes first: the
-    // marks of ERASE, its U and a selection's end in 32 bytes, then the
-    // layer, then the box, none across a 64-byte line (entities lie 32 bytes
-    // apart in their slabs). Such a walk brings in one or two lines of each.
+    // marks of ERASE and its U in 32 bytes, then the layer, then the box,
+    // none across a 64-byte line (entities lie 32 bytes apart in their
+    // slabs). Such a walk brings in one or two lines of each.
     Block* owner_ = nullptr;
     quint64 handle_ = 0;
     mutable quint64 boxStamp_ = 0;
