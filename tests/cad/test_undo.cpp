@@ -457,6 +457,11 @@ TEST(CadUndo, TheListHoldsTheLiveEntitiesInOrderThroughErasuresAndTheirU)
         {"the end, read, then U", {last, read, "U\r", read}},
         {"the end and the middle", {first, last, read, "U\r", read, "U\r", read}},
         {"a copy taken back", {"COPY\rALL\r\r0,0\r0,5\r\r", "U\r", read, last, read, "U\r", read}},
+        {"a copy taken back and given back unread", {"COPY\rALL\r\r0,0\r0,5\r\r", read, "U\r", "REDO\r", read, "U\r", "REDO\r", "U\r", read, "REDO\r", read}},
+        {"the end given back and taken back unread", {last, "U\r", "REDO\r", "U\r", read, "REDO\r", "U\r", "REDO\r", read}},
+        {"the end picked newest first", {"ERASE\r9,0\r8,0\r\r", "U\r", read}},
+        {"the end picked oldest first, read, then U", {"ERASE\r8,0\r9,0\r\r", read, "U\r", read}},
+        {"the end taken back after a newer one", {last, "LINE\r0,0\r1,1\r\r", "U\r", "U\r", read}},
     };
     for (const auto& c : cases) {
         Host h;
@@ -469,12 +474,15 @@ TEST(CadUndo, TheListHoldsTheLiveEntitiesInOrderThroughErasuresAndTheirU)
                 h.type(step);
                 continue;
             }
+            for (Entity* e : h.ms().entities()) // what a copy or a drawing command made, at the end
+                if (std::ranges::find(made, e) == made.end())
+                    made.push_back(e);
             std::vector<Entity*> live;
             std::ranges::copy_if(made, std::back_inserter(live), [](Entity* e) { return !e->isErased(); });
             EXPECT_EQ(h.ms().entities(), live) << c.what;
             EXPECT_EQ(h.ms().Count(), int(live.size())) << c.what;
         }
-        EXPECT_EQ(h.ms().Count(), 10 - std::ranges::count_if(made, [](Entity* e) { return e->isErased(); })) << c.what;
+        EXPECT_EQ(h.ms().Count(), int(made.size()) - std::ranges::count_if(made, [](Entity* e) { return e->isErased(); })) << c.what;
     }
 }
 

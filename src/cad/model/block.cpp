@@ -48,8 +48,8 @@ void Block::compact() const
         relist_ = false;
         erasedListed_ = 0;
     }
-    // an undone addition leaves its entities at the end: they go without a
-    // walk over all the others
+    // erased ones at the end (erased while a newer one still stood) go
+    // without a walk over all the others
     while (erasedListed_ && items_.back()->erased_) {
         if (items_.size() > PrefetchDistance)
             prefetchEntity(items_[items_.size() - 1 - PrefetchDistance]);

@@ -95,10 +95,15 @@ void Document::unerase(Entity* e)
 {
     e->erased_ = false;
     Block* b = e->owner_;
-    if (e->listed_) // still in its place: no walk over the block to put it back
+    if (e->listed_) { // still in its place: no walk over the block to put it back
         --b->erasedListed_;
-    else
+    } else if (b->items_.empty() || b->items_.back()->seq_ < e->seq_) {
+        // newer than every one listed (a list to be made anew is made anyway): its place is the end
+        b->items_.push_back(e);
+        e->listed_ = true;
+    } else {
         b->relist_ = true; // back in its place among the others when the list is next read
+    }
     if (b != model_.get() && b != paper_.get())
         blockContentChanged();
     // a deletion moves no entry: only an entity of a block taken out

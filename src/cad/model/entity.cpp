@@ -309,7 +309,15 @@ void Entity::Delete()
 void Entity::erase()
 {
     erased_ = true;
-    ++owner_->erasedListed_; // a live entity is always listed
+    // the newest of its block leaves the list at once: U of an addition
+    // takes its entities back newest first, each then read once
+    std::vector<Entity*>& items = owner_->items_;
+    if (listed_ && !items.empty() && items.back() == this) {
+        items.pop_back();
+        listed_ = false;
+    } else if (listed_) {
+        ++owner_->erasedListed_;
+    }
     document().forgetEntity(this);
 }
 
