@@ -183,6 +183,11 @@ void sayLocked(Document& doc, size_t locked)
 
 std::vector<Entity*> selectObjects(CommandInput& in)
 {
+    return *selectObjectsShared(in);
+}
+
+Document::SelectionList selectObjectsShared(CommandInput& in)
+{
     Document& doc = in.document();
     ObjectSelector sel(doc);
     DocumentHost* host = doc.host();

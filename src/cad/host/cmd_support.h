@@ -48,6 +48,9 @@ std::vector<Entity*> reshape(Entity& e, const std::vector<std::vector<geom::Seg>
 // ended by Enter; becomes the drawing's previous selection. What each
 // answer found is said once.
 std::vector<Entity*> selectObjects(CommandInput& in);
+// The same, shared with the drawing's previous selection instead of copied:
+// for a command that keeps the list as it is.
+Document::SelectionList selectObjectsShared(CommandInput& in);
 
 // Said of a figure that is no number a drawing can hold (nan, an overflow,
 // junk where a number is asked), before the question is asked again.
@@ -130,7 +133,7 @@ void forEachEditable(Document& doc, const std::vector<Entity*>& chosen, F change
 template <class F>
 void changeEditable(CommandInput& in, F change)
 {
-    forEachEditable(in.document(), selectObjects(in), change);
+    forEachEditable(in.document(), *selectObjectsShared(in), change);
 }
 
 // Copies layer, linetype, colour, visibility and extended data.

@@ -469,6 +469,12 @@ Entity* Document::findHandle(quint64 handle) const
     return e && !e->isErased() ? e : nullptr;
 }
 
+const std::vector<Entity*>& Document::previousSelection() const
+{
+    static const std::vector<Entity*> none;
+    return previous_ ? *previous_ : none;
+}
+
 bool Document::isGone(quint64 h) const
 {
     const Entity* e = byHandle_.find(h);

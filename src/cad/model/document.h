@@ -432,7 +432,10 @@ public:
     bool isGone(quint64 h) const;
     // The last object selection (on screen or by a command), for "Previous".
     // An entity lives as long as its drawing, erased or not: these stay valid.
-    std::vector<Entity*>& previousSelection() { return previous_; }
+    // Shared with the command that made it, which keeps it as it is.
+    using SelectionList = std::shared_ptr<const std::vector<Entity*>>;
+    const std::vector<Entity*>& previousSelection() const;
+    void setPreviousSelection(SelectionList list) { previous_ = std::move(list); }
     void ensureStandardTables();
 
     // The drawing's undo history (see UndoHistory): kept across saves,
@@ -507,7 +510,7 @@ private:
     HandleMap unlisted_; // entities of blocks taken out of the drawing (purged, or their adding undone)
     QString fullName_;
     FileStamp diskStamp_; // the file as read or last saved
-    std::vector<Entity*> previous_;
+    SelectionList previous_;
     DrawingFormat format_ = DrawingFormat::R2000;
     quint64 handseed_ = 0x30;
     quint64 geometry_ = 2; // 0 and 1 are the boxes' own stamps

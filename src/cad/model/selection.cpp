@@ -466,7 +466,7 @@ void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
             found.push_back(e);
     }
     take(found);
-    doc_->previousSelection() = found;
+    doc_->setPreviousSelection(std::make_shared<const std::vector<Entity*>>(std::move(found)));
 }
 
 } // namespace kelvor::cad
@@ -640,7 +640,7 @@ void ObjectSelector::take(std::vector<Entity*> found, bool unique)
         said_ += QStringLiteral("，总计 %1 个").arg(chosen_.size());
 }
 
-std::vector<Entity*> ObjectSelector::finish()
+std::shared_ptr<const std::vector<Entity*>> ObjectSelector::finish()
 {
     if (mayHoldErased_) {
         size_t kept = 0; // the live ones close up in place, behind the walk
@@ -650,9 +650,11 @@ std::vector<Entity*> ObjectSelector::finish()
         });
         chosen_.resize(kept);
     }
-    doc_.previousSelection() = chosen_;
+    auto list = std::make_shared<const std::vector<Entity*>>(std::move(chosen_));
+    doc_.setPreviousSelection(list);
+    chosen_.clear();
     haveLaid_ = false;
-    return std::move(chosen_);
+    return list;
 }
 
 } // namespace kelvor::cad

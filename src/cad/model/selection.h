@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace kelvor::cad {
@@ -132,8 +133,8 @@ public:
     void box(const Point& a, const Point& b, int forced = -1);
     const std::vector<Entity*>& chosen() const { return chosen_; }
     // The selection becomes the drawing's previous selection set, and is
-    // handed over: the selector is done.
-    std::vector<Entity*> finish();
+    // handed over shared with it: the selector is done.
+    std::shared_ptr<const std::vector<Entity*>> finish();
     // What the last answer said ("找到 2 个，总计 5 个", ...); "" for none.
     const QString& said() const { return said_; }
 
