@@ -3,8 +3,9 @@
 // a history of 1,000 small commands adds to the drawing's memory (under a
 // tenth). Then what the history costs by the size of what commands change:
 // 100 DIST on a drawing of 50,000 groups against one of none (at most
-// twice), a group of every entity at 20,000 and 200,000, ERASE ALL, its U and COPY's U on 1,000,000 entities against
-// 200,000 (within 5.5 times; warm and with the caches emptied), what MOVE ALL and its U add to a drawing of
+// twice), a group of every entity at 20,000 and 200,000, ERASE ALL, its U and COPY's U, and their REDO, on 1,000,000
+// entities against 200,000 (within 5.5 times; warm and with the caches emptied; beside them, what reading one mark of
+// each entity costs), what MOVE ALL and its U add to a drawing of
 // 1,000,000 (less than the drawing), and 300 MOVE ALL of 200,000 entities
 // (the history stays within its bound). All run through the host's command
 // line, as a person's commands do; report medians of a Release build.
@@ -121,14 +122,17 @@ void emptyCaches()
 // ERASE ALL, its U, and the U of a COPY of all, on a drawing of the
 // argument's size; each timed alone. A COPY taken back stays in the drawing,
 // deleted, so COPY runs a fixed number of rounds: left to the clock, rounds
-// of a few milliseconds each would fill the memory.
-void BM_BulkEdits(benchmark::State& state, int which, bool cold)
+// of a few milliseconds each would fill the memory. REDO gives back an ERASE
+// ALL or a COPY that U took back, and U then takes it back again untimed.
+enum class Bulk { Erase, UndoErase, UndoCopy, RedoErase, RedoCopy };
+void BM_BulkEdits(benchmark::State& state, Bulk which, bool cold)
 {
     Host h(int(state.range(0)));
     const QString erase = QStringLiteral("ERASE\rALL\r\r"), copy = QStringLiteral("COPY\rALL\r\r0,0\r10,10\r\r"),
-                  undo = QStringLiteral("U\r");
+                  undo = QStringLiteral("U\r"), redo = QStringLiteral("REDO\r");
+    const bool redoing = which == Bulk::RedoErase || which == Bulk::RedoCopy;
     for (auto _ : state) {
-        if (which == 0) {
+        if (which == Bulk::Erase) {
             h.type(erase);
             state.PauseTiming();
             h.type(undo);
@@ -138,24 +142,65 @@ void BM_BulkEdits(benchmark::State& state, int which, bool cold)
             continue;
         }
         state.PauseTiming();
-        h.type(which == 1 ? erase : copy);
+        h.type(which == Bulk::UndoErase || which == Bulk::RedoErase ? erase : copy);
+        if (redoing)
+            h.type(undo);
         if (cold)
             emptyCaches();
         state.ResumeTiming();
+        if (!redoing) {
+            h.type(undo);
+            benchmark::DoNotOptimize(h.doc.ModelSpace().Count());
+            continue;
+        }
+        h.type(redo);
+        state.PauseTiming();
         h.type(undo);
-        benchmark::DoNotOptimize(h.doc.ModelSpace().Count());
+        state.ResumeTiming();
     }
     state.counters["entities"] = double(state.range(0));
 }
-BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, 0, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, 1, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, 2, false)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, EraseAll, Bulk::Erase, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAll, Bulk::UndoErase, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAll, Bulk::UndoCopy, false)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, RedoEraseAll, Bulk::RedoErase, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, RedoCopyAll, Bulk::RedoCopy, false)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
 // The same with the caches emptied before each: the drawing as a person
 // comes back to it, and a 200,000-entity drawing no longer answered from a
 // cache that cannot hold the larger one.
-BENCHMARK_CAPTURE(BM_BulkEdits, EraseAllCold, 0, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAllCold, 1, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAllCold, 2, true)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, EraseAllCold, Bulk::Erase, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoEraseAllCold, Bulk::UndoErase, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, UndoCopyAllCold, Bulk::UndoCopy, true)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, RedoEraseAllCold, Bulk::RedoErase, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BulkEdits, RedoCopyAllCold, Bulk::RedoCopy, true)->Arg(200000)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The floor under the bulk edits: one mark read from each entity, newest
+// first as U goes, and nothing else; warm after a walk in list order as
+// ERASE leaves the caches, or with them emptied. Its ratio of 1,000,000 to
+// 200,000 is what the caches alone make of the rows above.
+void BM_ReadEachEntity(benchmark::State& state, bool cold)
+{
+    Host h(int(state.range(0)));
+    const std::vector<Entity*> all = h.doc.ModelSpace().entities();
+    size_t erased = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold)
+            emptyCaches();
+        else
+            forEachFetched(all, [&erased](const Entity* e) { erased += e->isErased(); });
+        state.ResumeTiming();
+        for (size_t i = all.size(); i-- > 0;) {
+            if (i >= PrefetchDistance)
+                prefetchEntity(all[i - PrefetchDistance]);
+            erased += all[i]->isErased();
+        }
+    }
+    benchmark::DoNotOptimize(erased);
+    state.counters["entities"] = double(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ReadEachEntity, Warm, false)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadEachEntity, Cold, true)->Arg(200000)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // A host with a drawing of the given size, and what the drawing added to
 // the resident size (kB).
