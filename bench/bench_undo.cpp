@@ -7,8 +7,9 @@
 // entities against 200,000 (within 5.5 times; warm and with the caches emptied; beside them, what reading one mark of
 // each entity costs), what MOVE ALL and its U add to a drawing of
 // 1,000,000 (less than the drawing), and 300 MOVE ALL of 200,000 entities
-// (the history stays within its bound). All run through the host's command
-// line, as a person's commands do; report medians of a Release build.
+// (the history stays within its bound). All but that one read run through
+// the host's command line, as a person's commands do; report medians of a
+// Release build.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
