@@ -95,6 +95,55 @@ TEST(CadSnaps, PerpendicularFromTheBase)
     }
 }
 
+// A snap takes the objects the pick reaches and, of their candidates, the
+// one nearest the pick wherever it lies on its object.
+TEST(CadSnaps, TheObjectUnderThePickGivesItsPointWhereverItLies)
+{
+    test::CadHost h;
+    h.ms().AddLine({0, 0, 0}, {1000, 0, 0});
+    h.ms().AddCircle({500, 300, 0}, 100);
+    h.ms().AddArc({0, 300, 0}, 50, 0, M_PI / 2);
+    const Point base{500, 500, 0};
+    const double reach = 10;
+    const struct {
+        const char* what;
+        int osmode;
+        double x, y;
+        Point expected;
+        int mode;
+    } cases[] = {
+        {"END: the nearer end of a long line", 1, 700, 4, {1000, 0, 0}, 1},
+        {"MID: the middle, far from the pick", 2, 900, -6, {500, 0, 0}, 2},
+        {"CEN: picked on the circle's edge", 4, 600, 305, {500, 300, 0}, 4},
+        {"QUA: the nearer quadrant", 16, 550, 386.6, {500, 400, 0}, 16},
+        {"QUA on an arc: only the quadrants it holds", 16, 5, 349, {0, 350, 0}, 16},
+        {"TAN from the base: the nearer touching point", 256, 600, 300, {586.6025403784, 350, 0}, 256},
+        {"PER from the base on the line", 128, 900, 3, {500, 0, 0}, 128},
+        {"END on the arc", 1, 43.3, 325, {50, 300, 0}, 1},
+        {"nothing the pick reaches", 1 | 2 | 4, 300, 150, {300, 150, 0}, 0},
+        {"a centre pointed at", 4, 503, 302, {500, 300, 0}, 4},
+        {"a circle's centre out of reach, its edge too", 4, 530, 300, {530, 300, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        const Snap s = findSnap(h.doc(), {c.x, c.y, 0}, c.osmode, reach, &base);
+        EXPECT_EQ(s.mode, c.mode) << c.what;
+        EXPECT_NEAR(s.p.x, c.expected.x, 1e-6) << c.what;
+        EXPECT_NEAR(s.p.y, c.expected.y, 1e-6) << c.what;
+    }
+}
+
+// A scripted override that finds nothing says so and the next answer is
+// snapped in its place: the raw point is never taken.
+TEST(CadSnaps, AnOverrideThatFindsNothingTakesTheNextAnswer)
+{
+    test::CadHost h;
+    h.ms().AddLine({0, 0, 0}, {1000, 0, 0});
+    h.app.runCommandText(h.doc(), QStringLiteral("PLINE\r300,400\rEND\r600,300\r990,3\r\r"));
+    EXPECT_EQ(h.app.transcript().count(QStringLiteral("未找到捕捉点")), 1) << h.app.transcript().toStdString();
+    ASSERT_EQ(h.ms().Count(), 2) << h.app.transcript().toStdString();
+    EXPECT_EQ(h.ms().Item(1)->Coordinates(), (std::vector<double>{300, 400, 1000, 0}));
+}
+
 TEST(CadSnaps, OverridesByTheirLeadingLetters)
 {
     const struct {
@@ -102,6 +151,7 @@ TEST(CadSnaps, OverridesByTheirLeadingLetters)
         std::optional<int> mode;
     } cases[] = {
         {"end", 1},      {"ENDP", 1},     {"_mid", 2},    {"cen", 4},  {"int", 32}, {"per", 128},
+        {"qua", 16},     {"Tangent", 256},
         {"nea", 512},    {"Nearest", 512}, {"non", 0},    {"NONE", 0}, {"en", {}}, {"endx", {}},
         {"1002,2", {}},  {"", {}},
     };

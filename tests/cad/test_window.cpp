@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/ui/qt_ui.h"
 #include "cad_host.h"
+#include "window_person.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -43,6 +44,8 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::errorOf;
+using kelvor::test::Host;
+using kelvor::test::Person;
 
 namespace {
 
@@ -50,68 +53,6 @@ bool chinese(const QString& s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; });
 }
-
-// The person at the screen: one action for each question the window asks,
-// run inside the question's wait. A question with no action left gets Esc,
-// so a wrong script fails instead of hanging.
-class Person : public QObject {
-public:
-    explicit Person(CadHostWindow& w)
-        : w_(w)
-    {
-        connect(&w, &CadHostWindow::questionAsked, this, [this](Asking asking) {
-            asked.push_back(asking);
-            std::function<void()> act;
-            if (!acts_.empty()) {
-                act = acts_.front();
-                acts_.pop_front();
-            } else {
-                act = [this] { QTest::keyClick(w_.commandInput(), Qt::Key_Escape); };
-            }
-            QTimer::singleShot(0, this, act);
-        });
-    }
-    Person& then(std::function<void()> act)
-    {
-        acts_.push_back(std::move(act));
-        return *this;
-    }
-    Person& click(QPointF at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
-    {
-        return then([this, at, b, m] { QTest::mouseClick(w_.view(), b, m, at.toPoint()); });
-    }
-    Person& type(const QString& text)
-    {
-        return then([this, text] {
-            w_.commandInput()->insert(text);
-            QTest::keyClick(w_.commandInput(), Qt::Key_Return);
-        });
-    }
-    Person& key(Qt::Key k)
-    {
-        return then([this, k] { QTest::keyClick(w_.commandInput(), k); });
-    }
-    std::vector<Asking> asked;
-
-private:
-    CadHostWindow& w_;
-    std::deque<std::function<void()>> acts_;
-};
-
-struct Host : test::CadHost {
-    CadHostWindow win{app, home.ui};
-    Person person{win};
-    Host() { win.resize(900, 700); }
-    // Shown, with the drawing window given filling the view.
-    void showing(const Point& a, const Point& b)
-    {
-        ConnectToAutoCAD(home.context, {Forward::Visible});
-        QApplication::processEvents();
-        app.ZoomWindow(a, b);
-    }
-    QImage image() { return win.view()->renderImage(); }
-    double pixel() const { return 1 / win.view()->view().scale; }
-};
 
 // Where pixels of the colour lie in the image.
 QRect litArea(const QImage& img, QRgb colour)

@@ -166,12 +166,19 @@ Input withSnapOverride(Document& doc, Asking asking, Input in, const std::functi
         if (!mode)
             return in;
         in = next(); // a second override takes the first one's place
-        if (in.kind == Input::Kind::Point || in.kind == Input::Kind::Entity || in.kind == Input::Kind::EmptyPick) {
+        while (in.kind == Input::Kind::Point || in.kind == Input::Kind::Entity || in.kind == Input::Kind::EmptyPick) {
             if (!isFinite(in.point))
                 return in;
-            in.point = findSnap(doc, in.point, *mode, in.aperture > 0 ? in.aperture : snapAperture(doc), base).p;
-            in.snapped = true; // the running snaps stay out of it
-            return in;
+            const Snap s = findSnap(doc, in.point, *mode, in.aperture > 0 ? in.aperture : snapAperture(doc), base);
+            if (s.mode || !*mode) {
+                in.point = s.p;
+                in.snapped = true; // the running snaps stay out of it
+                return in;
+            }
+            // never the raw point in its place: the override waits for the next
+            if (DocumentHost* host = doc.host())
+                host->appendTranscript(QStringLiteral("未找到捕捉点\r\n"));
+            in = next();
         }
     }
     return in;

@@ -87,7 +87,9 @@ bool isFinite(const Point& p);
 // An object snap typed at a point or entity question (END, MID, INT, PER,
 // NEA, NON ...), as a script or the answers give it: the next answer
 // (`next`) alone lands where it says, a typed point as a pick there, within
-// the snap's reach; PER from base. Any other answer is `in` as it came.
+// the snap's reach; PER and TAN from base. Where the snap finds nothing the
+// transcript says so and the answer after lands instead. Any other answer
+// is `in` as it came.
 Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next,
                        const Point* base = nullptr);
 

@@ -580,6 +580,9 @@ void CadHostWindow::paintOverlay(QPainter& p)
             p.drawLine(box.topLeft(), box.bottomRight());
             p.drawLine(box.topRight(), box.bottomLeft());
             break;
+        case 16:                                             // quadrant: a diamond
+            p.drawPolygon(QPolygonF{{c.x(), c.y() - 6}, {c.x() + 6, c.y()}, {c.x(), c.y() + 6}, {c.x() - 6, c.y()}});
+            break;
         case 32:                                             // intersection: a cross
             p.drawLine(box.topLeft(), box.bottomRight());
             p.drawLine(box.topRight(), box.bottomLeft());
@@ -587,6 +590,16 @@ void CadHostWindow::paintOverlay(QPainter& p)
         case 64:                                             // insertion: two squares
             p.drawRect(QRectF(c.x() - 6, c.y() - 6, 7, 7));
             p.drawRect(QRectF(c.x() - 1, c.y() - 1, 7, 7));
+            break;
+        case 128:                                            // perpendicular: a right angle on its foot
+            p.drawLine(box.bottomLeft(), box.bottomRight());
+            p.drawLine(box.bottomLeft(), box.topLeft());
+            p.drawLine(QPointF(box.left(), c.y()), c);
+            p.drawLine(c, QPointF(c.x(), box.bottom()));
+            break;
+        case 256:                                            // tangent: a circle under a line
+            p.drawEllipse(box);
+            p.drawLine(box.topLeft(), box.topRight());
             break;
         default: {                                           // nearest: the hourglass
             const QPointF q[4] = {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()};

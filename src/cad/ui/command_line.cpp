@@ -344,19 +344,25 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
     if (button != Qt::LeftButton)
         return;
     const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+    // under a typed override the point is its snap or none: never the raw click
+    int kind = 0;
+    const cad::Point snap = snapped(at, &kind);
+    if ((asking == cad::Asking::Point || asking == cad::Asking::Entity) && pending_->snap && *pending_->snap
+        && !kind) {
+        history(QStringLiteral("\n未找到捕捉点\n%1 ").arg(prompt_->text()));
+        return;
+    }
     if (asking == cad::Asking::Point) {
         // snapped here, where the marker showed it: a typed override or a perpendicular needs what
         // only the window knows
         Input in = Input::of(Input::Kind::Point);
-        int kind = 0;
-        in.point = snapped(at, &kind);
+        in.point = snap;
         in.snapped = true;
         answer(in, pointText(in.point, pixels(1)));
     } else if (asking == cad::Asking::Entity) {
         const cad::Point p = view_->toDrawing(at);
         Input in = Input::of(Input::Kind::EmptyPick);
-        int kind = 0;
-        in.point = pending_->snap ? snapped(at, &kind) : p; // the pick point where a typed snap puts it
+        in.point = pending_->snap ? snap : p; // the pick point where a typed snap puts it
         if (cad::Entity* e = scene_.pick(p, pickbox)) {
             in.kind = Input::Kind::Entity;
             in.entity = e->handleValue();

@@ -1,0 +1,79 @@
+// The person at the drawing window, for the window's tests: clicks, typing
+// and keys given to the questions as they come.
+#pragma once
+#include "cad/ui/cad_view.h"
+#include "cad/ui/cad_window.h"
+#include "cad_host.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+namespace kelvor::test {
+
+// The person at the screen: one action for each question the window asks,
+// run inside the question's wait. A question with no action left gets Esc,
+// so a wrong script fails instead of hanging.
+class Person : public QObject {
+public:
+    explicit Person(CadHostWindow& w)
+        : w_(w)
+    {
+        connect(&w, &CadHostWindow::questionAsked, this, [this](cad::Asking asking) {
+            asked.push_back(asking);
+            std::function<void()> act;
+            if (!acts_.empty()) {
+                act = acts_.front();
+                acts_.pop_front();
+            } else {
+                act = [this] { QTest::keyClick(w_.commandInput(), Qt::Key_Escape); };
+            }
+            QTimer::singleShot(0, this, act);
+        });
+    }
+    Person& then(std::function<void()> act)
+    {
+        acts_.push_back(std::move(act));
+        return *this;
+    }
+    Person& click(QPointF at, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        return then([this, at, b, m] { QTest::mouseClick(w_.view(), b, m, at.toPoint()); });
+    }
+    Person& type(const QString& text)
+    {
+        return then([this, text] {
+            w_.commandInput()->insert(text);
+            QTest::keyClick(w_.commandInput(), Qt::Key_Return);
+        });
+    }
+    Person& key(Qt::Key k)
+    {
+        return then([this, k] { QTest::keyClick(w_.commandInput(), k); });
+    }
+    std::vector<cad::Asking> asked;
+
+private:
+    CadHostWindow& w_;
+    std::deque<std::function<void()>> acts_;
+};
+
+struct Host : CadHost {
+    CadHostWindow win{app, home.ui};
+    Person person{win};
+    Host() { win.resize(900, 700); }
+    // Shown, with the drawing window given filling the view.
+    void showing(const cad::Point& a, const cad::Point& b)
+    {
+        cad::ConnectToAutoCAD(home.context, {cad::Forward::Visible});
+        QApplication::processEvents();
+        app.ZoomWindow(a, b);
+    }
+    QImage image() { return win.view()->renderImage(); }
+    double pixel() const { return 1 / win.view()->view().scale; }
+};
+
+} // namespace kelvor::test
