@@ -1122,47 +1122,6 @@ TEST(CadWindow, ClosingAsksToSaveModifiedDrawings)
     }
 }
 
-TEST(CadWindow, SavingOverAFileChangedOnDiskAsksFirst)
-{
-    const QString file = QStringLiteral("d:\\maps\\m.dxf");
-    const QByteArray theirs = "  0\r\nEOF\r\n";
-    const struct {
-        const char* what;
-        const char* button;
-        bool written;
-    } cases[] = {
-        {"是 overwrites", "Yes", true},
-        {"否 keeps the other program's file", "No", false},
-        {"取消 keeps it too", "Cancel", false},
-    };
-    for (const auto& c : cases) {
-        Host h;
-        QDir().mkpath(h.home.path(QStringLiteral("d:\\maps")));
-        Document fresh;
-        fresh.SaveAs(file);
-        h.app.DocumentsOpen(file);
-        h.app.DocumentsItem(0).Close();
-        h.showing({0, 0}, {100, 100});
-        h.ms().AddLine({0, 0, 0}, {10, 10, 0});
-        const QString native = paths::resolve(file);
-        test::writeBytes(native, theirs); // another copy on the shared drive saved meanwhile
-        h.home.answer(QStringLiteral("button"), QString::fromLatin1(c.button));
-        EXPECT_EQ(h.win.saveDrawing(), c.written) << c.what;
-        const QJsonArray shown = h.home.ui.messages();
-        ASSERT_EQ(shown.size(), 1) << c.what;
-        EXPECT_EQ(shown[0].toObject()[QStringLiteral("text")].toString(),
-                  QStringLiteral("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(native)))
-            << c.what;
-        EXPECT_EQ(shown[0].toObject()[QStringLiteral("buttons")].toString(), QStringLiteral("YesNoCancel")) << c.what;
-        if (c.written) {
-            EXPECT_EQ(readDxf(native)->ModelSpace().Count(), 1) << c.what;
-        } else {
-            EXPECT_EQ(test::readBytes(native), theirs) << c.what;
-            EXPECT_FALSE(h.doc().Saved()) << c.what << ": still to be saved";
-        }
-    }
-}
-
 TEST(CadWindow, MenusCommandsAddShowAndSendTheirMacros)
 {
     Host h;

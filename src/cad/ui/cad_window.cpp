@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -47,12 +48,16 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     setCentralWidget(view_);
 
     buildCommandLine();
+    coordinates_ = new QLabel;
+    coordinates_->setObjectName(QStringLiteral("coordinates"));
+    statusBar()->addPermanentWidget(coordinates_);
 
     fileMenu_ = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     fileMenu_->addAction(QStringLiteral("新建(&N)"), QKeySequence::New, this, [this] { newDrawing(); });
     fileMenu_->addAction(QStringLiteral("打开(&O)..."), QKeySequence::Open, this, [this] { openDrawing(); });
     fileMenu_->addAction(QStringLiteral("保存(&S)"), QKeySequence::Save, this, [this] { saveDrawing(); });
     fileMenu_->addAction(QStringLiteral("另存为(&A)..."), this, [this] { saveDrawingAs(); });
+    fileMenu_->addAction(QStringLiteral("关闭(&C)"), QKeySequence(Qt::CTRL | Qt::Key_W), this, [this] { closeDrawing(); });
     fileMenu_->addSeparator();
     // the person answers -PLOT's questions at the command line
     fileMenu_->addAction(QStringLiteral("打印(&P)..."), QKeySequence::Print, this,
@@ -337,7 +342,24 @@ bool CadHostWindow::saveDrawing()
     return app_.hasDocument() && saveDocument(app_.ActiveDocument());
 }
 
-bool CadHostWindow::saveDocument(cad::Document& doc)
+void CadHostWindow::said(const QString& line)
+{
+    history(QStringLiteral("\n%1\n%2 ").arg(line, prompt_->text()));
+}
+
+namespace {
+
+// What each answer does, said in the question itself.
+QString changedOnDiskQuestion(const QString& path, bool closing)
+{
+    return QStringLiteral("文件“%1”已被其他程序修改。\r\r是：覆盖它\r%2")
+        .arg(paths::shown(path), closing ? QStringLiteral("否：不保存，关闭图形\r取消：返回，不关闭")
+                                         : QStringLiteral("否：另存为其他文件\r取消：不保存"));
+}
+
+} // namespace
+
+bool CadHostWindow::saveDocument(cad::Document& doc, bool closing)
 {
     if (doc.FullName().isEmpty())
         return saveDocumentAs(doc);
@@ -348,13 +370,27 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
                        QStringLiteral("Kelvor CAD"), Icon::Question, Buttons::YesNo, 2)
                != Answer::Yes)
         return false;
+    const bool dwg = cad::isDwgName(doc.FullName()); // its save says where the DXF went itself
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
         try {
             doc.Save();
         } catch (const ChangedOnDisk&) {
-            if (!confirmOverwriteChanged(ui_, QStringLiteral("Kelvor CAD"), doc.FullName()))
+            const Answer a = ui_.message(changedOnDiskQuestion(doc.FullName(), closing), QStringLiteral("Kelvor CAD"),
+                                         Icon::Exclamation, Buttons::YesNoCancel, 3);
+            if (a == Answer::No && closing) {
+                said(QStringLiteral("未保存：%1").arg(paths::shown(doc.FullName())));
+                return true;
+            }
+            if (a == Answer::No) {
+                said(QStringLiteral("未覆盖：%1，另存为……").arg(paths::shown(doc.FullName())));
+                return saveDocumentAs(doc);
+            }
+            if (a != Answer::Yes) {
+                said(closing ? QStringLiteral("未关闭：%1").arg(paths::shown(doc.FullName()))
+                             : QStringLiteral("未保存：%1").arg(paths::shown(doc.FullName())));
                 return false;
+            }
             doc.SaveOverChanges();
         }
         lastFolder_ = folderOf(doc.FullName());
@@ -362,6 +398,8 @@ bool CadHostWindow::saveDocument(cad::Document& doc)
         refuse(QStringLiteral("无法保存图形文件"), doc.FullName(), e);
         return false;
     }
+    if (!dwg)
+        said(QStringLiteral("已保存：%1").arg(paths::shown(doc.FullName())));
     refreshCaption();
     return true;
 }
@@ -393,6 +431,7 @@ bool CadHostWindow::saveDocumentAs(cad::Document& doc)
         refuse(QStringLiteral("无法保存图形文件"), path, e);
         return false;
     }
+    said(QStringLiteral("已保存：%1").arg(paths::shown(doc.FullName())));
     refreshCaption();
     return true;
 }
@@ -547,7 +586,18 @@ void CadHostWindow::onMove(QPointF at)
         hoverPoint_ = snapped(at, &hoverSnap_);
     if (pending_ && pending_->boxing)
         pending_->boxTo = at;
+    showCoordinates(hoverSnap_ ? hoverPoint_ : view_->toDrawing(at));
     view_->update();
+}
+
+void CadHostWindow::showCoordinates(const cad::Point& p)
+{
+    // as the drawing's precision (LUPREC) writes its figures
+    int decimals = 4;
+    if (cad::Document* doc = scene_.document())
+        decimals = std::clamp(doc->GetVariable(QStringLiteral("LUPREC")).toInt(), 0, 8);
+    coordinates_->setText(QString::number(p.x, 'f', decimals) + QStringLiteral(", ")
+                          + QString::number(p.y, 'f', decimals));
 }
 
 void CadHostWindow::paintOverlay(QPainter& p)
@@ -619,7 +669,23 @@ bool CadHostWindow::confirmDiscard(cad::Document& doc)
     if (doc.Saved())
         return true;
     // a failed or cancelled save keeps the drawing open
-    return confirmClose(ui_, QStringLiteral("Kelvor CAD"), doc.Name(), [&] { return saveDocument(doc); });
+    return confirmClose(ui_, QStringLiteral("Kelvor CAD"), doc.Name(), [&] { return saveDocument(doc, true); });
+}
+
+bool CadHostWindow::closeDrawing()
+{
+    if (pending_ || !app_.hasDocument()) {
+        ui_.beep(); // a command is waiting: Esc first
+        return false;
+    }
+    cad::Document& doc = app_.ActiveDocument();
+    const QString name = doc.Name();
+    if (!confirmDiscard(doc))
+        return false;
+    doc.Close();
+    said(QStringLiteral("已关闭：%1").arg(name));
+    showDocument();
+    return true;
 }
 
 void CadHostWindow::closeEvent(QCloseEvent* event)

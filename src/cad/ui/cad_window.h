@@ -57,6 +57,8 @@ public:
     QPlainTextEdit* commandHistory() const { return history_; }
     CommandHelpWindow* helpList() const { return helpList_; } // F1's window, once shown
     QLabel* promptLabel() const { return prompt_; }
+    // The status bar's X, Y of the pointer (of the snap while its marker shows).
+    QLabel* coordinateReadout() const { return coordinates_; }
     DrawingScene& scene() { return scene_; }
     // What is being asked; none while no question waits.
     std::optional<cad::Asking> asking() const
@@ -69,6 +71,8 @@ public:
     void openDrawing();
     bool saveDrawing();
     bool saveDrawingAs();
+    // Closes the active drawing, asking first to save its changes.
+    bool closeDrawing();
     // Asks whether to save a modified drawing: true when it was saved or
     // may be discarded, false to keep it (Cancel, or the save failed).
     bool confirmDiscard(cad::Document& doc);
@@ -111,7 +115,12 @@ private:
     void dragFrom(const std::optional<cad::Point>& base) override;
     void ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities) override;
 
-    bool saveDocument(cad::Document& doc);
+    // Saves under its name; when the file changed on disk meanwhile, asks:
+    // 是 saves over, 否 offers another name (in a close: closes unsaved),
+    // 取消 leaves it (in a close: goes back). True when the drawing was saved
+    // or, in a close, may go.
+    bool saveDocument(cad::Document& doc, bool closing = false);
+    void said(const QString& line); // a line of its own, the prompt after it
     // A file the host could not open or save: why, once at the command line
     // and once in a box (`failed` heads both, the file's name after it).
     void refuse(const QString& failed, const QString& path, const RunError& e);
@@ -134,6 +143,7 @@ private:
     void onDragStart(QPointF from);
     void startBox(const QPointF& at); // its first corner; the box follows the pointer
     void onMove(QPointF at);
+    void showCoordinates(const cad::Point& p);
     void paintOverlay(QPainter& p);
     double pixels(double px) const; // drawing units of px pixels
     cad::Point snapped(const QPointF& at, int* kind) const;
@@ -167,6 +177,7 @@ private:
     QPlainTextEdit* history_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLineEdit* input_ = nullptr;
+    QLabel* coordinates_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* docsMenu_ = nullptr;
     std::vector<QMenu*> hostMenus_;
