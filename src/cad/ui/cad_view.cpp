@@ -168,10 +168,10 @@ void CadView::mousePressEvent(QMouseEvent* e)
 void CadView::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF at = e->position();
-    const bool pans = (e->buttons() & Qt::MiddleButton) || ((e->buttons() & Qt::LeftButton) && leftPans_);
+    const bool pans = e->buttons() & Qt::MiddleButton;
     if (dragButton_ != Qt::NoButton && !dragging_ && (at - pressAt_).manhattanLength() > kClickSlop) {
         dragging_ = true;
-        if (dragButton_ == Qt::LeftButton && !leftPans_)
+        if (dragButton_ == Qt::LeftButton)
             emit dragStarted(pressAt_);
     }
     if (pans && dragging_) {

@@ -11,9 +11,9 @@ class QProgressBar;
 namespace kelvor {
 
 // The drawing area of the CAD host window: paints a DrawingScene, pans
-// with the middle button (and the left one while nothing is asked), zooms
-// with the wheel about the pointer. Clicks and moves go out as signals in
-// widget coordinates; the window decides what they answer.
+// with the middle button, zooms with the wheel about the pointer. Clicks,
+// left-button drags and moves go out as signals in widget coordinates; the
+// window decides what they answer.
 class CadView : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public:
     void setHighlighted(std::unordered_set<const cad::Entity*> entities);
     // Painted over the drawing at every paint (rubber band, snap marker).
     void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
-    void setLeftPans(bool on) { leftPans_ = on; }
 
     // A file being read or written: a panel in the middle of the view with
     // what is done (`label`) and how far, in thousandths (below 0: not yet
@@ -50,8 +49,7 @@ public:
 signals:
     void clicked(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void released(QPointF at, bool dragged);
-    // The left button held and moved past a click while it does not pan:
-    // from where it was pressed.
+    // The left button held and moved past a click: from where it was pressed.
     void dragStarted(QPointF from);
     void moved(QPointF at);
     void keyTyped(QKeyEvent* event);
@@ -77,7 +75,6 @@ private:
     bool frameValid_ = false;
     std::unordered_set<const cad::Entity*> highlighted_;
     std::function<void(QPainter&)> overlay_;
-    bool leftPans_ = true;
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPointF pressAt_, lastAt_;
     bool dragging_ = false;

@@ -586,6 +586,8 @@ void CadHostWindow::onMove(QPointF at)
         hoverPoint_ = snapped(at, &hoverSnap_);
     if (pending_ && pending_->boxing)
         pending_->boxTo = at;
+    if (idleBoxFrom_)
+        idleBoxTo_ = at;
     showCoordinates(hoverSnap_ ? hoverPoint_ : view_->toDrawing(at));
     view_->update();
 }
@@ -600,18 +602,28 @@ void CadHostWindow::showCoordinates(const cad::Point& p)
                           + QString::number(p.y, 'f', decimals));
 }
 
+namespace {
+
+// A selection box: a crossing green and dashed, a window blue.
+void paintBox(QPainter& p, const QPointF& from, const QPointF& to, bool crossing)
+{
+    p.setPen(QPen(crossing ? QColor(80, 200, 80) : QColor(80, 120, 255), 1, crossing ? Qt::DashLine : Qt::SolidLine));
+    p.setBrush(crossing ? QColor(80, 200, 80, 50) : QColor(80, 120, 255, 50));
+    p.drawRect(QRectF(from, to).normalized());
+    p.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
 void CadHostWindow::paintOverlay(QPainter& p)
 {
     if (pending_ && pending_->boxing) {
         const int forced = pending_->selector ? pending_->selector->boxForced() : -1;
-        const bool crossing = forced >= 0 ? forced == 1 : pending_->boxTo.x() < pending_->boxFrom.x();
-        const QRectF r = QRectF(pending_->boxFrom, pending_->boxTo).normalized();
-        p.setPen(QPen(crossing ? QColor(80, 200, 80) : QColor(80, 120, 255), 1,
-                      crossing ? Qt::DashLine : Qt::SolidLine));
-        p.setBrush(crossing ? QColor(80, 200, 80, 50) : QColor(80, 120, 255, 50));
-        p.drawRect(r);
-        p.setBrush(Qt::NoBrush);
+        paintBox(p, pending_->boxFrom, pending_->boxTo,
+                 forced >= 0 ? forced == 1 : pending_->boxTo.x() < pending_->boxFrom.x());
     }
+    if (!pending_ && idleBoxFrom_)
+        paintBox(p, *idleBoxFrom_, idleBoxTo_, idleBoxTo_.x() < idleBoxFrom_->x());
     if (pending_ && pending_->asking == cad::Asking::Point)
         drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });

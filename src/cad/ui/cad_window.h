@@ -162,6 +162,13 @@ private:
     // Delete (erases the entities picked) and Esc (forgets them).
     bool drawingKey(QKeyEvent* k);
     void pickIdle(cad::Entity* e, bool remove);
+    void endIdleBox(const QPointF& at);
+    void setIdlePicked(std::vector<cad::Entity*> picked);
+    // A click at 选择对象: picks what lies there, else starts a box (or
+    // ends the one started).
+    void selectAt(const QPointF& at, Qt::KeyboardModifiers modifiers);
+    // At an object question: what lies at p within the pick box, p the pick point.
+    void pickEntityAt(const cad::Point& p, const cad::Point& pickPoint, const QString& echo);
     // F3: the running object snaps off and on (OSMODE's 16384), said in the history.
     void toggleRunningSnaps();
     // The selector's chosen entities and what it said, into the question.
@@ -192,6 +199,8 @@ private:
     int helpTop_ = -1; // the history's top line while the command list is read
     QString lastCommand_;                // the last command the person gave, for Enter
     std::vector<cad::Entity*> idlePicked_; // picked while no command runs
+    std::optional<QPointF> idleBoxFrom_;   // a box being drawn then, to idleBoxTo_
+    QPointF idleBoxTo_;
     QPointF hover_;
     int hoverSnap_ = 0; // the OSMODE bit of the snap under the pointer
     cad::Point hoverPoint_;

@@ -166,24 +166,26 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     raise();
     activateWindow();
     refreshCaption();
-    idlePicked_.clear();
+    setIdlePicked({});
+    idleBoxFrom_.reset();
     pending_.emplace();
     pending_->asking = asking;
     pending_->prompt = prompt;
     const QString shown = prompt.section(QLatin1Char('\n'), -1).section(QLatin1Char('\r'), -1).trimmed();
     prompt_->setText(shown.isEmpty() ? (asking == cad::Asking::Select ? QStringLiteral("选择对象:") : shown)
                                      : shown);
-    if (asking == cad::Asking::Select && prompt.isEmpty())
-        history(QStringLiteral("选择对象: "));
     if (!prepared_.empty()) { // given before the command asked
         const Input in = prepared_.front();
         prepared_.pop_front();
         pending_.reset();
-        history(QStringLiteral("\n"));
+        history(asking == cad::Asking::Select && in.kind == Input::Kind::Selection
+                    ? QStringLiteral("找到 %1 个\n").arg(in.selection.size())
+                    : QStringLiteral("\n"));
         prompt_->setText(kIdlePrompt);
         return in;
     }
-    view_->setLeftPans(false);
+    if (asking == cad::Asking::Select && prompt.isEmpty())
+        history(QStringLiteral("选择对象: "));
     setBusyMenus(true);
     input_->clear();
     input_->setFocus();
@@ -201,7 +203,6 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     const Input result = pending_->result;
     pending_.reset();
     view_->setHighlighted({});
-    view_->setLeftPans(true);
     setBusyMenus(false);
     prompt_->setText(kIdlePrompt);
     view_->update();
@@ -242,6 +243,29 @@ void CadHostWindow::submitTyped()
         return;
     }
     const cad::Asking asking = pending_->asking;
+    // a typed point picks as a click there would, with the pick box a click has
+    const std::optional<cad::Point> at = cad::pointOf(text);
+    if (asking == cad::Asking::Select && at && pending_->boxing) {
+        history(text + QLatin1Char('\n'));
+        endBox(view_->toScreen(*at));
+        return;
+    }
+    if (asking == cad::Asking::Select && at && !(pending_->selector && pending_->selector->wantsCorner())) {
+        history(text + QLatin1Char('\n'));
+        if (!pending_->selector)
+            pending_->selector.emplace(*scene_.document(), pending_->chosen);
+        const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+        if (cad::Entity* e = scene_.pick(*at, pickbox))
+            pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
+        else
+            pending_->selector->pick(*at, 0); // nothing there: a box's first corner
+        takeSelector();
+        return;
+    }
+    if (asking == cad::Asking::Entity && at && !pending_->snap) {
+        pickEntityAt(*at, *at, text);
+        return;
+    }
     if (asking == cad::Asking::Select) {
         if (!text.isEmpty()) {
             if (!pending_->selector)
@@ -328,10 +352,18 @@ cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
 void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     if (!pending_ && button == Qt::LeftButton && scene_.document()) {
-        // picked before a command: Delete erases them, Esc forgets them
+        // picked before a command: Delete erases them, Esc forgets them, a command takes them
+        if (idleBoxFrom_) {
+            endIdleBox(at);
+            return;
+        }
         const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), reach))
+        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), reach)) {
             pickIdle(e, modifiers & Qt::ShiftModifier);
+        } else {
+            idleBoxFrom_ = idleBoxTo_ = at; // a box from here to the next click
+            view_->update();
+        }
         return;
     }
     if (!pending_ || pending_->answered)
@@ -343,7 +375,6 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
     }
     if (button != Qt::LeftButton)
         return;
-    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
     // under a typed override the point is its snap or none: never the raw click
     int kind = 0;
     const cad::Point snap = snapped(at, &kind);
@@ -361,56 +392,68 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
         answer(in, pointText(in.point, pixels(1)));
     } else if (asking == cad::Asking::Entity) {
         const cad::Point p = view_->toDrawing(at);
-        Input in = Input::of(Input::Kind::EmptyPick);
-        in.point = pending_->snap ? snap : p; // the pick point where a typed snap puts it
-        if (cad::Entity* e = scene_.pick(p, pickbox)) {
-            in.kind = Input::Kind::Entity;
-            in.entity = e->handleValue();
-            answer(in, QString());
-        } else {
-            answer(in, QStringLiteral("未选择对象。"));
-        }
+        pickEntityAt(p, pending_->snap ? snap : p, QString()); // the pick point where a typed snap puts it
     } else if (asking == cad::Asking::Select) {
-        if (pending_->boxing) {
-            endBox(at);
-            return;
-        }
-        const cad::Point p = view_->toDrawing(at);
-        if (pending_->selector && pending_->selector->wantsCorner()) {
-            startBox(at);
-            return;
-        }
-        cad::Entity* e = scene_.pick(p, pickbox);
-        if (!e) {
-            startBox(at);
-            return;
-        }
-        if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
-            pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
-            takeSelector();
-            return;
-        }
-        pending_->selector.reset(); // the clicks below change the set themselves
-        auto& chosen = pending_->chosen;
-        // with PICKSTYLE 1 a member brings its whole group
-        const std::vector<cad::Entity*> picked = cad::pickedWithGroups(*scene_.document(), {e});
-        const auto it = std::find(chosen.begin(), chosen.end(), e);
-        if (modifiers & Qt::ShiftModifier) {
-            if (it != chosen.end()) {
-                for (cad::Entity* p : picked)
-                    std::erase(chosen, p);
-                history(QStringLiteral("删除 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
-            }
-        } else if (it == chosen.end()) {
-            for (cad::Entity* p : picked)
-                if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
-                    chosen.push_back(p);
-            history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
-        } else {
-            history(QStringLiteral("找到 1 个（1 个重复），总计 %1 个\n").arg(chosen.size()));
-        }
-        showSelection();
+        selectAt(at, modifiers);
     }
+}
+
+void CadHostWindow::pickEntityAt(const cad::Point& p, const cad::Point& pickPoint, const QString& echo)
+{
+    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+    Input in = Input::of(Input::Kind::EmptyPick);
+    in.point = pickPoint;
+    if (cad::Entity* e = scene_.pick(p, pickbox)) {
+        in.kind = Input::Kind::Entity;
+        in.entity = e->handleValue();
+        answer(in, echo);
+    } else {
+        answer(in, echo.isEmpty() ? QStringLiteral("未选择对象。") : echo + QStringLiteral("\n未选择对象。"));
+    }
+}
+
+void CadHostWindow::selectAt(const QPointF& at, Qt::KeyboardModifiers modifiers)
+{
+    if (pending_->boxing) {
+        endBox(at);
+        return;
+    }
+    const cad::Point p = view_->toDrawing(at);
+    if (pending_->selector && pending_->selector->wantsCorner()) {
+        startBox(at);
+        return;
+    }
+    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+    cad::Entity* e = scene_.pick(p, pickbox);
+    if (!e) {
+        startBox(at);
+        return;
+    }
+    if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
+        pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
+        takeSelector();
+        return;
+    }
+    pending_->selector.reset(); // the clicks below change the set themselves
+    auto& chosen = pending_->chosen;
+    // with PICKSTYLE 1 a member brings its whole group
+    const std::vector<cad::Entity*> picked = cad::pickedWithGroups(*scene_.document(), {e});
+    const auto it = std::find(chosen.begin(), chosen.end(), e);
+    if (modifiers & Qt::ShiftModifier) {
+        if (it != chosen.end()) {
+            for (cad::Entity* p : picked)
+                std::erase(chosen, p);
+            history(QStringLiteral("删除 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
+        }
+    } else if (it == chosen.end()) {
+        for (cad::Entity* p : picked)
+            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
+                chosen.push_back(p);
+        history(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
+    } else {
+        history(QStringLiteral("找到 1 个（1 个重复），总计 %1 个\n").arg(chosen.size()));
+    }
+    showSelection();
 }
 
 void CadHostWindow::onRelease(QPointF at, bool dragged)
@@ -418,6 +461,8 @@ void CadHostWindow::onRelease(QPointF at, bool dragged)
     // a box dragged out with the button held ends where it is let go
     if (pending_ && pending_->boxing && dragged)
         endBox(at);
+    if (!pending_ && idleBoxFrom_ && dragged)
+        endIdleBox(at);
 }
 
 void CadHostWindow::onDragStart(QPointF from)
@@ -425,6 +470,10 @@ void CadHostWindow::onDragStart(QPointF from)
     // pressed on an entity too: a drag means a box, as in CAD programs
     if (pending_ && !pending_->answered && pending_->asking == cad::Asking::Select && !pending_->boxing)
         startBox(from);
+    if (!pending_ && scene_.document() && !idleBoxFrom_) {
+        idleBoxFrom_ = idleBoxTo_ = from; // with no command a drag selects too
+        view_->update();
+    }
 }
 
 void CadHostWindow::startBox(const QPointF& at)
@@ -478,9 +527,27 @@ void CadHostWindow::toggleRunningSnaps()
 
 void CadHostWindow::pickIdle(cad::Entity* e, bool remove)
 {
-    std::erase(idlePicked_, e);
+    std::vector<cad::Entity*> picked = idlePicked_;
+    std::erase(picked, e);
     if (!remove)
-        idlePicked_.push_back(e);
+        picked.push_back(e);
+    setIdlePicked(std::move(picked));
+}
+
+void CadHostWindow::endIdleBox(const QPointF& at)
+{
+    const cad::Point from = view_->toDrawing(*idleBoxFrom_);
+    idleBoxFrom_.reset();
+    cad::ObjectSelector selector(*scene_.document(), idlePicked_);
+    selector.box(from, view_->toDrawing(at)); // to the left a crossing, to the right a window
+    setIdlePicked(selector.chosen());
+}
+
+void CadHostWindow::setIdlePicked(std::vector<cad::Entity*> picked)
+{
+    if (picked.empty() && idlePicked_.empty())
+        return;
+    idlePicked_ = std::move(picked);
     view_->setHighlighted({idlePicked_.begin(), idlePicked_.end()});
 }
 
@@ -498,11 +565,15 @@ bool CadHostWindow::drawingKey(QKeyEvent* k)
         toggleRunningSnaps();
         return true;
     }
+    if (!pending_ && idleBoxFrom_ && k->key() == Qt::Key_Escape) {
+        idleBoxFrom_.reset();
+        view_->update();
+        return true;
+    }
     if (pending_ || idlePicked_.empty())
         return false;
     if (k->key() == Qt::Key_Escape) {
-        idlePicked_.clear();
-        view_->setHighlighted({});
+        setIdlePicked({});
         input_->clear();
         return true;
     }
@@ -512,8 +583,7 @@ bool CadHostWindow::drawingKey(QKeyEvent* k)
         for (cad::Entity* e : idlePicked_)
             if (!e->isErased())
                 picked.selection.push_back(e->handleValue());
-        idlePicked_.clear();
-        view_->setHighlighted({});
+        setIdlePicked({});
         prepared_ = {picked};
         runMenuMacro(QStringLiteral("_ERASE\r"));
         prepared_.clear();
@@ -526,13 +596,26 @@ void CadHostWindow::runPersonsCommand(const QString& text)
 {
     if (text.isEmpty() || !app_.hasDocument())
         return;
-    idlePicked_.clear();
     // Enter repeats the command an alias reached, even if acad.pgp changes meanwhile
     const QString reached = app_.commandFor(text.section(QLatin1Char(' '), 0, 0));
     if (!reached.isEmpty())
         lastCommand_ = reached;
+    // the editing commands take what was picked before them as their selection
+    static const QStringList takesPicked{QStringLiteral("MOVE"),   QStringLiteral("COPY"),  QStringLiteral("ROTATE"),
+                                         QStringLiteral("SCALE"),  QStringLiteral("MIRROR"), QStringLiteral("ERASE"),
+                                         QStringLiteral("EXPLODE")};
+    if (!idlePicked_.empty() && takesPicked.contains(reached) && !text.trimmed().contains(QLatin1Char(' '))) {
+        Input picked = Input::of(Input::Kind::Selection);
+        for (cad::Entity* e : idlePicked_)
+            if (!e->isErased())
+                picked.selection.push_back(e->handleValue());
+        prepared_ = {picked};
+    }
+    setIdlePicked({});
+    idleBoxFrom_.reset();
     history(text + QLatin1Char('\n'));
     app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
+    prepared_.clear();
     promptIdle();
     refreshCaption();
 }
