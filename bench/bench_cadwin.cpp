@@ -1,11 +1,15 @@
 // The CAD host window on a large drawing: the first paint of 200,000
 // entities (flattening them into the paint cache included), a repaint,
-// pans at full extents and at street scale, and a crossing over the whole
-// drawing with MOVE on what it caught.
+// pans at full extents and at street scale, a crossing over the whole
+// drawing with MOVE on what it caught, and MOVE, ROTATE and U of the whole
+// drawing typed at the window beside the same on the host alone.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
+#include "cad/ui/cad_view.h"
+#include "cad/ui/cad_window.h"
+#include "platform/scripted.h"
 
 #include <QApplication>
 #include <QImage>
@@ -175,6 +179,60 @@ void BM_CrossingThenMove(benchmark::State& state)
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchmark::kMillisecond);
+
+// MOVE, ROTATE and U of ALL on the whole drawing: typed at the host window
+// (the window told of each entity changed, its progress shown past half a
+// second) and painted once in full when done, or run on the host alone. The
+// window's own cost is the first less the second and the repaint
+// (BM_RepaintExtents).
+enum class EditAll { Move, Rotate, Undo };
+void BM_EditAll(benchmark::State& state, EditAll which, bool inWindow)
+{
+    Application app;
+    registerEditingCommands(app);
+    Document& d = app.ActiveDocument();
+    fillBigDrawing(&d, {});
+    d.history().clear();
+    AnswerQueue answers;
+    ScriptedUi ui(answers);
+    std::unique_ptr<CadHostWindow> win;
+    if (inWindow) {
+        win = std::make_unique<CadHostWindow>(app, ui);
+        app.setRunning(true);
+        app.setVisible(true);
+        win->resize(kWidth, kHeight);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(win->view()->renderImage().constBits()); // the drawing as the person sees it
+    }
+    const QString move = QStringLiteral("MOVE\rALL\r\r0,0\r0.001,0\r"),
+                  rotate = QStringLiteral("ROTATE\rALL\r\r539000,2556000\r0.001\r"), undo = QStringLiteral("U\r");
+    auto run = [&](const QString& text) {
+        if (!win) {
+            app.runCommandText(d, text);
+            return;
+        }
+        win->runMenuMacro(text);
+        benchmark::DoNotOptimize(win->view()->renderImage().constBits());
+    };
+    for (auto _ : state) {
+        if (which == EditAll::Undo) {
+            state.PauseTiming();
+            run(move);
+            state.ResumeTiming();
+        }
+        run(which == EditAll::Move ? move : which == EditAll::Rotate ? rotate : undo);
+        state.PauseTiming();
+        d.history().clear(); // each on its own: the history's growth is not measured here
+        state.ResumeTiming();
+    }
+    state.counters["entities"] = double(d.ModelSpace().Count());
+}
+BENCHMARK_CAPTURE(BM_EditAll, MoveOnHost, EditAll::Move, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, MoveInWindow, EditAll::Move, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, RotateOnHost, EditAll::Rotate, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, RotateInWindow, EditAll::Rotate, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, UndoMoveOnHost, EditAll::Undo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, UndoMoveInWindow, EditAll::Undo, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

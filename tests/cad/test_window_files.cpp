@@ -115,10 +115,12 @@ TEST(CadWindowFiles, TheChangedOnDiskQuestionDoesWhatItsAnswersSay)
         EXPECT_EQ(h.app.DocumentsCount() == 0, c.closed) << c.what;
         EXPECT_TRUE(h.history().contains(QString::fromUtf8(c.said).arg(paths::shown(h.native))))
             << c.what << "\n" << h.history().toStdString();
-        if (c.savedElsewhere)
+        if (c.savedElsewhere) {
             EXPECT_TRUE(h.history().contains(QStringLiteral("已保存：%1").arg(paths::shown(elsewhere)))) << c.what;
-        if (!c.closed && !c.overwritten && !c.savedElsewhere)
+        }
+        if (!c.closed && !c.overwritten && !c.savedElsewhere) {
             EXPECT_FALSE(h.doc().Saved()) << c.what << ": still to be saved";
+        }
     }
 }
 

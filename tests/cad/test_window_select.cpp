@@ -64,8 +64,9 @@ TEST(CadWindowSelect, ABoxBeforeACommandThenDelete)
         const ViewTransform view = h.win.view()->view();
         h.drag(h.screen(c.from.x, c.from.y), h.screen(c.to.x, c.to.y));
         EXPECT_EQ(h.win.view()->view(), view) << c.what << ": the left button does not pan";
-        if (c.a || c.b || c.c)
+        if (c.a || c.b || c.c) {
             EXPECT_NE(h.image(), plain) << c.what << ": the selection shows";
+        }
         QTest::keyClick(h.win.view(), Qt::Key_Delete);
         EXPECT_EQ(h.a->isErased(), c.a) << c.what;
         EXPECT_EQ(h.b->isErased(), c.b) << c.what;

@@ -90,9 +90,16 @@ QImage CadView::renderImage()
     return image;
 }
 
+void CadView::holdFrame(bool on)
+{
+    frameHeld_ = on;
+    if (!on)
+        sceneChanged();
+}
+
 void CadView::paintEvent(QPaintEvent*)
 {
-    if (!frameValid_ || frame_.size() != size()) {
+    if (frame_.size() != size() || (!frameValid_ && !frameHeld_)) {
         frame_ = renderImage();
         frameValid_ = true;
     }

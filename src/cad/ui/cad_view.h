@@ -42,6 +42,9 @@ public:
     void showProgress(const QString& label, int thousandths);
     void hideProgress();
     QWidget* progressPanel() const { return progress_; }
+    // While held, paints show the drawing as it last was (a long command is
+    // changing it); released, it is painted anew.
+    void holdFrame(bool on);
 
     // Renders the drawing alone into an image of the view's size.
     QImage renderImage();
@@ -73,6 +76,7 @@ private:
     int fitMargin_ = 0;
     QImage frame_;
     bool frameValid_ = false;
+    bool frameHeld_ = false;
     std::unordered_set<const cad::Entity*> highlighted_;
     std::function<void(QPainter&)> overlay_;
     Qt::MouseButton dragButton_ = Qt::NoButton;

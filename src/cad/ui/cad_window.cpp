@@ -154,7 +154,39 @@ void CadHostWindow::entityChanged(cad::Document& doc, cad::Entity* entity, bool 
         return;
     scene_.entityChanged(entity, gone);
     view_->sceneChanged();
-    refreshCaption();
+    if (workClock_.isValid())
+        workStep(); // the caption follows when the command ends
+    else if (doc.Saved() == captionMarked_)
+        refreshCaption(); // only its mark can change here
+}
+
+namespace {
+// How often a long command's progress is shown, milliseconds.
+constexpr qint64 kWorkShownEvery = 100;
+}
+
+void CadHostWindow::workStep()
+{
+    const qint64 now = workClock_.elapsed();
+    if (now < progressDelay_ || (workShownAt_ >= 0 && now - workShownAt_ < kWorkShownEvery))
+        return;
+    if (workShownAt_ < 0)
+        view_->holdFrame(true); // the panel over the drawing as it was: a full paint each step would double the work
+    workShownAt_ = now;
+    view_->showProgress(workLabel_, -1); // how much is left only the command knows
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CadHostWindow::runForPerson(const QString& text)
+{
+    const QString name = text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    workLabel_ = QStringLiteral("正在执行 %1 ……").arg(name.toUpper());
+    workShownAt_ = -1;
+    workClock_.start();
+    app_.runCommandText(app_.ActiveDocument(), text);
+    workClock_.invalidate();
+    view_->hideProgress();
+    view_->holdFrame(false);
 }
 
 void CadHostWindow::transcriptAppended(const QString& text)
@@ -201,6 +233,7 @@ void CadHostWindow::refreshCaption()
     // the host's caption stays as commands activate it by; the mark is the window's
     cad::Document* doc = app_.hasDocument() ? &app_.ActiveDocument() : nullptr;
     QString title = app_.Caption();
+    captionMarked_ = doc && !doc->Saved();
     if (doc && !doc->Saved())
         title.replace(QLatin1Char('[') + doc->Name() + QLatin1Char(']'),
                       QLatin1Char('[') + doc->Name() + QStringLiteral("*]"));
@@ -512,7 +545,7 @@ void CadHostWindow::runMenuMacro(const QString& macro)
     if (end >= 0) {
         const QString run = text.left(end + 1);
         history(QString(run).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        app_.runCommandText(app_.ActiveDocument(), run);
+        runForPerson(run);
         promptIdle();
         refreshCaption();
     }

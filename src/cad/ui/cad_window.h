@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <deque>
 #include <optional>
@@ -80,8 +81,9 @@ public:
     // Starts the host when it is stopped, shows its window in front and,
     // given a drawing, opens it (or brings it forward when already open).
     void startOrShow(const QString& drawing = QString());
-    // Opening and saving show their progress in the drawing's own view once
-    // they take longer than this (milliseconds; tests make it 0).
+    // Opening, saving and the person's commands show their progress in the
+    // drawing's own view once they take longer than this (milliseconds;
+    // tests make it 0).
     void setProgressDelay(int ms) { progressDelay_ = ms; }
 
     // A menu item's macro: leading Esc characters cancel the question
@@ -158,6 +160,12 @@ private:
     // Runs a command the person gave (typed, or from the drawing menus): the
     // one Enter at an empty command line repeats.
     void runPersonsCommand(const QString& text);
+    // Runs command text for the person: past the progress delay, what it
+    // changes keeps the window painted, with the command's name in the
+    // progress panel, and the drawing is painted anew when it ends. The time
+    // a question waits does not count.
+    void runForPerson(const QString& text);
+    void workStep();
     // Keys that act on the drawing outside a question: Ctrl+Z, Ctrl+Y,
     // Delete (erases the entities picked) and Esc (forgets them).
     bool drawingKey(QKeyEvent* k);
@@ -195,6 +203,10 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     int progressDelay_ = 500;
+    QElapsedTimer workClock_; // valid while a command the person gave runs, between its questions
+    qint64 workShownAt_ = -1;
+    QString workLabel_;
+    bool captionMarked_ = false; // the caption marks the drawing changed
     CommandHelpWindow* helpList_ = nullptr;
     int helpTop_ = -1; // the history's top line while the command list is read
     QString lastCommand_;                // the last command the person gave, for Enter

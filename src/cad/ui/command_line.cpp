@@ -190,6 +190,11 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     input_->clear();
     input_->setFocus();
     qApp->installEventFilter(this);
+    // the person's time does not count as the command's
+    const bool working = workClock_.isValid();
+    workClock_.invalidate();
+    view_->hideProgress();
+    view_->holdFrame(false);
     emit questionAsked(asking);
 
     if (!pending_->answered) {
@@ -200,6 +205,10 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     }
 
     qApp->removeEventFilter(this);
+    if (working) {
+        workShownAt_ = -1;
+        workClock_.start();
+    }
     const Input result = pending_->result;
     pending_.reset();
     view_->setHighlighted({});
@@ -614,7 +623,7 @@ void CadHostWindow::runPersonsCommand(const QString& text)
     setIdlePicked({});
     idleBoxFrom_.reset();
     history(text + QLatin1Char('\n'));
-    app_.runCommandText(app_.ActiveDocument(), text + QLatin1Char('\r'));
+    runForPerson(text + QLatin1Char('\r'));
     prepared_.clear();
     promptIdle();
     refreshCaption();

@@ -1,0 +1,87 @@
+// Long work at the drawing window: a command the person gave that runs past
+// the progress delay shows its progress in the drawing's view and keeps the
+// window painting; the panel goes when it ends.
+#include "cad/cad.h"
+#include "window_person.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+using kelvor::test::Host;
+
+namespace {
+
+// What the drawing's view shows while the events run: the progress panel's
+// label each time it is up, and the view's paints meanwhile.
+struct WorkWatch : QObject {
+    explicit WorkWatch(CadHostWindow& w)
+        : win(w)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (QWidget* panel = win.view()->progressPanel(); panel && panel->isVisible())
+                if (auto* label = panel->findChild<QLabel*>())
+                    shown << label->text();
+        });
+        timer.start(0);
+        win.view()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && win.view()->progressPanel())
+            ++paintedWhileWorking;
+        return false;
+    }
+    CadHostWindow& win;
+    QTimer timer;
+    QStringList shown;
+    int paintedWhileWorking = 0;
+};
+
+} // namespace
+
+TEST(CadWindowWork, ALongMoveShowsItsProgressAndKeepsPainting)
+{
+    Host h;
+    for (int i = 0; i < 20000; ++i)
+        h.ms().AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
+    h.showing({0, 0}, {200, 100});
+    h.win.setProgressDelay(0);
+    h.person
+        .then([&] {
+            h.win.commandInput()->insert(QStringLiteral("ALL"));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        })
+        .type(QStringLiteral("0,0"))
+        .type(QStringLiteral("10,0"));
+    WorkWatch watch(h.win);
+    h.win.commandInput()->setText(QStringLiteral("MOVE"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    watch.timer.stop();
+    EXPECT_EQ(h.ms().Item(19999)->data().v[0].x, 209);
+    // the selection's own walk aside, the moving took many steps of the progress clock
+    EXPECT_GE(watch.shown.size(), 2) << watch.shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& label : watch.shown)
+        EXPECT_EQ(label, QStringLiteral("正在执行 MOVE ……"));
+    EXPECT_GT(watch.paintedWhileWorking, 0);
+    EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << "gone when the command ended";
+
+    // a command shorter than the delay shows nothing
+    h.win.setProgressDelay(60000);
+    WorkWatch quiet(h.win);
+    h.person.then([&] {
+        h.win.commandInput()->insert(QStringLiteral("ALL"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    });
+    h.win.commandInput()->setText(QStringLiteral("ERASE"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    EXPECT_EQ(h.ms().Count(), 0);
+    EXPECT_TRUE(quiet.shown.isEmpty()) << quiet.shown.join(QLatin1Char('|')).toStdString();
+}
