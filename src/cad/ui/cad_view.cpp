@@ -63,6 +63,8 @@ void CadView::zoomExtents()
 
 void CadView::sceneChanged()
 {
+    if (!frameValid_)
+        return; // a paint is due already: a command changing every entity asks once
     frameValid_ = false;
     update();
 }
@@ -93,8 +95,10 @@ QImage CadView::renderImage()
 void CadView::holdFrame(bool on)
 {
     frameHeld_ = on;
-    if (!on)
-        sceneChanged();
+    if (!on) {
+        frameValid_ = false;
+        update();
+    }
 }
 
 void CadView::paintEvent(QPaintEvent*)
