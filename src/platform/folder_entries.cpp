@@ -1,11 +1,13 @@
 #include "folder_entries.h"
 
 #include "text_file.h"
+#include "text_rule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -254,6 +256,55 @@ QStringList regularFilesNamedInBytes(const QString& folder)
             out << decodeGbk(name);
     }
     ::closedir(dir);
+    return out;
+}
+
+QString bytesShown(const QByteArray& name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size();) {
+        const uchar c = uchar(name[i]);
+        if (c < 0x80) {
+            out += QChar(c);
+            ++i;
+        } else if (const auto gbk = gbkText(QByteArrayView(name).sliced(i, std::min<qsizetype>(2, name.size() - i)))) {
+            out += *gbk;
+            i += 2;
+        } else {
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper();
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    OrdinaryFiles out;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st;
+        if (e->d_name[0] == '.' || ::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray name(e->d_name);
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) == name)
+            out.names << decoded;
+        else if (const std::optional<QString> gbk = gbkText(name))
+            out.names << *gbk;
+        else
+            out.unreadable << bytesShown(name);
+    }
+    ::closedir(dir);
+    // Windows's order: letter case aside, then by code for names that differ only in case
+    const auto byName = [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(out.names.begin(), out.names.end(), byName);
+    std::sort(out.unreadable.begin(), out.unreadable.end(), byName);
     return out;
 }
 

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The names in a folder, read once per folder and then kept up to date from
 // the kernel's change notices (inotify), whoever changes the folder. A batch
 // writing thousands of files into one folder would otherwise list the whole
@@ -23,5 +25,21 @@ QStringList entriesStartingWith(const QString& folder, const QString& prefix);
 // of an archive made on Windows unpack. Each as its bytes read in GBK
 // ("测试.dxf"), for naming it; such a file cannot be opened by that name.
 QStringList regularFilesNamedInBytes(const QString& folder);
+
+// A folder's ordinary files as a listing shows them to a person: regular
+// files (a link followed to one), hidden ones aside, by name without regard
+// to letter case, as Windows lists them. A name in bytes that are no UTF-8
+// is given by its bytes read as GBK; one that is no GBK either cannot be
+// listed and goes to `unreadable` instead, shown by bytesShown. None is
+// dropped. No value when the folder cannot be read.
+struct OrdinaryFiles {
+    QStringList names;
+    QStringList unreadable;
+};
+std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder);
+
+// The bytes of a name for a message: ASCII and GBK characters as they read,
+// every other byte as \xHH ("caf\xE9.dxf").
+QString bytesShown(const QByteArray& name);
 
 } // namespace kelvor::folders

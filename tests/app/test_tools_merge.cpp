@@ -4,8 +4,11 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kelvor;
 using namespace kelvor::tools;
@@ -137,6 +140,43 @@ TEST(MergeWindow, JoinSelectedInListOrder)
     EXPECT_EQ(m[0].toObject().value("icon").toString(), QStringLiteral("exclamation"));
     EXPECT_EQ(m[1].toObject().value("text").toString(), QStringLiteral("错误号: 53"));
     EXPECT_EQ(m[1].toObject().value("icon").toString(), QStringLiteral("critical"));
+}
+
+// A file is read through before its first line is joined: junk anywhere
+// in it adds nothing; a UTF-8 file joins as GBK.
+TEST(MergeWindow, JunkAddsNothingAndOtherEncodingsJoinAsGbk)
+{
+    TempHome home;
+    const QString a = QStringLiteral("d:\\m\\a.txt"), junk = QStringLiteral("d:\\m\\junk.txt"),
+                  utf8 = QStringLiteral("d:\\m\\u.txt");
+    writeGbk(home.path(a), QStringLiteral("a1\r\n"));
+    test::writeBytes(home.path(junk), QByteArray("j1\r\nj2\r\n") + QByteArray(3 << 20, 'x') + "\x01\r\n");
+    test::writeBytes(home.path(utf8), QStringLiteral("测点 1\r\n").toUtf8());
+    MergeList l;
+    l.setEntries({junk, utf8, a}, true);
+    l.Command1_Click(home.context, 1);
+    EXPECT_EQ(test::readBytes(paths::scratch(QStringLiteral("watch.txt"))),
+              encodeGbk(QStringLiteral("测点 1\r\na1\r\n")));
+    EXPECT_EQ(test::messageTexts(home), QStringList{badDataText(junk)});
+}
+
+// A name in bytes that are no UTF-8 is listed by its GBK reading, or named.
+TEST(MergeWindow, ChooseFolderListsEveryName)
+{
+    TempHome home;
+    writeGbk(home.path(QStringLiteral("d:\\a\\x.txt")), QStringLiteral("x\r\n"));
+    const QByteArray folder = QFile::encodeName(home.path(QStringLiteral("d:\\a"))) + '/';
+    const QByteArray names[] = {"\xB2\xE2.txt", "\xFF.txt"}; // 测.txt in GBK, then no GBK at all
+    for (const QByteArray& name : names)
+        ASSERT_EQ(::close(::open((folder + name).constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    MergeList list;
+    home.answer(QStringLiteral("folder"), QStringLiteral("D:\\a"));
+    list.Command1_Click(home.context, 0);
+    EXPECT_EQ(list.paths(), (QStringList{QStringLiteral("D:\\a\\x.txt"), QStringLiteral("D:\\a\\测.txt")}));
+    EXPECT_EQ(test::messageTexts(home),
+              QStringList{QStringLiteral("以下文件名无法识别，未列入文件列表：\r\nD:\\a\\\\xFF.txt")});
+    for (const QByteArray& name : names) // Qt's removal of the home passes over them
+        ::unlink((folder + name).constData());
 }
 
 TEST(MergeWindow, ExtensionFilter)

@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -227,6 +231,7 @@ TEST(Numbering, NumbersInFiveColumns)
     EXPECT_EQ(numberedLine(7, QStringLiteral("K1 100.0")), QStringLiteral("7       K1 100.0"));
     EXPECT_EQ(numberedLine(12345, QStringLiteral("x")), QStringLiteral("12345   x"));
     EXPECT_EQ(numberedLine(123456, QStringLiteral("x")), QStringLiteral("123456   x"));
+    EXPECT_EQ(numberedLine(3000000000LL, QStringLiteral("x")), QStringLiteral("3000000000   x")) << "past an int";
 
     TempHome home;
     writeGbk(home.path(QStringLiteral("d:\\s.txt")), QStringLiteral("a\r\n\r\n  c 测\r\n"));
@@ -291,6 +296,44 @@ TEST(FolderList, ExtensionFilter)
     }
 }
 
+// Names as archives made on other machines unpack them: bytes, not always
+// UTF-8. Each is listed by its GBK reading, or named when it has none.
+TEST(FolderList, EveryNameIsListedOrNamed)
+{
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    const QString gbkTest = u("d:\\g\\测试.dxf"), gbkSheet = u("d:\\g\\图幅.DWG"), utf8 = u("d:\\g\\名.dxf");
+    const QString unreadable = u("以下文件名无法识别，未列入文件列表：\r\nd:\\g\\\\xFF\\xFE.dxf\r\nd:\\g\\caf\\xE9.dxf");
+    const struct {
+        const char* answer;
+        QStringList listed;
+        QStringList messages;
+    } cases[] = {
+        {"*.*", {u("d:\\g\\plain.txt"), utf8, gbkSheet, gbkTest}, {unreadable}},
+        {"dwg", {gbkSheet}, {}},
+        {"dxf", {utf8, gbkTest}, {unreadable}},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QByteArray folder = QFile::encodeName(home.path(QStringLiteral("d:\\g"))) + '/';
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder)));
+        const char* const names[] = {"\xB2\xE2\xCA\xD4.dxf", "\xCD\xBC\xB7\xF9.DWG", "caf\xE9.dxf", "\xFF\xFE.dxf",
+                                     "\xE5\x90\x8D.dxf", "plain.txt", ".\xB2\xE2.dxf"};
+        for (const char* name : names)
+            ASSERT_EQ(::close(::open((folder + name).constData(), O_WRONLY | O_CREAT, 0644)), 0) << name;
+        ASSERT_EQ(::mkdir((folder + "\xB2\xE2.dxf").constData(), 0755), 0); // a folder is no file
+        home.answer(QStringLiteral("folder"), QStringLiteral("d:\\g"));
+        home.answer(QStringLiteral("input"), QString::fromUtf8(c.answer));
+        shengchengfilespath_Click(home.context);
+        EXPECT_EQ(lines(paths::scratch(QStringLiteral("watch.txt"))), c.listed) << c.answer;
+        EXPECT_EQ(messageTexts(home), c.messages) << c.answer;
+        EXPECT_EQ(home.ui.textWindowFiles(), QStringList{paths::scratch(QStringLiteral("watch.txt"))}) << c.answer;
+        // Qt's removal of the home passes over names that are no UTF-8
+        for (const char* name : names)
+            ::unlink((folder + name).constData());
+        ::rmdir((folder + "\xB2\xE2.dxf").constData());
+    }
+}
+
 TEST(FolderList, CancelledPickerStillAsks)
 {
     TempHome home;
@@ -334,6 +377,59 @@ TEST(BatchJoin, FileAfterFile)
     cancelled.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
     addfilepl_Click(cancelled.context);
     EXPECT_FALSE(QFile::exists(paths::scratch(QStringLiteral("watch.txt"))));
+}
+
+// Kilobytes of this process's memory named by /proc/self/status ("VmRSS",
+// "VmHWM"), or -1.
+qint64 memoryKb(const char* what)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(what) + ':'))
+            return line.mid(qsizetype(std::strlen(what)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A large file is joined by lines: the memory it takes stays far below the
+// file (a quarter of a gigabyte keeps the sanitized run to seconds). The
+// peak is measured, not an address-space limit set: a sanitized build
+// reserves terabytes of addresses from the start.
+TEST(BatchJoin, ALargeFileTakesTheMemoryOfALine)
+{
+    TempHome home;
+    constexpr qint64 kChunk = 1 << 20, kChunks = 256;
+    QByteArray chunk;
+    while (chunk.size() + 2048 <= kChunk)
+        chunk += QByteArray(1022, 'x') + "\r\n";
+    chunk += QByteArray(kChunk - chunk.size() - 2, 'y') + "\r\n";
+    {
+        QFile big(home.path(QStringLiteral("d:\\big.txt")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_EQ(big.write("\xB2\xE2\xCA\xD4\r\n"), 6); // 测试 in GBK: the file reads as GBK
+        for (qint64 i = 0; i < kChunks; ++i)
+            ASSERT_EQ(big.write(chunk), kChunk);
+    }
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    if (!peak.open(QIODevice::WriteOnly) || peak.write("5") != 1)
+        GTEST_SKIP() << "the peak of this process's memory cannot be reset here";
+    peak.close();
+    const qint64 before = memoryKb("VmRSS");
+    home.answerOpen({QStringLiteral("d:\\big.txt")});
+    addfilepl_Click(home.context);
+    const qint64 grown = memoryKb("VmHWM") - before;
+    EXPECT_LT(grown, 64 * 1024) << "kilobytes taken while joining a file of " << kChunk * kChunks / 1024 << " KB";
+    EXPECT_TRUE(home.ui.messages().isEmpty());
+
+    QFile joined(paths::scratch(QStringLiteral("watch.txt")));
+    ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+    EXPECT_EQ(joined.size(), 6 + kChunk * kChunks) << "every line, byte for byte";
+    EXPECT_EQ(joined.read(8), QByteArray("\xB2\xE2\xCA\xD4\r\nxx"));
+    ASSERT_TRUE(joined.seek(joined.size() - 3));
+    EXPECT_EQ(joined.read(3), QByteArray("y\r\n"));
+    joined.close();
+    QFile::remove(joined.fileName());
 }
 
 TEST(OpenAndNew, TextWindow)

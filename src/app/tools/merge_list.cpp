@@ -90,14 +90,19 @@ void MergeList::chooseFolder(Context& ctx)
         return;
     if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('\\');
-    QStringList found;
+    QStringList found, unreadable;
     try {
-        for (const QString& name : folderFiles(folder))
+        const folders::OrdinaryFiles files = folderFiles(folder);
+        for (const QString& name : files.names)
             found.append(folder + name);
+        for (const QString& name : files.unreadable)
+            unreadable.append(folder + name);
     } catch (const RunError&) {
         // an unreadable folder lists nothing
     }
     setEntries(found, true);
+    if (!unreadable.isEmpty())
+        ctx.ui().message(unlistedNamesText(unreadable), QString(), Icon::Exclamation);
 }
 
 void MergeList::join(Context& ctx)
@@ -108,13 +113,13 @@ void MergeList::join(Context& ctx)
         if (!e.selected)
             continue;
         try {
-            const QStringList lines = readDataLines(e.path);
-            if (lines.isEmpty()) {
+            // read through once before a line is copied, so that a file of
+            // junk adds nothing; memory holds a line, never a file
+            if (copyLines(e.path, nullptr) == 0) {
                 ctx.ui().message(e.path + QStringLiteral("文件为空！"), QStringLiteral("提示"), Icon::Exclamation);
                 continue;
             }
-            for (const QString& line : lines)
-                out.writeLine(line);
+            copyLines(e.path, &out);
         } catch (const RunError& failure) {
             if (!toldBadData(ctx.ui(), failure, e.path))
                 ctx.ui().message(QStringLiteral("错误号:") + SignedNumberText(failure.number()), QString(),

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,10 +93,10 @@ private:
     std::vector<int> lineGroup_;
 };
 
-// Writes watch.txt through fill and shows it; a failure shows its number
-// instead.
+// Writes watch.txt through fill and shows it, after what `then` tells; a
+// failure shows its number instead.
 template <class Fill>
-void writeWatchAndShow(Context& ctx, Fill fill)
+void writeWatchAndShow(Context& ctx, Fill fill, const std::function<void()>& then = {})
 {
     try {
         TextWriter out(watchInWindir());
@@ -105,6 +106,8 @@ void writeWatchAndShow(Context& ctx, Fill fill)
         showErrorNumber(ctx, e);
         return;
     }
+    if (then)
+        then();
     ctx.ui().openTextWindow(watchInWindir());
 }
 
@@ -216,7 +219,7 @@ void checkshu_Click(Context& ctx)
         ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
 }
 
-QString numberedLine(int n, const QString& line)
+QString numberedLine(qint64 n, const QString& line)
 {
     return QString::number(n).leftJustified(5, QLatin1Char(' ')) + QStringLiteral("   ") + line;
 }
@@ -233,7 +236,7 @@ void setnumber_Click(Context& ctx)
     // Line by line: a file of gigabytes takes no more memory than its
     // longest line. Junk found on the way leaves d:\watch.txt as it was.
     TextWriter out(duplicateReportPath());
-    int n = 0;
+    qint64 n = 0; // a file of gigabytes may hold more lines than an int counts
     try {
         coords::LineInput in(paths::resolve(file));
         std::string_view line, end;
@@ -260,14 +263,36 @@ void setnumber_Click(Context& ctx)
     ctx.ui().openTextWindow(paths::resolve(duplicateReportPath()));
 }
 
-QStringList folderFiles(const QString& folder)
+folders::OrdinaryFiles folderFiles(const QString& folder)
 {
     const QString native = paths::resolve(folder);
-    QDir dir(native);
-    if (native.isEmpty() || !dir.exists())
+    std::optional<folders::OrdinaryFiles> files;
+    if (native.isEmpty() || !(files = folders::ordinaryFiles(native)))
         raise(err::PathNotFound);
-    // Names in the order a Windows listing gives them: ignoring letter case.
-    return dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    return *files;
+}
+
+qint64 copyLines(const QString& path, TextWriter* out)
+{
+    coords::LineInput in(paths::resolve(path));
+    std::string_view line, end;
+    while (in.next(line, end)) {
+        if (!out)
+            continue;
+        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii && in.utf8()) {
+            out->writeLine(in.text(line));
+        } else {
+            out->writeRaw(QByteArray::fromRawData(line.data(), qsizetype(line.size())));
+            out->writeRaw(QByteArrayLiteral("\r\n"));
+        }
+    }
+    return in.lineNumber();
+}
+
+QString unlistedNamesText(const QStringList& paths)
+{
+    return QStringLiteral("以下文件名无法识别，未列入文件列表：\r\n") + paths.join(QStringLiteral("\r\n"));
 }
 
 bool matchesExtension(const QString& path, const QString& extension)
@@ -289,12 +314,18 @@ void shengchengfilespath_Click(Context& ctx)
     if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('\\');
     const QString extension = TrimBlanks(answer);
+    QStringList unreadable;
     writeWatchAndShow(ctx, [&](TextWriter& out) {
-        for (const QString& name : folderFiles(folder)) {
-            const QString full = folder + name;
-            if (matchesExtension(full, extension))
-                out.writeLine(full);
-        }
+        const folders::OrdinaryFiles files = folderFiles(folder);
+        for (const QString& name : files.names)
+            if (matchesExtension(folder + name, extension))
+                out.writeLine(folder + name);
+        for (const QString& name : files.unreadable)
+            if (matchesExtension(folder + name, extension))
+                unreadable << folder + name;
+    }, [&] {
+        if (!unreadable.isEmpty())
+            ctx.ui().message(unlistedNamesText(unreadable), QString(), Icon::Exclamation);
     });
 }
 
@@ -308,23 +339,28 @@ void addfilepl_Click(Context& ctx)
                                   .showOpenFiles();
     if (files.isEmpty())
         return;
-    // A file that cannot be read (a folder among them), or is empty, adds
-    // nothing; a file of junk stops the join before watch.txt is touched.
-    QStringList joined;
-    for (const QString& file : files) {
-        if (QFileInfo(paths::resolve(file)).isDir())
-            continue;
-        try {
-            joined += readDataLines(file);
-        } catch (const RunError& e) {
-            if (toldBadData(ctx.ui(), e, file))
-                return;
+    // Line by line, file after file, into watch.txt's temporary file: memory
+    // holds a line, not a file. A file that cannot be opened (a folder among
+    // them), or is empty, adds nothing; a file of junk stops the join before
+    // watch.txt is touched.
+    try {
+        TextWriter out(watchInWindir());
+        for (const QString& file : files) {
+            if (QFileInfo(paths::resolve(file)).isDir())
+                continue;
+            try {
+                copyLines(file, &out);
+            } catch (const RunError& e) {
+                if (toldBadData(ctx.ui(), e, file))
+                    return;
+            }
         }
+        out.commit();
+    } catch (const RunError& e) {
+        showErrorNumber(ctx, e);
+        return;
     }
-    writeWatchAndShow(ctx, [&](TextWriter& out) {
-        for (const QString& line : joined)
-            out.writeLine(line);
-    });
+    ctx.ui().openTextWindow(watchInWindir());
 }
 
 void opentextfile_Click(Context& ctx)

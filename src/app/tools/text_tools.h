@@ -2,11 +2,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/folder_entries.h"
+
 #include <functional>
 
 namespace kelvor {
 class Context;
 class TextReader;
+class TextWriter;
 }
 
 namespace kelvor::tools {
@@ -38,11 +41,22 @@ qint64 duplicateReport(TextReader& in, bool wholeLines, const std::function<void
                        const std::function<void(const QString& line, qint64 times)>& pair);
 
 // Line n (from 1) of the numbered copy.
-QString numberedLine(int n, const QString& line);
+QString numberedLine(qint64 n, const QString& line);
 
 // The ordinary files of a folder (no subfolders, hidden or system files),
-// names only, in listing order. Error 76 when the folder cannot be read.
-QStringList folderFiles(const QString& folder);
+// names only, in listing order, each name whatever its bytes
+// (folders::ordinaryFiles). Error 76 when the folder cannot be read.
+folders::OrdinaryFiles folderFiles(const QString& folder);
+
+// Copies every line of a file a person gives to out, in GBK with CR LF: a
+// GBK file's lines byte for byte, those of any other encoding converted.
+// Memory holds one line, whatever the file. Without out, only reads them
+// through. Gives the number of lines; fails as TextReader::checked does.
+qint64 copyLines(const QString& path, TextWriter* out);
+
+// The message naming the files whose names could not be listed: their
+// paths, one a line.
+QString unlistedNamesText(const QStringList& paths);
 
 // Whether a path's end, upper-cased, equals the extension answer: "*.*"
 // keeps all, an empty answer too.
