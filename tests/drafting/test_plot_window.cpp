@@ -95,6 +95,34 @@ TEST(PlotWindow, LayoutsIntoTheTestFolderAndButtons)
     EXPECT_TRUE(h.ui.messages().isEmpty());
 }
 
+// A folder where a plot file belongs is neither replaced nor written into:
+// the plot fails and names the path.
+TEST(PlotWindow, AFolderNamedAsThePlotFileIsSaid)
+{
+    const struct {
+        const char* name;
+        const char* folder; // below c:\Test
+        void (*plot)(drafting::PlotWindow&);
+        const char* said;
+    } cases[] = {
+        {"a polyline's file", "a.dxf-0.pdf", [](drafting::PlotWindow& w) { w.PlotAllPlotRgn(QStringLiteral("0")); },
+         "无法写入:C:\\Test\\a.dxf-0.pdf\r错误号: 75"},
+        {"the layouts' file", "a.pdf", [](drafting::PlotWindow& w) { w.PlotAllLayouts(); },
+         "无法写入:C:\\Test\\\r错误号: 75"},
+    };
+    for (const auto& c : cases) {
+        PlotHost h;
+        h.square(0, 0, 10);
+        const QString folder = h.home.path(QStringLiteral("c:\\Test\\") + QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder)) << c.name;
+        drafting::PlotWindow w(h.context);
+        c.plot(w);
+        EXPECT_EQ(test::messageTexts(h.ui), QStringList{u(c.said)}) << c.name;
+        EXPECT_TRUE(QDir(folder).isEmpty()) << c.name << ": nothing written inside";
+        EXPECT_TRUE(h.written().isEmpty()) << c.name;
+    }
+}
+
 TEST(PlotWindow, WithoutAHostTheStandardMessageOnce)
 {
     test::TempHome home;

@@ -234,7 +234,8 @@ std::vector<PlotPage> Plot::pages() const
 bool Plot::PlotToFile(const QString& path)
 {
     QString file = paths::resolve(path);
-    if (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/')) || QFileInfo(file).isDir()) {
+    // only a name ending in a separator means a folder: a folder named as the file fails at the write
+    if (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))) {
         QDir().mkpath(file);
         file = QDir(file).filePath(QFileInfo(doc_->Name()).completeBaseName() + kPlotExtension);
     }
