@@ -19,7 +19,7 @@ void roundTrip(const doc::Document& d)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     try {

@@ -10,7 +10,7 @@ using namespace kelvor;
 
 KELVOR_FUZZ_INIT
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     fuzz::Home& home = fuzz::Home::fresh();
     home.put(QStringLiteral("d:\\r.txt"), fuzz::bytesOf(data, size));

@@ -12,7 +12,7 @@ using kelvor::traverse::StartStation;
 
 KELVOR_FUZZ_INIT
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     traverse::TraverseSheet sheet;
     fuzz::Home& home = fuzz::homeWithSheet(sheet);

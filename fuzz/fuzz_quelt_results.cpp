@@ -15,7 +15,7 @@ using namespace kelvor;
 
 KELVOR_FUZZ_INIT
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     if (size < 1)
         return 0;

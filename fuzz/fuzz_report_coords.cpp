@@ -7,7 +7,7 @@ using namespace kelvor;
 
 KELVOR_FUZZ_INIT
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     fuzz::Home& home = fuzz::Home::fresh();
     home.put(QStringLiteral("d:\\in.cg"), fuzz::bytesOf(data, size));

@@ -23,7 +23,7 @@ bool overflows(const QString& line)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     fuzz::Home& home = fuzz::Home::fresh();
     const QString path = home.put(QStringLiteral("d:\\r.xyh"), fuzz::bytesOf(data, size));

@@ -29,7 +29,7 @@ bool sameCells(const sheet::Workbook& a, const sheet::Workbook& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KELVOR_FUZZ_TARGET(data, size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     const bool xlsx = bytes.startsWith("PK");

@@ -18,12 +18,20 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 namespace kelvor::fuzz {
+
+// The disk took no more bytes: what was to be checked cannot be, and the
+// input ends there (KELVOR_FUZZ_TARGET).
+struct NoRoom {};
 
 class Home {
 public:
@@ -74,12 +82,22 @@ public:
     {
         const QString native = paths::resolve(windowsPath);
         QDir().mkpath(QFileInfo(native).absolutePath());
-        QFile f(native);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(native));
-            std::abort();
+        const int fd = ::open(QFile::encodeName(native).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            failedToPut(native);
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int e = n == 0 ? ENOSPC : errno; // a write that takes nothing: no room
+                ::close(fd);
+                errno = e;
+                failedToPut(native);
+            }
+            at += n;
         }
-        f.write(bytes);
+        ::close(fd);
         return native;
     }
 
@@ -93,6 +111,17 @@ public:
     }
 
 private:
+    // A full disk (or a file-size limit) is an outcome of the machine, not
+    // of the input; anything else is the harness's own fault.
+    [[noreturn]] static void failedToPut(const QString& native)
+    {
+        const int e = errno;
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+            throw NoRoom();
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(native), std::strerror(e));
+        std::abort();
+    }
+
     static QString prepare(QTemporaryDir& dir)
     {
         if (!dir.isValid())
@@ -163,6 +192,22 @@ inline bool refusedAsJunk(const RunError& e, const QByteArray& bytes)
     return e.number() == err::BadFileFormat && TextReader::fromBytes(bytes).holdsBinary();
 }
 
+// Runs one input. A disk that took no more bytes (the harness's own files,
+// or the program's writes failing with error 61) ends the input as an
+// outcome: a shared machine's full disk is no finding.
+template <class Run>
+int runInput(Run run)
+{
+    try {
+        return run();
+    } catch (const NoRoom&) {
+    } catch (const RunError& e) {
+        if (e.number() != err::DiskFull)
+            throw;
+    }
+    return 0;
+}
+
 // A failure that is not the reader's refusal: stop the run loudly.
 [[noreturn]] inline void finding(const char* what)
 {
@@ -180,3 +225,13 @@ inline bool refusedAsJunk(const RunError& e, const QByteArray& bytes)
         kelvor::fuzz::Home::get();                                                              \
         return 0;                                                                               \
     }
+
+// The harness's entry: `KELVOR_FUZZ_TARGET(data, size) { ... }` defines the
+// body libFuzzer runs for each input, through runInput.
+#define KELVOR_FUZZ_TARGET(data, size)                                                          \
+    static int fuzzOneInput(const uint8_t* data, size_t size);                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                     \
+    {                                                                                           \
+        return kelvor::fuzz::runInput([&] { return fuzzOneInput(data, size); });               \
+    }                                                                                           \
+    static int fuzzOneInput(const uint8_t* data, size_t size)
