@@ -7,6 +7,7 @@
 #include "platform/common_file.h"
 #include "cad/host/application.h"
 #include "cad/host/cmd_commands.h"
+#include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "platform/commands.h"
 #include "platform/context.h"
@@ -729,6 +730,9 @@ QString saveDrawing(cad::Application& host, const QString& target)
     return savedAndOpenedAgain(
         QStringLiteral("save_drawing"), QStringLiteral("drawing"),
         [&] {
+            // no DWG is ever written: its own stamp would only say "changed"
+            if (cad::isDwgName(target))
+                raise(err::PathFileAccess, QStringLiteral("不能保存为 DWG 图形，图形只保存为 DXF：%1").arg(target));
             if (own)
                 checkUnchanged(target, doc.diskStamp());
             QDir().mkpath(QFileInfo(target).absolutePath());

@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kelvor::sheets {
 
@@ -98,7 +99,14 @@ Visited visitDrawing(cad::Application& app, const QString& path,
         return Visited::Done;
     const bool fromDwg = cad::isDwgName(doc->FullName());
     bool saved = end != VisitEnd::SaveAsFailed;
-    if (end == VisitEnd::Save && !attempt([&] { doc->Save(); })) {
+    // A DWG opened means the DXF beside it, if any, is older: no save of
+    // ours, so another drawing the batch must not replace (the drawing
+    // window asks first). It is named with the drawings not saved.
+    const QString dxf = fromDwg ? cad::drawingPath(doc->FullName()) : QString();
+    if (end == VisitEnd::Save && fromDwg && QFileInfo::exists(dxf)) {
+        transcriptLine(app, QStringLiteral("未能保存:%1（DXF 图形已存在，未替换）").arg(paths::shown(dxf)));
+        saved = false;
+    } else if (end == VisitEnd::Save && !attempt([&] { doc->Save(); })) {
         tellNotSaved(app, path);
         saved = false;
     }

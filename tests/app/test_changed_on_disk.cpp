@@ -237,3 +237,33 @@ TEST(ChangedOnDisk, KelvorRunFailsTheSaveOverAnotherProgramsSave)
         }
     }
 }
+
+// No DWG is ever written: kelvor-run asked to save the drawing onto the DWG
+// it opened fails with that reason, not as a file changed on disk.
+TEST(ChangedOnDisk, KelvorRunSavingOntoTheDwgItOpenedSaysWhy)
+{
+    const QString corpus = test::corpusFolder(u("dwg"));
+    const cad::DwgConverter converter = cad::dwgConverter();
+    if (corpus.isEmpty() || converter.node.isEmpty()
+        || !QFileInfo::exists(QDir(converter.folder).filePath(u("dwg2dxf.mjs"))))
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS) or no DWG converter";
+    QTemporaryDir fixtures;
+    QTemporaryDir home;
+    const QString fixture = fixtures.filePath(u("x.dwg"));
+    ASSERT_TRUE(QFile::copy(QDir(corpus).filePath(u("example_2000.dwg")), fixture));
+    QString target;
+    OtherCopy run; // writes nothing: only finds the home's D:\x.dwg
+    run.meanwhile = [&] { target = paths::resolve(u("D:\\x.dwg")); };
+    const app::ScenarioResult r = app::runScenarioText(
+        u(R"({"home": "%1", "settings": {"版本更新日期=": "20070405"}, "run": [], "drawing": "%2",
+              "save_drawing": "D:\\x.dwg"})")
+            .arg(home.path(), fixture)
+            .toUtf8(),
+        &run);
+    const QString error = r.output.value(u("error")).toString();
+    EXPECT_EQ(r.exitCode, 1) << error.toStdString();
+    EXPECT_TRUE(error.contains(u("不能保存为 DWG 图形，图形只保存为 DXF：")) && !error.contains(u("已被其他程序修改")))
+        << error.toStdString();
+    ASSERT_FALSE(target.isEmpty());
+    EXPECT_EQ(test::readBytes(target), test::readBytes(fixture)) << "the DWG as it was";
+}
