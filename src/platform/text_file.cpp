@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "paths.h"
 #include "regular_file.h"
+#include "text_limit.h"
 #include "ui.h"
 
 #include <QDir>
@@ -119,7 +120,14 @@ TextReader::TextReader(const QString& path)
     QFile f(real);
     if (!openRegularFile(f))
         raise(err::PermissionDenied);
+    if (f.size() > kWholeTextLimit)
+        throw FileTooLarge(path);
     takeBytes(f.readAll());
+}
+
+FileTooLarge::FileTooLarge(const QString& path)
+    : RunError(err::BadFileFormat, QStringLiteral("文件过大：") + path)
+{
 }
 
 TextReader TextReader::unchecked(const QString& path)
@@ -251,7 +259,10 @@ bool toldBadData(Ui& ui, const RunError& failure, const QString& path)
 {
     if (failure.number() != err::BadFileFormat)
         return false;
-    showBadData(ui, path);
+    if (dynamic_cast<const FileTooLarge*>(&failure))
+        ui.message(QStringLiteral("文件过大：") + path, QStringLiteral("错误"), Icon::Critical);
+    else
+        showBadData(ui, path);
     return true;
 }
 

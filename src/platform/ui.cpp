@@ -2,6 +2,9 @@
 
 #include "paths.h"
 #include "text_file.h"
+#include "text_limit.h"
+
+#include <QFileInfo>
 
 namespace kelvor {
 
@@ -61,9 +64,14 @@ QString answerName(Answer answer)
 
 QString textWindowMissing(const QString& path)
 {
-    if (path.trimmed().isEmpty() || textFileExists(path))
+    if (path.trimmed().isEmpty())
         return QString();
-    return QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path));
+    if (!textFileExists(path))
+        return QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path));
+    // never shown empty, where a save would put nothing in its place
+    if (QFileInfo(paths::resolve(path)).size() > kWholeTextLimit)
+        return QStringLiteral("文件过大：") + paths::toWindows(paths::resolve(path));
+    return QString();
 }
 
 } // namespace kelvor

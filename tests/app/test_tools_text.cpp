@@ -420,7 +420,9 @@ TEST(BatchJoin, ALargeFileTakesTheMemoryOfALine)
     addfilepl_Click(home.context);
     const qint64 grown = memoryKb("VmHWM") - before;
     EXPECT_LT(grown, 64 * 1024) << "kilobytes taken while joining a file of " << kChunk * kChunks / 1024 << " KB";
-    EXPECT_TRUE(home.ui.messages().isEmpty());
+    // too large for the text window, which says so rather than show it empty
+    EXPECT_EQ(messageTexts(home),
+              QStringList{QStringLiteral("文件过大：") + paths::toWindows(paths::scratch(QStringLiteral("watch.txt")))});
 
     QFile joined(paths::scratch(QStringLiteral("watch.txt")));
     ASSERT_TRUE(joined.open(QIODevice::ReadOnly));

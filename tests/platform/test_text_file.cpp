@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "platform/text_limit.h"
 #include "platform/doc/host.h"
 #include "platform/sheet/sheet_files.h"
 #include "platform/zip_package.h"
@@ -173,6 +174,42 @@ TEST(TextFile, MissingFileIs53AndFolderIs75)
     test::TempHome home;
     EXPECT_EQ(test::errorOf([&] { TextReader::unchecked(home.path("none.txt")); }), 53);
     EXPECT_EQ(test::errorOf([&] { TextReader::unchecked(home.root()); }), 75);
+}
+
+// A file is read whole only up to the limit; past it, every whole-file
+// reader refuses it before reading, and the refusal names the file.
+TEST(TextFile, AFileTooLargeToReadWholeIsRefusedByName)
+{
+    test::TempHome home;
+    const QString path = home.path("big.txt");
+    const auto sized = [&](qint64 size) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size);
+    };
+    ASSERT_TRUE(sized(kWholeTextLimit));
+    EXPECT_EQ(test::errorOf([&] { TextReader::unchecked(path); }), 0) << "at the limit";
+
+    ASSERT_TRUE(sized(kWholeTextLimit + 1));
+    const struct {
+        const char* reader;
+        std::function<void()> read;
+    } cases[] = {
+        {"checked", [&] { TextReader::checked(path); }},
+        {"unchecked", [&] { TextReader::unchecked(path); }},
+        {"readDataLines", [&] { readDataLines(path); }},
+        {"readTextFileUnchecked", [&] { readTextFileUnchecked(path); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.reader << ": read";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.number(), err::BadFileFormat) << c.reader;
+            EXPECT_TRUE(toldBadData(home.ui, e, path)) << c.reader;
+            EXPECT_EQ(test::messageTexts(home), QStringList{QStringLiteral("文件过大：") + path}) << c.reader;
+            home.ui.clearRecord();
+        }
+    }
 }
 
 TEST(TextFile, WriterWritesCrLfGbkAndReplacesOnlyOnCommit)
