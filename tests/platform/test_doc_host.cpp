@@ -151,6 +151,109 @@ TEST(DocHost, PastedSectionBreaksKeepTheirSettings)
     }
 }
 
+// Content copied to its story's end (a whole document, as the merge
+// pastes it) ends with a break of its own: its last section keeps its
+// settings, and the target's section goes on after it; the target's text
+// before it keeps its section but for the paragraph at the cursor. Copied
+// short of its last mark, its last section joins the target's as above.
+TEST(DocHost, WholeStoryPastedEndsWithItsOwnLastSection)
+{
+    const doc::Document three =
+        DocBuilder().section(3).para(u("S1")).section(5).para(u("S2")).section(9).para(u("S3")).build();
+    const struct {
+        const char* name;
+        doc::Document source;
+        bool wholeStory; // else all but its last paragraph mark
+        doc::Document target;
+        int at;
+        QString story;
+        QList<std::pair<int, int>> sections; // position, start number
+    } cases[] = {
+        {"mid-paragraph", three, true, DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 1,
+         u("AS1\rS2\rS3\rB\rCD\r"), {{0, 3}, {4, 5}, {7, 9}, {10, 7}}},
+        {"at the target's start", three, true, DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 0,
+         u("S1\rS2\rS3\rAB\rCD\r"), {{0, 3}, {3, 5}, {6, 9}, {9, 7}}},
+        {"in the target's second section", three, true,
+         DocBuilder().section(7).para(u("AB")).section(8).para(u("CD")).build(), 4, u("AB\rCS1\rS2\rS3\rD\r"),
+         {{0, 7}, {3, 3}, {7, 5}, {10, 9}, {13, 8}}},
+        {"before the target's last mark", three, true, DocBuilder().section(7).para(u("AB")).build(), 2,
+         u("ABS1\rS2\rS3\r\r"), {{0, 3}, {5, 5}, {8, 9}, {11, 7}}},
+        {"in the target's second paragraph: the first keeps its section", three, true,
+         DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 4, u("AB\rCS1\rS2\rS3\rD\r"),
+         {{0, 7}, {3, 3}, {7, 5}, {10, 9}, {13, 7}}},
+        {"at the target's second paragraph", three, true, DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 3,
+         u("AB\rS1\rS2\rS3\rCD\r"), {{0, 7}, {3, 3}, {6, 5}, {9, 9}, {12, 7}}},
+        {"a source of one section", DocBuilder().section(4).para(u("S")).build(), true,
+         DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 1, u("AS\rB\rCD\r"), {{0, 4}, {3, 7}}},
+        {"a source without settings joins", DocBuilder().para(u("S")).build(), true,
+         DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 1, u("AS\rB\rCD\r"), {{0, 7}}},
+        {"short of the last mark", three, false, DocBuilder().section(7).paras({u("AB"), u("CD")}).build(), 1,
+         u("AS1\rS2\rS3B\rCD\r"), {{0, 3}, {4, 5}, {7, 7}}},
+        {"into a cell: none", three, true, DocBuilder().section(7).table({{u("ab")}}).para(u("x")).build(), 1,
+         u("aS1\rS2\rS3\rb\a\ax\r"), {{0, 7}}},
+    };
+    for (const auto& c : cases) {
+        doc::Hosts hosts;
+        hosts.startWord();
+        doc::Instance& source = hosts.started(0);
+        doc::Document& from = source.adopt(c.source);
+        from.select(0, from.length() - (c.wholeStory ? 0 : 1));
+        source.copy();
+        doc::Instance target(hosts.shared());
+        doc::Document& d = target.adopt(c.target);
+        d.select(c.at, c.at);
+        target.paste();
+        EXPECT_EQ(d.content().text(), c.story) << c.name;
+        QList<std::pair<int, int>> sections;
+        for (int i = 0; i < d.length(); ++i) {
+            if (d.units()[i].sectionStart >= 0)
+                sections.append({i, d.units()[i].sectionStart});
+        }
+        EXPECT_EQ(sections, c.sections) << c.name;
+        EXPECT_EQ(d.selection().start, c.at + c.source.length() - (c.wholeStory ? 0 : 1)) << c.name;
+    }
+}
+
+// Text put where a section begins is in that section, as the cursor there
+// is (a page break put there by the merge stays with the document pasted
+// after it); a structural mark that stays keeps its own.
+TEST(DocHost, TextPutWhereASectionBeginsIsInThatSection)
+{
+    const struct {
+        const char* name;
+        doc::Document target;
+        int start, end;
+        QString text;
+        QString story;
+        QList<std::pair<int, int>> sections; // position, start number
+    } cases[] = {
+        {"a page break at the section's start", DocBuilder().section(3).para(u("AB")).section(5).para(u("CD")).build(),
+         3, 3, u("\f"), u("AB\r\fCD\r"), {{0, 3}, {3, 5}}},
+        {"its first character replaced", DocBuilder().section(3).para(u("AB")).section(5).para(u("CD")).build(), 3, 4,
+         u("XY"), u("AB\rXYD\r"), {{0, 3}, {3, 5}}},
+        {"a cell mark that stays", DocBuilder().section(3).para(u("AB")).section(5).table({{u("")}}).para(u("x")).build(),
+         3, 4, u("X"), u("AB\rX\a\ax\r"), {{0, 3}, {4, 5}}},
+        {"nothing inserted", DocBuilder().section(3).para(u("AB")).section(5).para(u("CD")).build(), 3, 3, QString(),
+         u("AB\rCD\r"), {{0, 3}, {3, 5}}},
+    };
+    for (const auto& c : cases) {
+        for (bool each : {false, true}) {
+            doc::Document d = c.target;
+            if (each)
+                d.replaceEach({{c.start, c.end, c.text}});
+            else
+                d.replace(c.start, c.end, c.text);
+            EXPECT_EQ(d.content().text(), c.story) << c.name << (each ? " (replaceEach)" : "");
+            QList<std::pair<int, int>> sections;
+            for (int i = 0; i < d.length(); ++i) {
+                if (d.units()[i].sectionStart >= 0)
+                    sections.append({i, d.units()[i].sectionStart});
+            }
+            EXPECT_EQ(sections, c.sections) << c.name << (each ? " (replaceEach)" : "");
+        }
+    }
+}
+
 TEST(DocHost, StretchesReplacedAtOnceAsOneAfterAnother)
 {
     // sample(): 甲 ¶ 乙乙 ¶ | a ¤ b ¤ row | c ¤ dd ¤ row | 丙 ¶ (18 positions)

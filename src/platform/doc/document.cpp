@@ -273,7 +273,7 @@ void setSectionMark(Unit& u, const SectionMark& m)
 
 } // namespace
 
-int Document::insert(int position, const Fragment& content)
+int Document::insert(int position, const Fragment& content, Closing closing)
 {
     const int at = std::min(clamp(position), length() - 1);
     const int hostTable = units_[at].table;
@@ -283,14 +283,16 @@ int Document::insert(int position, const Fragment& content)
     const bool wholeParagraphs =
         !content.isEmpty() && content.last().table < 0 && content.last().mark == Mark::Paragraph;
     const bool intoCell = hostTable >= 0 && !(tableStart && wholeParagraphs);
+    const bool ownSection = closing == Closing::OwnSection && !intoCell;
     Fragment in;
     QHash<int, int> tags;
     int next = newTableTag();
     QList<std::pair<int, SectionMark>> pasted; // the sections the content begins, by position in it
-    // The settings of the content's last section give way to the target's:
-    // its header and footer parts are not brought in.
+    // Unless the content ends a section of its own, the settings of its
+    // last section give way to the target's: its header and footer parts
+    // are not brought in.
     Fragment source = content;
-    for (qsizetype i = source.size() - 1; i >= 0; --i) {
+    for (qsizetype i = source.size() - 1; i >= 0 && !ownSection; --i) {
         if (intoCell || source[i].sectionStart >= 0) {
             source[i].section.reset();
             if (!intoCell)
@@ -318,7 +320,7 @@ int Document::insert(int position, const Fragment& content)
     while (first > 0 && units_[first].sectionStart < 0)
         --first;
     SectionMark host = sectionMarkOf(units_[first]);
-    if (pasted.isEmpty() || pasted.last().first == 0) {
+    if (pasted.isEmpty() || (pasted.last().first == 0 && !ownSection)) {
         // without a section break of its own, the content joins the section
         if (at == first) {
             setSectionMark(units_[at], {});
@@ -335,12 +337,23 @@ int Document::insert(int position, const Fragment& content)
             if (i > 0)
                 setSectionMark(in[i], mark);
         }
-        setSectionMark(in[pasted.last().first], host);
-        if (at == first) {
-            setSectionMark(units_[at], {});
+        if (!ownSection)
+            setSectionMark(in[pasted.last().first], host);
+        // A whole document keeps the target's text out of its sections as
+        // far as a file can hold it: a section ends at a paragraph mark, so
+        // only the paragraph at the position joins its first section.
+        int leadAt = first;
+        for (int p = at - 1; ownSection && p >= first && leadAt == first; --p) {
+            if (units_[p].mark == Mark::Paragraph && units_[p].table < 0)
+                leadAt = p + 1;
+        }
+        if (leadAt == at) {
+            setSectionMark(units_[at], ownSection ? host : SectionMark{});
             setSectionMark(in.first(), lead);
         } else {
-            setSectionMark(units_[first], lead);
+            setSectionMark(units_[leadAt], lead);
+            if (ownSection)
+                setSectionMark(units_[at], host);
         }
     }
     units_.insert(at, in.size(), Unit());
@@ -405,6 +418,11 @@ KeptPtr markRun(const KeptPtr& mark)
 
 } // namespace
 
+bool Document::keptInReplacing(int i) const
+{
+    return units_[i].mark == Mark::Cell || units_[i].mark == Mark::Row || i == length() - 1;
+}
+
 Document::Replaced Document::replacing(int s, int e, const QString& text) const
 {
     Replaced r;
@@ -415,7 +433,7 @@ Document::Replaced Document::replacing(int s, int e, const QString& text) const
     KeptPtr format;
     for (int i = s; i < e; ++i) {
         const Unit& u = units_[i];
-        if (u.mark == Mark::Cell || u.mark == Mark::Row || i == length() - 1) {
+        if (keptInReplacing(i)) {
             r.kept.append(u);
             continue;
         }
@@ -450,11 +468,29 @@ Document::Replaced Document::replacing(int s, int e, const QString& text) const
     return r;
 }
 
+namespace {
+
+// Text put where a section begins is in that section, as the cursor there
+// is: the section's mark moves to the text's first unit. `from` is the unit
+// at the replaced stretch's start; one the replacing keeps (a structural
+// mark inside the stretch) keeps its mark.
+void takeSectionStart(Unit& from, bool kept, Fragment& text)
+{
+    if (text.isEmpty() || from.sectionStart < 0 || kept)
+        return;
+    setSectionMark(text.first(), sectionMarkOf(from));
+    setSectionMark(from, {});
+}
+
+} // namespace
+
 int Document::replace(int start, int end, const QString& text)
 {
     const int s = clamp(start);
     int e = clamp(end);
-    const Replaced r = replacing(s, e, text);
+    Replaced r = replacing(s, e, text);
+    if (s < length())
+        takeSectionStart(units_[s], s < e && keptInReplacing(s), r.text);
     const int removed = e - s - int(r.kept.size());
     units_.erase(units_.begin() + s, units_.begin() + e);
     units_.insert(s, r.kept.size(), Unit());
@@ -486,7 +522,9 @@ void Document::replaceEach(QList<Replacement> replacements)
             raise(err::InvalidArgument);
         out.append(units_.mid(done, s - done));
         // as replace(): the text goes before the marks that stay
-        const Replaced r = replacing(s, e, rep.text);
+        Replaced r = replacing(s, e, rep.text);
+        if (s < length()) // units_[s] is appended from here on, if it stays
+            takeSectionStart(units_[s], s < e && keptInReplacing(s), r.text);
         const Fragment& in = r.text;
         if (s == length()) {
             // nothing after it: the text goes before the last mark, as replace() puts it

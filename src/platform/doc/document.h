@@ -127,9 +127,15 @@ public:
     // headers, footers and notes it uses into this document's package,
     // renamed where they clash. A section break in the content keeps its
     // settings for the section it ends (the text before the position
-    // included); the text after its last break joins the section at the
-    // position. Returns the position after the insertion.
-    int insert(int position, const Fragment& content);
+    // included). The text after its last break joins the section at the
+    // position, unless the content was copied to its story's end
+    // (OwnSection): then it ends with a break of its own that keeps its last
+    // section's settings, the target's section goes on after it, and of the
+    // target's text before the position only the paragraph there joins the
+    // content's first section.
+    // Returns the position after the insertion.
+    enum class Closing { JoinsSection, OwnSection };
+    int insert(int position, const Fragment& content, Closing closing = Closing::JoinsSection);
     // Replaces [start, end) by plain text ("\r" a paragraph mark, "\f" a
     // page break); structural marks inside the range stay. The text takes the
     // formatting of the text it replaces (or of its neighbour), a new
@@ -169,6 +175,7 @@ private:
         Fragment kept; // the structural marks that stay
     };
     Replaced replacing(int start, int end, const QString& text) const;
+    bool keptInReplacing(int i) const; // a structural mark or the story's last: stays
     // Positions of the marks that end paragraphs, kept until the next edit:
     // commands walk thousands of paragraphs by number.
     const QList<int>& paragraphEnds() const;

@@ -240,8 +240,8 @@ QString relative(const QString& from, const QString& part)
     return part.startsWith(folder) ? part.mid(folder.size()) : u'/' + part;
 }
 
-// The bookmark numbers of the story content is pasted into, read when a
-// pasted bookmark first needs them.
+// The bookmark numbers and names of the story content is pasted into, read
+// when a pasted bookmark first needs them.
 class BookmarkIds {
 public:
     explicit BookmarkIds(const Fragment& story) : story_(story) {}
@@ -249,35 +249,61 @@ public:
     // The number a pasted bookmark takes: its own, unless the story uses it.
     QString fresh(const QString& id)
     {
-        if (!read_) {
-            read_ = true;
-            for (const Unit& u : story_) {
-                for (const Item& item : u.kept ? u.kept->before : QList<Item>()) {
-                    if (item.xml.contains(QStringLiteral("bookmarkStart")))
-                        edited(item.xml, [this](QStringView element, Tag& tag) {
-                            if (localOf(element) == u"bookmarkStart")
-                                use(idOf(element, tag));
-                        });
-                }
-            }
-        }
+        readStory();
         const int wanted = id.toInt();
         const int given = used_.contains(wanted) ? largest_ + 1 : wanted;
         use(QString::number(given));
         return QString::number(given);
     }
 
+    // The name a pasted bookmark takes: its own, unless the story uses it
+    // (names match whatever their case, as the word processor finds them);
+    // then with "_" and the first number free, within the 40 characters a
+    // name may have.
+    QString freshName(const QString& name)
+    {
+        readStory();
+        QString given = name;
+        for (int n = 1; names_.contains(given.toLower()); ++n) {
+            const QString suffix = u'_' + QString::number(n);
+            given = name.left(MaxName - suffix.size()) + suffix;
+        }
+        names_.insert(given.toLower());
+        return given;
+    }
+
     // The w:id of a tag (the element's own prefix).
-    static QString idOf(QStringView element, const Tag& tag)
+    static QString idOf(QStringView element, const Tag& tag) { return ownValue(element, tag, u"id"); }
+
+private:
+    static constexpr int MaxName = 40;
+
+    static QString ownValue(QStringView element, const Tag& tag, QStringView local)
     {
         for (const Attribute& a : tag) {
-            if (prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"id")
+            if (prefixOf(a.name) == prefixOf(element) && localOf(a.name) == local)
                 return a.value;
         }
         return QString();
     }
 
-private:
+    void readStory()
+    {
+        if (std::exchange(read_, true))
+            return;
+        for (const Unit& u : story_) {
+            for (const Item& item : u.kept ? u.kept->before : QList<Item>()) {
+                if (item.xml.contains(QStringLiteral("bookmarkStart")))
+                    edited(item.xml, [this](QStringView element, Tag& tag) {
+                        if (localOf(element) != u"bookmarkStart")
+                            return;
+                        use(idOf(element, tag));
+                        names_.insert(ownValue(element, tag, u"name").toLower());
+                    });
+            }
+        }
+    }
+
     void use(const QString& id)
     {
         used_.insert(id.toInt());
@@ -288,6 +314,7 @@ private:
     bool read_ = false;
     QSet<int> used_;
     int largest_ = 0;
+    QSet<QString> names_;
 };
 
 // One paste's copying from one package into another.
@@ -617,8 +644,12 @@ private:
             const QStringView local = localOf(element);
             if (local == u"bookmarkStart" || local == u"bookmarkEnd") {
                 for (Attribute& a : tag) {
-                    if (prefixOf(a.name) == prefixOf(element) && localOf(a.name) == u"id")
+                    if (prefixOf(a.name) != prefixOf(element))
+                        continue;
+                    if (localOf(a.name) == u"id")
                         a.value = bookmark(a.value);
+                    else if (localOf(a.name) == u"name" && local == u"bookmarkStart")
+                        a.value = bookmarks_.freshName(a.value);
                 }
                 return;
             }

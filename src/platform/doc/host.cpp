@@ -162,6 +162,7 @@ void Instance::copy()
 {
     Document& d = activeDocument();
     shared_->clipboard = d.copy(d.selection().start, d.selection().end);
+    shared_->clipboardEndsStory = d.selection().end >= d.length();
 }
 
 void Instance::paste()
@@ -169,7 +170,10 @@ void Instance::paste()
     Document& d = activeDocument();
     const Selection s = d.selection();
     d.replace(s.start, s.end, QString());
-    const int after = d.insert(d.selection().start, shared_->clipboard);
+    // A whole story brings its last section's settings, as its own section.
+    const int after = d.insert(d.selection().start, shared_->clipboard,
+                               shared_->clipboardEndsStory ? Document::Closing::OwnSection
+                                                           : Document::Closing::JoinsSection);
     d.select(after, after);
     changed();
 }

@@ -17,6 +17,7 @@ namespace kelvor::doc {
 // things to, and whether the note on binary .doc files was given.
 struct Shared {
     Fragment clipboard;
+    bool clipboardEndsStory = false; // copied up to its story's end
     Ui* ui = nullptr;
     bool toldAboutDoc = false;
 };

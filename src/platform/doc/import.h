@@ -10,8 +10,8 @@ namespace kelvor::doc {
 // under a new name, and the XML is rewritten to it; a style the same in both
 // is shared. Section properties bring their headers and footers; the marks
 // of footnotes, endnotes and comments bring their notes, numbered anew
-// where the target uses the number, as bookmarks are where `story` (the
-// target's) uses theirs.
+// where the target uses the number, as bookmarks are (numbers and names)
+// where `story` (the target's) uses theirs.
 Fragment bringIn(const Fragment& units, std::shared_ptr<Package>& into, const Fragment& story);
 
 } // namespace kelvor::doc

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """合并平差文档 end to end, read back independently by python-docx.
 
-python-docx writes a target and two sources: each source has three sections
-(A4 portrait, A4 landscape, A4 portrait), each with a header of its own, a
-footnote and a comment; the target has one A4 section with a header, and in
-the first case a footnote and a comment of its own whose numbers the
-sources' clash with. kelvor-run merges both sources into the target and
-writes it with "save_document"; python-docx then reads every section's page
-size and orientation, the header each section shows, and every footnote and
-comment mark against the notes it names.
+python-docx writes a target and two sources: each source has sections of
+A4 pages (portrait, landscape, portrait; or portrait, landscape), each with a
+header of its own, a footnote, a comment and a bookmark; the target has one
+A4 section with a header, and in some cases a footnote, a comment and a
+bookmark of its own whose numbers (and names) the sources' clash with.
+kelvor-run merges both sources into the target and writes it with
+"save_document"; python-docx then reads every section's page size and
+orientation, the header each section shows (each source's sections whole,
+its last one included, then the target's own), every footnote and comment
+mark against the notes it names, and every bookmark's number and name.
 Usage: merged_sections.py <kelvor-run> <work folder>
 """
 import os
@@ -39,14 +41,14 @@ def notes_part(document, kind, body):
     document.part.relate_to(part, RT.FOOTNOTES if kind == "footnotes" else RT.COMMENTS)
 
 
-def marked_paragraph(document, mark):
+def marked_paragraph(document, mark, bookmark):
     """A paragraph with footnote 1, comment 0 and bookmark 0 on its text."""
     p = document.add_paragraph()
     for tag in ("w:commentRangeStart", "w:bookmarkStart"):
         start = OxmlElement(tag)
         start.set(qn("w:id"), "0")
         if tag == "w:bookmarkStart":
-            start.set(qn("w:name"), "书签" + mark)
+            start.set(qn("w:name"), bookmark)
         p._p.append(start)
     p.add_run("正文" + mark)
     for tag in ("w:bookmarkEnd", "w:commentRangeEnd"):
@@ -78,35 +80,39 @@ def set_section(section, landscape, header):
     section.header.paragraphs[0].text = header
 
 
-def source(path, mark):
+def bookmark_name(mark, same_names):
+    return "书签" if same_names else "书签" + mark
+
+
+def source(path, mark, layout, same_names):
     d = docx.Document()
-    for i, landscape in enumerate((False, True, False)):
+    for i, landscape in enumerate(layout):
         section = d.sections[0] if i == 0 else d.add_section(WD_SECTION.NEW_PAGE)
         set_section(section, landscape, f"页眉{mark}{i + 1}")
         if i == 1:
-            marked_paragraph(d, mark)
+            marked_paragraph(d, mark, bookmark_name(mark, same_names))
         else:
             d.add_paragraph(f"{mark}{i + 1}")
     d.save(path)
 
 
-def target(path, with_notes):
+def target(path, with_notes, same_names):
     d = docx.Document()
     set_section(d.sections[0], False, "页眉甲")
     if with_notes:
-        marked_paragraph(d, "甲")
+        marked_paragraph(d, "甲", bookmark_name("甲", same_names))
     else:
         d.add_paragraph("正文甲")
     d.save(path)
 
 
-def run_case(runner, work, name, with_notes):
+def run_case(runner, work, name, with_notes, layout, same_names):
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    target(os.path.join(folder, "a.docx"), with_notes)
+    target(os.path.join(folder, "a.docx"), with_notes, same_names)
     for mark, file in (("乙", "b.docx"), ("丙", "c.docx")):
-        source(os.path.join(folder, file), mark)
+        source(os.path.join(folder, file), mark, layout, same_names)
     scenario = {
         "home": os.path.join(folder, "home"),
         "settings": {"版本更新日期=": "20070405"},
@@ -120,7 +126,7 @@ def run_case(runner, work, name, with_notes):
     failed = run_scenario(runner, folder, scenario)
     if failed:
         return [failed]
-    return check(os.path.join(folder, "home", "merged.docx"), with_notes)
+    return check(os.path.join(folder, "home", "merged.docx"), with_notes, layout, same_names)
 
 
 def element_of(part):
@@ -131,13 +137,14 @@ def text_of(element):
     return "".join(t.text or "" for t in element.iter(W + "t"))
 
 
-def check(path, with_notes):
+def check(path, with_notes, layout, same_names):
     d = docx.Document(path)
     problems = []
     rels = d.part.rels
     # every section's page, and the header it shows (a section without its
     # own reference shows the one before it)
-    want = [(False, "页眉乙1"), (True, "页眉乙2"), (False, "页眉丙1"), (True, "页眉丙2"), (False, "页眉甲")]
+    want = [(landscape, f"页眉{mark}{i + 1}") for mark in "乙丙" for i, landscape in enumerate(layout)]
+    want.append((False, "页眉甲"))
     shown = None
     got = []
     for s in d.sections:
@@ -175,23 +182,37 @@ def check(path, with_notes):
                 refs = [e.get(W + "id") for e in p._p.iter(W + ref_tag)]
                 if not (starts == ends == refs):
                     problems.append(f"comment range in {p.text!r}: {starts} {ends} {refs}")
-    # each bookmark keeps a number of its own, its end naming the same
+    # each bookmark keeps a number and a name of its own, its end naming the
+    # same number; the target's keeps its name, a pasted one whose name the
+    # target uses is renamed
     for p in d.paragraphs:
         starts = [(e.get(W + "id"), e.get(W + "name")) for e in p._p.iter(W + "bookmarkStart")]
         ends = [e.get(W + "id") for e in p._p.iter(W + "bookmarkEnd")]
-        if starts and ([i for i, _ in starts] != ends or starts[0][1] != "书签" + p.text[-1:]):
+        mark = p.text[-1:]
+        renamed = same_names and with_notes and mark != "甲"
+        name_ok = starts and (starts[0][1].startswith("书签_") if renamed
+                              else starts[0][1] == bookmark_name(mark, same_names))
+        if starts and ([i for i, _ in starts] != ends or not name_ok):
             problems.append(f"bookmark in {p.text!r}: {starts} {ends}")
     ids = [e.get(W + "id") for e in d.element.body.iter(W + "bookmarkStart")]
     if len(ids) != len(marks) or len(set(ids)) != len(ids):
         problems.append(f"bookmark numbers {ids}")
+    names = [e.get(W + "name").lower() for e in d.element.body.iter(W + "bookmarkStart")]
+    if len(set(names)) != len(names):
+        problems.append(f"bookmark names {names}")
     return problems
 
 
 def main():
     runner, work = sys.argv[1], sys.argv[2]
     problems = []
-    for name, with_notes in (("notes_clash", True), ("target_without_notes", False)):
-        problems += [f"{name}: {p}" for p in run_case(runner, work, name, with_notes)]
+    three = (False, True, False)
+    for name, with_notes, layout, same_names in (
+            ("notes_clash", True, three, False),
+            ("target_without_notes", False, three, False),
+            ("landscape_last", False, (False, True), False),
+            ("landscape_last_names_clash", True, (False, True), True)):
+        problems += [f"{name}: {p}" for p in run_case(runner, work, name, with_notes, layout, same_names)]
     for p in problems:
         print(p)
     return 1 if problems else 0
