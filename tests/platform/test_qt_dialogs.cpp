@@ -1,13 +1,22 @@
+#include "platform/doc/docx.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
+#include "platform/sheet/sheet_host.h"
+#include "platform/ui/document_window.h"
 #include "platform/ui/qt_ui.h"
+#include "platform/ui/sheet_window.h"
+#include "../support/doc_builder.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -248,5 +257,120 @@ TEST(QtDialogs, AMessageShowsEachPathOneWay)
         onModal<QMessageBox>([&](QMessageBox* box) { shown = box->text(); });
         ui.message(c.text, QStringLiteral("提示"), Icon::Critical);
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+namespace {
+
+// What a file dialog shows as its place: the 查找范围 text, and the entries
+// of its list a person can pick.
+struct Place {
+    QString shown;
+    QStringList listed;
+};
+
+Place placeOf(QFileDialog* d)
+{
+    Place p;
+    auto* lookIn = d->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (!lookIn)
+        return p;
+    p.shown = lookIn->currentText();
+    auto* list = qobject_cast<QListView*>(lookIn->view());
+    for (int r = 0; r < lookIn->count(); ++r) {
+        if (!list || !list->isRowHidden(r))
+            p.listed << lookIn->itemText(r);
+    }
+    return p;
+}
+
+} // namespace
+
+// Every window's 打开 and 另存为 is the program's one dialog, and its place
+// is named as the path service names it, never by the machine's path.
+TEST(QtDialogs, EveryWindowsFileDialogIsTheProgramsAndNamesItsPlaceByDrive)
+{
+    ASSERT_TRUE(installChineseTranslations());
+    test::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("d:\\maps"))));
+    const QString docPath = home.path(QStringLiteral("d:\\maps\\a.docx"));
+    writeFileBytes(docPath, doc::docxBytes(test::DocBuilder().para(QStringLiteral("甲")).build()));
+    const QString csvPath = home.path(QStringLiteral("d:\\maps\\areas.csv"));
+    writeFileBytes(csvPath, "1,2\r\n");
+
+    QtUi ui;
+    doc::Hosts hosts; // no port of its own: the window asks through its own
+    DocumentWindow document(hosts);
+    sheet::SheetHost sheetHost;
+    SheetWindow sheet(sheetHost, ui);
+    const struct {
+        const char* name;
+        QWidget* window;
+        const char* action;
+        std::function<void()> before;
+        QString place;
+    } cases[] = {
+        {"document 打开", &document, "openDocument", [] {}, QStringLiteral("D:\\")},
+        {"document 另存为", &document, "saveDocumentAs", [&] { document.openPath(docPath); },
+         QStringLiteral("D:\\maps")},
+        {"sheet 打开", &sheet, "openBook", [] {}, QStringLiteral("D:\\")},
+        {"sheet 另存为", &sheet, "saveBookAs", [&] { sheetHost.open(csvPath); }, QStringLiteral("D:\\maps")},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        auto* action = c.window->findChild<QAction*>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr) << c.name;
+        bool ours = false;
+        Place place;
+        onModal<QFileDialog>([&](QFileDialog* d) {
+            ours = qobject_cast<FileDialog*>(d) != nullptr;
+            place = placeOf(d);
+        });
+        action->trigger();
+        EXPECT_TRUE(ours) << c.name;
+        EXPECT_EQ(place.shown, c.place) << c.name;
+        EXPECT_FALSE(place.listed.isEmpty()) << c.name;
+        for (const QString& listed : place.listed)
+            EXPECT_TRUE(listed.startsWith(QStringLiteral("D:\\"))) << c.name << ": " << listed.toStdString();
+    }
+}
+
+// A place typed as the program writes paths opens that folder; a file typed
+// so is the one chosen.
+TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
+{
+    test::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("d:\\maps\\old"))));
+    QtUi ui;
+    const struct {
+        const char* name;
+        QString typed;
+        QString place;  // shown after typing
+        QString chosen; // Windows-style; "" when the dialog stays open
+    } cases[] = {
+        {"a folder", QStringLiteral("D:\\maps\\old"), QStringLiteral("D:\\maps\\old"), QString()},
+        {"a folder, lower case", QStringLiteral("d:\\maps"), QStringLiteral("D:\\maps"), QString()},
+        {"a new file", QStringLiteral("d:\\maps\\b.docx"), QString(), QStringLiteral("D:\\maps\\b.docx")},
+    };
+    for (const auto& c : cases) {
+        QString place;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name)
+                return d ? d->reject() : void();
+            name->setText(c.typed);
+            static_cast<QDialog*>(d)->accept(); // as the 保存 button does
+            place = placeOf(d).shown;
+            if (d->isVisible()) // a folder typed: the dialog stays
+                d->reject();
+        });
+        FileDialogRequest r;
+        r.filter = QStringLiteral("所有文件(*.*)|*.*");
+        const QString chosen = paths::toWindows(ui.saveFile(r));
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+        if (c.chosen.isEmpty()) {
+            EXPECT_EQ(place, c.place) << c.name;
+        }
     }
 }

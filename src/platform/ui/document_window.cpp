@@ -8,7 +8,6 @@
 #include "platform/ui/host_texts.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -149,13 +148,30 @@ DocumentWindow::DocumentWindow(doc::Hosts& hosts, QWidget* parent)
     setCentralWidget(view_);
     resize(720, 560);
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    file->addAction(QStringLiteral("打开(&O)..."), this, &DocumentWindow::openChosen);
-    file->addAction(QStringLiteral("保存(&S)"), this, [this] { save(); });
-    file->addAction(QStringLiteral("另存为(&A)..."), this, &DocumentWindow::saveChosen);
+    file->addAction(QStringLiteral("打开(&O)..."), this, &DocumentWindow::openChosen)
+        ->setObjectName(QStringLiteral("openDocument"));
+    file->addAction(QStringLiteral("保存(&S)"), this, [this] { save(); })->setObjectName(QStringLiteral("saveDocument"));
+    file->addAction(QStringLiteral("另存为(&A)..."), this, &DocumentWindow::saveChosen)
+        ->setObjectName(QStringLiteral("saveDocumentAs"));
     askName = [this](bool forSaving) {
-        const QString filter = QStringLiteral("Word 文档(*.docx *.doc)");
-        return forSaving ? QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), QString(), filter)
-                         : QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(), filter);
+        // the program's own dialog, through the person's port when there is one
+        QtUi fallback(this);
+        Ui& ui = host_->shared().ui ? *host_->shared().ui : fallback;
+        FileDialogRequest r;
+        if (!forSaving) {
+            r.title = QStringLiteral("打开");
+            r.filter = QStringLiteral("Word 文档(*.docx;*.doc)|*.docx;*.doc");
+            return paths::toWindows(ui.openFile(r));
+        }
+        r.title = QStringLiteral("另存为");
+        r.filter = QStringLiteral("Word 文档(*.docx)|*.docx");
+        r.defaultExt = QStringLiteral("docx");
+        if (host_->holdsDocument()) { // starts in the document's own folder, named as it will be written
+            r.fileName = host_->activeDocument().path;
+            if (r.fileName.endsWith(QStringLiteral(".doc"), Qt::CaseInsensitive))
+                r.fileName += u'x';
+        }
+        return paths::toWindows(ui.saveFile(r));
     };
     tell = [this](const QString& text) {
         if (Ui* ui = host_->shared().ui)

@@ -4,7 +4,11 @@
 #include "text_window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QUrl>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -191,11 +195,60 @@ public:
 
 } // namespace
 
+namespace {
+
+// The url a place row of the dialog's place models holds (Qt's url model
+// keeps it under this role).
+constexpr int PlaceUrlRole = Qt::UserRole + 1;
+
+bool belowDrives(const QString& native)
+{
+    return paths::isDrivePath(paths::toWindows(native));
+}
+
+// The rows of a place model (the 查找范围 list, the places beside the list)
+// named as the path service names them; the model names them anew whenever
+// a folder changes, so they are named again after every change. In the
+// place list, the folders above a drive's are hidden while a drive's folder
+// is shown.
+void nameAsPathService(QAbstractItemModel* places, QComboBox* lookIn)
+{
+    if (!places)
+        return;
+    const auto rename = [places, lookIn] {
+        bool inDrive = false;
+        for (int r = 0; r < places->rowCount(); ++r)
+            inDrive = inDrive || belowDrives(places->index(r, 0).data(PlaceUrlRole).toUrl().toLocalFile());
+        for (int r = 0; r < places->rowCount(); ++r) {
+            const QModelIndex i = places->index(r, 0);
+            const QString native = i.data(PlaceUrlRole).toUrl().toLocalFile();
+            if (native.isEmpty())
+                continue;
+            const bool ours = belowDrives(native);
+            if (ours && i.data().toString() != paths::shown(native))
+                places->setData(i, paths::shown(native));
+            if (auto* list = lookIn ? qobject_cast<QListView*>(lookIn->view()) : nullptr)
+                list->setRowHidden(r, inDrive && !ours);
+        }
+    };
+    QObject::connect(places, &QAbstractItemModel::dataChanged, places, rename);
+    QObject::connect(places, &QAbstractItemModel::rowsInserted, places, rename);
+    QObject::connect(places, &QAbstractItemModel::modelReset, places, rename);
+    rename();
+}
+
+} // namespace
+
 void dressFileDialog(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setProxyModel(new ChineseColumns(&dialog));
+    auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (lookIn)
+        nameAsPathService(lookIn->model(), lookIn);
+    if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+        nameAsPathService(sidebar->model(), nullptr);
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view)
         return;
@@ -214,6 +267,33 @@ void dressFileDialog(QFileDialog& dialog)
     dialog.resize(std::max(dialog.width(), total + 220), dialog.height()); // the sidebar beside the list
 }
 
+FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& directory)
+    : QFileDialog(parent, caption, directory)
+{
+    dressFileDialog(*this);
+}
+
+void FileDialog::accept()
+{
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = name ? name->text().trimmed() : QString();
+    if (!paths::isDrivePath(typed) || typed.startsWith(u'"'))
+        return QFileDialog::accept();
+    const QString native = paths::resolve(typed);
+    if (QFileInfo(native).isDir()) {
+        setDirectory(native);
+        name->clear();
+        return;
+    }
+    // a file in a folder that exists: chosen as if typed in that folder
+    const QFileInfo file(native);
+    if (!file.absoluteDir().exists())
+        return QFileDialog::accept();
+    setDirectory(file.absolutePath());
+    name->setText(file.fileName());
+    QFileDialog::accept();
+}
+
 bool installChineseTranslations()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -229,8 +309,7 @@ bool installChineseTranslations()
 
 QStringList QtUi::openFiles(const FileDialogRequest& r)
 {
-    QFileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("打开") : r.title, startDir(r));
-    dressFileDialog(dlg);
+    FileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("打开") : r.title, startDir(r));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     // the program's own description is the whole label, patterns and all
@@ -246,8 +325,7 @@ QStringList QtUi::openFiles(const FileDialogRequest& r)
 
 QString QtUi::saveFile(const FileDialogRequest& r)
 {
-    QFileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("保存") : r.title, startDir(r));
-    dressFileDialog(dlg);
+    FileDialog dlg(dialogParent(), r.title.isEmpty() ? QStringLiteral("保存") : r.title, startDir(r));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -262,8 +340,7 @@ QString QtUi::saveFile(const FileDialogRequest& r)
 
 QString QtUi::pickFolder(const QString& prompt)
 {
-    QFileDialog dlg(dialogParent(), prompt, paths::resolve(QStringLiteral("d:\\")));
-    dressFileDialog(dlg);
+    FileDialog dlg(dialogParent(), prompt, paths::resolve(QStringLiteral("d:\\")));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

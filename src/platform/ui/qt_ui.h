@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QFileDialog;
+#include <QFileDialog>
 
 namespace kelvor {
 
@@ -48,8 +48,21 @@ bool installChineseTranslations();
 // A file dialog as the program shows it, the same on every desktop: Qt's
 // own, in its detail view, its columns in the forms a Chinese desktop shows
 // (dates and sizes as zh_CN writes them, a file's type named by its
-// extension) and wide enough for them.
+// extension) and wide enough for them. Its place (查找范围) and the places
+// beside the list name folders as the path service does ("D:\maps"), and
+// the folders above a drive's are left out of the place's list.
 void dressFileDialog(QFileDialog& dialog);
+
+// The program's one file dialog, for every window: dressed as above, and a
+// name typed as the program writes paths ("D:\maps", "d:\maps\a.dxf")
+// opens that folder or chooses that file.
+class FileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    FileDialog(QWidget* parent, const QString& caption, const QString& directory);
+
+    void accept() override;
+};
 
 // "desc|*.CG|all|*.*" as a Qt name filter list; patterns match either case,
 // and a "*.dwg" pattern also matches the DXF saved beside a DWG.

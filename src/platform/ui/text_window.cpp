@@ -6,7 +6,6 @@
 #include "qt_ui.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
@@ -58,8 +57,11 @@ TextWindow::TextWindow(const QString& path, QWidget* parent)
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addAction(QStringLiteral("保存(&S)"), QKeySequence::Save, this, [this] { save(); });
     file->addAction(QStringLiteral("另存为(&A)..."), this, [this] {
-        const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), path_,
-                                                       QStringLiteral("文本文件 (*.txt *.TXT);;所有文件 (*)"));
+        FileDialogRequest r; // the program's one file dialog
+        r.title = QStringLiteral("另存为");
+        r.filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+        r.fileName = path_;
+        const QString p = QtUi(this).saveFile(r);
         if (!p.isEmpty())
             saveAs(p);
     });
