@@ -116,6 +116,7 @@ QByteArray ZipPackage::read(const QString& entry) const
 
 QByteArray buildZipPackage(const QList<ZipEntry>& entries)
 {
+    constexpr qsizetype LargeEntry = 4 * 1024 * 1024;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -134,10 +135,15 @@ QByteArray buildZipPackage(const QList<ZipEntry>& entries)
         zip_source_t* data = zip_source_buffer(z, e.data.constData(), zip_uint64_t(e.data.size()), 0);
         if (!data)
             fail(QString(), QStringLiteral("cannot add ") + e.name);
-        if (zip_file_add(z, e.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(z, e.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(data);
             fail(QString(), QStringLiteral("cannot add ") + e.name);
         }
+        // A large part (a sheet of many rows) is deflated at the fastest
+        // level: several times quicker, a little larger.
+        if (e.data.size() > LargeEntry)
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(z) != 0)
         fail(QString(), QStringLiteral("cannot build zip package")); // archive discards it

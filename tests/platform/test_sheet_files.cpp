@@ -307,6 +307,81 @@ TEST(SheetFiles, SavingOverItsFileKeepsWhatTheHostDoesNotModel)
     EXPECT_EQ(s.cell(9, 1), QVariant(QStringLiteral("row 9")));
 }
 
+namespace {
+
+// A workbook of one sheet whose part is exactly these bytes.
+QByteArray workbookOfSheet(const QByteArray& sheet)
+{
+    const QByteArray rels = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return buildZipPackage({
+        {QStringLiteral("_rels/.rels"), "<Relationships " + rels + "><Relationship Id=\"a\" Type=\"" + type +
+                                            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"点\" sheetId=\"1\" r:id=\"s1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships " + rels + "><Relationship Id=\"s1\" Type=\"" +
+                                                           type + "worksheet\" Target=\"sheet.xml\"/></Relationships>"},
+        {QStringLiteral("xl/sheet.xml"), sheet},
+    });
+}
+
+} // namespace
+
+// Saved over its file, a sheet keeps every byte the host did not change:
+// texts of any script before and after the changes, rows past the bounds
+// (not read, but kept), a byte-order mark.
+TEST(SheetFiles, SavingOverItsFileKeepsEveryByteItDidNotChange)
+{
+    const QByteArray ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const QByteArray before = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>测站\xF0\xA0\x80\x80点</t></is></c></row>"
+                              "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>北京</t></is></c><c r=\"C3\"><v>1</v></c></row>";
+    const QByteArray after = "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>后&amp;面</t></is></c></row>"
+                             "<row r=\"70000\"><c r=\"A70000\" t=\"inlineStr\"><is><t>界外</t></is></c></row>";
+    const QByteArray newRow = "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t xml:space=\"preserve\">新</t></is></c></row>";
+    const struct {
+        const char* name;
+        QByteArray sheet;
+        QByteArray saved;
+        bool beyond; // cells past the bounds noted
+    } cases[] = {
+        {"texts before and after, a row past the bounds", ns + "<sheetData>" + before + after + "</sheetData></worksheet>",
+         ns + "<sheetData>" + QByteArray(before).replace("<v>1</v>", "<v>7</v>") + newRow + after +
+             "</sheetData></worksheet>",
+         true},
+        {"a byte-order mark", "\xEF\xBB\xBF" + ns + "<sheetData>" + before + after + "</sheetData></worksheet>",
+         "\xEF\xBB\xBF" + ns + "<sheetData>" + QByteArray(before).replace("<v>1</v>", "<v>7</v>") + newRow + after +
+             "</sheetData></worksheet>",
+         true},
+        {"new rows after the last", ns + "<sheetData>" + before + "</sheetData></worksheet>",
+         ns + "<sheetData>" + QByteArray(before).replace("<v>1</v>", "<v>7</v>") + newRow + "</sheetData></worksheet>",
+         false},
+        {"an empty sheet", ns + "<sheetData/><pageMargins/></worksheet>",
+         ns + "<sheetData><row r=\"3\"><c r=\"C3\"><v>7</v></c></row>" + newRow + "</sheetData><pageMargins/></worksheet>",
+         false},
+        {"an empty row past the bounds", ns + "<sheetData>" + before + "<row r=\"80000\"/></sheetData></worksheet>",
+         ns + "<sheetData>" + QByteArray(before).replace("<v>1</v>", "<v>7</v>") + newRow +
+             "<row r=\"80000\"/></sheetData></worksheet>",
+         false},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString opened = home.path("points.xlsx");
+        test::writeBytes(opened, workbookOfSheet(c.sheet));
+        SheetHost host;
+        host.open(opened);
+        EXPECT_EQ(host.workbook()->dropped.beyondBounds, c.beyond) << c.name;
+        host.setCell(3, 3, 7.0);
+        host.setCell(4, 1, QStringLiteral("新"));
+        EXPECT_EQ(host.save(home.ui), opened) << c.name;
+        const QByteArray saved = ZipPackage::open(opened).read(QStringLiteral("xl/sheet.xml"));
+        EXPECT_EQ(saved, c.saved) << c.name;
+        const Workbook back = readXlsx(opened);
+        EXPECT_EQ(back.activeSheet().cell(4, 1), QVariant(QStringLiteral("新"))) << c.name;
+    }
+}
+
 // A written cell that heads a shared formula would take the formula from the
 // cells sharing it: such a workbook is saved under another name only.
 TEST(SheetFiles, SavingOverAFileItCannotKeepAsksForANewName)

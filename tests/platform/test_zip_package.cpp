@@ -20,6 +20,8 @@ QList<ZipEntry> sampleEntries()
     return {
         {QStringLiteral("[Content_Types].xml"), QByteArray("<Types/>")},
         {QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray(100000, 'x')},
+        // past the size deflated at the fastest level
+        {QStringLiteral("xl/worksheets/sheet2.xml"), QByteArray("<row><c><v>1.5</v></c></row>").repeated(200000)},
         {QStringLiteral("word/media/图1.bin"), binary},
         {QStringLiteral("empty"), QByteArray()},
     };

@@ -1,9 +1,11 @@
 #include "platform/sheet/xlsx_kept.h"
 
 #include "platform/sheet/sheet_files.h"
+#include "platform/sheet/xml_bytes.h"
 
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -50,7 +52,7 @@ QString escaped(QString text)
         .replace(u'"', QStringLiteral("&quot;"));
 }
 
-// Where things stand in a worksheet's XML (offsets into its text).
+// Where things stand in a worksheet's XML (byte offsets).
 struct CellSpan {
     int column = 0;
     qsizetype start = 0, end = 0;
@@ -63,85 +65,107 @@ struct RowSpan {
     bool empty = false;                       // <row …/>
     QList<CellSpan> cells;
 };
-struct SheetSpans {
+
+// Where the sheet's rows stand: its sheetData element.
+struct SheetWalk {
     QString prefix; // "x:" when the part names its elements so
-    qsizetype dataStart = -1, dataTagEnd = 0, dataEnd = 0;
-    bool dataEmpty = false;
-    QList<RowSpan> rows;
+    qsizetype dataStart = -1, dataTagEnd = 0;
+    bool dataEmpty = false; // <sheetData/>
 };
 
-// The cells of the rows that hold changes; of the other rows their spans.
-SheetSpans spansOf(const QString& xml, const Changes& changes)
+// Walks the sheet's rows up to the first one past the last change: `before`
+// is handed each row's number and start before the row is read (and, when
+// the rows end first, the place of the sheetData end tag as row MaxRows + 1),
+// `row` each row that holds changes, with its cells. False when the XML
+// cannot be read this way (no sheetData, damaged, not UTF-8).
+bool walkRows(const QByteArray& xml, const Changes& changes, SheetWalk& walk,
+              const std::function<void(int row, qsizetype start)>& before,
+              const std::function<void(const RowSpan&)>& row)
 {
-    SheetSpans s;
-    QXmlStreamReader r(xml);
-    const auto tagStart = [&] { return xml.lastIndexOf(u'<', r.characterOffset() - 1); };
-    const auto closesItself = [&] { return xml.at(r.characterOffset() - 2) == u'/'; };
+    if (!QByteArrayView(xml).isValidUtf8())
+        return false;
+    XmlBytes s(xml);
+    QXmlStreamReader& r = s.reader();
+    const int lastRow = changes.empty() ? 0 : changes.rbegin()->first.first;
+    std::optional<RowSpan> open; // a row with changes, being read
     CellSpan* cell = nullptr;
+    int previous = 0;
     while (!r.atEnd()) {
         const auto token = r.readNext();
         const QStringView name = r.name();
         if (token == QXmlStreamReader::StartElement) {
             if (name == u"sheetData") {
                 const QStringView q = r.qualifiedName();
-                s.prefix = q.left(q.size() - name.size()).toString();
-                s.dataStart = tagStart();
-                s.dataTagEnd = r.characterOffset();
-                s.dataEmpty = closesItself();
-            } else if (name == u"row") {
+                walk.prefix = q.left(q.size() - name.size()).toString();
+                walk.dataStart = s.tagStart();
+                walk.dataTagEnd = s.offset();
+                walk.dataEmpty = s.closesItself();
+            } else if (name == u"row" && walk.dataStart >= 0) {
                 // without its number, a row follows the one before, as a cell its left neighbour
                 const QStringView number = r.attributes().value(QLatin1String("r"));
-                const int row = number.isEmpty() ? (s.rows.isEmpty() ? 1 : s.rows.last().row + 1) : number.toInt();
-                s.rows.append({row, tagStart(), r.characterOffset(), 0, closesItself(), {}});
-            } else if (name == u"c" && !s.rows.isEmpty() && changesRow(changes, s.rows.last().row)) {
-                int row = 0;
-                int column = s.rows.last().cells.isEmpty() ? 1 : s.rows.last().cells.last().column + 1;
-                parseCellAddress(r.attributes().value(QLatin1String("r")).toString(), &row, &column);
-                s.rows.last().cells.append(
-                    {column, tagStart(), 0, r.attributes().value(QLatin1String("s")).toString(), false});
-                cell = &s.rows.last().cells.last();
+                const int at = number.isEmpty() ? previous + 1 : number.toInt();
+                previous = at;
+                const qsizetype start = s.tagStart();
+                if (before)
+                    before(at, start);
+                if (at > lastRow)
+                    return true; // the rest stays as it is
+                if (changesRow(changes, at))
+                    open = RowSpan{at, start, s.offset(), 0, s.closesItself(), {}};
+            } else if (name == u"c" && open) {
+                int rowNumber = 0;
+                int column = open->cells.isEmpty() ? 1 : open->cells.last().column + 1;
+                parseCellAddress(r.attributes().value(QLatin1String("r")).toString(), &rowNumber, &column);
+                open->cells.append({column, s.tagStart(), 0, r.attributes().value(QLatin1String("s")).toString(), false});
+                cell = &open->cells.last();
             } else if (name == u"f" && cell) {
                 cell->heads = r.attributes().value(QLatin1String("t")) == u"shared" &&
                               r.attributes().hasAttribute(QLatin1String("ref"));
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (name == u"c" && cell) {
-                cell->end = r.characterOffset();
+                cell->end = s.offset();
                 cell = nullptr;
-            } else if (name == u"row" && !s.rows.isEmpty()) {
-                s.rows.last().end = r.characterOffset();
+            } else if (name == u"row" && open) {
+                open->end = s.offset();
+                row(*open);
+                open.reset();
             } else if (name == u"sheetData") {
-                s.dataEnd = r.characterOffset();
+                if (before)
+                    before(MaxRows + 1, walk.dataEmpty ? walk.dataStart : xml.lastIndexOf('<', s.offset() - 1));
+                return !r.hasError();
             }
         }
     }
-    return r.hasError() ? SheetSpans{} : s;
+    return false;
 }
 
-QString cellXml(const QString& p, int row, int column, const QString& style, const QVariant& value)
+QByteArray cellXml(const QString& p, int row, int column, const QString& style, const QVariant& value)
 {
     const QString s = style.isEmpty() ? QString() : QStringLiteral(" s=\"%1\"").arg(escaped(style));
     const QString open = u'<' + p + QStringLiteral("c r=\"") + cellAddress(row, column) + u'"' + s;
     if (value.isNull())
-        return style.isEmpty() ? QString() : open + QStringLiteral("/>");
+        return style.isEmpty() ? QByteArray() : (open + QStringLiteral("/>")).toUtf8();
     if (value.typeId() == QMetaType::Double)
-        return open + QStringLiteral("><") + p + QStringLiteral("v>") + exactNumberText(value.toDouble()) +
-               QStringLiteral("</") + p + QStringLiteral("v></") + p + QStringLiteral("c>");
-    return open + QStringLiteral(" t=\"inlineStr\"><") + p + QStringLiteral("is><") + p +
-           QStringLiteral("t xml:space=\"preserve\">") + escaped(escapeXString(value.toString())) + QStringLiteral("</") +
-           p + QStringLiteral("t></") + p + QStringLiteral("is></") + p + QStringLiteral("c>");
+        return (open + QStringLiteral("><") + p + QStringLiteral("v>") + exactNumberText(value.toDouble()) +
+                QStringLiteral("</") + p + QStringLiteral("v></") + p + QStringLiteral("c>"))
+            .toUtf8();
+    return (open + QStringLiteral(" t=\"inlineStr\"><") + p + QStringLiteral("is><") + p +
+            QStringLiteral("t xml:space=\"preserve\">") + escaped(escapeXString(value.toString())) + QStringLiteral("</") +
+            p + QStringLiteral("t></") + p + QStringLiteral("is></") + p + QStringLiteral("c>"))
+        .toUtf8();
 }
 
 // A row's cells with the changes of that row written in, in column order.
-QString rowCells(const QString& xml, const QString& p, int row, const QList<CellSpan>& cells,
-                 Changes::const_iterator& change, Changes::const_iterator end)
+QByteArray rowCells(const QByteArray& xml, const QString& p, int row, const QList<CellSpan>& cells,
+                    Changes::const_iterator& change, Changes::const_iterator end)
 {
-    QString out;
+    QByteArray out;
     qsizetype i = 0;
     while (i < cells.size() || (change != end && change->first.first == row)) {
         const bool changed = change != end && change->first.first == row;
         if (i < cells.size() && (!changed || cells[i].column < change->first.second)) {
-            out += QStringView(xml).mid(cells[i].start, cells[i].end - cells[i].start);
+            out += QByteArrayView(xml).sliced(cells[i].start, cells[i].end - cells[i].start);
             ++i;
             continue;
         }
@@ -153,63 +177,72 @@ QString rowCells(const QString& xml, const QString& p, int row, const QList<Cell
     return out;
 }
 
-// The worksheet's XML with the changes written in; nullopt when its cells
-// cannot be found.
-std::optional<QString> patched(const QString& xml, const Changes& changes)
+// The worksheet's XML with the changes written in, in one walk that stops
+// after the last row with a change: the rows before it and everything after
+// it are copied as they stand. nullopt when its cells cannot be found.
+std::optional<QByteArray> patched(const QByteArray& xml, const Changes& changes)
 {
-    const SheetSpans s = spansOf(xml, changes);
-    if (s.dataStart < 0)
-        return std::nullopt;
-    const QString& p = s.prefix;
-    QString data;
+    QByteArray out;
+    out.reserve(xml.size() + 4096);
+    qsizetype done = 0; // bytes of xml copied to out
+    SheetWalk walk;
     auto change = changes.cbegin();
-    const auto newRows = [&](int before) {
+    const auto copyTo = [&](qsizetype to) {
+        out += QByteArrayView(xml).sliced(done, to - done);
+        done = to;
+    };
+    // the rows that are new, before the row `before` that starts at `start`
+    const auto newRows = [&](int before, qsizetype start) {
+        if (change == changes.cend() || change->first.first >= before)
+            return;
+        copyTo(start);
+        if (walk.dataEmpty && start == walk.dataStart) { // <sheetData/> opened up
+            const QByteArray tag = xml.mid(walk.dataStart, walk.dataTagEnd - walk.dataStart);
+            out += tag.chopped(2) + '>';
+            done = walk.dataTagEnd;
+        }
+        const QByteArray p = walk.prefix.toUtf8();
         while (change != changes.cend() && change->first.first < before) {
             const int row = change->first.first;
-            const QString cells = rowCells(xml, p, row, {}, change, changes.cend());
+            const QByteArray cells = rowCells(xml, walk.prefix, row, {}, change, changes.cend());
             if (!cells.isEmpty())
-                data += u'<' + p + QStringLiteral("row r=\"%1\">").arg(row) + cells + QStringLiteral("</") + p +
-                        QStringLiteral("row>");
+                out += '<' + p + "row r=\"" + QByteArray::number(row) + "\">" + cells + "</" + p + "row>";
         }
+        if (walk.dataEmpty && start == walk.dataStart)
+            out += "</" + p + "sheetData>";
     };
-    for (const RowSpan& row : s.rows) {
-        newRows(row.row);
-        if (change == changes.cend() || change->first.first != row.row) {
-            data += QStringView(xml).mid(row.start, row.end - row.start);
-            continue;
-        }
-        const QString tag = xml.mid(row.start, row.tagEnd - row.start);
-        data += row.empty ? tag.chopped(2) + u'>' : tag;
-        data += rowCells(xml, p, row.row, row.cells, change, changes.cend());
-        data += QStringLiteral("</") + p + QStringLiteral("row>");
-    }
-    newRows(MaxRows + 1);
-    const QString open = s.dataEmpty ? xml.mid(s.dataStart, s.dataTagEnd - s.dataStart).chopped(2) + u'>'
-                                     : xml.mid(s.dataStart, s.dataTagEnd - s.dataStart);
-    return xml.left(s.dataStart) + open + data + QStringLiteral("</") + p + QStringLiteral("sheetData>") +
-           xml.mid(s.dataEnd);
+    const auto row = [&](const RowSpan& span) {
+        copyTo(span.start);
+        const QByteArray tag = xml.mid(span.start, span.tagEnd - span.start);
+        const QByteArray p = walk.prefix.toUtf8();
+        out += span.empty ? tag.chopped(2) + '>' : tag;
+        out += rowCells(xml, walk.prefix, span.row, span.cells, change, changes.cend());
+        out += "</" + p + "row>";
+        done = span.end;
+    };
+    if (!walkRows(xml, changes, walk, newRows, row) || walk.dataStart < 0)
+        return std::nullopt;
+    copyTo(xml.size());
+    return out;
 }
 
 // Whether the changes can be written into the sheet: it has its cells
 // where they belong, and no changed cell heads a shared formula.
-bool takes(const QString& xml, const Changes& changes)
+bool takes(const QByteArray& xml, const Changes& changes)
 {
     if (changes.empty())
         return true;
-    if (!xml.contains(QStringLiteral("sheetData")))
+    if (!xml.contains("sheetData"))
         return false;
-    if (!xml.contains(QStringLiteral("shared")))
+    if (!xml.contains("shared"))
         return true; // no shared formula to lose
-    const SheetSpans spans = spansOf(xml, changes);
-    if (!spans.dataEnd)
-        return false;
-    for (const RowSpan& row : spans.rows) {
-        for (const CellSpan& c : row.cells) {
-            if (c.heads && changes.count({row.row, c.column}))
-                return false;
-        }
-    }
-    return true;
+    bool heads = false;
+    SheetWalk walk;
+    const bool read = walkRows(xml, changes, walk, nullptr, [&](const RowSpan& row) {
+        for (const CellSpan& c : row.cells)
+            heads = heads || (c.heads && changes.count({row.row, c.column}));
+    });
+    return read && walk.dataStart >= 0 && !heads;
 }
 
 const ZipEntry* partOf(const QList<ZipEntry>& parts, const QString& name)
@@ -295,7 +328,7 @@ bool keepsOriginal(const Workbook& book)
         if (o->read[i].name() != book.sheets()[i].name())
             return false;
         const ZipEntry* part = partOf(o->parts, o->sheetParts[i]);
-        if (!part || !takes(QString::fromUtf8(part->data), changes(o->read[i], book.sheets()[i])))
+        if (!part || !takes(part->data, changes(o->read[i], book.sheets()[i])))
             return false;
     }
     return true;
@@ -312,7 +345,7 @@ QList<ZipEntry> keptParts(const Workbook& book)
             continue;
         for (ZipEntry& e : parts) {
             if (e.name == o.sheetParts[i])
-                e.data = patched(QString::fromUtf8(e.data), c).value_or(QString::fromUtf8(e.data)).toUtf8();
+                e.data = patched(e.data, c).value_or(e.data);
         }
         any = true;
     }

@@ -1,5 +1,6 @@
 #include "platform/sheet/sheet_files.h"
 #include "platform/sheet/xlsx_kept.h"
+#include "platform/sheet/xml_bytes.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -71,20 +72,34 @@ bool readableFile(const QString& path)
     return isRegularFile(fi.absoluteFilePath()) && fi.isReadable();
 }
 
+// The package's parts, each unzipped once: the reader parses them and the
+// workbook keeps them to save them again.
 class PartReader {
 public:
-    PartReader(const ZipPackage& package, const QString& fileName)
-        : package_(package), file_(fileName) {}
+    PartReader(const ZipPackage& package, const QString& fileName) : file_(fileName)
+    {
+        for (const QString& entry : package.names()) {
+            try {
+                parts_.append({entry, package.read(entry)});
+            } catch (const RunError&) {
+                fail(entry + QStringLiteral(" 无法读出"));
+            }
+        }
+    }
 
     QByteArray bytes(const QString& entry) const
     {
-        try {
-            return package_.read(entry);
-        } catch (const RunError&) {
-            fail(entry + QStringLiteral(" 无法读出"));
+        for (const ZipEntry& e : parts_) {
+            if (e.name == entry)
+                return e.data;
         }
+        fail(entry + QStringLiteral(" 无法读出"));
     }
-    bool has(const QString& entry) const { return package_.contains(entry); }
+    bool has(const QString& entry) const
+    {
+        return std::any_of(parts_.cbegin(), parts_.cend(), [&](const ZipEntry& e) { return e.name == entry; });
+    }
+    const QList<ZipEntry>& parts() const { return parts_; }
 
     [[noreturn]] void fail(const QString& entry, const QXmlStreamReader& xml) const
     {
@@ -129,8 +144,8 @@ public:
     }
 
 private:
-    const ZipPackage& package_;
     QString file_;
+    QList<ZipEntry> parts_;
 };
 
 // The text of an <si> or <is>: its <t> elements, runs included, phonetic
@@ -164,7 +179,9 @@ QStringList readSharedStrings(const PartReader& parts, const QString& entry, Dro
     QStringList out;
     if (entry.isEmpty() || !parts.has(entry))
         return out;
-    QXmlStreamReader xml(parts.bytes(entry));
+    const QByteArray part = parts.bytes(entry);
+    XmlBytes bytes(part);
+    QXmlStreamReader& xml = bytes.reader();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
@@ -255,7 +272,9 @@ Place placeOf(QStringView ref, CellPlace& place)
 void readWorksheet(const PartReader& parts, const QString& entry, const QStringList& shared, Sheet& sheet,
                    Dropped& dropped, bool* tabSelected)
 {
-    QXmlStreamReader xml(parts.bytes(entry));
+    const QByteArray part = parts.bytes(entry);
+    XmlBytes bytes(part);
+    QXmlStreamReader& xml = bytes.reader();
     bool activeSet = false;
     CellPlace place;
     while (!xml.atEnd()) {
@@ -281,6 +300,10 @@ void readWorksheet(const PartReader& parts, const QString& entry, const QStringL
             place.column = 0;
             if (a.value(QStringLiteral("customFormat")) == QLatin1String("1"))
                 dropped.formats = true;
+            while (place.row > MaxRows && xml.readNextStartElement()) { // none of its cells can be held
+                dropped.beyondBounds = dropped.beyondBounds || xml.name() == QLatin1String("c");
+                xml.skipCurrentElement();
+            }
         } else if (name == QLatin1String("c")) {
             ++place.column;
             const QStringView ref = a.value(QStringLiteral("r"));
@@ -367,8 +390,7 @@ Workbook readPackage(const ZipPackage& package, const QString& name)
     book.path = name;
     book.stamp = package.stamp();
     auto original = std::make_shared<XlsxOriginal>();
-    for (const QString& entry : package.names())
-        original->parts.append({entry, parts.bytes(entry)});
+    original->parts = parts.parts();
     original->workbookPart = workbookPart;
     original->sheetParts = sheetParts;
     original->read = book.sheets();
