@@ -335,8 +335,9 @@ TEST(QtDialogs, EveryWindowsFileDialogIsTheProgramsAndNamesItsPlaceByDrive)
     }
 }
 
-// A place typed as the program writes paths opens that folder; a file typed
-// so is the one chosen.
+// A place typed as the program writes paths opens that folder (or is the
+// one chosen, where a folder is asked for); a file typed so is the one
+// chosen.
 TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
 {
     test::TempHome home;
@@ -345,12 +346,14 @@ TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
     const struct {
         const char* name;
         QString typed;
-        QString place;  // shown after typing
-        QString chosen; // Windows-style; "" when the dialog stays open
+        bool folderPicker; // else the save dialog
+        QString place;     // shown after typing
+        QString chosen;    // Windows-style; "" when the dialog stays open
     } cases[] = {
-        {"a folder", QStringLiteral("D:\\maps\\old"), QStringLiteral("D:\\maps\\old"), QString()},
-        {"a folder, lower case", QStringLiteral("d:\\maps"), QStringLiteral("D:\\maps"), QString()},
-        {"a new file", QStringLiteral("d:\\maps\\b.docx"), QString(), QStringLiteral("D:\\maps\\b.docx")},
+        {"a folder", QStringLiteral("D:\\maps\\old"), false, QStringLiteral("D:\\maps\\old"), QString()},
+        {"a folder, lower case", QStringLiteral("d:\\maps"), false, QStringLiteral("D:\\maps"), QString()},
+        {"a new file", QStringLiteral("d:\\maps\\b.docx"), false, QString(), QStringLiteral("D:\\maps\\b.docx")},
+        {"a folder asked for", QStringLiteral("d:\\maps\\old"), true, QString(), QStringLiteral("D:\\maps\\old")},
     };
     for (const auto& c : cases) {
         QString place;
@@ -367,7 +370,8 @@ TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
         });
         FileDialogRequest r;
         r.filter = QStringLiteral("所有文件(*.*)|*.*");
-        const QString chosen = paths::toWindows(ui.saveFile(r));
+        const QString chosen =
+            c.folderPicker ? ui.pickFolder(QStringLiteral("请选择要操作的目录")) : paths::toWindows(ui.saveFile(r));
         EXPECT_EQ(chosen, c.chosen) << c.name;
         if (c.chosen.isEmpty()) {
             EXPECT_EQ(place, c.place) << c.name;

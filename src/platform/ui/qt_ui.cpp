@@ -283,6 +283,8 @@ void FileDialog::accept()
     if (QFileInfo(native).isDir()) {
         setDirectory(native);
         name->clear();
+        if (fileMode() == QFileDialog::Directory)
+            QFileDialog::accept(); // a folder is asked for: this one
         return;
     }
     // a file in a folder that exists: chosen as if typed in that folder

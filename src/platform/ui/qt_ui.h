@@ -55,7 +55,8 @@ void dressFileDialog(QFileDialog& dialog);
 
 // The program's one file dialog, for every window: dressed as above, and a
 // name typed as the program writes paths ("D:\maps", "d:\maps\a.dxf")
-// opens that folder or chooses that file.
+// opens that folder (chooses it, when a folder is asked for) or chooses
+// that file.
 class FileDialog : public QFileDialog {
     Q_OBJECT
 public:
