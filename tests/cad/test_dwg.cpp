@@ -111,8 +111,14 @@ TEST(CadDwg, ConverterFailuresRefuseWithReason)
          "转换程序无法读取该图形（bad file）"},
         {"converter crashes silently", true, "process.exit(3);", 60000, "转换程序无法读取该图形"},
         {"time-out", true, "setTimeout(() => {}, 20000);", 300, "转换超时"},
+        {"converter answers it fails", true,
+         "process.stdin.once('data', () => process.stdout.write('noise\\nkelvor-dwg failed bad file\\n'));", 60000,
+         "转换程序无法读取该图形（bad file）"},
         {"converter writes junk", true,
-         "import { writeFileSync } from 'node:fs'; writeFileSync(process.argv[3], 'junk\\n');", 60000, "第 "},
+         "import { writeFileSync } from 'node:fs';"
+         "process.stdin.once('data', (line) => { writeFileSync(JSON.parse(line)[1], 'junk\\n');"
+         " process.stdout.write('kelvor-dwg ok\\n'); });",
+         60000, "第 "},
     };
     for (const auto& c : cases) {
         if (c.realNode && node.isEmpty()) {

@@ -1,15 +1,18 @@
 #include "cad/dxf/dwg_source.h"
 
+#include "cad/dxf/line_server.h"
 #include "platform/paths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <optional>
 
 namespace kelvor::cad {
@@ -26,15 +29,34 @@ QString replaceSuffix(const QString& path, const QString& suffix)
     return base + suffix;
 }
 
-QString converterFailure(QProcess& p)
+// The converter of the session: node with the module compiled once,
+// started on the first DWG and kept for every later one; stopped after
+// any failure, so the next DWG starts it afresh.
+struct Session {
+    std::mutex lock;
+    LineServer converter;
+};
+
+Session& session()
 {
-    const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
-    return said.isEmpty() ? QStringLiteral("转换程序无法读取该图形")
-                          : QStringLiteral("转换程序无法读取该图形（%1）").arg(said);
+    static Session s;
+    return s;
 }
 
-// The DXF the converter wrote into out, or a refusal.
-QString convert(const QString& dwg, const QTemporaryDir& out)
+thread_local std::function<bool()> currentWaiting;
+
+const QByteArray kAnswer = QByteArrayLiteral("kelvor-dwg ");
+
+QString converterFailure(const QByteArray& said)
+{
+    const QString first = QString::fromUtf8(said).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    return first.isEmpty() ? QStringLiteral("转换程序无法读取该图形")
+                           : QStringLiteral("转换程序无法读取该图形（%1）").arg(first);
+}
+
+} // namespace
+
+void convertDwg(const QString& dwg, const QString& dxf)
 {
     const DwgConverter c = dwgConverter();
     if (c.node.isEmpty() || !QFileInfo(c.node).isExecutable())
@@ -42,26 +64,30 @@ QString convert(const QString& dwg, const QTemporaryDir& out)
     const QString script = QDir(c.folder).filePath(kScript);
     if (!QFileInfo(script).isFile())
         throw UnreadableDwg(dwg, QStringLiteral("未安装 DWG 转换程序（tools/install-deps.sh 安装）"));
-    if (!out.isValid())
-        throw UnreadableDwg(dwg, QStringLiteral("无法建立临时文件夹"));
-    const QString dxf = out.filePath(QFileInfo(replaceSuffix(dwg, kDrawingExtension)).fileName());
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    // Without --liftoff-only node spends seconds optimising the module that one run never needs.
-    p.start(c.node, {QStringLiteral("--liftoff-only"), script, dwg, dxf});
-    if (!p.waitForStarted())
+    // Without --liftoff-only node spends seconds optimising the module, more than all the drawings of a batch need.
+    const QStringList args{QStringLiteral("--liftoff-only"), script, QStringLiteral("--serve")};
+    Session& s = session();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    if ((s.converter.command() != QStringList{c.node} + args || !s.converter.running())
+        && !s.converter.start(c.node, args))
         throw UnreadableDwg(dwg, QStringLiteral("无法启动 node 程序"));
-    if (!p.waitForFinished(c.timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
+    const QByteArray request = QJsonDocument(QJsonArray{dwg, dxf}).toJson(QJsonDocument::Compact);
+    const LineServer::Reply r = s.converter.ask(request, kAnswer, c.timeoutMs, currentWaiting);
+    switch (r.outcome) {
+    case LineServer::Outcome::TimedOut:
         throw UnreadableDwg(dwg, QStringLiteral("转换超时（超过 %1 秒）").arg(c.timeoutMs / 1000.0));
+    case LineServer::Outcome::Cancelled:
+        throw DwgCancelled(dwg);
+    case LineServer::Outcome::Exited:
+        throw UnreadableDwg(dwg, converterFailure(r.errors));
+    case LineServer::Outcome::Answered:
+        break;
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo(dxf).isFile())
-        throw UnreadableDwg(dwg, converterFailure(p));
-    return dxf;
+    if (r.answer == "ok" && QFileInfo(dxf).isFile())
+        return;
+    s.converter.stop();
+    throw UnreadableDwg(dwg, converterFailure(r.answer.startsWith("failed ") ? r.answer.mid(7) : r.errors));
 }
-
-} // namespace
 
 DwgConverter dwgConverter()
 {
@@ -137,6 +163,25 @@ QString UnreadableDwg::text() const
     return unreadableDwgText(path_, description());
 }
 
+DwgCancelled::DwgCancelled(const QString& path) : UnreadableDwg(path, QStringLiteral("已取消")) {}
+
+DwgWaitingScope::DwgWaitingScope(std::function<bool()> waiting) : previous_(std::move(currentWaiting))
+{
+    currentWaiting = std::move(waiting);
+}
+
+DwgWaitingScope::~DwgWaitingScope()
+{
+    currentWaiting = std::move(previous_);
+}
+
+void stopDwgConverter()
+{
+    Session& s = session();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.converter.stop();
+}
+
 QString unreadableDwgText(const QString& path, const QString& reason)
 {
     return QStringLiteral("无法读取 DWG 图形“%1”：%2").arg(paths::shown(path), reason);
@@ -148,8 +193,12 @@ std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, D
         return readDxf(path, host, encodingNoteTo);
     if (!QFileInfo(path).isFile())
         throw UnreadableDwg(path, QStringLiteral("文件不存在"));
+    const QString dwg = QFileInfo(path).absoluteFilePath();
     const QTemporaryDir out(QDir(paths::windir()).filePath(QStringLiteral("dwg-XXXXXX")));
-    const QString dxf = convert(QFileInfo(path).absoluteFilePath(), out);
+    if (!out.isValid())
+        throw UnreadableDwg(dwg, QStringLiteral("无法建立临时文件夹"));
+    const QString dxf = out.filePath(QFileInfo(replaceSuffix(dwg, kDrawingExtension)).fileName());
+    convertDwg(dwg, dxf);
     std::unique_ptr<Document> doc;
     try {
         doc = readDxf(dxf, host, encodingNoteTo);

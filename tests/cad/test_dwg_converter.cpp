@@ -1,0 +1,271 @@
+// The session's DWG converter: kept from one drawing to the next, started
+// afresh after a failure or a cancel, ended with all it started when it
+// hangs, its error output kept small; and its DXF the same bytes as the
+// converter run alone for each drawing.
+#include "cad/cad.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Every fake converter notes its own process id, and those of the
+// processes it starts, in the file "pids" beside it.
+const QByteArray kPrelude = "import { appendFileSync, readFileSync, writeFileSync, writeSync } from 'node:fs';\n"
+                            "import { spawn } from 'node:child_process';\n"
+                            "import { createInterface } from 'node:readline';\n"
+                            "const note = (pid) => appendFileSync(new URL('pids', import.meta.url), pid + '\\n');\n"
+                            "note(process.pid);\n";
+
+// A fake converter in its own folder below home, set as the session's.
+struct FakeConverter {
+    QString folder;
+    FakeConverter(const test::TempHome& home, const QByteArray& script, int timeoutMs)
+        : folder(home.path(QStringLiteral("converter")))
+    {
+        QDir().mkpath(folder);
+        writeFile(QDir(folder).filePath(QStringLiteral("dwg2dxf.mjs")), kPrelude + script);
+        setDwgConverter({dwgConverter().node, folder, timeoutMs});
+    }
+    ~FakeConverter()
+    {
+        stopDwgConverter();
+        resetDwgConverter();
+    }
+    QList<qint64> pids() const
+    {
+        QList<qint64> out;
+        for (const QByteArray& line : fileBytes(QDir(folder).filePath(QStringLiteral("pids"))).split('\n'))
+            if (!line.isEmpty())
+                out << line.toLongLong();
+        return out;
+    }
+};
+
+// True once the process is gone or only waits for its parent to reap it.
+bool ended(qint64 pid)
+{
+    for (int i = 0; i < 300; ++i) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray stat = f.readAll();
+        const qsizetype name = stat.lastIndexOf(')');
+        if (name >= 0 && stat.mid(name + 2, 1) == "Z")
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QString reasonOf(const QString& dwg)
+{
+    try {
+        readDrawing(dwg);
+    } catch (const UnreadableDwg& e) {
+        return e.description();
+    }
+    return QStringLiteral("(opened)");
+}
+
+bool nodeInstalled()
+{
+    return !dwgConverter().node.isEmpty();
+}
+
+} // namespace
+
+// A converter that hangs or writes without end is ended at the time limit
+// with every process it started, and what it writes on stderr never piles
+// up in memory.
+TEST(CadDwgConverter, MisbehavingConvertersAreEndedWithAllTheyStarted)
+{
+    if (!nodeInstalled())
+        GTEST_SKIP() << "node is not installed";
+    const QByteArray flood = "const chunk = 'x'.repeat(1 << 16) + '\\n';\n";
+    const struct {
+        const char* name;
+        QByteArray script;
+        int timeoutMs;
+        const char* reason; // the start of it
+        int processes;      // it and those it starts
+    } cases[] = {
+        {"hangs", "process.stdin.once('data', () => setInterval(() => {}, 1000));", 800, "转换超时", 1},
+        {"starts a child that keeps its pipes, and hangs",
+         "process.stdin.once('data', () => {"
+         " note(spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'inherit' }).pid);"
+         " setInterval(() => {}, 1000); });",
+         1500, "转换超时", 2},
+        {"starts a child of its own, and exits",
+         "process.stdin.once('data', () => {"
+         " note(spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'inherit' }).pid);"
+         " process.stderr.write('gave up\\n'); setTimeout(() => process.exit(2), 300); });",
+         60000, "转换程序无法读取该图形（gave up）", 2},
+        {"floods stderr without end",
+         flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n'); for (;;) writeSync(2, chunk); });",
+         1500, "转换超时", 1},
+        {"floods stderr, then exits",
+         flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n');"
+                 " for (let i = 0; i < 4096; ++i) writeSync(2, chunk); process.exit(2); });",
+         60000, "转换程序无法读取该图形（disk on fire）", 1},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        FakeConverter converter(home, c.script, c.timeoutMs);
+        const QString dwg = home.path(QStringLiteral("x.dwg"));
+        writeFile(dwg, "AC1015");
+        const long before = peakKb();
+        const QString reason = reasonOf(dwg);
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
+        EXPECT_LT(reason.size(), 200) << c.name;
+        EXPECT_LT(peakKb() - before, 32 * 1024) << c.name << ": stderr kept in memory";
+        const QList<qint64> pids = converter.pids();
+        EXPECT_EQ(pids.size(), c.processes) << c.name;
+        for (qint64 pid : pids)
+            EXPECT_TRUE(ended(pid)) << c.name << ": process " << pid << " outlives the conversion";
+    }
+}
+
+// One converter reads drawing after drawing; one it fails on, or one
+// cancelled, ends it, and the next drawing starts a fresh one that reads
+// that drawing alone. The fake converter's "DWG" holds the DXF it writes.
+TEST(CadDwgConverter, KeptForTheSessionAndStartedAfreshAfterAFailureOrCancel)
+{
+    if (!nodeInstalled())
+        GTEST_SKIP() << "node is not installed";
+    test::TempHome home;
+    FakeConverter converter(home,
+                            "for await (const line of createInterface({ input: process.stdin })) {\n"
+                            "  const [dwg, dxf] = JSON.parse(line);\n"
+                            "  const bytes = readFileSync(dwg);\n"
+                            "  if (bytes.includes('slow')) continue;\n"
+                            "  if (bytes.includes('bad')) {\n"
+                            "    process.stdout.write('kelvor-dwg failed bad drawing\\n');\n"
+                            "    process.exit(2);\n"
+                            "  }\n"
+                            "  writeFileSync(dxf, bytes);\n"
+                            "  process.stdout.write('kelvor-dwg ok\\n');\n"
+                            "}\n",
+                            60000);
+    const QByteArray line = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
+                                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"},
+                                             {0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray circle = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {8, "0"},
+                                               {10, "5.0"}, {20, "5.0"}, {30, "0.0"}, {40, "2.0"}, {0, "ENDSEC"},
+                                               {0, "EOF"}});
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool cancel;
+        int kind;           // the one entity read, or -1
+        const char* reason; // of a refusal
+        int started;        // converters started so far
+    } cases[] = {
+        {"the first drawing starts it", line, false, int(EntityKind::Line), "", 1},
+        {"the next is read by the same", circle, false, int(EntityKind::Circle), "", 1},
+        {"a drawing it fails on ends it", "bad", false, -1, "转换程序无法读取该图形（bad drawing）", 1},
+        {"the next starts a fresh one", circle, false, int(EntityKind::Circle), "", 2},
+        {"and keeps it", line, false, int(EntityKind::Line), "", 2},
+        {"a cancel ends it", "slow", true, -1, "已取消", 2},
+        {"after a cancel a fresh one", line, false, int(EntityKind::Line), "", 3},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString dwg = home.path(QStringLiteral("d%1.dwg").arg(++n));
+        writeFile(dwg, c.content);
+        int calls = 0;
+        const DwgWaitingScope waiting([&] { return ++calls, !c.cancel; });
+        if (c.kind < 0) {
+            EXPECT_EQ(reasonOf(dwg), QString::fromUtf8(c.reason)) << c.name;
+            if (c.cancel) {
+                EXPECT_EQ(calls, 1) << c.name;
+            }
+        } else {
+            try {
+                const std::unique_ptr<Document> doc = readDrawing(dwg);
+                const std::vector<Entity*> entities = doc->ModelSpace().entities();
+                ASSERT_EQ(entities.size(), 1u) << c.name;
+                EXPECT_EQ(int(entities.front()->kind()), c.kind) << c.name;
+            } catch (const RunError& e) {
+                ADD_FAILURE() << c.name << ": " << e.description().toStdString();
+            }
+        }
+        const QList<qint64> pids = converter.pids();
+        EXPECT_EQ(pids.size(), c.started) << c.name;
+        if (c.kind < 0 && !pids.isEmpty()) {
+            EXPECT_TRUE(ended(pids.back())) << c.name << ": the converter goes";
+        }
+    }
+}
+
+// The session's converter writes, drawing after drawing and after one it
+// cannot read, the same DXF as the converter run alone for each.
+TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
+{
+    const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
+    const DwgConverter c = dwgConverter();
+    const QString script = QDir(c.folder).filePath(QStringLiteral("dwg2dxf.mjs"));
+    if (c.node.isEmpty() || !QFileInfo::exists(script))
+        GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
+    stopDwgConverter();
+    QTemporaryDir out;
+    const char* names[] = {"sample_2018.dwg", "example_2004.dwg", "r11__entities-2d.dwg", "2000__PolyLine2D.dwg",
+                           "example_2000.dwg", "2004__Surface.dwg"};
+    for (const char* name : names) {
+        const QString dwg = QDir(corpus).filePath(QLatin1String(name));
+        const QString alone = out.filePath(QStringLiteral("alone.dxf"));
+        const QString session = out.filePath(QStringLiteral("session.dxf"));
+        QFile::remove(alone);
+        QFile::remove(session);
+        QProcess p;
+        p.start(c.node, {QStringLiteral("--liftoff-only"), script, dwg, alone});
+        ASSERT_TRUE(p.waitForFinished(c.timeoutMs)) << name;
+        const bool read = p.exitCode() == 0;
+        QString refused;
+        try {
+            convertDwg(dwg, session);
+        } catch (const UnreadableDwg& e) {
+            refused = e.description();
+        }
+        EXPECT_EQ(refused.isEmpty(), read) << name << ": " << refused.toStdString();
+        if (read) {
+            EXPECT_TRUE(fileBytes(session) == fileBytes(alone)) << name;
+        } else {
+            EXPECT_EQ(refused.toStdString(),
+                      "转换程序无法读取该图形（" + QString::fromUtf8(p.readAllStandardError()).trimmed().toStdString() + "）")
+                << name;
+        }
+    }
+}
