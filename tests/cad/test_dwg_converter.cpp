@@ -65,7 +65,8 @@ struct FakeConverter {
     }
 };
 
-// True once the process is gone or only waits for its parent to reap it.
+// True once the process is gone or only waits for its parent to reap it
+// (its first thread a zombie and no other thread left).
 bool ended(qint64 pid)
 {
     for (int i = 0; i < 300; ++i) {
@@ -74,7 +75,8 @@ bool ended(qint64 pid)
             return true;
         const QByteArray stat = f.readAll();
         const qsizetype name = stat.lastIndexOf(')');
-        if (name >= 0 && stat.mid(name + 2, 1) == "Z")
+        const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (name >= 0 && stat.mid(name + 2, 1) == "Z" && threads.size() <= 1)
             return true;
         QThread::msleep(10);
     }
@@ -267,5 +269,35 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
                       "转换程序无法读取该图形（" + QString::fromUtf8(p.readAllStandardError()).trimmed().toStdString() + "）")
                 << name;
         }
+    }
+}
+
+// A converter that ended while no drawing was asked of it is started again
+// for the next drawing instead of refusing it.
+TEST(CadDwgConverter, ConverterEndedWhileIdleIsStartedAgain)
+{
+    if (!nodeInstalled())
+        GTEST_SKIP() << "node is not installed";
+    test::TempHome home;
+    FakeConverter converter(home,
+                            "process.stdin.once('data', (line) => {\n"
+                            "  const [dwg, dxf] = JSON.parse(line);\n"
+                            "  writeFileSync(dxf, readFileSync(dwg));\n"
+                            "  process.stdout.write('kelvor-dwg ok\\n', () => setTimeout(() => process.exit(0), 50));\n"
+                            "});\n",
+                            60000);
+    const QByteArray point = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINT"}, {8, "0"}, {10, "1.0"},
+                                              {20, "2.0"}, {30, "0.0"}, {0, "ENDSEC"}, {0, "EOF"}});
+    for (int i = 1; i <= 2; ++i) {
+        const QString dwg = home.path(QStringLiteral("p%1.dwg").arg(i));
+        writeFile(dwg, point);
+        try {
+            EXPECT_EQ(readDrawing(dwg)->ModelSpace().Count(), 1) << "drawing " << i;
+        } catch (const RunError& e) {
+            ADD_FAILURE() << "drawing " << i << ": " << e.description().toStdString();
+        }
+        const QList<qint64> pids = converter.pids();
+        ASSERT_EQ(pids.size(), i) << "drawing " << i;
+        EXPECT_TRUE(ended(pids.back())) << "drawing " << i << ": the converter ends by itself";
     }
 }
