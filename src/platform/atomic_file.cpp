@@ -3,10 +3,12 @@
 #include "commit_witness.h"
 #include "errors.h"
 #include "folder_entries.h"
+#include "paths.h"
 #include "regular_file.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +46,7 @@ int errorNumberFor(int e)
 }
 
 constexpr auto kTemporaryMark = ".kelvor-tmp-";
-constexpr auto kBackupMark = ".kelvor-old-";
+constexpr auto kJournalMark = ".kelvor-old-";
 constexpr int kHashDigits = 16, kSuffixLength = 6;
 
 std::atomic<quint64> leftoverNames{0};
@@ -121,32 +124,74 @@ int writeAllAt(int fd, const char* p, qsizetype size, off_t at)
     return 0;
 }
 
-// Copies every byte of `from` over `to` from its start and cuts `to` to
-// their length, piece by piece; `before` (when given) is asked before each
-// piece. 0, or the errno of the failure.
-int copyOver(int from, int to, const WriteStep* before)
+// Copies the bytes of `from` after fromAt over `to` from toAt on and cuts
+// `to` where they end, piece by piece; `before` (when given) is asked
+// before each piece. 0, or the errno of the failure.
+int copyOver(int from, off_t fromAt, int to, off_t toAt, const WriteStep* before)
 {
     QByteArray chunk(kSpillAt, Qt::Uninitialized);
-    off_t at = 0;
     for (;;) {
         if (before)
             if (const int e = injected(*before))
                 return e;
-        const ssize_t n = ::pread(from, chunk.data(), size_t(chunk.size()), at);
+        const ssize_t n = ::pread(from, chunk.data(), size_t(chunk.size()), fromAt);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return errno;
         if (n == 0)
             break;
-        if (const int e = writeAllAt(to, chunk.constData(), n, at))
+        if (const int e = writeAllAt(to, chunk.constData(), n, toAt))
             return e;
-        at += n;
+        fromAt += n;
+        toAt += n;
     }
-    if (::ftruncate(to, at) != 0 || ::fsync(to) != 0)
+    if (::ftruncate(to, toAt) != 0 || ::fsync(to) != 0)
         return errno;
     return 0;
 }
+
+void syncFolder(const QString& folder)
+{
+    // a folder, opened to be synced, never read
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// A journal opens with one line that names the file its old bytes belong
+// to, and how many there are: a journal cut short, or one of a file since
+// replaced by another, is never put back.
+struct JournalHead {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1;
+    off_t length = 0; // of the line
+};
+
+QByteArray journalLine(const struct stat& st)
+{
+    return QByteArray("KELVOR-OLD ") + QByteArray::number(quint64(st.st_dev)) + ' '
+           + QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(qint64(st.st_size)) + '\n';
+}
+
+bool readJournalHead(int fd, JournalHead& head)
+{
+    char line[128];
+    const ssize_t n = ::pread(fd, line, sizeof line, 0);
+    const QByteArray text(line, n > 0 ? n : 0);
+    const qsizetype end = text.indexOf('\n');
+    const QList<QByteArray> parts = text.left(end).split(' ');
+    if (end < 0 || parts.size() != 4 || parts[0] != "KELVOR-OLD")
+        return false;
+    bool ok[3] = {};
+    head = {parts[1].toULongLong(&ok[0]), parts[2].toULongLong(&ok[1]), parts[3].toLongLong(&ok[2]), off_t(end + 1)};
+    struct stat st;
+    return ok[0] && ok[1] && ok[2] && ::fstat(fd, &st) == 0 && st.st_size == head.length + head.size;
+}
+
+std::atomic<RecoveryListener> recoveryListener{nullptr};
 
 QString randomSuffix()
 {
@@ -196,9 +241,9 @@ QString AtomicFile::temporaryPrefix(const QString& targetName)
     return QLatin1String(kTemporaryMark) + hashDigits(targetName) + QLatin1Char('-');
 }
 
-QString AtomicFile::backupPrefix(const QString& targetName)
+QString AtomicFile::journalName(const QString& targetName)
 {
-    return QLatin1String(kBackupMark) + hashDigits(targetName) + QLatin1Char('-');
+    return QLatin1String(kJournalMark) + hashDigits(targetName);
 }
 
 quint64 AtomicFile::leftoverNamesSeen()
@@ -226,6 +271,11 @@ AtomicFile::AtomicFile(const QString& nativePath)
         && ((old.st_mode & 0222) == 0
             || ::faccessat(AT_FDCWD, QFile::encodeName(target_).constData(), W_OK, AT_EACCESS) != 0))
         raise(err::PathFileAccess);
+    if (exists && recoverInterruptedWrite(target_)) {
+        tellRecovered(target_);
+        ::stat(QFile::encodeName(target_).constData(), &old);
+    }
+    expects_ = UnchangedWhileSaving::take(target_, expectedPath_, expected_);
     removeOldLeftovers(folder);
     fd_ = createBeside(folder, temporaryPrefix(fi.fileName()), 0666, temp_);
     if (fd_ < 0)
@@ -319,15 +369,24 @@ void AtomicFile::commit()
         fail(errno);
     if (const int e = injected(WriteStep::Rename))
         fail(e);
+    checkExpected(-1);
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
         fail(errno);
     temp_.clear();
     // Make the rename itself durable; a failure here loses nothing written.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(QFileInfo(target_).absolutePath());
+}
+
+// The last look before the file is replaced: another program's save that
+// landed while this one was written is not overwritten.
+void AtomicFile::checkExpected(int fd)
+{
+    if (!expects_ || (fd >= 0 ? stillAsStamped(fd, expected_) : stillAsStamped(target_, expected_)))
+        return;
+    if (fd >= 0)
+        ::close(fd);
+    discard();
+    throw ChangedOnDisk(expectedPath_);
 }
 
 void AtomicFile::commitInPlace()
@@ -343,29 +402,92 @@ void AtomicFile::commitInPlace()
         ::close(target);
         fail(EAGAIN);
     }
-    QString backup;
-    const int kept = createBeside(QFileInfo(target_).absolutePath(), backupPrefix(QFileInfo(target_).fileName()),
-                                  0600, backup);
-    int e = kept < 0 ? errno : copyOver(target, kept, nullptr);
-    if (e == 0) {
-        const WriteStep step = WriteStep::InPlace;
-        e = copyOver(fd_, target, &step);
-        // A write cut short puts the old bytes back, and keeps their copy
-        // only when even that failed.
-        if (e != 0 && copyOver(kept, target, nullptr) != 0) {
+    checkExpected(target);
+    // The journal: the old bytes, whole and on the disk under a temporary
+    // name first, then under its own, before the first new byte goes in.
+    const QFileInfo fi(target_);
+    const QString journal = fi.absolutePath() + QLatin1Char('/') + journalName(fi.fileName());
+    QString made;
+    const int kept = createBeside(fi.absolutePath(), temporaryPrefix(fi.fileName()), 0600, made);
+    const QByteArray head = journalLine(st);
+    int e = kept < 0 ? errno : ::flock(kept, LOCK_EX) != 0 ? errno : writeAllAt(kept, head.constData(), head.size(), 0);
+    if (e == 0)
+        e = copyOver(target, 0, kept, head.size(), nullptr);
+    if (e == 0 && ::rename(QFile::encodeName(made).constData(), QFile::encodeName(journal).constData()) != 0)
+        e = errno;
+    if (e != 0) {
+        if (kept >= 0) {
             ::close(kept);
-            ::close(target);
-            fail(e);
+            ::unlink(QFile::encodeName(made).constData());
         }
+        ::close(target);
+        fail(e);
     }
-    if (kept >= 0) {
-        ::close(kept);
-        ::unlink(QFile::encodeName(backup).constData());
-    }
+    syncFolder(fi.absolutePath());
+    const WriteStep step = WriteStep::InPlace;
+    e = copyOver(fd_, 0, target, 0, &step);
+    // A write cut short puts the old bytes back; the journal stays only when
+    // even that failed, for the next open to try again.
+    const bool whole = e == 0 || copyOver(kept, head.size(), target, 0, nullptr) == 0;
+    if (whole)
+        ::unlink(QFile::encodeName(journal).constData());
+    ::close(kept);
     ::close(target);
     if (e != 0)
         fail(e);
     discard();
+}
+
+QString recoveredText(const QString& nativePath)
+{
+    return QStringLiteral("上次保存未完成，已恢复原文件：%1").arg(paths::shown(nativePath));
+}
+
+void setRecoveryListener(RecoveryListener listener)
+{
+    recoveryListener.store(listener);
+}
+
+bool recoverInterruptedWrite(const QString& nativePath)
+{
+    const QFileInfo fi(QFileInfo(nativePath).canonicalFilePath());
+    if (fi.filePath().isEmpty())
+        return false;
+    const QByteArray journal =
+        QFile::encodeName(fi.absolutePath() + QLatin1Char('/') + AtomicFile::journalName(fi.fileName()));
+    // our own journal, copied byte for byte, never read as text
+    const int kept = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (kept < 0)
+        return false;
+    const int target =
+        ::open(QFile::encodeName(fi.filePath()).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // The writer holds its journal locked while it writes; one that is not
+    // locked any more was left by a writer killed midway. Who may not
+    // write the file leaves the journal to who may.
+    if (target < 0 || ::flock(kept, LOCK_EX | LOCK_NB) != 0) {
+        ::close(kept);
+        if (target >= 0)
+            ::close(target);
+        return false;
+    }
+    JournalHead head;
+    struct stat st;
+    const bool ours = readJournalHead(kept, head) && ::fstat(target, &st) == 0 && S_ISREG(st.st_mode)
+                      && quint64(st.st_dev) == head.device && quint64(st.st_ino) == head.inode;
+    const bool putBack = ours && copyOver(kept, head.length, target, 0, nullptr) == 0;
+    if (putBack || !ours)
+        ::unlink(journal.constData());
+    ::close(kept);
+    ::close(target);
+    return putBack;
+}
+
+void tellRecovered(const QString& nativePath)
+{
+    if (const RecoveryListener l = recoveryListener.load())
+        l(nativePath);
+    else
+        qWarning().noquote() << recoveredText(nativePath);
 }
 
 bool removeFile(const QString& nativePath)

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "regular_file.h"
+
 struct stat;
 
 namespace kelvor {
@@ -29,8 +31,16 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 // keeps the old file's owner, group and mode; where the running user cannot
 // give the owner back, or the file has other hard links, commit() writes
 // the new bytes into the file itself instead of renaming, after a copy of
-// the old bytes is kept beside it (backupPrefix) until the write is whole;
-// a failed write in place puts the old bytes back.
+// the old bytes is kept beside it (journalName) until the write is whole;
+// a failed write in place puts the old bytes back, and a write killed
+// midway is undone by the next open or write of the file
+// (recoverInterruptedWrite). A kill at any instant thus leaves the old
+// file or the new one, whole.
+//
+// A save that expects the file as it was read (UnchangedWhileSaving) is
+// checked again at the last moment: before the rename, or before the first
+// byte written in place. A change seen then fails it with ChangedOnDisk,
+// the file left as the other program wrote it.
 //
 // Errors: 76 when the folder is missing, 75 when the target is no regular
 // file, is read-only or one the running user may not write, or the file
@@ -50,9 +60,10 @@ public:
 
     // ".kelvor-tmp-" + 16 hex digits of the name's hash + "-".
     static QString temporaryPrefix(const QString& targetName);
-    // ".kelvor-old-" + the same digits + "-": the old bytes of a write in
-    // place, never removed as a leftover.
-    static QString backupPrefix(const QString& targetName);
+    // ".kelvor-old-" + the same digits: the journal of a write in place
+    // (the old bytes, after one line naming the file they belong to), never
+    // removed as a leftover.
+    static QString journalName(const QString& targetName);
     // Test seam: folder entries the leftover scans of this process have
     // looked at, so a test can see that a write does not list its folder.
     static quint64 leftoverNamesSeen();
@@ -61,6 +72,7 @@ private:
     void keepOwnerAndMode(const struct stat& old);
     void flushBuffer(WriteStep step);
     void commitInPlace();
+    void checkExpected(int fd);
     void discard();
     [[noreturn]] void fail(int errnoValue);
     QString target_;
@@ -69,12 +81,32 @@ private:
     QByteArray buffer_;
     bool inPlace_ = false;
     quint64 dev_ = 0, ino_ = 0; // the target written in place
+    bool expects_ = false;      // a save over the file as it was read
+    QString expectedPath_;
+    FileStamp expected_;
 };
 
 // Copies a file whole or not at all: the bytes go through an AtomicFile, so
 // a failed copy leaves the target as it was. Error 53 when the source cannot
 // be read; the target's errors as AtomicFile's.
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative);
+
+// Puts back the old bytes of a write in place that was killed midway, from
+// the journal it kept beside the file, and removes the journal; true when
+// the file was put back, which the caller says once (tellRecovered, or its
+// own transcript). A journal of a file replaced since (another file at the
+// path) is removed without putting anything back; one whose writer is still
+// at work is left to it.
+bool recoverInterruptedWrite(const QString& nativePath);
+
+// "上次保存未完成，已恢复原文件：<path>"
+QString recoveredText(const QString& nativePath);
+
+// Says that the file was put back: to the recovery listener, or without
+// one to the standard error.
+void tellRecovered(const QString& nativePath);
+using RecoveryListener = void (*)(const QString& nativePath);
+void setRecoveryListener(RecoveryListener listener);
 
 // Deletes a file as a delete on the person's system would: a read-only file
 // (no write bit) is kept, as is anything that is no regular file; a link is

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,30 +12,91 @@ namespace kelvor {
 // once: opening a FIFO for reading waits for a writer that never comes.
 
 // What shows that a file changed since it was read: which file it is, its
-// size and its modification time.
+// size, its modification time, and a digest of its bytes, so that a file
+// only touched (same bytes, new time) is not taken for a changed one.
 struct FileStamp {
     quint64 device = 0, inode = 0;
     qint64 size = -1; // -1: no file
     qint64 modifiedNs = 0;
+    quint64 digest = 0;
+    bool digested = false;
     bool known() const { return size >= 0; }
+    // The same file, size and time: nothing read.
+    bool sameState(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+    }
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
-// The stamp of the file at the path (a link followed), or of an open file.
+// The stamp of the file at the path (a link followed), or of an open file,
+// its bytes digested by reads from its start.
 FileStamp stampOf(const QString& nativePath);
 FileStamp stampOf(int fd);
+// The same without the digest: a look, no read.
+FileStamp stateOf(int fd);
 
 // A person's drawing, document or sheet is stamped when opened and saved,
 // and checked here before it is saved again: raises ChangedOnDisk (75),
-// nothing written, when the file at the path is no longer the one stamped
-// (another copy on a shared drive saved it meanwhile). A file stamped
-// never, or gone since, passes.
+// nothing written, when the file at the path now holds other bytes than the
+// ones stamped (another copy on a shared drive saved it meanwhile). A file
+// stamped never, or gone since, passes; so does one with the same bytes.
 void checkUnchanged(const QString& nativePath, const FileStamp& stamped);
+// The same question of an open file, or of the file at the path: true
+// when it still holds the bytes stamped.
+bool stillAsStamped(int fd, const FileStamp& stamped);
+bool stillAsStamped(const QString& nativePath, const FileStamp& stamped);
+
+// While alive, a save over the file at the path on this thread expects it
+// as stamped: checked at once (checkUnchanged), and again by the AtomicFile
+// that replaces it at the last moment, before its rename or before the
+// first byte written in place, so that another program's save landing
+// during a long write is not overwritten either.
+class UnchangedWhileSaving {
+public:
+    UnchangedWhileSaving(const QString& nativePath, const FileStamp& stamped);
+    ~UnchangedWhileSaving();
+    UnchangedWhileSaving(const UnchangedWhileSaving&) = delete;
+    UnchangedWhileSaving& operator=(const UnchangedWhileSaving&) = delete;
+
+    // The expectation of this thread for the file at the path, taken once:
+    // the first write over it is the save, later ones are its own.
+    static bool take(const QString& nativePath, QString& path, FileStamp& stamped);
+
+private:
+    QString path_;
+    FileStamp stamped_;
+    bool taken_ = false;
+    UnchangedWhileSaving* outer_ = nullptr;
+};
 
 // True when the path names a regular file; nothing is opened.
 bool isRegularFile(const QString& nativePath);
 
 // Opens file (its fileName()) for reading when it is a regular file; false
 // when it is anything else or cannot be opened, without waiting either way.
+// A write in place killed midway is undone first (recoverInterruptedWrite).
 bool openRegularFile(QFile& file);
+
+// The bytes of an open regular file, mapped read-only when it can be, else
+// read. Another program may cut the file short while it is read: a page of
+// the mapping past the new end then reads as zeros instead of killing the
+// process with SIGBUS, and cut() says that it happened.
+class GuardedBytes {
+public:
+    GuardedBytes(QFile& file, qint64 size);
+    ~GuardedBytes();
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const QByteArray& bytes() const { return bytes_; }
+    bool mapped() const { return map_ != nullptr; }
+    bool cut() const;
+
+private:
+    QByteArray bytes_;
+    void* map_ = nullptr;
+    qint64 length_ = 0;
+    int slot_ = -1;
+};
 
 } // namespace kelvor

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 #include "platform/text_limit.h"
 #include "platform/doc/host.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -827,25 +829,34 @@ int killWhenMet(WriteStep step)
     return 0;
 }
 
+std::vector<QString> recovered;
+void hearRecovered(const QString& path)
+{
+    recovered.push_back(path);
+}
+
 } // namespace
 
-TEST(AtomicWrite, KilledWhileWritingInPlaceLeavesTheOldBytesBeside)
+TEST(AtomicWrite, KilledWhileWritingInPlaceIsUndoneByTheNextOpen)
 {
     // A file with two names is written in place: killed at any step, the
-    // file is whole, or its old bytes are whole beside it.
+    // next open finds the file whole, puts the old bytes back when the file
+    // was cut, says so once and keeps nothing beside it.
     const struct {
         const char* name;
         WriteStep step;
         int call; // killed at this meeting of the step
         bool cut; // the file itself is cut
+        bool begun; // the old bytes were kept: the next open puts them back
     } cases[] = {
-        {"before the copy of the old bytes", WriteStep::Backup, 1, false},
-        {"before the first piece", WriteStep::InPlace, 1, false},
-        {"after the first piece", WriteStep::InPlace, 2, true},
-        {"after the last piece", WriteStep::InPlace, 4, true},
+        {"before the copy of the old bytes", WriteStep::Backup, 1, false, false},
+        {"before the first piece", WriteStep::InPlace, 1, false, true},
+        {"after the first piece", WriteStep::InPlace, 2, true, true},
+        {"after the last piece", WriteStep::InPlace, 4, true, true},
     };
     const QByteArray old = QByteArray(3 << 20, 'o') + "end";
     const QByteArray fresh = QByteArray(3 << 20, 'n');
+    setRecoveryListener(hearRecovered);
     for (const auto& c : cases) {
         test::TempHome home;
         const QString target = home.path(QStringLiteral("d:\\shared.txt"));
@@ -867,19 +878,22 @@ TEST(AtomicWrite, KilledWhileWritingInPlaceLeavesTheOldBytesBeside)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child) << c.name;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name << ": killed at its step";
-        const QByteArray now = test::readBytes(target);
-        QByteArray kept;
+        const QByteArray left = test::readBytes(target);
+        EXPECT_EQ(c.cut, left != old && left != fresh) << c.name << ": cut in the middle";
+        recovered.clear();
+        QFile opened(target);
+        ASSERT_TRUE(openRegularFile(opened)) << c.name;
+        EXPECT_TRUE(opened.readAll() == old) << c.name << ": the old bytes whole";
+        EXPECT_EQ(recovered, c.begun ? std::vector<QString>{QFileInfo(target).canonicalFilePath()} : std::vector<QString>{})
+            << c.name << ": said once";
+        QFile again(target);
+        ASSERT_TRUE(openRegularFile(again)) << c.name;
+        EXPECT_EQ(recovered.size(), c.begun ? 1u : 0u) << c.name << ": not said again";
         for (const QString& e : filesBeside(target))
-            if (e.startsWith(AtomicFile::backupPrefix(QStringLiteral("shared.txt"))))
-                kept = test::readBytes(QFileInfo(target).absolutePath() + QLatin1Char('/') + e);
-        if (c.cut) {
-            EXPECT_TRUE(now != old && now != fresh) << c.name << ": cut in the middle";
-            EXPECT_TRUE(kept == old) << c.name << ": the old bytes whole beside it";
-        } else {
-            EXPECT_TRUE(now == old) << c.name << ": untouched";
-        }
+            EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-old-"))) << c.name << ": " << qPrintable(e) << " kept";
         // and the next write is whole again
         writeFileBytes(target, "again");
         EXPECT_EQ(test::readBytes(second), QByteArray("again")) << c.name;
     }
+    setRecoveryListener(nullptr);
 }

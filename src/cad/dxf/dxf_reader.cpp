@@ -1,5 +1,7 @@
 #include "cad/dxf/dxf_reader.h"
 
+#include "platform/atomic_file.h"
+
 namespace kelvor::cad {
 
 namespace reading {
@@ -320,23 +322,36 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     QFile f(path);
     if (!f.exists())
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
+    DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
+    if (noteTo && recoverInterruptedWrite(path)) // said where the drawing's other notes go
+        noteTo->appendTranscript(QStringLiteral("\r\n") + recoveredText(path));
     if (!openRegularFile(f)) // a drawing: the reader keeps its own checks
         throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
-    // Mapped, the file is read in place; a file that cannot be mapped is read whole.
-    const qint64 size = f.size();
-    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
-                                    : f.readAll();
-    DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
+    // Mapped, the file is read in place, guarded: another program cutting
+    // it meanwhile makes it read short, never kills the program. A drawing
+    // changed while read is refused, not read half old, half new.
+    const FileStamp before = stampOf(f.handle());
+    const GuardedBytes mapped(f, before.size);
+    const QByteArray& bytes = mapped.bytes();
+    const auto refuseIfChanged = [&] {
+        if (mapped.cut() || !stateOf(f.handle()).sameState(before))
+            throw UnreadableDrawing(QStringLiteral("读取期间文件已被其他程序修改"));
+    };
     std::unique_ptr<Document> doc;
-    if (isBinaryDxf(bytes)) {
-        const QByteArray ascii = asciiFromBinaryDxf(bytes);
-        doc = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
-    } else {
-        doc = Reader(bytes, QFileInfo(path).fileName(), noteTo, mapped != nullptr).run(app);
+    try {
+        if (isBinaryDxf(bytes)) {
+            const QByteArray ascii = asciiFromBinaryDxf(bytes);
+            doc = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
+        } else {
+            doc = Reader(bytes, QFileInfo(path).fileName(), noteTo, mapped.mapped()).run(app);
+        }
+    } catch (const RunError&) {
+        refuseIfChanged(); // what the reader made of the change says nothing
+        throw;
     }
+    refuseIfChanged();
     doc->setFullName(QFileInfo(path).absoluteFilePath());
-    doc->setDiskStamp(stampOf(f.handle())); // the file as read, not as it may be by now
+    doc->setDiskStamp(before); // the file as read, not as it may be by now
     return doc;
 }
 
