@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <optional>
+
 namespace kelvor::app {
 namespace {
 
@@ -90,8 +92,9 @@ QString saveDocument(doc::Instance& host, const QString& target)
     return savedAndOpenedAgain(
         QStringLiteral("save_document"), QStringLiteral("document"),
         [&] {
+            std::optional<UnchangedWhileSaving> expected;
             if (own)
-                checkUnchanged(target, d.stamp);
+                expected.emplace(target, d.stamp);
             QDir().mkpath(QFileInfo(target).absolutePath());
             doc::writeDocx(target, d);
             if (own)

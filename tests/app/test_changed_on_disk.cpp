@@ -5,6 +5,7 @@
 #include "app/scenario.h"
 #include "cad/cad.h"
 #include "cad/ui/cad_window.h"
+#include "platform/atomic_file.h"
 #include "platform/doc/docx.h"
 #include "platform/doc/host.h"
 #include "platform/paths.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace kelvor;
@@ -126,6 +128,62 @@ const Kind kinds[] = {
      }},
 };
 
+// What the other program does to the file while this one has it open.
+enum class Meanwhile {
+    Nothing,
+    Writes,       // saves the file before this one saves
+    Touches,      // gives it a new time, the bytes as they were
+    WritesLate,   // saves it while this one's save is being written, before the rename
+    WritesInside, // the same over a file with two names, written in place
+};
+
+std::function<void()> atStep;
+WriteStep lateStep;
+int runAtStep(WriteStep step)
+{
+    if (step == lateStep && atStep) {
+        const std::function<void()> f = std::move(atStep);
+        atStep = nullptr;
+        setWriteFault(nullptr);
+        f();
+    }
+    return 0;
+}
+
+// Does to the file at `native` what `m` says; theirs: what it holds then.
+void otherProgram(Meanwhile m, const Kind& k, const QString& native, QByteArray& theirs)
+{
+    const auto write = [&k, native, &theirs] {
+        k.write(native, u("theirs"));
+        theirs = test::readBytes(native);
+    };
+    switch (m) {
+    case Meanwhile::Nothing:
+        return;
+    case Meanwhile::Writes:
+        write();
+        return;
+    case Meanwhile::Touches: {
+        const struct timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(native).constData(), later, 0), 0);
+        return;
+    }
+    case Meanwhile::WritesLate:
+    case Meanwhile::WritesInside:
+        if (m == Meanwhile::WritesInside)
+            ASSERT_EQ(::link(QFile::encodeName(native).constData(), QFile::encodeName(native + u(".also")).constData()), 0);
+        lateStep = m == Meanwhile::WritesLate ? WriteStep::Rename : WriteStep::Backup;
+        atStep = write;
+        setWriteFault(runAtStep);
+        return;
+    }
+}
+
+bool changes(Meanwhile m)
+{
+    return m != Meanwhile::Nothing && m != Meanwhile::Touches;
+}
+
 quint64 inodeOf(const QString& native)
 {
     struct stat st {};
@@ -154,13 +212,17 @@ TEST(ChangedOnDisk, AWindowAsksBeforeSavingOverAnotherProgramsSave)
 {
     const struct {
         const char* what;
-        bool theyWrote;
+        Meanwhile meanwhile;
         const char* button; // the answer to the question, when asked
         bool mineWritten;
     } cases[] = {
-        {"changed, 否", true, "No", false},
-        {"changed, 是", true, "Yes", true},
-        {"unchanged", false, nullptr, true},
+        {"changed, 否", Meanwhile::Writes, "No", false},
+        {"changed, 是", Meanwhile::Writes, "Yes", true},
+        {"unchanged", Meanwhile::Nothing, nullptr, true},
+        {"touched", Meanwhile::Touches, nullptr, true},
+        {"changed during the save, 否", Meanwhile::WritesLate, "No", false},
+        {"changed during the save, 是", Meanwhile::WritesLate, "Yes", true},
+        {"changed during the save in place, 否", Meanwhile::WritesInside, "No", false},
     };
     for (const Kind& k : kinds) {
         for (const auto& c : cases) {
@@ -169,17 +231,14 @@ TEST(ChangedOnDisk, AWindowAsksBeforeSavingOverAnotherProgramsSave)
             const QString native = home.path(u("d:\\") + k.file);
             k.write(native, u("original"));
             QByteArray theirs;
-            const auto meanwhile = [&] {
-                if (!c.theyWrote)
-                    return;
-                k.write(native, u("theirs"));
-                theirs = test::readBytes(native);
-            };
+            const auto meanwhile = [&] { otherProgram(c.meanwhile, k, native, theirs); };
             if (c.button)
                 home.answer(u("button"), QString::fromLatin1(c.button));
             EXPECT_EQ(k.saveInWindow(home, native, u("mine"), meanwhile), c.mineWritten) << name;
+            setWriteFault(nullptr);
+            atStep = nullptr;
             const QJsonArray shown = home.ui.messages();
-            if (c.theyWrote) {
+            if (changes(c.meanwhile)) {
                 ASSERT_EQ(shown.size(), 1) << name;
                 EXPECT_EQ(shown[0].toObject()[u("text")].toString(),
                           u("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(native)))
@@ -199,8 +258,18 @@ TEST(ChangedOnDisk, AWindowAsksBeforeSavingOverAnotherProgramsSave)
 TEST(ChangedOnDisk, KelvorRunFailsTheSaveOverAnotherProgramsSave)
 {
     for (const Kind& k : kinds) {
-        for (const bool theyWrote : {true, false}) {
-            const std::string name = std::string(k.name) + (theyWrote ? ", changed" : ", unchanged");
+        const struct {
+            const char* what;
+            Meanwhile meanwhile;
+        } cases[] = {
+            {"changed", Meanwhile::Writes},
+            {"unchanged", Meanwhile::Nothing},
+            {"touched", Meanwhile::Touches},
+            {"changed during the save", Meanwhile::WritesLate},
+            {"changed during the save in place", Meanwhile::WritesInside},
+        };
+        for (const auto& c : cases) {
+            const std::string name = std::string(k.name) + ", " + c.what;
             QTemporaryDir fixtures;
             QTemporaryDir home;
             const QString fixture = fixtures.filePath(k.file);
@@ -212,19 +281,18 @@ TEST(ChangedOnDisk, KelvorRunFailsTheSaveOverAnotherProgramsSave)
             other.meanwhile = [&] {
                 target = paths::resolve(u("D:\\") + k.file);
                 opened = inodeOf(target);
-                if (!theyWrote)
-                    return;
-                k.write(target, u("theirs"));
-                theirs = test::readBytes(target);
+                otherProgram(c.meanwhile, k, target, theirs);
             };
             const app::ScenarioResult r = app::runScenarioText(
                 u(R"({"home": "%1", "settings": {"版本更新日期=": "20070405"}, "run": [], %2})")
                     .arg(home.path(), k.scenario(fixture))
                     .toUtf8(),
                 &other);
+            setWriteFault(nullptr);
+            atStep = nullptr;
             const QString error = r.output.value(u("error")).toString();
             ASSERT_FALSE(target.isEmpty()) << name << ": " << error.toStdString();
-            if (theyWrote) {
+            if (changes(c.meanwhile)) {
                 EXPECT_EQ(r.exitCode, 1) << name;
                 EXPECT_TRUE(error.contains(u(" failed with error 75: ")) && error.contains(u("已被其他程序修改")))
                     << name << ": " << error.toStdString();
@@ -232,6 +300,7 @@ TEST(ChangedOnDisk, KelvorRunFailsTheSaveOverAnotherProgramsSave)
             } else {
                 EXPECT_EQ(r.exitCode, 0) << name << ": " << error.toStdString();
                 EXPECT_NE(inodeOf(target), opened) << name << ": saved anew";
+                EXPECT_FALSE(k.holds(target, u("theirs"))) << name;
                 EXPECT_TRUE(k.holds(target, u("original"))) << name;
             }
         }

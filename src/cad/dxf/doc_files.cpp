@@ -5,9 +5,12 @@
 #include "cad/model/references.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 // The members of the drawing model that read or write drawing files live
 // here, with the files, so that the model itself knows no file format.
@@ -126,11 +129,12 @@ QString Block::InsertableBlock(const QString& name)
 void Document::Save()
 {
     // Another program's edit (a second copy on a shared drive) is not
-    // overwritten in silence.
+    // overwritten in silence, even when it lands while this save is written.
     // (A drawing read from a DWG goes to the DXF beside it, a question of
     // its own.)
+    std::optional<UnchangedWhileSaving> expected;
     if (!fullName_.isEmpty() && !isDwgName(fullName_))
-        checkUnchanged(fullName_, diskStamp_);
+        expected.emplace(fullName_, diskStamp_);
     SaveOverChanges();
 }
 

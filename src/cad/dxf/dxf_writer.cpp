@@ -332,6 +332,8 @@ void writeDxf(Document& doc, const QString& path, DrawingFormat format)
         }).run();
         file.commit();
         tellCommitWitness(file.path());
+    } catch (const ChangedOnDisk&) {
+        throw; // another program saved it meanwhile: the caller asks, or fails the save with 75
     } catch (const RunError& e) {
         fault(fail::Failed, QStringLiteral("cannot write \"%1\": %2").arg(path, e.description()));
     }

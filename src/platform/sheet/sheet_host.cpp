@@ -140,7 +140,7 @@ QString SheetHost::save(Ui& ui)
         }
         return writeTo(name);
     }
-    checkUnchanged(paths::resolve(book_->path), book_->stamp);
+    const UnchangedWhileSaving expected(paths::resolve(book_->path), book_->stamp);
     return writeTo(book_->path);
 }
 

@@ -224,7 +224,8 @@ bool DocumentWindow::saveDocument(doc::Document& d)
     }
     const QString native = paths::resolve(d.path);
     try {
-        checkUnchanged(native, d.stamp);
+        const UnchangedWhileSaving expected(native, d.stamp);
+        return saveDocumentAs(d, d.path);
     } catch (const ChangedOnDisk&) {
         QtUi fallback(this);
         if (!confirmOverwriteChanged(host_->shared().ui ? *host_->shared().ui : fallback, QStringLiteral("Kelvor 文档"),
@@ -244,6 +245,8 @@ bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)
     }
     try {
         doc::writeDocx(native, d);
+    } catch (const ChangedOnDisk&) {
+        throw; // a save over the file as read: the caller asks
     } catch (const RunError& e) {
         tell(QStringLiteral("不能保存文件:") + paths::shown(path) + QStringLiteral("\n") + fileFailureReason(e, path));
         return false;
