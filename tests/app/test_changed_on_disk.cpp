@@ -170,8 +170,10 @@ void otherProgram(Meanwhile m, const Kind& k, const QString& native, QByteArray&
     }
     case Meanwhile::WritesLate:
     case Meanwhile::WritesInside:
-        if (m == Meanwhile::WritesInside)
-            ASSERT_EQ(::link(QFile::encodeName(native).constData(), QFile::encodeName(native + u(".also")).constData()), 0);
+        if (m == Meanwhile::WritesInside) {
+            ASSERT_EQ(::link(QFile::encodeName(native).constData(), QFile::encodeName(native + u(".also")).constData()),
+                      0);
+        }
         lateStep = m == Meanwhile::WritesLate ? WriteStep::Rename : WriteStep::Backup;
         atStep = write;
         setWriteFault(runAtStep);

@@ -77,10 +77,11 @@ TEST(AtomicWriteKilled, AtAnyMomentTheNextOpenFindsTheOldFileOrTheNewWhole)
         const auto prepare = [&](test::TempHome& home) {
             const QString target = home.path(QStringLiteral("d:\\drawing.dxf"));
             test::writeBytes(target, old);
-            if (c.inPlace)
+            if (c.inPlace) {
                 EXPECT_EQ(::link(QFile::encodeName(target).constData(),
                                  QFile::encodeName(home.path(QStringLiteral("d:\\also.dxf"))).constData()),
                           0);
+            }
             return target;
         };
         // Moment i: the write got i/30 of the way through the new bytes, in
@@ -103,13 +104,16 @@ TEST(AtomicWriteKilled, AtAnyMomentTheNextOpenFindsTheOldFileOrTheNewWhole)
             EXPECT_TRUE(now == old || now == fresh) << c.what << ", moment " << i << ": " << now.size() << " bytes";
             olds += now == old;
             news += now == fresh;
-            if (c.inPlace)
-                EXPECT_TRUE(test::readBytes(home.path(QStringLiteral("d:\\also.dxf"))) == now) << c.what << ", moment " << i;
+            if (c.inPlace) {
+                EXPECT_TRUE(test::readBytes(home.path(QStringLiteral("d:\\also.dxf"))) == now)
+                    << c.what << ", moment " << i;
+            }
             for (const QString& e : QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden))
                 EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-old-"))) << c.what << ", moment " << i << ": kept";
         }
-        if (c.inPlace)
+        if (c.inPlace) {
             EXPECT_GT(cut, 0) << c.what << ": no kill landed while the file itself was written";
+        }
         std::printf("%s: %d old, %d new, %d cut before the open\n", c.what, olds, news, cut);
     }
 }
