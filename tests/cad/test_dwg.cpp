@@ -33,12 +33,6 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& wh
     }
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -146,7 +140,7 @@ TEST(CadDwg, ConverterFailuresRefuseWithReason)
         EXPECT_TRUE(text.startsWith(prefix + QString::fromUtf8(c.reason))) << c.name << ": " << text.toStdString();
         EXPECT_EQ(app.DocumentsCount(), before) << c.name;
         EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("x.dwg")}) << c.name;
-        EXPECT_EQ(fileBytes(folder + QStringLiteral("/x.dwg")), QByteArray("AC1015 not really")) << c.name;
+        EXPECT_EQ(test::readBytes(folder + QStringLiteral("/x.dwg")), QByteArray("AC1015 not really")) << c.name;
         EXPECT_TRUE(QDir(paths::windir()).entryList({QStringLiteral("dwg-*")}, QDir::AllEntries).isEmpty()) << c.name;
     }
 }
@@ -175,7 +169,7 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
     QJsonArray exported;
     for (const QString& name : QDir(corpus).entryList({QStringLiteral("*.dwg")}, QDir::Files, QDir::Name)) {
         const std::string what = name.toStdString();
-        const QByteArray original = fileBytes(QDir(corpus).filePath(name));
+        const QByteArray original = test::readBytes(QDir(corpus).filePath(name));
         test::TempHome home;
         const QString folder = home.path(QStringLiteral("d:\\c"));
         QDir().mkpath(folder);
@@ -230,7 +224,7 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
         const QString dxf = QDir(folder).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".dxf"));
         EXPECT_EQ(doc->FullName(), dxf) << what << ": the drawing goes on as its DXF";
         EXPECT_EQ(app.transcript().count(QStringLiteral("已另存为 DXF 图形：%1").arg(paths::shown(dxf))), 1) << what;
-        EXPECT_EQ(fileBytes(dwg), original) << what << ": the DWG is never written";
+        EXPECT_EQ(test::readBytes(dwg), original) << what << ": the DWG is never written";
         EXPECT_EQ(QFileInfo(dwg).lastModified(), stamp) << what;
         // our own save is what the name opens from now on
         EXPECT_EQ(drawingToOpen(given), dxf) << what;

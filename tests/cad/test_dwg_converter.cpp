@@ -19,12 +19,6 @@ using namespace kelvor::cad;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -58,7 +52,7 @@ struct FakeConverter {
     QList<qint64> pids() const
     {
         QList<qint64> out;
-        for (const QByteArray& line : fileBytes(QDir(folder).filePath(QStringLiteral("pids"))).split('\n'))
+        for (const QByteArray& line : test::readBytes(QDir(folder).filePath(QStringLiteral("pids"))).split('\n'))
             if (!line.isEmpty())
                 out << line.toLongLong();
         return out;
@@ -263,7 +257,7 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
         }
         EXPECT_EQ(refused.isEmpty(), read) << name << ": " << refused.toStdString();
         if (read) {
-            EXPECT_TRUE(fileBytes(session) == fileBytes(alone)) << name;
+            EXPECT_TRUE(test::readBytes(session) == test::readBytes(alone)) << name;
         } else {
             EXPECT_EQ(refused.toStdString(),
                       "转换程序无法读取该图形（" + QString::fromUtf8(p.readAllStandardError()).trimmed().toStdString() + "）")

@@ -18,12 +18,6 @@ using namespace kelvor::cad;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Host : test::CadHost {
     CadHostWindow win{app, home.ui};
     QString dwg;    // a public test DWG copied into the home
@@ -79,7 +73,7 @@ TEST(CadDwgWindow, OpensADwgAndCtrlSSavesTheDxfBesideIt)
     h.ctrlS();
     EXPECT_EQ(h.history().count(said), 1);
     EXPECT_TRUE(h.doc().Saved());
-    EXPECT_EQ(fileBytes(h.dwg), fileBytes(h.source)) << "the DWG is never written";
+    EXPECT_EQ(test::readBytes(h.dwg), test::readBytes(h.source)) << "the DWG is never written";
 }
 
 // A DXF beside the DWG that is older than it (so the DWG opened) holds
@@ -98,7 +92,7 @@ TEST(CadDwgWindow, SavingOverAnOlderDxfAsksFirst)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
     }
-    const QByteArray otherWork = fileBytes(dxf);
+    const QByteArray otherWork = test::readBytes(dxf);
     h.win.startOrShow(QStringLiteral("d:\\maps\\plan.dwg"));
     QApplication::processEvents();
     ASSERT_TRUE(h.app.hasDocument());
@@ -108,12 +102,12 @@ TEST(CadDwgWindow, SavingOverAnOlderDxfAsksFirst)
     h.ctrlS();
     ASSERT_EQ(h.home.ui.messages().size(), 1);
     EXPECT_TRUE(h.home.ui.messages()[0].toObject()[QStringLiteral("text")].toString().contains(paths::shown(dxf)));
-    EXPECT_EQ(fileBytes(dxf), otherWork);
+    EXPECT_EQ(test::readBytes(dxf), otherWork);
     EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dwg"));
 
     h.home.answer(QStringLiteral("button"), QStringLiteral("Yes"));
     h.ctrlS();
-    EXPECT_NE(fileBytes(dxf), otherWork);
+    EXPECT_NE(test::readBytes(dxf), otherWork);
     EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dxf"));
-    EXPECT_EQ(fileBytes(h.dwg), fileBytes(h.source));
+    EXPECT_EQ(test::readBytes(h.dwg), test::readBytes(h.source));
 }

@@ -17,12 +17,6 @@ using test::u;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool converterReady()
 {
     const cad::DwgConverter converter = cad::dwgConverter();
@@ -57,7 +51,7 @@ TEST(DwgBatches, ZoomAllSavesEachDwgAsItsDxfAndLeavesTheDwg)
     EXPECT_EQ(test::lastMessage(host.home).value("text").toString(),
               u("共有2个 DWG 图形已另存为同名 DXF 图形。\r共有1个图形文件未能打开！"));
     for (const QString& name : dwgs)
-        EXPECT_EQ(fileBytes(QDir(folder).filePath(name)), fileBytes(QDir(corpus).filePath(name))) << name.toStdString();
+        EXPECT_EQ(test::readBytes(QDir(folder).filePath(name)), test::readBytes(QDir(corpus).filePath(name))) << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("example_2000.dxf"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("sample_2000.dxf"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("example_2004.dxf"))));
@@ -95,11 +89,11 @@ TEST(DwgBatches, AnOlderDxfBesideTheDwgIsNotReplaced)
     }
     const utimbuf longAgo{1000000000, 1000000000};
     ASSERT_EQ(::utime(QFile::encodeName(theirs).constData(), &longAgo), 0);
-    const QByteArray before = fileBytes(theirs);
+    const QByteArray before = test::readBytes(theirs);
 
     host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
     zoomalldwg_Click(host.home.context);
-    EXPECT_EQ(fileBytes(theirs), before) << "the other drawing stays";
+    EXPECT_EQ(test::readBytes(theirs), before) << "the other drawing stays";
     EXPECT_EQ(test::lastMessage(host.home).value("text").toString(), u("共有1个图形文件未能保存！"));
     const QString transcript = host.app.transcript();
     EXPECT_TRUE(transcript.contains(u("未能保存:%1（DXF 图形已存在，未替换）").arg(paths::shown(theirs))))
