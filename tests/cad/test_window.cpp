@@ -900,8 +900,8 @@ TEST(CadWindow, BlocksWidthsAndTextsArePainted)
     EXPECT_GT(yellow.width(), box.width() * 0.7);
 }
 
-// Kept entities of kinds the host does not model are drawn where that is
-// simple, in their colours; the rest stays undrawn.
+// Kept entities of kinds the host does not model are drawn, in their
+// colours; the rest stays undrawn.
 TEST(CadWindow, ForeignEntitiesAreDrawnWhereSimple)
 {
     Host h;
@@ -948,6 +948,7 @@ TEST(CadWindow, ForeignEntitiesAreDrawnWhereSimple)
         const char* what;
         int aci;
         cad::Box box; // drawing units
+        int slack = 2; // pixels
     } drawn[] = {
         {"spline through its fit points", 1, {10, 10, 30, 20}},
         {"spline along its control points", 6, {40, 10, 60, 20}},
@@ -955,21 +956,23 @@ TEST(CadWindow, ForeignEntitiesAreDrawnWhereSimple)
         {"solid", 4, {40, 35, 60, 45}},
         {"3D face", 5, {70, 35, 90, 45}},
         {"hatch of a polyline path", 2, {10, 60, 30, 70}},
-        {"hatch of line and arc edges", 8, {40, 55, 60, 70}},
+        // its pattern's lines reach its edges only where they cross them
+        {"hatch of line and arc edges", 8, {40, 55, 60, 70}, 12},
         {"dimension by its block, ByBlock in its colour", 9, {70, 60, 90, 70}},
     };
     for (const auto& d : drawn) {
         const QRect lit = litArea(img, aciColour(d.aci));
         const QPointF lo = h.win.view()->toScreen({d.box.minX, d.box.maxY, 0});
         const QPointF hi = h.win.view()->toScreen({d.box.maxX, d.box.minY, 0});
-        EXPECT_NEAR(lit.left(), lo.x(), 2) << d.what;
-        EXPECT_NEAR(lit.top(), lo.y(), 2) << d.what;
-        EXPECT_NEAR(lit.right(), hi.x(), 2) << d.what;
-        EXPECT_NEAR(lit.bottom(), hi.y(), 2) << d.what;
+        EXPECT_NEAR(lit.left(), lo.x(), d.slack) << d.what;
+        EXPECT_NEAR(lit.top(), lo.y(), d.slack) << d.what;
+        EXPECT_NEAR(lit.right(), hi.x(), d.slack) << d.what;
+        EXPECT_NEAR(lit.bottom(), hi.y(), d.slack) << d.what;
     }
-    // the solid's outline goes round it, not across its middle
-    const QPointF middle = h.win.view()->toScreen({50, 40, 0});
-    EXPECT_EQ(img.pixel(middle.toPoint()) & 0xffffff, 0u);
+    // the solid is filled, the 3D face only edged
+    const QPointF middle = h.win.view()->toScreen({50, 40, 0}), face = h.win.view()->toScreen({80, 40, 0});
+    EXPECT_EQ(img.pixel(middle.toPoint()) & 0xffffff, aciColour(4) & 0xffffff);
+    EXPECT_EQ(img.pixel(face.toPoint()) & 0xffffff, 0u);
     EXPECT_EQ(litCount(img, aciColour(30)), 0) << "a multiline is not drawn";
 }
 

@@ -52,6 +52,18 @@ public:
     // dimension's, and no linetype is handed down.
     virtual void dimension(const Block& def) = 0;
     virtual void image(const ImageDraw& image) = 0;
+    // Areas filled: each loop closed, by the even-odd rule (a loop inside
+    // another is a hole); where fills are off, their outlines.
+    virtual void fill(const Shape& loops) = 0;
+    // A hatch pattern's strokes (pairs of ends) and dots: drawn whole, the
+    // entity's linetype is not run along them.
+    virtual void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) = 0;
+    // A line without end from base along dir (both ways when bothWays),
+    // drawn to the edges of whatever view shows it.
+    virtual void endless(const Pt2& base, const Pt2& dir, bool bothWays) = 0;
+    // A hatch drawn as its outline because its pattern is neither carried
+    // nor known: told once for each name.
+    virtual void unknownPattern(const QString& name) = 0;
     // Whether the entity stands inside a block being drawn.
     virtual bool nested() const = 0;
     // Whether nothing has been drawn yet: an entity that would show nothing

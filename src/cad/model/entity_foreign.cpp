@@ -9,6 +9,8 @@
 #include "cad/model/document.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_curve.h"
+#include "cad/model/geom_hatch.h"
+#include "cad/model/geom_spline.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -173,37 +175,57 @@ struct Cursor {
     bool at(int code) const { return ok && i < g.size() && g[i].code == code; }
 };
 
-// A spline edge's groups passed over, its control points kept.
-std::vector<Pt2> splineEdgeControls(Cursor& c)
+// A spline edge's curve, and its control points in `hull` (its curve stays
+// within them).
+std::vector<Pt2> splineEdge(Cursor& c, std::vector<Pt2>* hull)
 {
-    c.take(94);
-    c.take(73); // rational: a weight follows each control point
+    const int degree = int(c.take(94));
+    const bool rational = c.take(73) != 0;
     c.take(74);
     const int knots = int(c.take(95)), controls = int(c.take(96));
+    std::vector<double> knot, weight;
     for (int k = 0; k < knots && c.ok; ++k)
-        c.take(40);
-    std::vector<Pt2> out;
+        knot.push_back(c.take(40));
+    std::vector<Pt2> ctrl;
     for (int k = 0; k < controls && c.ok; ++k) {
         const double x = c.take(10), y = c.take(20);
-        out.push_back({x, y});
+        ctrl.push_back({x, y});
         if (c.at(42))
-            c.take(42);
+            weight.push_back(c.take(42));
     }
+    std::vector<Pt2> fit;
     if (c.at(97))
         for (int k = int(c.take(97)); k > 0 && c.ok; --k) {
-            c.take(11);
-            c.take(21);
+            const double x = c.take(11), y = c.take(21);
+            fit.push_back({x, y});
         }
+    Pt2 tangent[2] = {{0, 0}, {0, 0}};
     for (int code : {12, 13})
         if (c.at(code)) {
-            c.take(code);
-            c.take(code + 10);
+            const double x = c.take(code), y = c.take(code + 10);
+            tangent[code - 12] = {x, y};
         }
-    return out;
+    if (hull)
+        hull->insert(hull->end(), ctrl.begin(), ctrl.end());
+    if (!rational || weight.size() != ctrl.size())
+        weight.clear();
+    std::vector<Pt2> pts = geom::nurbsPoints(degree, knot, ctrl, weight, 16);
+    if (pts.empty() && fit.size() > 1)
+        pts = geom::splineThrough(fit, tangent[0], tangent[1], 16);
+    return pts.empty() ? ctrl : pts;
 }
 
-// Its boundary paths as drawn; `hull` takes the control points of the
-// spline edges, which are not drawn.
+// Points b (and its piece's) onto a loop being joined, without repeating a
+// corner two edges share.
+void joinPiece(std::vector<Pt2>& loop, const std::vector<Pt2>& piece)
+{
+    for (const Pt2& p : piece)
+        if (loop.empty() || loop.back().x != p.x || loop.back().y != p.y)
+            loop.push_back(p);
+}
+
+// Its boundary paths as closed loops, each edge path's edges joined in
+// order; `hull` takes the control points of the spline edges.
 void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullptr)
 {
     Cursor c{g};
@@ -225,7 +247,7 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
             }
             if (!c.ok || v.empty())
                 return;
-            Chain chain{{v[0]}, closed};
+            Chain chain{{v[0]}, true};
             for (size_t k = 0; k + 1 < v.size(); ++k)
                 appendBulge(chain.pts, v[k], v[k + 1], bulge[k]);
             if (closed && bulge.back() != 0) {
@@ -235,12 +257,13 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
             out.push_back(std::move(chain));
         } else {
             const int edges = int(c.take(93));
+            Chain loop{{}, true};
             for (int k = 0; k < edges && c.ok; ++k) {
                 const int type = int(c.take(72));
                 if (type == 1) {
                     const double x0 = c.take(10), y0 = c.take(20), x1 = c.take(11), y1 = c.take(21);
                     if (c.ok)
-                        out.push_back(Chain{{{x0, y0}, {x1, y1}}, false});
+                        joinPiece(loop.pts, {{x0, y0}, {x1, y1}});
                 } else if (type == 2 || type == 3) {
                     const Pt2 centre{c.take(10), c.take(20)};
                     Pt2 major{0, 0};
@@ -268,17 +291,21 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
                                                      : ellipsePoints(centre, major, r, a0, a1);
                     if (!ccw)
                         std::reverse(pts.begin(), pts.end());
-                    out.push_back(Chain{std::move(pts), false});
+                    joinPiece(loop.pts, pts);
                 } else if (type == 4) {
-                    std::vector<Pt2> controls = splineEdgeControls(c);
+                    const std::vector<Pt2> pts = splineEdge(c, hull);
                     if (!c.ok)
                         return;
-                    if (hull) // undrawn, but its curve stays within its control points
-                        hull->insert(hull->end(), controls.begin(), controls.end());
+                    joinPiece(loop.pts, pts);
                 } else {
                     return;
                 }
             }
+            if (loop.pts.size() > 1 && loop.pts.front().x == loop.pts.back().x
+                && loop.pts.front().y == loop.pts.back().y)
+                loop.pts.pop_back();
+            if (!loop.pts.empty())
+                out.push_back(std::move(loop));
         }
         const int sources = int(c.take(97));
         for (int k = 0; k < sources && c.ok; ++k)
@@ -289,21 +316,219 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
     }
 }
 
-// What is drawn of a foreign kind where that is simple: a spline's fit
-// points (else its control points) as a polyline, an ellipse, the outline
-// of a solid or a 3D face, and a hatch's boundary paths as far as they are
-// polylines, lines and arcs. Empty for the rest.
+// A hatch's fill as its groups hold it: solid (70), or the pattern lines it
+// carries (78 and the 53 ... 49 after it), else its name (2) with its angle
+// (52), scale (41) and doubling (77) for our table.
+struct HatchFill {
+    bool solid = false;
+    QString name;
+    double angle = 0, scale = 1;
+    bool doubled = false;
+    std::vector<geom::PatternLine> lines;
+};
+
+HatchFill hatchFill(const KeptGroups& g)
+{
+    HatchFill f;
+    size_t i = 0;
+    for (; i < g.size() && g[i].code != 91; ++i) {
+        if (g[i].code == 2)
+            f.name = QString::fromLatin1(g[i].value.trimmed());
+        else if (g[i].code == 70)
+            f.solid = keptNumber(g[i]).value_or(0) != 0;
+    }
+    bool seen = false;
+    for (; i < g.size(); ++i) {
+        const double v = keptNumber(g[i]).value_or(0);
+        switch (g[i].code) {
+        case 52: f.angle = v; break;
+        case 41: f.scale = v; break;
+        case 77: f.doubled = v != 0; break;
+        case 78: seen = true; break;
+        case 53:
+            if (seen)
+                f.lines.push_back(geom::PatternLine{v, {0, 0}, {0, 0}, {}});
+            break;
+        default:
+            if (!seen || f.lines.empty())
+                break;
+            geom::PatternLine& l = f.lines.back();
+            switch (g[i].code) {
+            case 43: l.base.x = v; break;
+            case 44: l.base.y = v; break;
+            case 45: l.offset.x = v; break;
+            case 46: l.offset.y = v; break;
+            case 49: l.dashes.push_back(v); break;
+            default: break;
+            }
+        }
+    }
+    return f;
+}
+
+// A hatch filled, patterned, or, when its pattern is neither carried nor
+// in our table, outlined (and said).
+void drawHatch(const Entity& e, DrawSink& s)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    Shape loops;
+    hatchPaths(g, loops);
+    const HatchFill f = hatchFill(g);
+    if (f.solid) {
+        s.fill(loops);
+        return;
+    }
+    std::vector<geom::PatternLine> lines = f.lines;
+    if (lines.empty()) {
+        // millimetre patterns unless the drawing says it is in inches
+        const auto& vars = e.document().variables();
+        const auto m = vars.find(QStringLiteral("MEASUREMENT"));
+        const bool metric = m == vars.end() || m->second.toInt() != 0;
+        lines = geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle, metric);
+        if (f.doubled)
+            for (const geom::PatternLine& l : geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle + 90, metric))
+                lines.push_back(l);
+    }
+    if (lines.empty()) {
+        s.unknownPattern(f.name);
+        s.chains(loops);
+        return;
+    }
+    // a pattern too fine to draw shows as its outline
+    constexpr size_t kStrokeBudget = 200000;
+    std::vector<Pt2> ends, dots;
+    if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
+        s.chains(loops);
+        return;
+    }
+    s.strokes(ends, dots);
+}
+
+// A spline as its groups define it: the curve of its control points,
+// knots and weights, or (fit points only) the curve through its fit points.
+std::vector<Pt2> splinePoints(const KeptGroups& g)
+{
+    std::vector<double> knots, weights;
+    for (const KeptGroup& k : g)
+        if (k.code == 40 || k.code == 41)
+            if (const auto v = number(k))
+                (k.code == 40 ? knots : weights).push_back(*v);
+    const std::vector<Pt2> controls = points(g, 10), fit = points(g, 11);
+    if (!(int(first(g, 70, 0)) & 4))
+        weights.clear();
+    std::vector<Pt2> pts = geom::nurbsPoints(int(first(g, 71, 3)), knots, controls, weights, 16);
+    if (pts.empty() && fit.size() > 1) {
+        const std::vector<Pt2> start = points(g, 12), end = points(g, 13);
+        pts = geom::splineThrough(fit, start.empty() ? Pt2{0, 0} : start[0], end.empty() ? Pt2{0, 0} : end[0], 16);
+    }
+    return pts.empty() ? controls : pts;
+}
+
+// The corners of a solid, a trace or a 3D face in order round it (a solid's
+// and a trace's third and fourth go the other way); three when the last two
+// are one.
+std::vector<Pt2> corners(const QByteArray& t, const KeptGroups& g)
+{
+    std::vector<Pt2> corner;
+    for (int code : {10, 11, 12, 13}) {
+        const std::vector<Pt2> p = points(g, code);
+        if (!p.empty())
+            corner.push_back(p[0]);
+    }
+    if (corner.size() < 3)
+        return {};
+    if (corner.size() == 3)
+        corner.push_back(corner[2]);
+    if (t != "3DFACE")
+        std::swap(corner[2], corner[3]);
+    if (corner[3].x == corner[2].x && corner[3].y == corner[2].y)
+        corner.pop_back();
+    return corner;
+}
+
+// An old-style mesh's vertices: its VERTEX records' points and flags, and
+// its faces' corner numbers (71 ... 74, from 1; below zero an edge not shown).
+struct MeshVertex {
+    Pt2 p;
+    int flags = 0;
+    int corner[4] = {0, 0, 0, 0};
+};
+std::vector<MeshVertex> meshVertices(const Entity::Data& d)
+{
+    std::vector<MeshVertex> out;
+    for (const KeptRecord& r : d.rare().foreignParts) {
+        if (r.type.trimmed() != "VERTEX")
+            continue;
+        MeshVertex v;
+        const std::vector<Pt2> at = points(r.groups, 10);
+        if (!at.empty())
+            v.p = at[0];
+        v.flags = int(first(r.groups, 70, 0));
+        for (int k = 0; k < 4; ++k)
+            v.corner[k] = int(first(r.groups, 71 + k, 0));
+        out.push_back(v);
+    }
+    return out;
+}
+
+// A polyface mesh's faces and a polygon mesh's grid, as their edges.
+Shape meshEdges(const Entity::Data& d)
+{
+    const KeptGroups& g = d.rare().foreignBody;
+    const int flags = int(first(g, 70, 0));
+    const std::vector<MeshVertex> v = meshVertices(d);
+    Shape out;
+    if (flags & 64) {
+        std::vector<Pt2> places;
+        for (const MeshVertex& m : v)
+            if (m.flags & 64)
+                places.push_back(m.p);
+        for (const MeshVertex& f : v) {
+            if ((f.flags & 192) != 128)
+                continue;
+            int n = 0;
+            while (n < 4 && f.corner[n] != 0)
+                ++n;
+            for (int k = 0; k < n; ++k) {
+                const int a = f.corner[k], b = f.corner[(k + 1) % n];
+                const size_t ia = size_t(std::abs(a)) - 1, ib = size_t(std::abs(b)) - 1;
+                if (a > 0 && ia < places.size() && ib < places.size())
+                    out.push_back(Chain{{places[ia], places[ib]}, false});
+            }
+        }
+        return out;
+    }
+    const int m = int(first(g, 71, 0)), n = int(first(g, 72, 0));
+    if (m < 1 || n < 1 || size_t(m) * size_t(n) > v.size())
+        return out;
+    const bool closedM = flags & 1, closedN = flags & 32;
+    for (int i = 0; i < m; ++i) {
+        Chain row{{}, closedN};
+        for (int j = 0; j < n; ++j)
+            row.pts.push_back(v[size_t(i) * n + j].p);
+        out.push_back(std::move(row));
+    }
+    for (int j = 0; j < n; ++j) {
+        Chain column{{}, closedM};
+        for (int i = 0; i < m; ++i)
+            column.pts.push_back(v[size_t(i) * n + j].p);
+        out.push_back(std::move(column));
+    }
+    return out;
+}
+
+// What is drawn as lines of a foreign kind: a spline's curve, an ellipse, a
+// 3D face's shown edges, a mesh's edges, a hatch's boundary paths. Empty
+// for the rest.
 Shape foreignOutline(const Entity::Data& d)
 {
     const QByteArray& t = d.rare().foreignType;
     const KeptGroups& g = d.rare().foreignBody;
     Shape out;
     if (t == "SPLINE") {
-        std::vector<Pt2> pts = points(g, 11);
-        if (pts.empty())
-            pts = points(g, 10);
+        std::vector<Pt2> pts = splinePoints(g);
         if (!pts.empty())
-            out.push_back(Chain{std::move(pts), (int(first(g, 70, 0)) & 1) != 0});
+            out.push_back(Chain{std::move(pts), false});
     } else if (t == "ELLIPSE") {
         const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
         if (centre.empty() || axis.empty())
@@ -319,24 +544,26 @@ Shape foreignOutline(const Entity::Data& d)
         if (whole)
             pts.pop_back();
         out.push_back(Chain{std::move(pts), whole});
-    } else if (t == "SOLID" || t == "3DFACE") {
-        std::vector<Pt2> corner;
-        for (int code : {10, 11, 12, 13}) {
-            const std::vector<Pt2> p = points(g, code);
-            if (!p.empty())
-                corner.push_back(p[0]);
-        }
-        if (corner.size() < 3)
+    } else if (t == "SOLID" || t == "TRACE") {
+        std::vector<Pt2> c = corners(t, g);
+        if (!c.empty())
+            out.push_back(Chain{std::move(c), true});
+    } else if (t == "3DFACE") {
+        const std::vector<Pt2> c = corners(t, g);
+        const int hidden = int(first(g, 70, 0)); // 1, 2, 4, 8: the first ... fourth edge not shown
+        if (c.empty())
             return out;
-        if (corner.size() == 3)
-            corner.push_back(corner[2]);
-        if (t == "SOLID") // its third and fourth corners go round the other way
-            std::swap(corner[2], corner[3]);
-        if (corner[3].x == corner[2].x && corner[3].y == corner[2].y)
-            corner.pop_back();
-        out.push_back(Chain{std::move(corner), true});
+        if (!(hidden & 15)) {
+            out.push_back(Chain{c, true});
+            return out;
+        }
+        for (size_t k = 0; k < c.size(); ++k)
+            if (!(hidden & (1 << k)))
+                out.push_back(Chain{{c[k], c[(k + 1) % c.size()]}, false});
     } else if (t == "HATCH") {
         hatchPaths(g, out);
+    } else if (t == "POLYLINE") {
+        out = meshEdges(d);
     }
     return out;
 }
@@ -398,15 +625,32 @@ QString dimensionBlock(const Entity::Data& d)
     return {};
 }
 
-// A dimension is its block; the rest, what its outline shows.
+// A dimension is its block; a hatch its fill or pattern; a solid and a
+// trace filled; a ray and a construction line to the view's edges; the
+// rest, what its outline shows.
 void foreignDraw(const Entity& e, DrawSink& s)
 {
     const Entity::Data& d = e.data();
-    if (d.rare().foreignType == "DIMENSION") {
+    const QByteArray& t = d.rare().foreignType;
+    if (t == "DIMENSION") {
         Document& doc = e.document();
         const Block* def = doc.findBlock(dimensionBlock(d));
         if (def && !def->isModelSpace() && def != &doc.PaperSpace())
             s.dimension(*def);
+        return;
+    }
+    if (t == "HATCH") {
+        drawHatch(e, s);
+        return;
+    }
+    if (t == "RAY" || t == "XLINE") {
+        const std::vector<Pt2> base = points(d.rare().foreignBody, 10), dir = points(d.rare().foreignBody, 11);
+        if (!base.empty() && !dir.empty() && (dir[0].x != 0 || dir[0].y != 0))
+            s.endless(base[0], dir[0], t == "XLINE");
+        return;
+    }
+    if (t == "SOLID" || t == "TRACE") {
+        s.fill(foreignOutline(d));
         return;
     }
     s.chains(foreignOutline(d));

@@ -76,6 +76,8 @@ DrawingScene::~DrawingScene() = default;
 void DrawingScene::setDocument(cad::Document* doc, cad::Block* space)
 {
     if (doc != doc_ || space != space_) {
+        if (doc != doc_)
+            said_.clear();
         doc_ = doc;
         space_ = space;
         stale_ = true;
@@ -101,6 +103,7 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
         auto it = slot_.find(e);
         if (it != slot_.end()) {
             unfile(it->second);
+            endless_.erase(it->second);
             if (items_[it->second].box.onEdgeOf(extents_))
                 extentsKnown_ = false;
             items_[it->second] = Item{};
@@ -151,12 +154,14 @@ void DrawingScene::settle(Item& item)
     if (!item.live)
         return;
     item.markFirst = item.prims.front().kind == Prim::Mark;
+    item.endless = std::any_of(item.prims.begin(), item.prims.end(), [](const Prim& p) { return p.kind == Prim::Endless; });
     item.firstColour = item.prims.front().colour;
 }
 
 void DrawingScene::rebuild()
 {
     items_.clear();
+    endless_.clear();
     slot_.clear();
     dirty_.clear();
     stale_ = false;
@@ -172,10 +177,12 @@ void DrawingScene::rebuild()
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
-        scene::buildItem(*doc_, layers, item, all[i]);
+        scene::buildItem(*doc_, layers, item, all[i], said_);
         settle(item);
         if (item.live) {
             slot_[all[i]] = int(i);
+            if (item.endless)
+                endless_.insert(int(i));
             ext.add(item.box);
         }
     }
@@ -208,6 +215,7 @@ void DrawingScene::ensure()
         if (it != slot_.end()) {
             index = it->second;
             unfile(index);
+            endless_.erase(index);
         } else {
             index = int(items_.size());
             items_.emplace_back();
@@ -218,13 +226,15 @@ void DrawingScene::ensure()
         item = Item{};
         item.entity = e;
         if (!e->isErased() && e->owner() == &space()) {
-            scene::buildItem(*doc_, layers, item, e);
+            scene::buildItem(*doc_, layers, item, e, said_);
         }
         settle(item);
         if (item.live) {
             extents_.add(item.box);
             slot_[e] = index;
             file(index);
+            if (item.endless)
+                endless_.insert(index);
         } else {
             slot_.erase(e);
         }
@@ -249,7 +259,7 @@ std::vector<int> DrawingScene::near(const Box& area)
         * (grid_.cellY(area.maxY) - grid_.cellY(area.minY) + 1);
     if (touched * 3 > (long long)grid_.nx() * grid_.ny()) {
         for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].live && items_[i].box.intersects(area))
+            if (items_[i].live && (items_[i].endless || items_[i].box.intersects(area)))
                 out.push_back(int(i));
         return out;
     }
@@ -257,7 +267,10 @@ std::vector<int> DrawingScene::near(const Box& area)
         if (items_[i].live)
             out.push_back(int(i));
     });
+    // lines without end cross views their boxes do not meet
+    out.insert(out.end(), endless_.begin(), endless_.end());
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

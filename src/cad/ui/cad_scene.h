@@ -6,7 +6,9 @@
 #include <QPointF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -72,9 +74,14 @@ public:
     // Extents of what is shown; invalid for an empty drawing.
     cad::Box extents();
     int itemCount();
+    // What drawing this drawing has told its command line (a hatch pattern
+    // drawn as its outline ...), each once.
+    const QStringList& said() const { return said_; }
 
     struct Prim {
-        enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image };
+        // Strokes: pairs of ends; Dot: each point; Endless: a point and a
+        // step along the line (closed: both ways), drawn to the view's edges.
+        enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless };
         Kind kind = Path;
         bool closed = false;
         QRgb colour = 0;
@@ -131,6 +138,7 @@ public:
         bool live = false;
         bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
         bool markFirst = false; // its first part is a point style
+        bool endless = false;   // runs without end: drawn in every view
         QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
     };
 
@@ -152,6 +160,8 @@ private:
     std::vector<Item> items_;
     std::unordered_map<const cad::Entity*, int> slot_;
     std::unordered_set<cad::Entity*> dirty_;
+    std::set<int> endless_; // live items without end, which no box bounds
+    QStringList said_;
     // the shown items' extents, kept as items are made again (a zoom per change stays cheap)
     cad::Box extents_;
     bool extentsKnown_ = false;

@@ -66,6 +66,7 @@ quint64 layerFingerprint(cad::Document& doc)
     // what every item is built with: linetype scale and patterns, image frames
     mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
     mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
+    mix(quint64(doc.GetVariable(QStringLiteral("FILLMODE")).toInt() + 17));
     for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
         mix(qHash(t.Name));
         for (double d : t.pattern)
@@ -97,16 +98,18 @@ struct Builder final : cad::DrawSink {
         std::vector<DrawingScene::DashText> texts; // of a complex linetype
     };
 
-    Builder(cad::Document& doc, const Layers& layers, DrawingScene::Item& item)
+    Builder(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, QStringList& said)
         : doc(doc)
         , layers(layers)
         , item(item)
+        , said(said)
     {
     }
 
     cad::Document& doc;
     const Layers& layers;
     DrawingScene::Item& item;
+    QStringList& said;
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
 
@@ -451,15 +454,84 @@ struct Builder final : cad::DrawSink {
         textRun(name, 0, side / 12, Map{}, frame, colour);
     }
 
+    // Loops filled as one part, joined where each starts: the even-odd rule
+    // passes twice over each joint and leaves it out.
+    void fill(const cad::Shape& loops) override
+    {
+        if (!layers.fills) {
+            for (const cad::Chain& c : loops)
+                path(c.pts, true, cur.colour, cur.t);
+            return;
+        }
+        std::vector<Pt2> joined;
+        for (const cad::Chain& c : loops) {
+            if (c.pts.size() < 3)
+                continue;
+            for (const Pt2& q : c.pts)
+                joined.push_back(cur.t.at(q.x, q.y));
+            joined.push_back(cur.t.at(c.pts.front().x, c.pts.front().y));
+        }
+        if (joined.size() > 3)
+            fill(joined, cur.colour);
+    }
+
+    void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) override
+    {
+        for (const auto& [pts, kind] : {std::pair{&ends, DrawingScene::Prim::Strokes}, {&dots, DrawingScene::Prim::Dot}}) {
+            if (pts->empty())
+                continue;
+            DrawingScene::Prim p;
+            p.kind = kind;
+            p.colour = cur.colour;
+            p.first = quint32(item.pts.size());
+            for (const Pt2& q : *pts) {
+                const Pt2 w = cur.t.at(q.x, q.y);
+                item.pts.push_back(w);
+                item.box.add(w.x, w.y);
+            }
+            p.count = quint32(pts->size() - (kind == DrawingScene::Prim::Strokes ? pts->size() % 2 : 0));
+            item.prims.push_back(p);
+        }
+    }
+
+    // Bounded by its point alone: the drawing's extents leave it out.
+    void endless(const Pt2& base, const Pt2& dir, bool bothWays) override
+    {
+        const Pt2 a = cur.t.at(base.x, base.y), b = cur.t.at(base.x + dir.x, base.y + dir.y);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(len > 0) || !std::isfinite(len))
+            return;
+        DrawingScene::Prim p;
+        p.kind = DrawingScene::Prim::Endless;
+        p.closed = bothWays;
+        p.colour = cur.colour;
+        p.first = quint32(item.pts.size());
+        item.pts.push_back(a);
+        item.pts.push_back({a.x + (b.x - a.x) / len, a.y + (b.y - a.y) / len});
+        item.box.add(a.x, a.y);
+        p.count = 2;
+        item.prims.push_back(p);
+    }
+
+    void unknownPattern(const QString& name) override
+    {
+        const QString text = QStringLiteral("填充图案 %1 未定义，只画出其边界。").arg(name);
+        if (said.contains(text))
+            return;
+        said.append(text);
+        if (cad::DocumentHost* host = doc.host())
+            host->appendTranscript(text);
+    }
+
     bool nested() const override { return cur.depth > 0; }
     bool blank() const override { return !item.box.valid(); }
 };
 
 } // namespace
 
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, Entity* e)
+void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, Entity* e, QStringList& said)
 {
-    Builder b(doc, layers, item);
+    Builder b(doc, layers, item, said);
     b.add(e, Map{}, QString(), aciColour(7), 0);
 }
 

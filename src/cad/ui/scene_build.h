@@ -23,6 +23,7 @@ struct Layers {
     QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
     QHash<QString, std::vector<DrawingScene::DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
+    bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
     explicit Layers(cad::Document& doc)
     {
         for (const cad::Layer& l : std::as_const(doc.Layers()).items())
@@ -40,6 +41,7 @@ struct Layers {
             }
         }
         frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
+        fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
     }
     L of(const QString& name) const { return byName.value(name.toUpper(), L{}); }
 
@@ -84,7 +86,8 @@ struct Layers {
 // A fingerprint of what Layers reads: when it changes, every item is built again.
 quint64 layerFingerprint(cad::Document& doc);
 
-// Builds the item of a top-level entity of the shown block.
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e);
+// Builds the item of a top-level entity of the shown block; what the
+// drawing tells its command line on the way is said once, noted in `said`.
+void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e, QStringList& said);
 
 } // namespace kelvor::scene

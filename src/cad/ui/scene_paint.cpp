@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kelvor {
 
@@ -104,7 +105,7 @@ public:
         const bool tinyMark = mark && markSize_ < 1.5 && !hl;
         if (tinyMark && pdmode_ == 1)
             return;
-        if ((extent < 1.5 && !hl && !mark) || tinyMark) {
+        if ((extent < 1.5 && !hl && !mark && !it.endless) || tinyMark) {
             // a dot in the colour of its first part
             batch(it.firstColour)
                 .dots.emplace_back(sx((it.box.minX + it.box.maxX) / 2), sy((it.box.minY + it.box.maxY) / 2));
@@ -158,9 +159,10 @@ private:
     // How each kind of part is painted, in the order of the kinds.
     static Paint paintOf(Prim::Kind kind)
     {
-        static constexpr Paint kinds[] = {&Painter::path, &Painter::widePath, &Painter::fill, &Painter::dot,
-                                          &Painter::text, &Painter::mark,     &Painter::image};
-        static_assert(std::size(kinds) == size_t(Prim::Image) + 1);
+        static constexpr Paint kinds[] = {&Painter::path, &Painter::widePath, &Painter::fill,
+                                          &Painter::dot,  &Painter::text,     &Painter::mark,
+                                          &Painter::image, &Painter::strokes, &Painter::endless};
+        static_assert(std::size(kinds) == size_t(Prim::Endless) + 1);
         return kinds[kind];
     }
 
@@ -193,7 +195,41 @@ private:
         return *f;
     }
 
-    void dot(const Part& a) { a.b.dots.emplace_back(sx(a.pts[0].x), sy(a.pts[0].y)); }
+    void dot(const Part& a)
+    {
+        for (quint32 i = 0; i < a.p.count; ++i) {
+            const double x = sx(a.pts[i].x), y = sy(a.pts[i].y);
+            if (x >= -kMargin && y >= -kMargin && x <= xmax_ && y <= ymax_)
+                a.b.dots.emplace_back(x, y);
+        }
+    }
+
+    void strokes(const Part& a)
+    {
+        for (quint32 i = 0; i + 1 < a.p.count; i += 2)
+            segment(a.lines, sx(a.pts[i].x), sy(a.pts[i].y), sx(a.pts[i + 1].x), sy(a.pts[i + 1].y));
+    }
+
+    // From its point (or from the view's edge, both ways) to the view's edge.
+    void endless(const Part& a)
+    {
+        const double x0 = sx(a.pts[0].x), y0 = sy(a.pts[0].y);
+        const double dx = sx(a.pts[1].x) - x0, dy = sy(a.pts[1].y) - y0;
+        double lo = a.p.closed ? -HUGE_VAL : 0, hi = HUGE_VAL;
+        for (const auto& [from, step, min, max] :
+             {std::tuple{x0, dx, -kMargin, xmax_}, std::tuple{y0, dy, -kMargin, ymax_}}) {
+            if (step == 0) {
+                if (from < min || from > max)
+                    return;
+                continue;
+            }
+            const double t1 = (min - from) / step, t2 = (max - from) / step;
+            lo = std::max(lo, std::min(t1, t2));
+            hi = std::min(hi, std::max(t1, t2));
+        }
+        if (lo < hi)
+            a.lines.emplace_back(x0 + dx * lo, y0 + dy * lo, x0 + dx * hi, y0 + dy * hi);
+    }
 
     void mark(const Part& a)
     {

@@ -1,0 +1,179 @@
+// Each kind drawn as ezdxf's drawing add-on draws it: small drawings made
+// and rendered by ezdxf (fixtures/render_kinds.py) are opened here and drawn
+// by the window's renderer on the same view, and the two pictures' ink is
+// compared. Both pictures are saved beside the test binary
+// (cadkind_<case>_ours.png, _ezdxf.png) for a person to look at.
+#include "cad/cad.h"
+#include "cad/dxf/dxf.h"
+#include "cad/ui/cad_scene.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+// The script's picture: its side in pixels and the square of the drawing it shows.
+constexpr int kSide = 256;
+constexpr double kView[4] = {0, 0, 100, 100};
+
+// Pixels where something is drawn on a dark background.
+struct Ink {
+    std::vector<bool> on;
+    explicit Ink(const QImage& image)
+        : on(size_t(kSide) * kSide)
+    {
+        const QImage im = image.convertToFormat(QImage::Format_RGB32).scaled(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const QRgb c = im.pixel(x, y);
+                on[size_t(y) * kSide + x] = std::max({qRed(c), qGreen(c), qBlue(c)}) > 60;
+            }
+    }
+    // Whether ink lies within r pixels of (x, y).
+    bool near(int x, int y, int r) const
+    {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < kSide && py < kSide && on[size_t(py) * kSide + px])
+                    return true;
+            }
+        return false;
+    }
+    // The part of this ink farther than r pixels from any of the other's.
+    double apartFrom(const Ink& other, int r) const
+    {
+        int all = 0, apart = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (on[size_t(y) * kSide + x]) {
+                    ++all;
+                    apart += !other.near(x, y, r) ? 1 : 0;
+                }
+        return all ? double(apart) / all : 0;
+    }
+    bool blank() const { return std::none_of(on.begin(), on.end(), [](bool b) { return b; }); }
+};
+
+// Two pictures agree when no more than this part of either's ink lies over
+// two pixels from the other's: a line a pixel off, or an antialiased edge,
+// passes; an outline for a fill, a pattern at another angle or spacing, a
+// missing entity or straight pieces for a curve do not.
+constexpr int kReach = 2;
+constexpr double kTolerance = 0.06;
+
+struct Difference {
+    double missing = 0; // of ezdxf's ink, what ours lacks
+    double extra = 0;   // of ours, what ezdxf's lacks
+    bool agree() const { return missing <= kTolerance && extra <= kTolerance; }
+};
+
+Difference compare(const QImage& ours, const QImage& theirs)
+{
+    const Ink a(ours), b(theirs);
+    return {b.apartFrom(a, kReach), a.apartFrom(b, kReach)};
+}
+
+QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
+{
+    std::unique_ptr<Document> doc = readDxf(dxf);
+    DrawingScene scene;
+    scene.setDocument(doc.get());
+    ViewTransform view;
+    view.width = view.height = kSide;
+    Box b;
+    b.add(kView[0], kView[1]);
+    b.add(kView[2], kView[3]);
+    view.fit(b);
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    scene.render(p, view);
+    p.end();
+    if (transcript)
+        *transcript = scene.said();
+    return image;
+}
+
+class KindPictures : public ::testing::Test {
+protected:
+    static QString out;
+    static bool rendered;
+    static void SetUpTestSuite()
+    {
+        out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cadkind"));
+        bool ok = false;
+        const QString said = test::pythonScript(test::fixture(QStringLiteral("fixtures/render_kinds.py")), {out}, &ok);
+        rendered = ok;
+        if (!ok)
+            std::cout << "ezdxf's pictures not made: " << said.toStdString() << std::endl;
+    }
+    void SetUp() override
+    {
+        if (!rendered)
+            GTEST_SKIP() << "python3-ezdxf with python3-matplotlib is needed to draw the pictures compared";
+    }
+    QString file(const QString& name, const char* ext) const { return out + QLatin1Char('/') + name + QLatin1String(ext); }
+    QImage theirs(const QString& name) const { return QImage(file(name, ".png")); }
+};
+QString KindPictures::out;
+bool KindPictures::rendered = false;
+
+} // namespace
+
+// The comparison itself: a picture is near itself, and ezdxf's own
+// pictures of a wrong drawing are far from the right one.
+TEST_F(KindPictures, ToleranceTellsWrongDrawings)
+{
+    const struct {
+        const char* right;
+        const char* wrong;
+    } cases[] = {
+        {"hatch_solid", "hatch_solid_outline"}, // an outline for a fill
+        {"spline_fit", "spline_fit_straight"},  // straight pieces for a curve
+        {"hatch_carried", "hatch_named"},       // a pattern at another angle and spacing
+    };
+    for (const auto& c : cases) {
+        const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
+        ASSERT_FALSE(right.isNull()) << c.right;
+        EXPECT_TRUE(compare(right, right).agree()) << c.right;
+        const Difference d = compare(wrong, right);
+        EXPECT_FALSE(d.agree()) << c.wrong << ": " << d.missing << " " << d.extra;
+    }
+}
+
+TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
+{
+    const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "spline_controls",
+                           "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
+                           "solid",       "face3d",        "polyface",    "polymesh"};
+    for (const char* c : cases) {
+        const QString name = QString::fromLatin1(c);
+        const QImage ours = drawnHere(file(name, ".dxf"));
+        const QImage ref = theirs(name);
+        ASSERT_FALSE(ref.isNull()) << c;
+        ours.save(out + QStringLiteral("/cadkind_%1_ours.png").arg(name));
+        ref.save(out + QStringLiteral("/cadkind_%1_ezdxf.png").arg(name));
+        EXPECT_FALSE(Ink(ref).blank()) << c;
+        const Difference d = compare(ours, ref);
+        EXPECT_LE(d.missing, kTolerance) << c << ": ezdxf's ink we lack";
+        EXPECT_LE(d.extra, kTolerance) << c << ": our ink ezdxf lacks";
+    }
+}
+
+// A pattern neither carried nor known is drawn as its outline, and the
+// command line says so once.
+TEST_F(KindPictures, UnknownPatternSaidOnce)
+{
+    QStringList said;
+    drawnHere(file(QStringLiteral("hatch_unknown"), ".dxf"), &said);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QLatin1String("KVUNKNOWN"))) << said[0].toStdString();
+}
