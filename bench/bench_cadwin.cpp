@@ -5,6 +5,7 @@
 // drawing typed at the window beside the same on the host alone.
 #include "big_drawing.h"
 #include "cad/cad.h"
+#include "cad/dxf/dxf.h"
 #include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/cad_view.h"
@@ -67,6 +68,99 @@ void BM_FirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+
+// A sheet of as many entities as a file holds them: a quarter each lines,
+// solid hatches, hatches in ANSI31 (named, as the pattern's lines are
+// often left out) and cubic splines by their control points, spread as the
+// big drawing's are.
+Document& hatchedSheet()
+{
+    static std::unique_ptr<Document> d = [] {
+        QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+        auto put = [&dxf](int code, const QByteArray& value) {
+            dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+        };
+        auto num = [](double v) { return QByteArray::number(v, 'f', 3); };
+        unsigned seed = 12345;
+        auto rnd = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return double((seed >> 8) % 10000000) / 1000.0;
+        };
+        for (int i = 0; i < kEntities; ++i) {
+            const double x = 534000 + rnd(), y = 2551000 + rnd();
+            switch (i % 4) {
+            case 0:
+                put(0, "LINE");
+                put(8, "0");
+                for (auto [c, v] : {std::pair{10, x}, {20, y}, {11, x + 5}, {21, y + 3}})
+                    put(c, num(v));
+                break;
+            case 1:
+            case 2:
+                put(0, "HATCH");
+                put(8, "0");
+                put(2, i % 4 == 1 ? "SOLID" : "ANSI31");
+                put(70, i % 4 == 1 ? "1" : "0");
+                put(71, "0");
+                put(91, "1");
+                put(92, "2");
+                put(72, "0");
+                put(73, "1");
+                put(93, "4");
+                for (auto [u, v] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 8.0}, {0.0, 8.0}}) {
+                    put(10, num(x + u));
+                    put(20, num(y + v));
+                }
+                put(97, "0");
+                put(75, "0");
+                put(76, "1");
+                if (i % 4 == 2) {
+                    put(52, "0");
+                    put(41, "1");
+                    put(77, "0");
+                    put(78, "0");
+                }
+                put(98, "0");
+                break;
+            default:
+                put(0, "SPLINE");
+                put(8, "0");
+                put(70, "8");
+                put(71, "3");
+                put(72, "8");
+                put(73, "4");
+                put(74, "0");
+                for (double k : {0, 0, 0, 0, 1, 1, 1, 1})
+                    put(40, num(k));
+                for (auto [u, v] : {std::pair{0.0, 0.0}, {3.0, 6.0}, {7.0, -2.0}, {10.0, 4.0}}) {
+                    put(10, num(x + u));
+                    put(20, num(y + v));
+                }
+                break;
+            }
+        }
+        dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+        return readDxfBytes(dxf);
+    }();
+    return *d;
+}
+
+void BM_FirstPaintHatchesSplines(benchmark::State& state)
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        DrawingScene warm;
+        warm.setDocument(&hatchedSheet());
+        paint(warm, extentsView(warm), image);
+    }
+    for (auto _ : state) {
+        DrawingScene scene;
+        scene.setDocument(&hatchedSheet());
+        paint(scene, extentsView(scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FirstPaintHatchesSplines)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintExtents(benchmark::State& state)
 {

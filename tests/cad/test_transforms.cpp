@@ -43,6 +43,48 @@ Entity* foreign(Block& b, const char* type, const std::vector<std::pair<int, con
     return e;
 }
 
+// An old-style mesh kept as read: its flags and VERTEX records (their 70
+// flags, place and, for a polyface's faces, corner numbers), as a file
+// holds them.
+Entity* mesh(Block& b, const char* flags, const std::vector<std::vector<std::pair<int, const char*>>>& vertices,
+             const std::vector<std::pair<int, const char*>>& head = {})
+{
+    std::vector<std::pair<int, const char*>> body{{100, "AcDbPolyFaceMesh"}, {66, "1"}, {10, "0.0"},
+                                                  {20, "0.0"},               {30, "0.0"}, {70, flags}};
+    body.insert(body.end(), head.begin(), head.end());
+    Entity* e = foreign(b, "POLYLINE", body);
+    for (const auto& v : vertices) {
+        KeptRecord r{"VERTEX", {{8, "0"}}};
+        for (const auto& [code, value] : v)
+            r.groups.push_back({code, value});
+        e->data().rareMut().foreignParts.push_back(r);
+    }
+    e->data().rareMut().foreignParts.push_back(KeptRecord{"SEQEND", {{8, "0"}}});
+    b.document().entityChanged(e);
+    return e;
+}
+
+// The places of a mesh's vertices (flag 64), in order.
+Points meshPlaces(const Entity& e)
+{
+    Points out;
+    for (const KeptRecord& r : e.data().rare().foreignParts) {
+        double x = 0, y = 0;
+        int flags = 0;
+        for (const KeptGroup& g : r.groups) {
+            if (g.code == 10)
+                x = g.value.toDouble();
+            else if (g.code == 20)
+                y = g.value.toDouble();
+            else if (g.code == 70)
+                flags = g.value.toInt();
+        }
+        if (r.type == "VERTEX" && (flags & 64))
+            out.push_back({x, y});
+    }
+    return out;
+}
+
 // The numbers of a foreign entity's groups of one code, in order.
 std::vector<double> groups(const Entity& e, int code)
 {
@@ -338,6 +380,28 @@ const Kind kinds[] = {
      },
      [](const Entity& e) { return pairs(e, 10); }, false},
     {"hatch", hatch, hatchPoints, true, 2},
+    {"polyface mesh",
+     [](Block& b) {
+         // two corners and a face over them and a third; the face record has no place of its own
+         return mesh(b, "64",
+                     {{{100, "AcDbVertex"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "192"}},
+                      {{100, "AcDbVertex"}, {10, "3.0"}, {20, "1.0"}, {30, "0.0"}, {70, "192"}},
+                      {{100, "AcDbVertex"}, {10, "1.0"}, {20, "4.0"}, {30, "2.0"}, {70, "192"}},
+                      {{100, "AcDbVertex"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "128"}, {71, "1"},
+                       {72, "2"}, {73, "-3"}}},
+                     {{71, "3"}, {72, "1"}});
+     },
+     meshPlaces},
+    {"polygon mesh",
+     [](Block& b) {
+         return mesh(b, "16",
+                     {{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "64"}},
+                      {{10, "2.0"}, {20, "0.5"}, {30, "0.0"}, {70, "64"}},
+                      {{10, "0.5"}, {20, "2.0"}, {30, "1.0"}, {70, "64"}},
+                      {{10, "2.5"}, {20, "2.5"}, {30, "1.0"}, {70, "64"}}},
+                     {{71, "2"}, {72, "2"}});
+     },
+     meshPlaces},
     {"wipeout",
      [](Block& b) {
          return foreign(b, "WIPEOUT", {{100, "AcDbRasterImage"}, {90, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
@@ -493,16 +557,11 @@ TEST(CadTransforms, AKindThatCannotMoveIsReportedBeforeAnythingChanges)
         {"ATTDEF", {{100, "AcDbText"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {40, "2.0"}, {1, "X"},
                     {100, "AcDbAttributeDefinition"}, {3, "PROMPT"}, {2, "TAG"}, {70, "0"}}},
         {"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "acis"}}},
-        {"POLYLINE", {{100, "AcDbPolyFaceMesh"}, {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "64"},
-                      {71, "3"}, {72, "1"}}},
     };
     for (const auto& u : unable) {
         for (const Move& m : moves) {
             test::CadHost h;
             Entity* e = foreign(h.ms(), u.type, u.groups);
-            if (QByteArray(u.type) == "POLYLINE")
-                e->data().rareMut().foreignParts.push_back(
-                    {"VERTEX", {{100, "AcDbPolyFaceMeshVertex"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {70, "192"}}});
             const std::string where = std::string(u.type) + " under " + m.what;
             const KeptGroups body = e->data().rare().foreignBody;
             EXPECT_EQ(e->fits(m.t), Entity::Fit::Unable) << where;

@@ -268,7 +268,7 @@ std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t,
     auto group = [](int code, double v) { return KeptGroup{code, groupReal(v)}; };
     Entity* el = EntityAccess().sibling(e, EntityKind::Foreign, into);
     EntityRare& rare = el->data().rareMut();
-    rare.foreignType = "ELLIPSE";
+    rare.foreignType = kEllipseRow.dxfName;
     rare.foreignBody = {KeptGroup{100, "AcDbEllipse"},
                         group(10, centre.x), group(20, centre.y), group(30, t.height(d.v[0].z)),
                         group(11, axes.major.x), group(21, axes.major.y), group(31, 0),

@@ -17,7 +17,20 @@ const KindRow* const kRows[] = {
 };
 static_assert(std::size(kRows) == size_t(EntityKind::Foreign) + 1);
 
+// Kept as read, each chosen by its record's type.
+const KindRow* const kKeptRows[] = {&kHatchRow, &kSplineRow, &kEllipseRow, &kSolidRow, &kTraceRow,
+                                    &kFace3dRow, &kMeshRow,   &kRayRow,     &kXLineRow};
+
 } // namespace
+
+const KindRow& keptRow(const Entity::Data& d)
+{
+    const QByteArray& type = d.rare().foreignType;
+    for (const KindRow* r : kKeptRows)
+        if (type == r->dxfName)
+            return *r;
+    return kForeignRow;
+}
 
 const KindRow& kindRow(EntityKind kind)
 {
@@ -97,13 +110,13 @@ bool hasBulges(const std::vector<Vertex>& v)
 
 bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
 {
-    const KindRow& r = kindRow(kind);
+    const KindRow& r = rowFor(kind, d);
     return !r.takes || r.takes(d, t);
 }
 
 Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t)
 {
-    const KindRow& r = kindRow(kind);
+    const KindRow& r = rowFor(kind, d);
     const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     Entity::Data out = d;
     transformVertices(out, u);

@@ -6,8 +6,9 @@
 // pieces for TRIM and EXPLODE, and its coordinate stride. The rows and the
 // code behind them live in one file per family (entity_curves.cpp,
 // entity_polylines.cpp, entity_texts.cpp, entity_references.cpp,
-// entity_images.cpp, entity_regions.cpp, entity_foreign.cpp with
-// entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
+// entity_images.cpp, entity_regions.cpp; kinds kept as read in
+// entity_hatch.cpp, entity_splines.cpp, entity_faces.cpp, entity_rays.cpp
+// and entity_foreign.cpp with entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
 // DXF layer's table, keyed by the kind (dxf/entity_groups.cpp), as that
 // layer sits above this one.
 #include "cad/model/entity.h"
@@ -106,6 +107,18 @@ inline bool kindHas(EntityKind kind, uint32_t flags)
 // The modelled kind of a DXF record type (POLYLINE: the 2D one); none for
 // a kind kept as read.
 std::optional<EntityKind> kindOfDxfName(QByteArrayView type);
+// The row of a kind kept as read, chosen by its DXF name (a hatch's, a
+// spline's ...); the foreign row for a kind the host does not draw.
+const KindRow& keptRow(const Entity::Data& d);
+// The row that answers for an entity of the kind holding d.
+inline const KindRow& rowFor(EntityKind kind, const Entity::Data& d)
+{
+    return kind == EntityKind::Foreign ? keptRow(d) : kindRow(kind);
+}
+inline const KindRow& rowOf(const Entity& e)
+{
+    return rowFor(e.kind(), e.data());
+}
 
 // The rows, each defined in the file of its family.
 extern const KindRow kLineRow, kPointRow, kCircleRow, kArcRow;
@@ -115,6 +128,9 @@ extern const KindRow kBlockReferenceRow;
 extern const KindRow kRegionRow;
 extern const KindRow kRasterImageRow;
 extern const KindRow kForeignRow;
+// Kept as read, with rows of their own (kind Foreign).
+extern const KindRow kHatchRow, kSplineRow, kEllipseRow, kSolidRow, kTraceRow, kFace3dRow, kMeshRow, kRayRow,
+    kXLineRow;
 
 // A foreign kind's names and number, from the record as read.
 QString foreignObjectName(const Entity::Data& d);

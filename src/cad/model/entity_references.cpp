@@ -286,7 +286,7 @@ std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t, int& dro
         }
         return {c};
     }
-    const KindRow& r = kindRow(kind_);
+    const KindRow& r = rowOf(*this);
     if (r.becomes)
         return r.becomes(*this, into, t, dropped);
     ++dropped;

@@ -9,7 +9,7 @@ namespace kelvor::cad {
 
 Shape Entity::shape() const
 {
-    const KindRow& r = kindRow(kind_);
+    const KindRow& r = rowOf(*this);
     return r.shape ? r.shape(*this) : Shape{}; // a foreign kind takes part in no geometric operation
 }
 
@@ -18,7 +18,7 @@ Box Entity::box() const
     const quint64 stamp = kind_ == EntityKind::BlockReference && owner_ ? document().geometryStamp() : 1;
     if (boxStamp_ == stamp)
         return box_;
-    const KindRow& r = kindRow(kind_);
+    const KindRow& r = rowOf(*this);
     box_ = r.box ? r.box(*this) : Box{};
     boxStamp_ = stamp;
     return box_;

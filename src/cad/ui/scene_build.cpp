@@ -291,7 +291,7 @@ struct Builder final : cad::DrawSink {
         if (!p.dashes.empty())
             p.texts = textsOf(e->Linetype(), layerName, parentTexts, ltscale);
         std::swap(cur, p);
-        cad::kindRow(e->kind()).draw(*e, *this);
+        cad::rowOf(*e).draw(*e, *this);
         std::swap(cur, p);
     }
 

@@ -1,0 +1,206 @@
+// Faces kept as read: a solid and a trace filled (as fills are shown),
+// a 3D face as its shown edges, a polyface and a polygon mesh (old-style
+// polylines with their VERTEX records) as their edges; each bounded by its
+// corners or vertices.
+#include "cad/model/entity_kept.h"
+
+#include "cad/model/entity_draw.h"
+
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+using namespace kept;
+
+// The corners of a solid, a trace or a 3D face in order round it (a solid's
+// and a trace's third and fourth go the other way: `solid`); three when the
+// last two are one.
+std::vector<Pt2> corners(bool solid, const KeptGroups& g)
+{
+    std::vector<Pt2> corner;
+    for (int code : {10, 11, 12, 13}) {
+        const std::vector<Pt2> p = points(g, code);
+        if (!p.empty())
+            corner.push_back(p[0]);
+    }
+    if (corner.size() < 3)
+        return {};
+    if (corner.size() == 3)
+        corner.push_back(corner[2]);
+    if (solid)
+        std::swap(corner[2], corner[3]);
+    if (corner[3].x == corner[2].x && corner[3].y == corner[2].y)
+        corner.pop_back();
+    return corner;
+}
+
+// An old-style mesh's vertices: its VERTEX records' points and flags, and
+// its faces' corner numbers (71 ... 74, from 1; below zero an edge not shown).
+struct MeshVertex {
+    Pt2 p;
+    int flags = 0;
+    int corner[4] = {0, 0, 0, 0};
+};
+std::vector<MeshVertex> meshVertices(const Entity::Data& d)
+{
+    std::vector<MeshVertex> out;
+    for (const KeptRecord& r : d.rare().foreignParts) {
+        if (r.type.trimmed() != "VERTEX")
+            continue;
+        MeshVertex v;
+        const std::vector<Pt2> at = points(r.groups, 10);
+        if (!at.empty())
+            v.p = at[0];
+        v.flags = int(first(r.groups, 70, 0));
+        for (int k = 0; k < 4; ++k)
+            v.corner[k] = int(first(r.groups, 71 + k, 0));
+        out.push_back(v);
+    }
+    return out;
+}
+
+// A polyface mesh's faces and a polygon mesh's grid, as their edges.
+Shape meshEdges(const Entity::Data& d)
+{
+    const KeptGroups& g = d.rare().foreignBody;
+    const int flags = int(first(g, 70, 0));
+    const std::vector<MeshVertex> v = meshVertices(d);
+    Shape out;
+    if (flags & 64) {
+        std::vector<Pt2> places;
+        for (const MeshVertex& m : v)
+            if (m.flags & 64)
+                places.push_back(m.p);
+        for (const MeshVertex& f : v) {
+            if ((f.flags & 192) != 128)
+                continue;
+            int n = 0;
+            while (n < 4 && f.corner[n] != 0)
+                ++n;
+            for (int k = 0; k < n; ++k) {
+                const int a = f.corner[k], b = f.corner[(k + 1) % n];
+                const size_t ia = size_t(std::abs(a)) - 1, ib = size_t(std::abs(b)) - 1;
+                if (a > 0 && ia < places.size() && ib < places.size())
+                    out.push_back(Chain{{places[ia], places[ib]}, false});
+            }
+        }
+        return out;
+    }
+    const int m = int(first(g, 71, 0)), n = int(first(g, 72, 0));
+    if (m < 1 || n < 1 || size_t(m) * size_t(n) > v.size())
+        return out;
+    const bool closedM = flags & 1, closedN = flags & 32;
+    for (int i = 0; i < m; ++i) {
+        Chain row{{}, closedN};
+        for (int j = 0; j < n; ++j)
+            row.pts.push_back(v[size_t(i) * n + j].p);
+        out.push_back(std::move(row));
+    }
+    for (int j = 0; j < n; ++j) {
+        Chain column{{}, closedM};
+        for (int i = 0; i < m; ++i)
+            column.pts.push_back(v[size_t(i) * n + j].p);
+        out.push_back(std::move(column));
+    }
+    return out;
+}
+
+Shape solidOutline(const Entity& e)
+{
+    std::vector<Pt2> c = corners(true, e.data().rare().foreignBody);
+    Shape out;
+    if (!c.empty())
+        out.push_back(Chain{std::move(c), true});
+    return out;
+}
+
+void drawSolid(const Entity& e, DrawSink& s)
+{
+    s.fill(solidOutline(e));
+}
+
+Box cornersBox(const Entity& e)
+{
+    return boxOf(solidOutline(e));
+}
+
+Shape faceEdges(const KeptGroups& g)
+{
+    Shape out;
+    [&] {
+        const std::vector<Pt2> c = corners(false, g);
+        const int hidden = int(first(g, 70, 0)); // 1, 2, 4, 8: the first ... fourth edge not shown
+        if (c.empty())
+            return;
+        if (!(hidden & 15)) {
+            out.push_back(Chain{c, true});
+            return;
+        }
+        for (size_t k = 0; k < c.size(); ++k)
+            if (!(hidden & (1 << k)))
+                out.push_back(Chain{{c[k], c[(k + 1) % c.size()]}, false});
+    }();
+    return out;
+}
+
+void drawFace(const Entity& e, DrawSink& s)
+{
+    s.chains(faceEdges(e.data().rare().foreignBody));
+}
+
+void drawMesh(const Entity& e, DrawSink& s)
+{
+    s.chains(meshEdges(e.data()));
+}
+
+// Its vertices' places move; a polyface's face records (no place, flag 64
+// clear) stay as they are. Meshes take every transform.
+void transformMesh(EntityKind, Entity::Data& d, const Affine& t)
+{
+    for (KeptRecord& r : d.rareMut().foreignParts) {
+        if (r.type.trimmed() != "VERTEX" || !(int(first(r.groups, 70, 0)) & 64))
+            continue;
+        KeptGroups& g = r.groups;
+        for (size_t i = 0; i + 1 < g.size(); ++i) {
+            const auto x = keptNumber(g[i]), y = keptNumber(g[i + 1]);
+            if (g[i].code != 10 || g[i + 1].code != 20 || !x || !y)
+                continue;
+            const Pt2 q = t.apply(Pt2{*x, *y});
+            g[i].value = groupReal(q.x);
+            g[i + 1].value = groupReal(q.y);
+            if ((t.tz != 0 || t.zz != 1) && i + 2 < g.size() && g[i + 2].code == 30)
+                if (const auto z = keptNumber(g[i + 2]))
+                    g[i + 2].value = groupReal(t.height(*z));
+            break;
+        }
+    }
+}
+
+Box meshBox(const Entity& e)
+{
+    Box b;
+    for (const MeshVertex& v : meshVertices(e.data()))
+        if (v.flags & 64)
+            b.add(v.p.x, v.p.y);
+    return b;
+}
+
+} // namespace
+
+const KindRow kSolidRow{.kind = EntityKind::Foreign, .dxfName = "SOLID", .objectName = "AcDbTrace",
+                        .automation = 30, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = foreignTakes,
+                        .transform = foreignTransform};
+const KindRow kTraceRow{.kind = EntityKind::Foreign, .dxfName = "TRACE", .objectName = "AcDbTrace",
+                        .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = foreignTakes,
+                        .transform = foreignTransform};
+const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .objectName = "AcDbFace",
+                         .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace, .takes = foreignTakes,
+                         .transform = foreignTransform};
+// Old-style polylines the host keeps as read are its meshes (the 2D and
+// 3D ones it models).
+const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .objectName = "AcDbPolyFaceMesh",
+                       .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .transform = transformMesh};
+
+} // namespace kelvor::cad

@@ -1,0 +1,285 @@
+// Hatches: their boundary paths as loops, filled when solid, else drawn
+// in their pattern's lines: those the hatch carries, else those of our
+// table of common patterns by its name, else its outline, said once.
+#include "cad/model/entity_kept.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
+#include "cad/model/geom_hatch.h"
+#include "cad/model/geom_spline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvor::cad {
+
+namespace {
+
+using namespace kept;
+
+// A hatch's groups read in order; any surprise ends the reading.
+struct Cursor {
+    const KeptGroups& g;
+    size_t i = 0;
+    bool ok = true;
+    double take(int code)
+    {
+        if (!ok || i >= g.size() || g[i].code != code) {
+            ok = false;
+            return 0;
+        }
+        const auto v = keptNumber(g[i++]);
+        ok = v.has_value();
+        return v.value_or(0);
+    }
+    bool at(int code) const { return ok && i < g.size() && g[i].code == code; }
+};
+
+// A spline edge's curve, and its control points in `hull` (its curve stays
+// within them).
+std::vector<Pt2> splineEdge(Cursor& c, std::vector<Pt2>* hull)
+{
+    const int degree = int(c.take(94));
+    const bool rational = c.take(73) != 0;
+    c.take(74);
+    const int knots = int(c.take(95)), controls = int(c.take(96));
+    std::vector<double> knot, weight;
+    for (int k = 0; k < knots && c.ok; ++k)
+        knot.push_back(c.take(40));
+    std::vector<Pt2> ctrl;
+    for (int k = 0; k < controls && c.ok; ++k) {
+        const double x = c.take(10), y = c.take(20);
+        ctrl.push_back({x, y});
+        if (c.at(42))
+            weight.push_back(c.take(42));
+    }
+    std::vector<Pt2> fit;
+    if (c.at(97))
+        for (int k = int(c.take(97)); k > 0 && c.ok; --k) {
+            const double x = c.take(11), y = c.take(21);
+            fit.push_back({x, y});
+        }
+    Pt2 tangent[2] = {{0, 0}, {0, 0}};
+    for (int code : {12, 13})
+        if (c.at(code)) {
+            const double x = c.take(code), y = c.take(code + 10);
+            tangent[code - 12] = {x, y};
+        }
+    if (hull)
+        hull->insert(hull->end(), ctrl.begin(), ctrl.end());
+    if (!rational || weight.size() != ctrl.size())
+        weight.clear();
+    std::vector<Pt2> pts = geom::nurbsPoints(degree, knot, ctrl, weight, 16);
+    if (pts.empty() && fit.size() > 1)
+        pts = geom::splineThrough(fit, tangent[0], tangent[1], 16);
+    return pts.empty() ? ctrl : pts;
+}
+
+// Points b (and its piece's) onto a loop being joined, without repeating a
+// corner two edges share.
+void joinPiece(std::vector<Pt2>& loop, const std::vector<Pt2>& piece)
+{
+    for (const Pt2& p : piece)
+        if (loop.empty() || loop.back().x != p.x || loop.back().y != p.y)
+            loop.push_back(p);
+}
+
+// Its boundary paths as closed loops, each edge path's edges joined in
+// order; `hull` takes the control points of the spline edges.
+void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullptr)
+{
+    Cursor c{g};
+    while (c.i < g.size() && g[c.i].code != 91)
+        ++c.i;
+    const int paths = int(c.take(91));
+    for (int p = 0; p < paths && c.ok; ++p) {
+        const int flags = int(c.take(92));
+        if (flags & 2) { // a polyline
+            const bool bulged = c.take(72) != 0;
+            const bool closed = c.take(73) != 0;
+            const int n = int(c.take(93));
+            std::vector<Pt2> v;
+            std::vector<double> bulge;
+            for (int k = 0; k < n && c.ok; ++k) {
+                const double x = c.take(10), y = c.take(20);
+                v.push_back({x, y});
+                bulge.push_back(bulged && c.at(42) ? c.take(42) : 0);
+            }
+            if (!c.ok || v.empty())
+                return;
+            Chain chain{{v[0]}, true};
+            for (size_t k = 0; k + 1 < v.size(); ++k)
+                appendBulge(chain.pts, v[k], v[k + 1], bulge[k]);
+            if (closed && bulge.back() != 0) {
+                appendBulge(chain.pts, v.back(), v.front(), bulge.back());
+                chain.pts.pop_back();
+            }
+            out.push_back(std::move(chain));
+        } else {
+            const int edges = int(c.take(93));
+            Chain loop{{}, true};
+            for (int k = 0; k < edges && c.ok; ++k) {
+                const int type = int(c.take(72));
+                if (type == 1) {
+                    const double x0 = c.take(10), y0 = c.take(20), x1 = c.take(11), y1 = c.take(21);
+                    if (c.ok)
+                        joinPiece(loop.pts, {{x0, y0}, {x1, y1}});
+                } else if (type == 2 || type == 3) {
+                    const Pt2 centre{c.take(10), c.take(20)};
+                    Pt2 major{0, 0};
+                    if (type == 3)
+                        major = {c.take(11), c.take(21)};
+                    const double r = c.take(40);
+                    double a0 = c.take(50) * kDeg, a1 = c.take(51) * kDeg;
+                    const bool ccw = c.take(73) != 0;
+                    if (!c.ok)
+                        return;
+                    // clockwise edges give their angles counted clockwise
+                    if (!ccw) {
+                        std::swap(a0, a1);
+                        a0 = -a0;
+                        a1 = -a1;
+                    }
+                    const bool whole = a1 - a0 >= 2 * M_PI - 1e-12;
+                    if (type == 3) { // an ellipse edge's angles stand in its axes: their parameters
+                        a0 = std::atan2(std::sin(a0) / r, std::cos(a0));
+                        a1 = whole ? a0 + 2 * M_PI : std::atan2(std::sin(a1) / r, std::cos(a1));
+                    }
+                    while (a1 <= a0)
+                        a1 += 2 * M_PI;
+                    std::vector<Pt2> pts = type == 2 ? ellipsePoints(centre, {r, 0}, 1, a0, a1)
+                                                     : ellipsePoints(centre, major, r, a0, a1);
+                    if (!ccw)
+                        std::reverse(pts.begin(), pts.end());
+                    joinPiece(loop.pts, pts);
+                } else if (type == 4) {
+                    const std::vector<Pt2> pts = splineEdge(c, hull);
+                    if (!c.ok)
+                        return;
+                    joinPiece(loop.pts, pts);
+                } else {
+                    return;
+                }
+            }
+            if (loop.pts.size() > 1 && loop.pts.front().x == loop.pts.back().x
+                && loop.pts.front().y == loop.pts.back().y)
+                loop.pts.pop_back();
+            if (!loop.pts.empty())
+                out.push_back(std::move(loop));
+        }
+        const int sources = int(c.take(97));
+        for (int k = 0; k < sources && c.ok; ++k)
+            if (c.at(330))
+                ++c.i;
+            else
+                c.ok = false;
+    }
+}
+
+// A hatch's fill as its groups hold it: solid (70), or the pattern lines it
+// carries (78 and the 53 ... 49 after it), else its name (2) with its angle
+// (52), scale (41) and doubling (77) for our table.
+struct HatchFill {
+    bool solid = false;
+    QString name;
+    double angle = 0, scale = 1;
+    bool doubled = false;
+    std::vector<geom::PatternLine> lines;
+};
+
+HatchFill hatchFill(const KeptGroups& g)
+{
+    HatchFill f;
+    size_t i = 0;
+    for (; i < g.size() && g[i].code != 91; ++i) {
+        if (g[i].code == 2)
+            f.name = QString::fromLatin1(g[i].value.trimmed());
+        else if (g[i].code == 70)
+            f.solid = keptNumber(g[i]).value_or(0) != 0;
+    }
+    bool seen = false;
+    for (; i < g.size(); ++i) {
+        const double v = keptNumber(g[i]).value_or(0);
+        switch (g[i].code) {
+        case 52: f.angle = v; break;
+        case 41: f.scale = v; break;
+        case 77: f.doubled = v != 0; break;
+        case 78: seen = true; break;
+        case 53:
+            if (seen)
+                f.lines.push_back(geom::PatternLine{v, {0, 0}, {0, 0}, {}});
+            break;
+        default:
+            if (!seen || f.lines.empty())
+                break;
+            geom::PatternLine& l = f.lines.back();
+            switch (g[i].code) {
+            case 43: l.base.x = v; break;
+            case 44: l.base.y = v; break;
+            case 45: l.offset.x = v; break;
+            case 46: l.offset.y = v; break;
+            case 49: l.dashes.push_back(v); break;
+            default: break;
+            }
+        }
+    }
+    return f;
+}
+
+// A hatch filled, patterned, or, when its pattern is neither carried nor
+// in our table, outlined (and said).
+void drawHatch(const Entity& e, DrawSink& s)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    Shape loops;
+    hatchPaths(g, loops);
+    const HatchFill f = hatchFill(g);
+    if (f.solid) {
+        s.fill(loops);
+        return;
+    }
+    std::vector<geom::PatternLine> lines = f.lines;
+    if (lines.empty()) {
+        // millimetre patterns unless the drawing says it is in inches
+        const auto& vars = e.document().variables();
+        const auto m = vars.find(QStringLiteral("MEASUREMENT"));
+        const bool metric = m == vars.end() || m->second.toInt() != 0;
+        lines = geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle, metric);
+        if (f.doubled)
+            for (const geom::PatternLine& l : geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle + 90, metric))
+                lines.push_back(l);
+    }
+    if (lines.empty()) {
+        s.unknownPattern(f.name);
+        s.chains(loops);
+        return;
+    }
+    // a pattern too fine to draw shows as its outline
+    constexpr size_t kStrokeBudget = 200000;
+    std::vector<Pt2> ends, dots;
+    if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
+        s.chains(loops);
+        return;
+    }
+    s.strokes(ends, dots);
+}
+
+// Bounded by its paths and the control points of its spline edges.
+Box hatchBox(const Entity& e)
+{
+    Shape paths;
+    std::vector<Pt2> hull;
+    hatchPaths(e.data().rare().foreignBody, paths, &hull);
+    Box b = boxOf(paths);
+    for (const Pt2& p : hull)
+        b.add(p.x, p.y);
+    return b;
+}
+
+} // namespace
+
+const KindRow kHatchRow{.kind = EntityKind::Foreign, .dxfName = "HATCH", .objectName = "AcDbHatch",
+                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = foreignTakes,
+                        .transform = foreignTransform};
+
+} // namespace kelvor::cad

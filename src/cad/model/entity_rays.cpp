@@ -1,0 +1,37 @@
+// Rays and construction lines kept as read: a point and a direction,
+// drawn to the edges of the view. They run without end, so they have no
+// box and the drawing's extents leave them out.
+#include "cad/model/entity_kept.h"
+
+#include "cad/model/entity_draw.h"
+
+namespace kelvor::cad {
+
+namespace {
+
+using namespace kept;
+
+void drawEndless(const Entity& e, DrawSink& s, bool bothWays)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    const std::vector<Pt2> base = points(g, 10), dir = points(g, 11);
+    if (!base.empty() && !dir.empty() && (dir[0].x != 0 || dir[0].y != 0))
+        s.endless(base[0], dir[0], bothWays);
+}
+
+Box noBox(const Entity&)
+{
+    return {};
+}
+
+} // namespace
+
+const KindRow kRayRow{.kind = EntityKind::Foreign, .dxfName = "RAY", .objectName = "AcDbRay", .automation = 27,
+                      .has = 0, .box = noBox, .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, false); },
+                      .takes = foreignTakes, .transform = foreignTransform};
+const KindRow kXLineRow{.kind = EntityKind::Foreign, .dxfName = "XLINE", .objectName = "AcDbXline",
+                        .automation = 36, .has = 0, .box = noBox,
+                        .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, true); },
+                        .takes = foreignTakes, .transform = foreignTransform};
+
+} // namespace kelvor::cad
