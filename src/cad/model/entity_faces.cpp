@@ -187,17 +187,30 @@ Box meshBox(const Entity& e)
     return b;
 }
 
+// Its corners move.
+const PlainForm kCorners{{10, 11, 12, 13}, {}, {}, true};
+
+bool cornersTake(const Entity::Data& d, const Affine& t)
+{
+    return plainTakes(kCorners, d, t);
+}
+
+void moveCorners(EntityKind, Entity::Data& d, const Affine& t)
+{
+    transformPlain(kCorners, d.rareMut().foreignBody, t);
+}
+
 } // namespace
 
 const KindRow kSolidRow{.kind = EntityKind::Foreign, .dxfName = "SOLID", .objectName = "AcDbTrace",
-                        .automation = 30, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = foreignTakes,
-                        .transform = foreignTransform};
+                        .automation = 30, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = cornersTake,
+                        .transform = moveCorners};
 const KindRow kTraceRow{.kind = EntityKind::Foreign, .dxfName = "TRACE", .objectName = "AcDbTrace",
-                        .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = foreignTakes,
-                        .transform = foreignTransform};
+                        .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = cornersTake,
+                        .transform = moveCorners};
 const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .objectName = "AcDbFace",
-                         .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace, .takes = foreignTakes,
-                         .transform = foreignTransform};
+                         .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace, .takes = cornersTake,
+                         .transform = moveCorners};
 // Old-style polylines the host keeps as read are its meshes (the 2D and
 // 3D ones it models).
 const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .objectName = "AcDbPolyFaceMesh",

@@ -1,11 +1,12 @@
 // What a transform does to a kind kept as read: the groups its
 // coordinates stand in are rewritten where the transform changes them;
-// every other byte stays as read. A kind whose groups are not understood
-// here takes none: a dimension with its block, a multiline with its
-// elements, a shape, a tolerance and an attribute definition (which would
-// have to stay readable), a solid of the modeller, a mesh with its
-// vertices.
-#include "cad/model/entity_kinds.h"
+// every other byte stays as read. The kept kinds' rows call on it with
+// their forms (a hatch's paths and pattern, an ellipse's axes); of the
+// foreign kinds a leader and a wipeout take transforms. A kind whose groups
+// are not understood takes none: a dimension with its block, a multiline
+// with its elements, a shape, a tolerance and an attribute definition
+// (which would have to stay readable), a solid of the modeller.
+#include "cad/model/entity_kept.h"
 
 #include "cad/model/geom_curve.h"
 
@@ -105,25 +106,16 @@ struct Walk {
     }
 };
 
-// Where a foreign kind keeps plain points and directions: every x group of
-// `points` with its y ten codes on is a place, of `directions` a direction.
+// The foreign kinds whose plain groups are understood here.
 struct Plain {
     const char* type;
-    std::vector<int> points, directions, units;
-    bool uneven; // takes an uneven scale
+    kept::PlainForm form;
 };
 
 const Plain kPlain[] = {
-    {"SPLINE", {10, 11}, {12, 13}, {}, true},
-    {"RAY", {10}, {}, {11}, true},
-    {"XLINE", {10}, {}, {11}, true},
-    {"SOLID", {10, 11, 12, 13}, {}, {}, true},
-    {"TRACE", {10, 11, 12, 13}, {}, {}, true},
-    {"3DFACE", {10, 11, 12, 13}, {}, {}, true},
-    {"LEADER", {10}, {212, 213}, {211}, false},
-    {"ELLIPSE", {10}, {11}, {}, true},
+    {"LEADER", {{10}, {212, 213}, {211}, false}},
     // its clip stands in its own pixels, which the vectors carry along
-    {"WIPEOUT", {10}, {11, 12}, {}, true},
+    {"WIPEOUT", {{10}, {11, 12}, {}, true}},
 };
 
 const Plain* plainOf(const QByteArray& type)
@@ -139,7 +131,9 @@ bool listed(const std::vector<int>& codes, int code)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-void transformPlain(const Plain& form, KeptGroups& g, const Affine& t)
+} // namespace
+
+void kept::transformPlain(const PlainForm& form, KeptGroups& g, const Affine& t)
 {
     for (size_t i = 0; i + 1 < g.size(); ++i) {
         const int code = g[i].code;
@@ -161,6 +155,10 @@ void transformPlain(const Plain& form, KeptGroups& g, const Affine& t)
                 setNumber(g[i + 2], t.height(*z));
     }
 }
+
+namespace {
+
+using kept::transformPlain;
 
 // A reflection runs an ellipse's parameters the other way.
 void reflectEllipse(KeptGroups& g)
@@ -570,45 +568,48 @@ void refitEllipse(KeptGroups& g, const Affine& t)
         setNumber(*up, 1);
 }
 
-bool transformBody(const QByteArray& type, KeptGroups& g, const Affine& t)
-{
-    if (type == "HATCH")
-        return transformHatch(g, t);
-    if (type == "ELLIPSE" && !t.even()) {
-        refitEllipse(g, t);
-        transformPlain(Plain{"ELLIPSE", {10}, {}, {}, true}, g, t);
-        return true;
-    }
-    const Plain* form = plainOf(type);
-    if (!form)
-        return false;
-    transformPlain(*form, g, t);
-    if (type == "ELLIPSE" && t.reflects())
-        reflectEllipse(g);
-    return true;
-}
-
 } // namespace
 
-// The kinds whose groups are understood take what they can hold; a hatch's
-// walk must reach its end. Parts (a polyface mesh's vertices) are not.
+bool kept::plainTakes(const PlainForm& form, const Entity::Data& d, const Affine& t)
+{
+    return d.rare().foreignParts.empty() && (form.uneven || t.even());
+}
+
+// A hatch's walk must reach its end.
+bool kept::hatchTakes(const Entity::Data& d, const Affine& t)
+{
+    KeptGroups copy = d.rare().foreignBody;
+    return d.rare().foreignParts.empty() && transformHatch(copy, t);
+}
+
+void kept::hatchTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    transformHatch(d.rareMut().foreignBody, t);
+}
+
+void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    KeptGroups& g = d.rareMut().foreignBody;
+    if (!t.even())
+        refitEllipse(g, t);
+    transformPlain(PlainForm{{10}, t.even() ? std::vector<int>{11} : std::vector<int>{}, {}, true}, g, t);
+    if (t.even() && t.reflects())
+        reflectEllipse(g);
+}
+
+// The foreign kinds whose groups are understood take what they can hold.
+// Parts (an attribute's, say) are not.
 bool foreignTakes(const Entity::Data& d, const Affine& t)
 {
-    const EntityRare& r = d.rare();
-    if (!r.foreignParts.empty())
-        return false;
-    if (r.foreignType == "HATCH") {
-        KeptGroups copy = r.foreignBody;
-        return transformHatch(copy, t);
-    }
-    const Plain* form = plainOf(r.foreignType);
-    return form && (form->uneven || t.even());
+    const Plain* p = plainOf(d.rare().foreignType);
+    return p && kept::plainTakes(p->form, d, t);
 }
 
 void foreignTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     EntityRare& r = d.rareMut();
-    transformBody(r.foreignType, r.foreignBody, t);
+    if (const Plain* p = plainOf(r.foreignType))
+        transformPlain(p->form, r.foreignBody, t);
 }
 
 } // namespace kelvor::cad

@@ -279,7 +279,7 @@ Box hatchBox(const Entity& e)
 } // namespace
 
 const KindRow kHatchRow{.kind = EntityKind::Foreign, .dxfName = "HATCH", .objectName = "AcDbHatch",
-                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = foreignTakes,
-                        .transform = foreignTransform};
+                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = hatchTakes,
+                        .transform = hatchTransform};
 
 } // namespace kelvor::cad

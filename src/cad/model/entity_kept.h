@@ -24,4 +24,26 @@ void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge
 // The box of the chains' points.
 Box boxOf(const Shape& shape);
 
+// Where a kept kind keeps plain points and directions: every x group of
+// `points` with its y ten codes on is a place (its z twenty on a height),
+// of `directions` a direction, of `units` a direction kept a unit;
+// `uneven`: it takes an uneven scale.
+struct PlainForm {
+    std::vector<int> points, directions, units;
+    bool uneven = true;
+};
+// Whether a kind of that form takes the transform: one without parts, and
+// an uneven scale where the form allows it.
+bool plainTakes(const PlainForm& form, const Entity::Data& d, const Affine& t);
+// Its groups of that form rewritten by the transform (entity_foreign_transform.cpp).
+void transformPlain(const PlainForm& form, KeptGroups& g, const Affine& t);
+// A hatch's paths, pattern and elevation: its walk over them must reach
+// their end.
+bool hatchTakes(const Entity::Data& d, const Affine& t);
+void hatchTransform(EntityKind, Entity::Data& d, const Affine& t);
+// An ellipse's centre and axes; under an uneven scale it is fitted again
+// (its axes those of the mapped conjugate half diameters), and a
+// reflection runs its parameters the other way.
+void ellipseTransform(EntityKind, Entity::Data& d, const Affine& t);
+
 } // namespace kelvor::cad::kept

@@ -24,14 +24,27 @@ Box noBox(const Entity&)
     return {};
 }
 
+// Its point moves; its direction turns and stays a unit.
+const PlainForm kRayForm{{10}, {}, {11}, true};
+
+bool rayTakes(const Entity::Data& d, const Affine& t)
+{
+    return plainTakes(kRayForm, d, t);
+}
+
+void moveRay(EntityKind, Entity::Data& d, const Affine& t)
+{
+    transformPlain(kRayForm, d.rareMut().foreignBody, t);
+}
+
 } // namespace
 
 const KindRow kRayRow{.kind = EntityKind::Foreign, .dxfName = "RAY", .objectName = "AcDbRay", .automation = 27,
                       .has = 0, .box = noBox, .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, false); },
-                      .takes = foreignTakes, .transform = foreignTransform};
+                      .takes = rayTakes, .transform = moveRay};
 const KindRow kXLineRow{.kind = EntityKind::Foreign, .dxfName = "XLINE", .objectName = "AcDbXline",
                         .automation = 36, .has = 0, .box = noBox,
                         .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, true); },
-                        .takes = foreignTakes, .transform = foreignTransform};
+                        .takes = rayTakes, .transform = moveRay};
 
 } // namespace kelvor::cad

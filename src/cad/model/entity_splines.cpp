@@ -90,13 +90,22 @@ Box ellipseBox(const Entity& e)
     return b;
 }
 
+// Its control and fit points move, its end tangents turn.
+const PlainForm kSplineForm{{10, 11}, {12, 13}, {}, true};
+
 } // namespace
 
 const KindRow kSplineRow{.kind = EntityKind::Foreign, .dxfName = "SPLINE", .objectName = "AcDbSpline",
-                         .automation = 31, .has = 0, .box = splineBox, .draw = drawSpline, .takes = foreignTakes,
-                         .transform = foreignTransform};
+                         .automation = 31, .has = 0, .box = splineBox, .draw = drawSpline,
+                         .takes = [](const Entity::Data& d, const Affine& t) { return plainTakes(kSplineForm, d, t); },
+                         .transform = [](EntityKind, Entity::Data& d, const Affine& t) {
+                             transformPlain(kSplineForm, d.rareMut().foreignBody, t);
+                         }};
 const KindRow kEllipseRow{.kind = EntityKind::Foreign, .dxfName = "ELLIPSE", .objectName = "AcDbEllipse",
-                          .automation = 16, .has = 0, .box = ellipseBox, .draw = drawEllipse, .takes = foreignTakes,
-                          .transform = foreignTransform};
+                          .automation = 16, .has = 0, .box = ellipseBox, .draw = drawEllipse,
+                          .takes = [](const Entity::Data& d, const Affine& t) {
+                              return plainTakes(PlainForm{}, d, t);
+                          },
+                          .transform = ellipseTransform};
 
 } // namespace kelvor::cad
