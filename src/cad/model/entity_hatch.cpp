@@ -199,8 +199,12 @@ HatchFill hatchFill(const KeptGroups& g)
     }
     bool seen = false;
     for (; i < g.size(); ++i) {
+        const int code = g[i].code;
+        if (!(code == 52 || code == 41 || code == 77 || code == 78 || (seen && code >= 43 && code <= 53)
+              || (seen && code == 79)))
+            continue;
         const double v = keptNumber(g[i]).value_or(0);
-        switch (g[i].code) {
+        switch (code) {
         case 52: f.angle = v; break;
         case 41: f.scale = v; break;
         case 77: f.doubled = v != 0; break;

@@ -74,9 +74,11 @@ struct Homogeneous {
     double x, y, w;
 };
 
-Pt2 deBoorRational(const std::vector<Homogeneous>& c, const std::vector<double>& t, int p, int k, double u)
+// d holds p + 1 places for the work (no allocation for each point).
+Pt2 deBoorRational(const std::vector<Homogeneous>& c, const std::vector<double>& t, int p, int k, double u,
+                   Homogeneous* d)
 {
-    std::vector<Homogeneous> d(c.begin() + (k - p), c.begin() + (k + 1));
+    std::copy(c.begin() + (k - p), c.begin() + (k + 1), d);
     for (int r = 1; r <= p; ++r)
         for (int j = p; j >= r; --j) {
             const double den = t[j + 1 + k - r] - t[j + k - p];
@@ -130,6 +132,7 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
         if (knots[i + 1] < knots[i])
             return {};
     const int per = std::max(1, segsPerSpan);
+    std::vector<Homogeneous> work(size_t(p) + 1);
     std::vector<Pt2> out;
     for (int k = p; k < n; ++k) {
         const double a = knots[k], b = knots[k + 1];
@@ -138,7 +141,7 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
         for (int s = out.empty() ? 0 : 1; s <= per; ++s) {
             const double u = a + (b - a) * s / per;
             // the span's own end is its next span's start: evaluate in this one
-            out.push_back(deBoorRational(c, knots, p, k, u));
+            out.push_back(deBoorRational(c, knots, p, k, u, work.data()));
         }
     }
     return out;

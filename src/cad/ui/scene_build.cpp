@@ -122,6 +122,8 @@ struct Builder final : cad::DrawSink {
         p.closed = closed && pts.size() > 2;
         p.colour = colour;
         p.first = quint32(item.pts.size());
+        if (item.pts.empty()) // most items are one path: made in one piece
+            item.pts.reserve(pts.size());
         for (const Pt2& q : pts) {
             const Pt2 w = t.at(q.x, q.y);
             item.pts.push_back(w);
