@@ -86,6 +86,49 @@ TEST(CadDocuments, OpenChangeSaveAsAndReopen)
     EXPECT_DOUBLE_EQ(again.ModelSpace().Item(1)->Radius(), 2);
 }
 
+// A name of a drawing open already, however it is written, shows that
+// drawing unread; only a file not open yet is read.
+TEST(CadDocuments, OpenShowsADrawingOpenAlreadyAndReadsOnlyANewOne)
+{
+    test::TempHome home;
+    Application app;
+    makeFolder(QStringLiteral("d:\\maps"));
+    Document& plan = app.ActiveDocument();
+    plan.ModelSpace().AddLine({0, 0, 0}, {10, 0, 0});
+    plan.SaveAs(QStringLiteral("d:\\maps\\plan.dxf"));
+    Document& other = app.DocumentsAdd();
+    const struct {
+        const char* what;
+        const char* name;
+    } cases[] = {
+        {"its own name", "d:\\maps\\plan.dxf"},
+        {"other letters", "D:\\MAPS\\PLAN.DXF"},
+        {"no extension", "d:\\maps\\plan"},
+        {"the DWG's name, whose DXF it is", "d:\\maps\\plan.dwg"},
+    };
+    for (const auto& c : cases) {
+        app.setActive(other);
+        app.clearRecords();
+        const Application::Opened o = app.open(QString::fromUtf8(c.name));
+        EXPECT_TRUE(o.already) << c.what;
+        EXPECT_EQ(&o.document, &plan) << c.what;
+        EXPECT_EQ(&app.ActiveDocument(), &plan) << c.what;
+        EXPECT_EQ(app.DocumentsCount(), 2) << c.what;
+        EXPECT_EQ(app.transcript(), QStringLiteral("\r\n图形已打开：D:\\maps\\plan.dxf\r\n")) << c.what;
+    }
+    EXPECT_NE(errorOf([&] { app.DocumentsOpen(QStringLiteral("d:\\maps\\plan.dxf")); }), 0)
+        << "a program's second open stays a fault";
+
+    QFile::copy(native(QStringLiteral("d:\\maps\\plan.dxf")), native(QStringLiteral("d:\\maps\\copy.dxf")));
+    const Application::Opened fresh = app.open(QStringLiteral("d:\\maps\\copy.dxf"));
+    EXPECT_FALSE(fresh.already);
+    EXPECT_EQ(app.DocumentsCount(), 3);
+    EXPECT_EQ(&app.ActiveDocument(), &fresh.document);
+    EXPECT_EQ(fresh.document.ModelSpace().Count(), 1);
+    EXPECT_NE(errorOf([&] { app.open(QStringLiteral("d:\\maps\\missing.dxf")); }), 0);
+    EXPECT_EQ(app.DocumentsCount(), 3);
+}
+
 TEST(CadDocuments, ASaveOverAFileChangedOnDiskFailsUntilTheOverwriteIsAsked)
 {
     // Two copies on one shared drive: the second save must not drop the

@@ -990,12 +990,17 @@ TEST(CadWindow, FileMenuOpensSavesAndNamesTheDrawing)
     EXPECT_EQ(h.app.DocumentsCount(), 2);
     EXPECT_EQ(h.doc().ModelSpace().Count(), 0);
 
-    // the drawing open already, named in other letters: refused, no second copy
+    // the drawing open already, named in other letters: shown and told, no
+    // second copy and no error
+    cad::Document& a = h.app.DocumentsItem(0);
     h.home.answerOpen({QStringLiteral("D:\\MAPS\\A.DXF")});
     h.win.openDrawing();
     EXPECT_EQ(h.app.DocumentsCount(), 2);
-    ASSERT_EQ(h.home.ui.messages().size(), 1);
-    EXPECT_TRUE(h.home.ui.messages()[0].toObject()[QStringLiteral("text")].toString().startsWith(QStringLiteral("无法打开图形文件")));
+    EXPECT_EQ(&h.doc(), &a);
+    EXPECT_EQ(h.win.scene().document(), &a);
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("图形已打开：D:\\maps\\a.dxf")))
+        << h.win.commandHistory()->toPlainText().toStdString();
+    EXPECT_EQ(h.home.ui.messages().size(), 0);
 
     ASSERT_TRUE(QFile::copy(paths::resolve(QStringLiteral("d:\\maps\\a.dxf")), h.home.path(QStringLiteral("d:\\maps\\b.dxf"))));
     h.home.answerOpen({QStringLiteral("d:\\maps\\b.dxf")});
@@ -1011,8 +1016,8 @@ TEST(CadWindow, FileMenuOpensSavesAndNamesTheDrawing)
     h.win.openDrawing();
     EXPECT_EQ(h.app.DocumentsCount(), 3);
     const QJsonArray shown = h.home.ui.messages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[1].toObject()[QStringLiteral("text")].toString().startsWith(QStringLiteral("无法打开图形文件")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].toObject()[QStringLiteral("text")].toString().startsWith(QStringLiteral("无法打开图形文件")));
 
     // a cancelled dialog does nothing
     h.home.answerOpen({});

@@ -422,17 +422,35 @@ Document& Application::DocumentsAdd()
     return *active_;
 }
 
-Document& Application::DocumentsOpen(const QString& path)
+namespace {
+
+// A file's name as two names of it agree on: through its links when it
+// exists, else as written (a name in other letters of an open drawing on a
+// case-sensitive disk names no file, yet means it).
+QString fileKey(const QString& path)
 {
-    const QString file = drawingToOpen(path);
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+Document* Application::openAt(const QString& file) const
+{
+    // one file under two names (letter case, links) is one drawing: a second
+    // copy would let one go stale and later overwrite the other
+    const QString wanted = fileKey(file);
+    for (const auto& d : docs_)
+        if (!d->FullName().isEmpty() && fileKey(d->FullName()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return d.get();
+    return nullptr;
+}
+
+Document& Application::read(const QString& path, const QString& file)
+{
     if (!QFileInfo::exists(file))
         fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(path));
-    // a second copy would let one go stale and later overwrite the other
-    const QString wanted = QFileInfo(file).canonicalFilePath();
-    for (const auto& d : docs_)
-        if (!d->FullName().isEmpty()
-            && QFileInfo(d->FullName()).canonicalFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
-            fault(fail::Failed, QStringLiteral("图形“%1”已经打开").arg(path));
     std::unique_ptr<Document> doc = readDrawing(file, this);
     doc->setFullName(QFileInfo(file).absoluteFilePath());
     // a DWG's name may open its DXF, or the DWG itself: the person sees which
@@ -444,6 +462,25 @@ Document& Application::DocumentsOpen(const QString& path)
     opened(*active_);
     notify(HostView::Documents);
     return *active_;
+}
+
+Application::Opened Application::open(const QString& path)
+{
+    const QString file = drawingToOpen(path);
+    Document* found = openAt(file);
+    if (!found)
+        return {read(path, file), false};
+    setActive(*found);
+    appendTranscript(QStringLiteral("\r\n图形已打开：%1\r\n").arg(paths::shown(found->FullName())));
+    return {*found, true};
+}
+
+Document& Application::DocumentsOpen(const QString& path)
+{
+    const QString file = drawingToOpen(path);
+    if (openAt(file))
+        fault(fail::Failed, QStringLiteral("图形“%1”已经打开").arg(path));
+    return read(path, file);
 }
 
 Document& Application::DocumentsItem(int index)

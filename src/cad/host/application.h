@@ -211,8 +211,20 @@ public:
     Document& ActiveDocument(); // fails NotFound when none is open
     bool hasDocument() const { return active_ != nullptr; }
     Document& DocumentsAdd();
-    // Becomes the active document. Fails (as any open failure) when the
-    // file is open already, whatever the case of its path.
+    // What open() did: read the drawing, or found it open already (same
+    // file, whatever the case of its path) and made it the active one.
+    struct Opened {
+        Document& document;
+        bool already;
+    };
+    // Opens the drawing a name gives (a DWG's name may give its newer DXF,
+    // as drawingToOpen decides), or brings forward the one open already,
+    // unread; either becomes the active document. An already open drawing
+    // is told at the command line ("图形已打开：<path>"). Fails as any open
+    // failure for a missing or unreadable file.
+    Opened open(const QString& path);
+    // As open(), but the file open already fails: a second open by a
+    // program is a fault in it, not a person's wish to see the drawing.
     Document& DocumentsOpen(const QString& path);
     int DocumentsCount() const { return int(docs_.size()); } // open drawings only
     Document& DocumentsItem(int index);                       // fails NotFound outside 0 .. count - 1
@@ -301,6 +313,11 @@ private:
     int untitled_ = 0;
     int commandDepth_ = 0;
     void opened(Document& doc);
+    // The open drawing whose file is `file` (resolved, as drawingToOpen
+    // gives it): the one test of "already open".
+    Document* openAt(const QString& file) const;
+    // Reads `file`, which `path` named, into a new active document.
+    Document& read(const QString& path, const QString& file);
     struct Command {
         CommandHandler handler;
         QString description;

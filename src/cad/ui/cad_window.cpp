@@ -325,27 +325,8 @@ void CadHostWindow::startOrShow(const QString& drawing)
     // shown first: a long read paints its progress in this window, not over
     // whichever window asked for the drawing
     app_.setVisible(true);
-    if (!drawing.isEmpty()) {
-        const QString wanted = QFileInfo(cad::drawingToOpen(drawing)).absoluteFilePath();
-        bool found = false;
-        for (int i = 0; i < app_.DocumentsCount() && !found; ++i) {
-            cad::Document& d = app_.DocumentsItem(i);
-            if (!d.FullName().isEmpty()
-                && QFileInfo(paths::resolve(d.FullName())).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) == 0) {
-                app_.setActive(d);
-                found = true;
-            }
-        }
-        if (!found) {
-            try {
-                ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(drawing)), progressDelay_);
-                app_.DocumentsOpen(drawing);
-                lastFolder_ = folderOf(drawing);
-            } catch (const RunError& e) {
-                refuse(QStringLiteral("无法打开图形文件"), drawing, e);
-            }
-        }
-    }
+    if (!drawing.isEmpty())
+        openOrShow(drawing);
     try {
         app_.activate(app_.Caption());
     } catch (const RunError&) {
@@ -359,11 +340,15 @@ void CadHostWindow::openDrawing()
     r.title = QStringLiteral("选择图形文件");
     r.filter = QStringLiteral("图形文件 (*.dwg *.dxf)|*.dwg;*.dxf");
     const QString path = ui_.openFile(r);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        openOrShow(path);
+}
+
+void CadHostWindow::openOrShow(const QString& path)
+{
     try {
         ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
-        app_.DocumentsOpen(path);
+        app_.open(path);
         lastFolder_ = folderOf(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法打开图形文件"), path, e);

@@ -126,6 +126,8 @@ private:
     // A file the host could not open or save: why, once at the command line
     // and once in a box (`failed` heads both, the file's name after it).
     void refuse(const QString& failed, const QString& path, const RunError& e);
+    // Opens the drawing, or shows it when open already; a refusal is told.
+    void openOrShow(const QString& path);
     bool saveDocumentAs(cad::Document& doc);
     void showDocument();
     void refreshCaption();
