@@ -65,13 +65,13 @@ std::optional<VegetationMove> vegetationMove(const QString& answer)
 
 Pt2 markedPoint(const Entity& entity)
 {
-    const QString kind = entity.ObjectName().toUpper();
-    if (kind == QLatin1String("ACDBPOLYLINE") || kind == QLatin1String("ACDB2DPOLYLINE")) {
+    const EntityKind kind = entity.kind();
+    if (kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d) {
         const std::vector<double> c = entity.Coordinates();
         if (c.size() >= 2)
             return {c[0], c[1]};
     }
-    if (kind == QLatin1String("ACDBLINE")) {
+    if (kind == EntityKind::Line) {
         const Point s = entity.StartPoint();
         return {s.x, s.y};
     }

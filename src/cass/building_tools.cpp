@@ -61,9 +61,9 @@ std::vector<double> reversedCircle(const Point& c, double r)
     return {c.x, c.y + r, c.x + r, c.y, c.x, c.y - r, c.x - r, c.y};
 }
 
-QStringList offsetScript(const QString& option, const Entity& wall, const Point& p)
+std::vector<Given> offsetAnswers(const QString& option, const Entity& wall, const Point& p)
 {
-    return {QStringLiteral("_offset"), option, axEnt2lspEnt(wall), axPoint2lspPoint(p), QString()};
+    return {given::typed(option), given::entity(wall), given::point(p), given::enter()};
 }
 
 std::vector<double> balconyVertices(const std::vector<Point>& picks, const std::vector<double>& offsetXyz)
@@ -133,7 +133,7 @@ void circlechange_Click(Context& ctx)
         replacement = nullptr;
         // the layer last: on a locked layer the replacement could not be removed again
         fitted->setLayer(layer);
-        CommandLineScript(doc, {QStringLiteral("_PEDIT"), axEnt2lspEnt(*fitted), QStringLiteral("f"), QString()});
+        run(doc, QStringLiteral("_PEDIT"), {given::entity(*fitted), given::keyword(QStringLiteral("f")), given::enter()});
     } catch (const RunError&) {
         if (replacement)
             attempt([&] { replacement->Delete(); });
@@ -178,7 +178,7 @@ void breakpolytype2_Click(Context& ctx)
         return;
     }
     const int before = doc->ModelSpace().Count();
-    attempt([&] { CommandLineScript(*doc, offsetScript(option, *wall, side)); });
+    attempt([&] { run(*doc, QStringLiteral("_offset"), offsetAnswers(option, *wall, side)); });
     Entity* offset = nullptr;
     attempt([&] { offset = offsetLine(*doc, before, *wall); });
     removeWall();
@@ -220,7 +220,7 @@ void danbianyangtai_Click(Context& ctx)
                 wall->Update();
                 const Point through = u.GetPoint(QStringLiteral("阳台经过点:"));
                 const int before = doc.ModelSpace().Count();
-                CommandLineScript(doc, offsetScript(kThrough, *wall, through));
+                run(doc, QStringLiteral("_offset"), offsetAnswers(kThrough, *wall, through));
                 Entity* offset = offsetLine(doc, before, *wall);
                 if (!offset) {
                     wall->Delete();
@@ -316,7 +316,7 @@ void breakpolytype_Click(Context& ctx)
     } catch (const RunError&) {
         return; // a cancelled pick sends nothing
     }
-    attempt([&] { CommandLineScript(*doc, {QStringLiteral("_break"), GetDoubleEntTable(*e, pick), axPoint2lspPoint(pick)}); });
+    attempt([&] { run(*doc, QStringLiteral("_break"), {given::entity(*e, pick), given::point(pick)}); });
     prompt(*app, QStringLiteral("已完成线的断开！"));
 }
 

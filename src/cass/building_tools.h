@@ -1,5 +1,6 @@
 #pragma once
 #include "cad/model/geometry.h"
+#include "cad/model/utility.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,9 +24,9 @@ double shownRadius(double radius);
 // The closed replacement of a circle, clockwise from the top: x, y pairs.
 std::vector<double> reversedCircle(const cad::Point& centre, double radius);
 
-// The OFFSET text: option ("tHrough" or the width as typed), the wall
-// line, the point; each answer followed by CR, then one more CR.
-QStringList offsetScript(const QString& option, const cad::Entity& wall, const cad::Point& p);
+// OFFSET's answers: option ("tHrough" or the width as typed), the wall
+// line, the point, then Enter.
+std::vector<cad::Given> offsetAnswers(const QString& option, const cad::Entity& wall, const cad::Point& p);
 // The multi-edge balcony: first pick, every offset vertex (x, y, z), last
 // pick, as x, y, z numbers.
 std::vector<double> balconyVertices(const std::vector<cad::Point>& picks, const std::vector<double>& offsetXyz);

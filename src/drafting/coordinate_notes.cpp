@@ -52,7 +52,7 @@ void zhuobiaozhuji_Click(Context& ctx)
         Utility& u = doc.Utility();
         Point picked;
         Entity* line = u.GetEntity(picked, QStringLiteral("选择多义线："));
-        if (line->dxfName() != QLatin1String("LWPOLYLINE"))
+        if (line->kind() != EntityKind::LwPolyline)
             return;
         const std::vector<double> xy = line->Coordinates();
         const double d = u.GetReal(QStringLiteral("请输入比例尺分母："));

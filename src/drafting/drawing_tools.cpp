@@ -95,7 +95,7 @@ void plineatspline_Click(Context& ctx, int index)
         return;
     const QString option = index == 0 ? QStringLiteral("d") : QStringLiteral("s");
     for (Entity* e : pick(*doc, QStringLiteral("POLYLINE,lwPOLYLINE")))
-        attempt([&] { CommandLineScript(*doc, {QStringLiteral("_PEDIT"), axEnt2lspEnt(*e), option, QString()}); });
+        attempt([&] { run(*doc, QStringLiteral("_PEDIT"), {given::entity(*e), given::keyword(option), given::enter()}); });
     prompt(*doc, QStringLiteral("已完成操作!"));
 }
 
@@ -110,13 +110,14 @@ void tuxiangcaijian_Click(Context& ctx)
         Entity* image = doc.Utility().GetEntity(at, QStringLiteral("请选择图片："));
         Entity* boundary = doc.Utility().GetEntity(at, QStringLiteral("请选择范围线："));
         const std::vector<double> xy = boundary->Coordinates();
-        QStringList script{QStringLiteral("_imageclip"), axEnt2lspEnt(*image), QStringLiteral("NEW"), QStringLiteral("P")};
+        std::vector<Given> answers{given::entity(*image), given::keyword(QStringLiteral("NEW")),
+                                   given::keyword(QStringLiteral("P"))};
         for (size_t i = 0; i + 1 < xy.size(); i += 2)
-            script << NumberText(xy[i]) + QLatin1Char(',') + NumberText(xy[i + 1]);
+            answers.push_back(given::point(xy[i], xy[i + 1]));
         if (xy.size() >= 2)
-            script << NumberText(xy[0]) + QLatin1Char(',') + NumberText(xy[1]);
-        script << QString();
-        CommandLineScript(doc, script);
+            answers.push_back(given::point(xy[0], xy[1]));
+        answers.push_back(given::enter());
+        run(doc, QStringLiteral("_imageclip"), answers);
     } catch (const RunError&) {
         // a cancelled pick sends nothing
     }
@@ -125,13 +126,13 @@ void tuxiangcaijian_Click(Context& ctx)
 void tuxiangkuangjia_Click(Context& ctx)
 {
     if (Document* doc = ConnectToDrawing(ctx, {Forward::Activate, Forward::Maximise}))
-        attempt([&] { CommandLineScript(*doc, {QStringLiteral("_imageframe")}); });
+        attempt([&] { run(*doc, QStringLiteral("_imageframe")); });
 }
 
 void tuxiangtaomingtu_Click(Context& ctx)
 {
     if (Document* doc = ConnectToDrawing(ctx, {Forward::Activate, Forward::Maximise}))
-        attempt([&] { CommandLineScript(*doc, {QStringLiteral(" _transparency")}); });
+        attempt([&] { run(*doc, QStringLiteral(" _transparency")); });
 }
 
 } // namespace kelvor::drafting

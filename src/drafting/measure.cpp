@@ -230,8 +230,7 @@ void addareaatboxboundary_Click(Context& ctx)
             break;
         }
         attempt([&] {
-            CommandLineScript(*doc, {QStringLiteral("_-Boundary"), NumberText(p.x) + QLatin1Char(',') + NumberText(p.y),
-                                     QString()});
+            run(*doc, QStringLiteral("_-Boundary"), {given::point(p.x, p.y), given::enter()});
         });
         if (ms.Count() <= before) {
             attempt([&] { u.Prompt(QStringLiteral("\r\n未发现有效的边界。\r\n")); });

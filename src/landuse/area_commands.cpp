@@ -30,7 +30,7 @@ QString lastTextInside(cad::Document& doc, const QString& setName, double x, dou
         cad::SelectionSet& set = cad::ScratchSelectionSet(doc, setName, true);
         set.SelectByPolygon(cad::SelectWindowPolygon, {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0});
         for (cad::Entity* e : set.entities())
-            if (e->ObjectName() == QLatin1String("AcDbText"))
+            if (e->kind() == cad::EntityKind::Text)
                 cad::attempt([&] { text = e->TextString(); });
     });
     return text;

@@ -16,10 +16,9 @@ bool IsAreaNote(const XData& data)
     return cass::featureCode(data) == QStringLiteral("311004");
 }
 
-QString landClassTableScript(const Point& at)
+std::vector<Given> landClassTableAnswers(const Point& at)
 {
-    return scriptText({QStringLiteral("_statdlj"), axPoint2lspPoint(at), QStringLiteral("1"), QStringLiteral("p"),
-                       QString()});
+    return {given::point(at), given::typed(QStringLiteral("1")), given::keyword(QStringLiteral("p")), given::enter()};
 }
 
 void areatoarea_Click(Context& ctx)
@@ -54,7 +53,7 @@ void drawdljarea_Click(Context& ctx)
     Point at;
     if (!attempt([&] { at = u.GetPoint(QStringLiteral("绘制位置:")); }))
         return; // no table without its position
-    attempt([&] { doc->SendCommand(landClassTableScript(at)); });
+    attempt([&] { run(*doc, QStringLiteral("_statdlj"), landClassTableAnswers(at)); });
 }
 
 } // namespace kelvor::landuse

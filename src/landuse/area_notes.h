@@ -3,6 +3,7 @@
 // the land-class area table that CASS draws (_statdlj) for the polygons of
 // one colour.
 #include "cad/model/geometry.h"
+#include "cad/model/utility.h"
 #include "cad/model/xdata.h"
 
 #include <QString>
@@ -17,10 +18,9 @@ namespace kelvor::landuse {
 // "311004", untrimmed.
 bool IsAreaNote(const cad::XData& data);
 
-// The command-line text that has CASS draw its table at the point from the
-// previous selection: "_statdlj", the point, "1", "p" and Enter, each
-// followed by CR.
-QString landClassTableScript(const cad::Point& at);
+// The answers that have CASS's "_statdlj" draw its table at the point from
+// the previous selection: the point, "1", "p" and Enter.
+std::vector<cad::Given> landClassTableAnswers(const cad::Point& at);
 
 void areatoarea_Click(Context& ctx);  // 面积标注至AREA层
 void drawdljarea_Click(Context& ctx); // 绘地类面积表

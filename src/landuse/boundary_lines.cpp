@@ -21,13 +21,14 @@ std::vector<Pt2> trimFence(const Pt2& c, double r)
     return {bottom, {(c.x + r) - kInset, c.y}, {c.x, (c.y + r) - kInset}, {(c.x - r) + kInset, c.y}, bottom};
 }
 
-QString trimScript(const Pt2& centre, double radius)
+std::vector<Given> trimAnswers(const Pt2& centre, double radius)
 {
-    QStringList items{QStringLiteral("_trim"), QString(), QStringLiteral("f")};
+    std::vector<Given> answers{given::enter(), given::keyword(QStringLiteral("f"))};
     for (const Pt2& p : trimFence(centre, radius))
-        items << NumberText(p.x) + QLatin1Char(',') + NumberText(p.y);
-    items << QString() << QString();
-    return scriptText(items);
+        answers.push_back(given::point(p.x, p.y));
+    answers.push_back(given::enter());
+    answers.push_back(given::enter());
+    return answers;
 }
 
 void zhengshijiezhixian_Click(Context& ctx)
@@ -45,16 +46,16 @@ void zhengshijiezhixian_Click(Context& ctx)
         circles = set.entities();
     });
     for (Entity* c : circles) {
-        QString script;
+        std::vector<Given> answers;
         const bool measured = attempt([&] {
             Point lo, hi;
             c->GetBoundingBox(lo, hi);
-            script = trimScript({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2}, c->Radius());
+            answers = trimAnswers({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2}, c->Radius());
         });
         if (!measured)
             continue;
-        attempt([&] { doc->SendCommand(script); });
-        attempt([&] { doc->SendCommand(script); });
+        attempt([&] { run(*doc, QStringLiteral("_trim"), answers); });
+        attempt([&] { run(*doc, QStringLiteral("_trim"), answers); });
     }
 }
 

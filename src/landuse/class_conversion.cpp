@@ -160,7 +160,7 @@ void XIUGAITUBANHAO_Click(Context& ctx)
         for (double n = start; n <= kLastPatchNumber; n += 1) {
             Point pick;
             Entity* e = u.GetEntity(pick, QStringLiteral("选择需修改的图斑号:"));
-            if (e->ObjectName() != QLatin1String("AcDbText"))
+            if (e->kind() != EntityKind::Text)
                 return;
             e->setTextString(NumberText(n));
         }

@@ -149,7 +149,7 @@ void nameLandClassTexts(Context& ctx)
         try {
             cad::Point pick;
             cad::Entity* e = doc->Utility().GetEntity(pick, QStringLiteral("提示"));
-            if (e->ObjectName() != QLatin1String("AcDbText"))
+            if (e->kind() != cad::EntityKind::Text)
                 return;
             code = e->TextString();
         } catch (const RunError&) {

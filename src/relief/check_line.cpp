@@ -15,7 +15,7 @@ constexpr double kLabelHeight = 0.2;
 
 bool isLightweight(const cad::Entity* e)
 {
-    return e && e->dxfName() == QLatin1String("LWPOLYLINE");
+    return e && e->kind() == cad::EntityKind::LwPolyline;
 }
 
 // The check line the person picks, null when the pick fails.

@@ -74,12 +74,12 @@ void changekzd_Click(Context& ctx)
     for (cad::Entity* e : set->entities()) {
         AnnotationPart part = AnnotationPart::None;
         cad::attempt([&] { part = annotationPart(cass::numericCode(cass::featureCode(*e))); });
-        const QString kind = e->ObjectName();
-        if (part == AnnotationPart::Text && kind == QLatin1String("AcDbText")) {
+        const cad::EntityKind kind = e->kind();
+        if (part == AnnotationPart::Text && kind == cad::EntityKind::Text) {
             bool upper = false;
             cad::attempt([&] { upper = isUpperText(e->TextString()); });
             cad::attempt([&] { e->Move({0, 0, 0}, annotationShift(upper, k)); });
-        } else if (part == AnnotationPart::Line && kind == QLatin1String("AcDbLine")) {
+        } else if (part == AnnotationPart::Line && kind == cad::EntityKind::Line) {
             fitAnnotationLine(e, k);
         }
     }
@@ -185,7 +185,7 @@ void gaibiankzdbili_Click(Context& ctx)
         return;
     const int multiple = searchMultiple(m);
     for (cad::Entity* anchor : picked) {
-        if (anchor->ObjectName().compare(QLatin1String("acDbBlockReference"), Qt::CaseInsensitive) != 0)
+        if (anchor->kind() != cad::EntityKind::BlockReference)
             continue;
         std::vector<cad::Entity*> inside;
         cad::Point p;

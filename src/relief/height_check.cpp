@@ -63,7 +63,7 @@ void laheightcheck_Click(Context& ctx)
         QString map;
         cad::attempt([&] {
             cad::Entity* note = doc->Utility().GetEntity(pick, QStringLiteral("高程注记:"));
-            if (note && note->ObjectName() == QLatin1String("AcDbText"))
+            if (note && note->kind() == cad::EntityKind::Text)
                 map = note->TextString();
         });
         QString check;

@@ -73,11 +73,11 @@ void laheightaddnumber_Click(Context& ctx)
         }))
         return;
     for (cad::Entity* e : set->entities()) {
-        const QString kind = e->ObjectName();
-        if (kind == QLatin1String("AcDbBlockReference")) {
+        const cad::EntityKind kind = e->kind();
+        if (kind == cad::EntityKind::BlockReference) {
             cad::attempt([&] { e->Move({0, 0, 0}, {0, 0, c}); });
             cad::attempt([&] { e->Update(); });
-        } else if (kind == QLatin1String("AcDbText")) {
+        } else if (kind == cad::EntityKind::Text) {
             std::optional<QString> text;
             cad::attempt([&] { text = offsetNoteText(e->TextString(), c); });
             if (!text)

@@ -20,8 +20,12 @@ void tongyituyanse_Click(Context& ctx)
             activateHost(*app);
             attempt([&] { app->setWindowState(3); });
             tally.add(visitDrawing(*app, path, [](cad::Document& doc) {
-                attempt([&] { cad::CommandLineScript(doc, {"-layer", "s", "0", ""}); });
-                attempt([&] { cad::CommandLineScript(doc, {"change", "all", "", "p", "color", "bylayer", ""}); });
+                attempt([&] { cad::run(doc, "-layer", {cad::given::keyword("s"), cad::given::typed("0"), cad::given::enter()}); });
+                attempt([&] {
+                    using namespace cad::given;
+                    cad::run(doc, "change",
+                             {keyword("all"), enter(), keyword("p"), keyword("color"), keyword("bylayer"), enter()});
+                });
                 return VisitEnd::Save;
             }));
             return true;

@@ -10,11 +10,6 @@ namespace kelvor::sheets {
 
 namespace {
 
-QString xyText(double x, double y)
-{
-    return NumberText(x) + QLatin1Char(',') + NumberText(y);
-}
-
 void flattenContours(cad::Document& doc)
 {
     cad::SelectionSet& set = cad::ScratchSelectionSet(doc, QStringLiteral("text"));
@@ -25,24 +20,28 @@ void flattenContours(cad::Document& doc)
     }
 }
 
-// The entity the offset text added, or null when it added none.
-cad::Entity* offsetCopy(cad::Document& doc, const QString& boundary, const std::vector<double>& v, double d)
+// The entity the offset added, or null when it added none.
+cad::Entity* offsetCopy(cad::Document& doc, const cad::Entity& boundary, const std::vector<double>& v, double d)
 {
+    using namespace cad::given;
     const quint64 seed = doc.handseed();
-    cad::CommandLineScript(doc, {QStringLiteral("_offset"), QStringLiteral("Through"), boundary,
-                                 xyText(v[0] - d, v[1] - d), QString()});
+    cad::run(doc, QStringLiteral("_offset"),
+             {keyword(QStringLiteral("Through")), entity(boundary), point(v[0] - d, v[1] - d), enter()});
     cad::Entity* last = nullptr;
     attempt([&] { last = cad::LastModelSpaceEntity(doc); });
     return last && last->handleValue() >= seed ? last : nullptr;
 }
 
-QStringList trimText(const QString& boundary, const std::vector<double>& v)
+std::vector<cad::Given> trimAnswers(const cad::Entity& boundary, const std::vector<double>& v)
 {
-    QStringList items{QStringLiteral("_trim"), boundary, QString(), QStringLiteral("f")};
+    using namespace cad::given;
+    std::vector<cad::Given> answers{entity(boundary), enter(), keyword(QStringLiteral("f"))};
     for (size_t i = 0; i + 1 < v.size(); i += 2)
-        items << xyText(v[i], v[i + 1]);
-    items << xyText(v[0], v[1]) << QString() << QString();
-    return items;
+        answers.push_back(point(v[i], v[i + 1]));
+    answers.push_back(point(v[0], v[1]));
+    answers.push_back(enter());
+    answers.push_back(enter());
+    return answers;
 }
 
 } // namespace
@@ -57,22 +56,21 @@ void trimdwgfile_Click(Context& ctx)
     cad::Entity* boundary = nullptr;
     cad::Point pick;
     attempt([&] { boundary = doc->Utility().GetEntity(pick, QStringLiteral("裁边边界:")); });
-    if (!boundary || boundary->ObjectName().toLower() != QLatin1String("acdbpolyline"))
+    if (!boundary || boundary->kind() != cad::EntityKind::LwPolyline)
         return;
     flattenContours(*doc);
-    const QString handent = cad::axEnt2lspEnt(*boundary);
     std::vector<double> v = boundary->Coordinates();
     for (double d : kTrimPasses) {
         if (v.size() < 2)
             return;
-        cad::Entity* copy = offsetCopy(*doc, handent, v, d);
+        cad::Entity* copy = offsetCopy(*doc, *boundary, v, d);
         if (!copy)
             return;
         attempt([&] { v = copy->Coordinates(); });
         attempt([&] { copy->Delete(); });
-        const QStringList trim = trimText(handent, v);
-        cad::CommandLineScript(*doc, trim);
-        cad::CommandLineScript(*doc, trim);
+        const std::vector<cad::Given> trim = trimAnswers(*boundary, v);
+        cad::run(*doc, QStringLiteral("_trim"), trim);
+        cad::run(*doc, QStringLiteral("_trim"), trim);
     }
 }
 

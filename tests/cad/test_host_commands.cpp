@@ -565,3 +565,46 @@ TEST(CadCommands, AddOnCommandsAndScriptsTakeTheirAnswers)
     h.doc().SendCommand(QStringLiteral("NOSUCH\r"));
     EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("NOSUCH")));
 }
+
+// A command run with answers given as values does what the same answers
+// typed do, and the command line and the journal read alike.
+TEST(CadCommands, AnswersGivenAsValuesActAsTheSameAnswersTyped)
+{
+    using namespace given;
+    const auto drawing = [](Block& ms) {
+        lw(ms, {100, 205, 105, 200, 100, 195, 95, 200}, true);
+        ms.AddLine({0, 10, 0}, {10, 10, 0});
+    };
+    const struct {
+        const char* what;
+        const char* command;
+        std::function<std::vector<Given>(Block&)> answers;
+    } cases[] = {
+        {"PEDIT fit", "_PEDIT", [](Block& ms) { return std::vector<Given>{entity(*ms.Item(0)), keyword("f"), enter()}; }},
+        {"BREAK at a pick", "_break",
+         [](Block& ms) { return std::vector<Given>{entity(*ms.Item(1), {4, 10, 0}), point(Point{4, 10, 0})}; }},
+        {"OFFSET through a point", "_offset",
+         [](Block& ms) { return std::vector<Given>{typed("t"), entity(*ms.Item(1)), point(5, 12.5), enter()}; }},
+        {"TRIM by a fence", "_trim",
+         [](Block& ms) {
+             return std::vector<Given>{entity(*ms.Item(0)), enter(), keyword("f"), point(5, 0), point(5, 20), enter(),
+                                       enter()};
+         }},
+    };
+    for (const auto& c : cases) {
+        Host typedHost, givenHost;
+        drawing(typedHost.ms());
+        drawing(givenHost.ms());
+        QStringList typedItems{QString::fromUtf8(c.command)};
+        for (const Given& g : c.answers(typedHost.ms()))
+            typedItems << g.text;
+        typedHost.send(typedItems);
+        run(givenHost.doc(), QString::fromUtf8(c.command), c.answers(givenHost.ms()));
+        EXPECT_EQ(givenHost.app.journal(), typedHost.app.journal()) << c.what;
+        EXPECT_EQ(givenHost.app.transcript(), typedHost.app.transcript()) << c.what;
+        ASSERT_EQ(givenHost.ms().Count(), typedHost.ms().Count()) << c.what;
+        for (int i = 0; i < givenHost.ms().Count(); ++i)
+            expectNear(planVertices(*givenHost.ms().Item(i)), planVertices(*typedHost.ms().Item(i)),
+                       std::string(c.what) + " entity " + std::to_string(i));
+    }
+}

@@ -92,10 +92,23 @@ TEST(AreaNotes, MissingLayerAndEmptySelection)
     EXPECT_EQ(test::messageTexts(h.home), QStringList{u("AutoCAD 没有运行或版本不符合！")});
 }
 
-TEST(AreaNotes, TableScriptNamesThePoint)
+TEST(AreaNotes, TableAnswersNameThePoint)
 {
-    EXPECT_EQ(landClassTableScript({2551200.125, 534500, 0}), QStringLiteral("_statdlj\r2551200.125,534500,0\r1\rp\r\r"));
-    EXPECT_EQ(landClassTableScript({-1.5, 2, 3}), QStringLiteral("_statdlj\r-1.5,2,3\r1\rp\r\r"));
+    const struct {
+        cad::Point at;
+        const char* journal;
+    } cases[] = {
+        {{2551200.125, 534500, 0}, "_statdlj\r2551200.125,534500,0\r1\rp\r\r"},
+        {{-1.5, 2, 3}, "_statdlj\r-1.5,2,3\r1\rp\r\r"},
+    };
+    for (const auto& c : cases) {
+        test::CadHost h;
+        run(h.doc(), QStringLiteral("_statdlj"), landClassTableAnswers(c.at));
+        EXPECT_EQ(h.app.journal(), QString::fromUtf8(c.journal)) << c.journal;
+        const std::vector<cad::Given> a = landClassTableAnswers(c.at);
+        ASSERT_TRUE(a.at(0).value) << c.journal;
+        EXPECT_EQ(a[0].value->point, c.at) << c.journal;
+    }
 }
 
 TEST(AreaNotes, TableOfThePolygonsOfTheSampleColour)

@@ -370,10 +370,13 @@ TEST(BoundaryPrintScript, CancelledCornerOrUnwritableScript)
     EXPECT_FALSE(blocked.app.transcript().contains(u("已经生成文件")));
 }
 
-TEST(BoundaryLines, TrimScriptOfACircle)
+const QString kTrimOfACircle = QStringLiteral("_trim\r\rf\r100,199.1\r100.9,200\r100,200.9\r99.1,200\r100,199.1\r\r\r");
+
+TEST(BoundaryLines, TrimAnswersOfACircle)
 {
-    EXPECT_EQ(trimScript({100, 200}, 1),
-              QStringLiteral("_trim\r\rf\r100,199.1\r100.9,200\r100,200.9\r99.1,200\r100,199.1\r\r\r"));
+    test::CadHost h;
+    run(h.doc(), QStringLiteral("_trim"), trimAnswers({100, 200}, 1));
+    EXPECT_EQ(h.app.journal(), kTrimOfACircle);
     const std::vector<Pt2> small = trimFence({5, 7}, 0.1);
     for (const Pt2& p : small) {
         EXPECT_EQ(p.x, 5);
@@ -389,8 +392,7 @@ TEST(BoundaryLines, CommandTrimsLinesInsideThePickedCircles)
     Entity* line = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
     h.answerSelect({circle->Handle(), line->Handle()});
     landuse::zhengshijiezhixian_Click(h.context);
-    const QString script = trimScript({100, 200}, 1);
-    EXPECT_EQ(h.app.journal(), script + script);
+    EXPECT_EQ(h.app.journal(), kTrimOfACircle + kTrimOfACircle);
     QStringList lines;
     for (Entity* e : h.ms().entities())
         if (e->kind() == EntityKind::Line && e->StartPoint().y == 200)

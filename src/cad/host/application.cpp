@@ -43,12 +43,12 @@ void bracketCadCommand(Context& ctx, const QString& item, bool starting)
 
 // ---------------------------------------------------------------- CommandInput
 
-QString CommandInput::takeItem(const QString& prompt)
+const Given& CommandInput::takeItem(const QString& prompt)
 {
     // a script's answer is echoed after its question, a line each
-    const QString item = items_.at(pos_++);
+    const Given& item = items_.at(pos_++);
     if (DocumentHost* app = doc_.host(); app && !prompt.isEmpty())
-        app->appendTranscript(prompt + item + QStringLiteral("\r\n"));
+        app->appendTranscript(prompt + item.text + QStringLiteral("\r\n"));
     return item;
 }
 
@@ -70,8 +70,10 @@ Input CommandInput::next(Asking asking, const QString& prompt, bool word)
 Input CommandInput::nextRaw(Asking asking, const QString& prompt, bool word)
 {
     if (!atEnd()) {
-        const QString item = takeItem(prompt);
-        return Input::typed(word ? firstWord(item) : item);
+        const Given& item = takeItem(prompt);
+        if (item.value)
+            return *item.value;
+        return Input::typed(word ? firstWord(item.text) : item.text);
     }
     DocumentHost* app = doc_.host();
     if (app && !prompt.isEmpty())
@@ -103,7 +105,7 @@ QString textOf(const Input& answer)
 QString CommandInput::nextText(Asking asking, const QString& prompt)
 {
     if (!atEnd())
-        return takeItem(prompt); // the script's own text, blanks and all
+        return takeItem(prompt).text; // the script's own text, blanks and all
     return textOf(next(asking, prompt));
 }
 
@@ -610,10 +612,27 @@ QString Application::commandHelp() const
 void Application::runCommandText(Document& doc, const QString& text)
 {
     journal_ += text;
-    QStringList items = text.split(QLatin1Char('\r'));
-    if (!items.isEmpty() && items.last().isEmpty())
-        items.removeLast(); // nothing typed after the last carriage return
-    CommandInput in(doc, items);
+    QStringList typed = text.split(QLatin1Char('\r'));
+    if (!typed.isEmpty() && typed.last().isEmpty())
+        typed.removeLast(); // nothing typed after the last carriage return
+    std::vector<Given> items;
+    for (const QString& t : typed)
+        items.push_back(given::typed(t));
+    runItems(doc, std::move(items));
+}
+
+void Application::runCommand(Document& doc, const QString& name, const std::vector<Given>& answers)
+{
+    std::vector<Given> items{given::typed(name)};
+    items.insert(items.end(), answers.begin(), answers.end());
+    for (const Given& g : items)
+        journal_ += g.text + QLatin1Char('\r');
+    runItems(doc, std::move(items));
+}
+
+void Application::runItems(Document& doc, std::vector<Given> items)
+{
+    CommandInput in(doc, std::move(items));
     while (!in.atEnd()) {
         QString name = in.nextText().trimmed();
         if (name.isEmpty() || name.startsWith(QLatin1Char('(')))

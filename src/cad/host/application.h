@@ -45,18 +45,18 @@ inline const QString kCommandHelpHeading = QStringLiteral("命令行认得的命
 
 class CommandInput {
 public:
-    CommandInput(Document& doc, QStringList items)
+    CommandInput(Document& doc, std::vector<Given> items)
         : doc_(doc)
         , items_(std::move(items))
     {
     }
     bool atEnd() const { return pos_ >= items_.size(); }
-    QString peek() const { return atEnd() ? QString() : items_.at(pos_); }
-    // Answers read next, before the rest (a blank ends a command name).
+    QString peek() const { return atEnd() ? QString() : items_.at(pos_).text; }
+    // Answers typed next, before the rest (a blank ends a command name).
     void pushFront(const QStringList& items)
     {
         for (qsizetype i = 0; i < items.size(); ++i)
-            items_.insert(pos_ + i, items.at(i));
+            items_.insert(items_.begin() + pos_ + i, given::typed(items.at(i)));
     }
     // The next answer with its value: a script's text is read where it is
     // taken (Input::typed); when the text has run out the host's input
@@ -103,11 +103,11 @@ public:
 
 private:
     Input nextRaw(Asking asking, const QString& prompt, bool word); // next, snap overrides aside
-    QString takeItem(const QString& prompt); // the script's next answer, echoed
-    QString firstWord(const QString& text);  // the rest is read next
+    const Given& takeItem(const QString& prompt); // the script's next answer, echoed
+    QString firstWord(const QString& text);       // the rest is read next
     Document& doc_;
-    QStringList items_;
-    qsizetype pos_ = 0;
+    std::vector<Given> items_;
+    size_t pos_ = 0;
     bool escShown_ = false;
     std::optional<Point> base_;
 };
@@ -252,6 +252,9 @@ public:
     // The same list as rows: the names that share a description, then it.
     std::vector<std::pair<QStringList, QString>> commandList() const;
     void runCommandText(Document& doc, const QString& text) override;
+    // Runs a command with answers given as values; the journal and the
+    // transcript read as if they had been typed.
+    void runCommand(Document& doc, const QString& name, const std::vector<Given>& answers) override;
     const QString& journal() const { return journal_; }
     const QString& transcript() const { return transcript_; }
     void appendTranscript(const QString& text) override;
@@ -323,6 +326,7 @@ private:
         QString description;
     };
     std::map<QString, Command> commands_;
+    void runItems(Document& doc, std::vector<Given> items); // a command name, its answers, the next name ...
     mutable CommandAliases aliases_; // acad.pgp's, looked up when a name is no command (read again when it changes)
     QString journal_, transcript_;
     std::unique_ptr<InputSource> input_;

@@ -105,22 +105,17 @@ void addbox(Context& ctx, const Point& s, float len_box, float hei_box)
 
 QString axEnt2lspEnt(const Entity& entity)
 {
-    return QStringLiteral("(handent \"") + entity.Handle() + QStringLiteral("\")");
+    return given::entity(entity).text;
 }
 
 QString GetDoubleEntTable(const Entity& entity, const Point& p)
 {
-    auto coord = [](double v) {
-        const QString s = SignedNumberText(v);
-        return s.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + s : s;
-    };
-    return QStringLiteral("(list(handent \"") + entity.Handle() + QStringLiteral("\")(list ") + coord(p.x)
-        + coord(p.y) + coord(p.z) + QStringLiteral("))");
+    return given::entity(entity, p).text;
 }
 
 QString axPoint2lspPoint(const Point& p)
 {
-    return NumberText(p.x) + QLatin1Char(',') + NumberText(p.y) + QLatin1Char(',') + NumberText(p.z);
+    return given::point(p).text;
 }
 
 QString axPoint2lspPoint(const std::vector<double>& p)
@@ -254,6 +249,14 @@ QString scriptText(const QStringList& items)
 void CommandLineScript(Document& doc, const QStringList& items)
 {
     doc.SendCommand(scriptText(items));
+}
+
+void run(Document& doc, const QString& command, const std::vector<Given>& answers)
+{
+    DocumentHost* host = doc.host();
+    if (!host)
+        fault(fail::Failed, QStringLiteral("the drawing has no command line"));
+    host->runCommand(doc, command, answers);
 }
 
 Entity* LastModelSpaceEntity(Document& doc)

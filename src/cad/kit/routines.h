@@ -125,6 +125,11 @@ SelectionSet* selectOnScreen(Application& app, const SelectionFilter& filter = {
 // Command-line text: each item followed by a carriage return.
 QString scriptText(const QStringList& items);
 void CommandLineScript(Document& doc, const QStringList& items);
+// Runs a drawing command of the host with its answers given as values
+// (given::entity, given::keyword, given::enter ...), as a person would
+// answer it: run(doc, "_PEDIT", {given::entity(e), given::keyword("f"),
+// given::enter()}). Fails when the drawing has no command line.
+void run(Document& doc, const QString& command, const std::vector<Given>& answers = {});
 // The entity a command-line text created: model space's last item.
 Entity* LastModelSpaceEntity(Document& doc);
 

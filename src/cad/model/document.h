@@ -39,6 +39,7 @@ public:
     virtual InputSource& input() = 0;
     virtual void appendTranscript(const QString& text) = 0;
     virtual void runCommandText(Document& doc, const QString& text) = 0;
+    virtual void runCommand(Document& doc, const QString& name, const std::vector<Given>& answers) = 0;
     // An entity of doc was added or changed, or (gone) erased.
     virtual void entityChanged(Document& doc, Entity* entity, bool gone) = 0;
     virtual void regenerated(Document& doc) = 0;

@@ -5,6 +5,7 @@
 #include "cad/model/selection.h"
 
 #include "platform/scripted.h"
+#include "routines/routines.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -114,6 +115,91 @@ Input Input::typed(const QString& text)
     }
     return in;
 }
+
+namespace given {
+
+namespace {
+
+Given valued(const QString& text, Input value)
+{
+    return {text, std::move(value)};
+}
+
+QString handentText(const Entity& e)
+{
+    return QStringLiteral("(handent \"") + e.Handle() + QStringLiteral("\")");
+}
+
+// A figure as its text shows it: a command given a point works with the
+// figures the command line shows, as it would with them typed, so that a
+// chain of steps (offset, then trim along the offset) lands where the
+// typed chain did.
+double shownFigure(const QString& text, double v)
+{
+    return numberOf(text).value_or(v);
+}
+
+Given pointGiven(const QString& x, const QString& y, const QString* z, const Point& p)
+{
+    const QString text = x + QLatin1Char(',') + y + (z ? QLatin1Char(',') + *z : QString());
+    Input in = Input::of(Input::Kind::Point);
+    in.text = text; // typed, not picked: no running snap moves it
+    in.point = {shownFigure(x, p.x), shownFigure(y, p.y), z ? shownFigure(*z, p.z) : 0};
+    return valued(text, in);
+}
+
+} // namespace
+
+Given entity(const Entity& e)
+{
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = e.handleValue();
+    return valued(handentText(e), in);
+}
+
+Given entity(const Entity& e, const Point& pick)
+{
+    auto coord = [](double v) {
+        const QString s = SignedNumberText(v);
+        return s.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + s : s;
+    };
+    const QString x = coord(pick.x), y = coord(pick.y), z = coord(pick.z);
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = e.handleValue();
+    in.point = {shownFigure(x, pick.x), shownFigure(y, pick.y), shownFigure(z, pick.z)};
+    return valued(QStringLiteral("(list") + handentText(e) + QStringLiteral("(list ") + x + y + z + QStringLiteral("))"),
+                  in);
+}
+
+Given point(const Point& p)
+{
+    const QString z = NumberText(p.z);
+    return pointGiven(NumberText(p.x), NumberText(p.y), &z, p);
+}
+
+Given point(double x, double y)
+{
+    return pointGiven(NumberText(x), NumberText(y), nullptr, {x, y, 0});
+}
+
+Given keyword(const QString& keyword)
+{
+    Input in = Input::of(Input::Kind::Text);
+    in.text = keyword;
+    return valued(keyword, in);
+}
+
+Given typed(const QString& text)
+{
+    return {text, std::nullopt};
+}
+
+Given enter()
+{
+    return valued(QString(), Input::of(Input::Kind::Enter));
+}
+
+} // namespace given
 
 Input ScriptedInput::next(Asking asking, const QString& prompt)
 {

@@ -49,6 +49,28 @@ struct Input {
     bool picked() const { return kind == Kind::Point && text.isEmpty(); }
 };
 
+// An answer a program gives a command ahead of its questions, as a person
+// would type it: its value, taken as it is where the command asks, and the
+// text the command line shows and the journal keeps for it. Without a
+// value, the text is read where it is taken, as typed text is.
+struct Given {
+    QString text;
+    std::optional<Input> value;
+};
+
+// The answers a program gives. A point's text shows as many coordinates as
+// it is given.
+namespace given {
+Given entity(const Entity& e);                    // shows (handent "2F3")
+Given entity(const Entity& e, const Point& pick); // (list(handent "2F3")(list  100.5 -20 0))
+Given point(const Point& p);                      // 2551200.125,534500,0
+Given point(double x, double y);                  // 2551200.125,534500
+Given keyword(const QString& keyword);
+// A person's own answer passed on (a width, a name), read as typed.
+Given typed(const QString& text);
+Given enter();
+} // namespace given
+
 // Where command-line answers come from: the scripted queue in tests and
 // scenarios, the host window.
 class InputSource {
