@@ -1,5 +1,6 @@
 #include "building_checks.h"
 
+#include "building_tools.h"
 #include "cass_xdata.h"
 #include "steps.h"
 
@@ -38,10 +39,9 @@ std::optional<QString> codeOf(const Entity& e)
 // their z in the list).
 std::vector<double> searchPolygon(const Entity& e, const std::vector<double>& c)
 {
-    const size_t stride = size_t(cad::kindRow(e.kind()).stride);
     std::vector<double> out;
-    for (size_t i = 0; i + 1 < c.size(); i += stride)
-        out.insert(out.end(), {c[i], c[i + 1], 0});
+    for (const Pt2& p : planPoints(e, c))
+        out.insert(out.end(), {p.x, p.y, 0});
     return out;
 }
 

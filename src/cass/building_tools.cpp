@@ -86,13 +86,18 @@ std::optional<size_t> pickedEdge(const std::vector<Pt2>& v, const Pt2& pick, con
     return std::nullopt;
 }
 
-std::vector<Pt2> edgeRing(const Entity& outline)
+std::vector<Pt2> planPoints(const Entity& outline, const std::vector<double>& coordinates)
 {
-    const std::vector<double> c = outline.Coordinates();
     const size_t stride = size_t(cad::kindRow(outline.kind()).stride);
     std::vector<Pt2> v;
-    for (size_t i = 0; i + 1 < c.size(); i += stride)
-        v.push_back({c[i], c[i + 1]});
+    for (size_t i = 0; i + 1 < coordinates.size(); i += stride)
+        v.push_back({coordinates[i], coordinates[i + 1]});
+    return v;
+}
+
+std::vector<Pt2> edgeRing(const Entity& outline)
+{
+    std::vector<Pt2> v = planPoints(outline, outline.Coordinates());
     if (!v.empty())
         v.push_back(v.front());
     return v;

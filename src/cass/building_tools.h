@@ -35,6 +35,9 @@ std::vector<double> balconyVertices(const std::vector<cad::Point>& picks, const 
 // the angles; the first such edge, as its index.
 std::optional<size_t> pickedEdge(const std::vector<cad::Pt2>& vertices, const cad::Pt2& pick,
                                  const cad::Utility& u);
+// The x, y of each vertex in an outline's coordinates, read with its kind's
+// stride (old-style polylines carry a z).
+std::vector<cad::Pt2> planPoints(const cad::Entity& outline, const std::vector<double>& coordinates);
 // The outline's vertices read with its own stride, the first appended again.
 std::vector<cad::Pt2> edgeRing(const cad::Entity& outline);
 
