@@ -1,0 +1,21 @@
+#pragma once
+#include "cad/model/entity.h"
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace kelvor::cad {
+
+// What a drawing file held that the host does not model, kept for the
+// next save: header variables, records of the tables it does not keep, the
+// classes, and the objects (layouts, dictionaries, extension records ...) in file order.
+struct KeptContent {
+    std::map<QString, std::vector<KeptRecord>> tableRecords; // by table: VPORT, VIEW, UCS, DIMSTYLE
+    std::vector<KeptRecord> classes;
+    std::vector<KeptRecord> objects;
+    KeptGroups rootEntries; // the named-object dictionary's entries (3 and 350) for kept objects
+    KeptGroups header;      // header variables the host does not own: their 9 groups and values, in file order
+    quint64 top = 0;                                         // their highest handle
+};
+
+} // namespace kelvor::cad

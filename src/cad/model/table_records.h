@@ -1,0 +1,55 @@
+#pragma once
+#include "cad/model/entity.h"
+#include <QString>
+#include <vector>
+
+namespace kelvor::cad {
+
+struct Layer {
+    QString Name;
+    int Color = 7;
+    QString Linetype = QStringLiteral("Continuous");
+    bool LayerOn = true, Freeze = false, Lock = false;
+    quint64 handle = 0;
+    friend bool operator==(const Layer&, const Layer&) = default;
+};
+
+// A complex linetype's text or shape in one dash: the groups after its 49
+// as read (74 flags, 75, 340, 46, 50, 44, 45, 9). The 340 names a text
+// style by handle; `style` holds that style's name, so that the element
+// follows the style into another drawing.
+struct LinetypeElement {
+    KeptGroups groups;
+    QString style;
+};
+
+struct Linetype {
+    QString Name;
+    QString Description;
+    std::vector<double> pattern; // dash lengths (negative = gap)
+    std::vector<LinetypeElement> elements; // one per dash when read from a file
+    quint64 handle = 0;
+};
+
+// A text style, or (flag 1) the shape file a complex linetype draws its
+// shapes from: such an entry has no name in the file and is kept here
+// under "*" and its file's name, a name no style can have.
+struct TextStyle {
+    QString Name;
+    QString fontFile = QStringLiteral("txt");
+    QString bigFontFile;
+    double height = 0, widthFactor = 1, oblique = 0;
+    int flags = 0;          // DXF 70: 1 a shape file, 4 vertical text
+    int generation = 0;     // DXF 71: 2 mirrored in x, 4 upside down
+    double lastHeight = 2.5; // DXF 42
+    quint64 handle = 0;
+    bool isShapeFile() const { return flags & 1; }
+};
+
+struct RegisteredApplication {
+    QString Name;
+    quint64 handle = 0;
+    friend bool operator==(const RegisteredApplication&, const RegisteredApplication&) = default;
+};
+
+} // namespace kelvor::cad
