@@ -115,6 +115,18 @@ TEST(CadAnswers, ARadiusDefaultIsShownAsItWasTyped)
     h.type(QStringLiteral("CIRCLE\r0,0\r2.50\rCIRCLE\r5,5\r\r"));
     EXPECT_TRUE(h.said().contains(QStringLiteral("<2.50>"))) << h.said().toStdString();
     EXPECT_EQ(h.ms().Item(h.ms().Count() - 1)->Radius(), 2.5);
+
+    // another drawing keeps its own default; the first keeps its
+    Document& first = h.doc();
+    Document& other = h.app.DocumentsAdd();
+    h.app.clearRecords();
+    h.app.runCommandText(other, QStringLiteral("CIRCLE\r0,0\r\r"));
+    EXPECT_TRUE(h.said().contains(QStringLiteral("<1>"))) << h.said().toStdString();
+    EXPECT_EQ(h.last(other)->Radius(), 1);
+    h.app.clearRecords();
+    h.app.runCommandText(first, QStringLiteral("CIRCLE\r9,9\r\r"));
+    EXPECT_TRUE(h.said().contains(QStringLiteral("<2.50>"))) << h.said().toStdString();
+    EXPECT_EQ(h.last(first)->Radius(), 2.5);
 }
 
 TEST(CadAnswers, APointTypedAtAnObjectQuestionPicksThere)

@@ -62,8 +62,7 @@ void plineCommand(CommandInput& in)
 // the diameter. The default is the last circle's radius, shown as it was typed.
 void circleCommand(CommandInput& in)
 {
-    static double lastRadius = 1;
-    static QString lastShown = QStringLiteral("1");
+    Document::CircleRadius& last = in.document().circleRadius();
     Answer a = ask(in, QStringLiteral("指定圆的圆心:"));
     if (a.isEnter())
         return;
@@ -73,16 +72,16 @@ void circleCommand(CommandInput& in)
             return std::hypot(b.point->x - centre.x, b.point->y - centre.y) / factor;
         return *b.number / factor;
     };
-    double r = lastRadius;
+    double r = last.radius;
     while (true) {
-        a = ask(in, QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(lastShown),
+        a = ask(in, QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(last.shown),
                 {QStringLiteral("Diameter")}, &centre, true);
         if (a.keyword == QLatin1String("Diameter")) {
-            const Answer d = ask(in, QStringLiteral("指定圆的直径 <%1>:").arg(NumberText(2 * lastRadius)), {},
+            const Answer d = ask(in, QStringLiteral("指定圆的直径 <%1>:").arg(NumberText(2 * last.radius)), {},
                                  &centre, true);
-            r = d.isEnter() ? lastRadius : through(d, 2);
+            r = d.isEnter() ? last.radius : through(d, 2);
         } else {
-            r = a.isEnter() ? lastRadius : through(a, 1);
+            r = a.isEnter() ? last.radius : through(a, 1);
         }
         if (r > 0)
             break;
@@ -90,9 +89,9 @@ void circleCommand(CommandInput& in)
             host->appendTranscript(QStringLiteral("需要正的非零值。\r\n"));
     }
     in.document().ModelSpace().AddCircle(centre, r);
-    if (r != lastRadius)
-        lastShown = a.number ? a.typed : NumberText(r);
-    lastRadius = r;
+    if (r != last.radius)
+        last.shown = a.number ? a.typed : NumberText(r);
+    last.radius = r;
 }
 
 } // namespace

@@ -51,6 +51,14 @@ public:
     Document& operator=(const Document&) = delete;
 
     DocumentHost* host() const { return host_; }
+    // CIRCLE's last radius and its text as the person gave it, the default
+    // of its next radius question: each drawing keeps its own, as the CAD
+    // program keeps CIRCLERAD, and no file keeps it.
+    struct CircleRadius {
+        double radius = 1;
+        QString shown = QStringLiteral("1");
+    };
+    CircleRadius& circleRadius() { return circleRadius_; }
     Block& ModelSpace() { return *model_; }
     Block& PaperSpace() { return *paper_; }
     // Blocks: Item by name fails NotFound; Add returns the existing block.
@@ -235,6 +243,7 @@ private:
     KeptContent kept_;
     HandleMap unlisted_; // entities of blocks taken out of the drawing (purged, or their adding undone)
     QString fullName_;
+    CircleRadius circleRadius_;
     FileStamp diskStamp_; // the file as read or last saved
     SelectionList previous_;
     DrawingFormat format_ = DrawingFormat::R2000;
