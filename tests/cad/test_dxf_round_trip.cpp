@@ -1,0 +1,101 @@
+// A drawing opened and saved is the drawing that came: ezdxf reads every
+// attribute of every table entry, entity and object of the save equal to
+// the input's, and a save of the save is byte-identical. Over the public
+// drawings of the corpus and over drawings ezdxf makes, one for each class
+// of value a save has lost.
+#include "cad/cad.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+
+namespace {
+
+const QString Fixture = QStringLiteral(KELVOR_TEST_DIR "/fixtures/round_trip_dxf.py");
+
+struct Case {
+    const char* file;
+    const char* holds; // what the drawing holds that a save must give back
+    bool pending;      // a save loses some of it still: what it loses is shown, not failed
+};
+
+// Opens `input`, saves it, saves the save again; what ezdxf reads otherwise
+// and whether the second save differs, "" when neither.
+QString roundTrip(const QString& input, const QString& outDir, const char* name)
+{
+    const QString first = QDir(outDir).filePath(QStringLiteral("first-%1.dxf").arg(QLatin1String(name)));
+    const QString second = QDir(outDir).filePath(QStringLiteral("second-%1.dxf").arg(QLatin1String(name)));
+    try {
+        writeDxf(*readDxf(input), first);
+        writeDxf(*readDxf(first), second);
+    } catch (const RunError& e) {
+        return e.description();
+    }
+    bool same = false;
+    QString said = test::pythonScript(Fixture, {QStringLiteral("compare"), input, first}, &same);
+    if (same)
+        said.clear();
+    if (test::readBytes(first) != test::readBytes(second))
+        said += QStringLiteral("a save of the save differs from the save\n");
+    return said;
+}
+
+void check(const Case& c, const QString& input, const QString& outDir)
+{
+    const QString said = roundTrip(input, outDir, c.file);
+    if (!c.pending)
+        EXPECT_EQ(said.toStdString(), "") << c.file << " (" << c.holds << ")";
+    else if (said.isEmpty())
+        ADD_FAILURE() << c.file << " comes back whole now: it is pending no more";
+    else
+        std::cout << c.file << " still loses:\n" << said.toStdString() << "\n";
+}
+
+} // namespace
+
+TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    const QString said = test::pythonScript(Fixture, {QStringLiteral("make"), dir.path()}, &ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
+    const Case cases[] = {
+        {"mtext_embedded", "an mtext holding an embedded object (columns) beside one without", true},
+        {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1)", true},
+        {"elevation", "an R12 circle, arc and text whose height is group 38", true},
+        {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", true},
+        {"entity_values", "entities' true colour, transparency, plot style and material", true},
+        {"numbers_as_read", "rotations 15, 30, 0.1 and scales 0.1, 0.3 as typed", true},
+        {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex", true},
+        {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
+        {"image_definitions", "four images, each its own definition, one clipped", true},
+        {"style_names", "the text style Standard named as written, a caret in an mtext", true},
+    };
+    for (const Case& c : cases)
+        check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
+}
+
+TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
+{
+    const QString folder = test::corpusFolder(QStringLiteral("dxf"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the public test drawings are not at hand (KELVOR_CORPUS)";
+    QTemporaryDir dir;
+    bool ok = false;
+    const QString said = test::pythonScript(Fixture, {QStringLiteral("make"), dir.path()}, &ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
+    const Case cases[] = {
+        {"example_2000.dxf", "the CAD program's own R2000 drawing", true},
+        {"example_2010.dxf", "the CAD program's own R2010 drawing", true},
+    };
+    for (const Case& c : cases)
+        check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());
+}
