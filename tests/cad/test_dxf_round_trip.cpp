@@ -41,8 +41,14 @@ QString roundTrip(const QString& input, const QString& outDir, const char* name)
     QString said = test::pythonScript(Fixture, {QStringLiteral("compare"), input, first}, &same);
     if (same)
         said.clear();
-    if (test::readBytes(first) != test::readBytes(second))
-        said += QStringLiteral("a save of the save differs from the save\n");
+    const QList<QByteArray> a = test::linesOf(test::readBytes(first)), b = test::linesOf(test::readBytes(second));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i)) {
+            said += QStringLiteral("a save of the save differs from line %1 on: “%2” became “%3”\n")
+                        .arg(i + 1)
+                        .arg(QString::fromLatin1(a.value(i)), QString::fromLatin1(b.value(i)));
+            break;
+        }
     return said;
 }
 
@@ -67,16 +73,16 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
     if (!ok)
         GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
     const Case cases[] = {
-        {"mtext_embedded", "an mtext holding an embedded object (columns) beside one without", true},
+        {"mtext_embedded", "an mtext holding an embedded object (columns) beside one without", false},
         {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1)", true},
-        {"elevation", "an R12 circle, arc and text whose height is group 38", true},
-        {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", true},
-        {"entity_values", "entities' true colour, transparency, plot style and material", true},
-        {"numbers_as_read", "rotations 15, 30, 0.1 and scales 0.1, 0.3 as typed", true},
+        {"elevation", "an R12 circle, arc and text whose height is group 38", false},
+        {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", false},
+        {"entity_values", "entities' true colour, transparency, plot style and material", false},
+        {"numbers_as_read", "rotations 15, 30, 0.1 and scales 0.1, 0.3 as typed", false},
         {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex", true},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
-        {"image_definitions", "four images, each its own definition, one clipped", true},
-        {"style_names", "the text style Standard named as written, a caret in an mtext", true},
+        {"image_definitions", "six images of four definitions, one clipped", false},
+        {"style_names", "the text style Standard named as written, a caret in an mtext", false},
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());

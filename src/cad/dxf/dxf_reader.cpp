@@ -98,6 +98,19 @@ void Reader::classes()
         doc_->kept().classes.push_back({keep(p, true), keptOf(g_)});
 }
 
+// The solids' bodies, kept whole to be written back.
+void Reader::bodies()
+{
+    KeptGroups& out = doc_->kept().bodies;
+    out.clear();
+    while (true) {
+        Pair p = must();
+        if (p.code == 0 && is(p, "ENDSEC"))
+            return;
+        out.push_back({p.code, keep(p)});
+    }
+}
+
 void Reader::skipSection()
 {
     while (true) {
@@ -244,6 +257,8 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             entities(doc_->ModelSpace(), "ENDSEC");
         } else if (is(n, "OBJECTS"))
             objects();
+        else if (is(n, "ACDSDATA"))
+            bodies();
         else
             skipSection();
     }

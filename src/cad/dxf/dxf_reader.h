@@ -363,6 +363,7 @@ private:
     void entities(Block& target, const char* endMarker);
     void objects();
     void skipSection();
+    void bodies();
     bool entity(const Pair& start, Block& target);
 
     // The common groups of an entity as read.
@@ -402,6 +403,7 @@ private:
     void foreignParts(Entity::Data& d, const QByteArray& type);
     XData xdataFrom(const std::vector<Pair>& g, size_t from);
     void keepHandle(Entity* e, quint64 h, bool empty);
+    void elevate(Entity::Data& d, double elevation);
 
     const QByteArray& data_;
     QString name_;
@@ -467,7 +469,7 @@ private:
     bool pushed_ = false;
     std::unique_ptr<Document> doc_;
     std::vector<Pair> g_, sub_;
-    std::unordered_map<quint64, Entity*> images_; // imagedef handle -> image
+    std::unordered_map<quint64, std::vector<Entity*>> images_; // imagedef handle -> its images
     std::unordered_set<quint64> provisional_;     // handles entities hold until the file gives them
     std::vector<Entity*> mended_;                 // entities whose handle was used before or empty
     quint64 seed_ = 0;

@@ -8,7 +8,7 @@ void Reader::blocks()
     while (nextRecord(p, "BLOCK")) {
         QString name;
         Point base;
-        int flags = 0;
+        int flags = 0, space = 0;
         quint64 h = 0;
         for (const Pair& q : g_) {
             if (q.code == 2)
@@ -23,6 +23,8 @@ void Reader::blocks()
                 base.z = real(q);
             else if (q.code == 70)
                 flags = int(integer(q));
+            else if (q.code == 67)
+                space = int(integer(q));
         }
         if (name.isEmpty())
             error(p.line, QStringLiteral("块没有名称"));
@@ -38,6 +40,7 @@ void Reader::blocks()
             doc_->reserveHandle(h);
             b->beginHandle = h;
         }
+        b->space = space;
         auto rec = recordHandles_.find(name.toUpper());
         if (rec != recordHandles_.end())
             b->recordHandle = rec->second;
@@ -82,17 +85,41 @@ bool Reader::entity(const Pair& start, Block& target)
     Entity* e = place(target, *kind, common, std::move(app));
     Entity::Data& d = e->data();
     Reading r{dxf::kindGroups(*kind)};
+    int after = -1;        // the row of the group read last
+    bool inKind = false;   // past the common groups, in the kind's own
+    std::optional<double> elevation;
     for (size_t i = 0; i < xstart; ++i) {
         const Pair& q = g_[i];
-        if (const dxf::Group* g = r.kind.of(q.code))
+        if (const dxf::Group* g = r.kind.of(q.code)) {
             readGroup(*g, q, d, r);
-        else if (r.kind.rest >= 0) {
+            after = r.kind.row[size_t(q.code)];
+            inKind = true;
+        } else if (q.code == 101) {
+            // an embedded object repeats the kind's codes with meanings of
+            // its own: kept whole, never read as the entity's, and written
+            // after all of them
+            for (; i < xstart; ++i)
+                d.rareMut().kept.push_back({int(r.kind.groups.size()) - 1, {g_[i].code, keep(g_[i])}});
+        } else if (q.code == 100) {
+            inKind = inKind || !is(q, "AcDbEntity");
+        } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
+            // read with the common groups
+        } else if (q.code == 38 && preR13_ && dxf::takesElevation(*kind)) {
+            elevation = real(q);
+        } else if (r.kind.rest >= 0 && inKind) {
             readSpecial(r.kind.groups[size_t(r.kind.rest)].special, q, d, r);
+        } else {
+            d.rareMut().kept.push_back({after, {q.code, keep(q)}});
         }
     }
     XData x = xdataFrom(g_, xstart);
     if (d.v.size() < r.kind.minVertices)
         d.v.resize(r.kind.minVertices);
+    if (elevation)
+        elevate(d, *elevation);
+    if (d.hasRare() && !d.rare().kept.empty())
+        std::stable_sort(d.rareMut().kept.begin(), d.rareMut().kept.end(),
+                         [](const KeptInPlace& a, const KeptInPlace& b) { return a.after < b.after; });
     for (const dxf::Group& g : r.kind.groups)
         if (g.value() == dxf::Value::Special)
             afterGroups(g.special, e, r, start);
@@ -104,6 +131,16 @@ bool Reader::entity(const Pair& start, Block& target)
     if (*kind != EntityKind::BlockReference) // its box follows its block's content
         e->box(); // measured while its data is at hand
     return true;
+}
+
+// An R12 file gives the height of a flat entity in a group of its own (38):
+// it is the height of the points the file left at 0, as later versions give
+// it.
+void Reader::elevate(Entity::Data& d, double elevation)
+{
+    for (Vertex& v : d.v)
+        if (v.z == 0)
+            v.z = elevation;
 }
 
 // Reads the groups every entity carries; returns where the extended data
@@ -412,7 +449,7 @@ void Reader::imageDefinition(Entity* e)
     const EntityRare& rare = e->data().rare();
     if (!rare.imageDefHandle)
         return;
-    images_[rare.imageDefHandle] = e;
+    images_[rare.imageDefHandle].push_back(e);
     doc_->reserveHandle(rare.imageDefHandle);
     doc_->reserveHandle(rare.imageReactorHandle);
 }

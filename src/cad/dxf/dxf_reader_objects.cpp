@@ -50,7 +50,15 @@ void Reader::objects()
                     else if (q.code == 350)
                         groupNames[handle(q)] = key;
                 }
-            } else if (!h || h != imageDict) {
+            } else if (h && h == imageDict) {
+                QByteArray rawKey;
+                for (const Pair& q : g_) {
+                    if (q.code == 3)
+                        rawKey = keep(q);
+                    else if (q.code == 350)
+                        kept.imageNames[handle(q)] = rawKey;
+                }
+            } else {
                 kept.objects.push_back({type, keptOf(g_)});
                 keepTop(h);
             }
@@ -73,9 +81,11 @@ void Reader::objects()
             auto it = images_.find(h);
             if (it == images_.end())
                 continue;
+            kept.imageDefs[h] = {type, keptOf(g_)};
             for (const Pair& q : g_)
                 if (q.code == 1)
-                    it->second->data().placedMut().imageFile() = text(q);
+                    for (Entity* e : it->second)
+                        e->data().placedMut().imageFile() = text(q);
         } else if (type != "IMAGEDEF_REACTOR") {
             // the host writes groups, images and their reactors itself
             kept.objects.push_back({type, keptOf(g_)});

@@ -47,8 +47,8 @@ void Reader::tableRecord(const Pair& r)
     }
     if (name.isEmpty() && type != QLatin1String("STYLE")) // a shape file's style has no name
         return;
-    if ((type == QLatin1String("VPORT") && name.compare(QLatin1String("*ACTIVE"), Qt::CaseInsensitive) != 0)
-        || type == QLatin1String("VIEW") || type == QLatin1String("UCS") || type == QLatin1String("DIMSTYLE")) {
+    if (type == QLatin1String("VPORT") || type == QLatin1String("VIEW") || type == QLatin1String("UCS")
+        || type == QLatin1String("DIMSTYLE")) {
         // records the host does not model go back as they came
         doc_->kept().tableRecords[type].push_back({keep(r, true), keptOf(g_)});
         keepTop(h);
@@ -77,6 +77,8 @@ void Reader::layerRecord(const QString& name, quint64 h)
 {
     Layer& l = doc_->Layers().addAsRead(name);
     l.handle = h;
+    l.appGroups = takeAppGroups(g_);
+    bool owned = false, named = false;
     for (const Pair& q : g_) {
         if (q.code == 62) {
             const int c = int(integer(q));
@@ -86,8 +88,15 @@ void Reader::layerRecord(const QString& name, quint64 h)
             const int f = int(integer(q));
             l.Freeze = f & 1;
             l.Lock = f & 4;
+            l.otherFlags = f & ~(1 | 4);
         } else if (q.code == 6)
             l.Linetype = text(q);
+        else if (q.code == 2 && !named)
+            named = true;
+        else if (q.code == 330 && !owned)
+            owned = true;
+        else if (q.code != 5 && q.code != 100)
+            l.kept.push_back({q.code, keep(q)});
     }
 }
 

@@ -301,6 +301,12 @@ void Writer::run()
         entity(*e, doc_.PaperSpace().recordHandle, true);
     lit(0, "ENDSEC");
     objects();
+    if (!doc_.kept().bodies.empty()) {
+        lit(0, "SECTION");
+        lit(2, "ACDSDATA");
+        kept(doc_.kept().bodies);
+        lit(0, "ENDSEC");
+    }
     lit(0, "EOF");
     out_(b_);
     b_.resize(0);

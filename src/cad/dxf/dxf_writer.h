@@ -184,6 +184,19 @@ private:
         for (const KeptGroup& k : g)
             bytes(k.code, k.value);
     }
+    // Groups R14 does not know (plotting, lineweights, plot styles, colours
+    // by value, transparency) go only into an R2000 file.
+    bool known(int code) const
+    {
+        return r2000_ || !((code >= 290 && code <= 299) || (code >= 370 && code <= 399) || (code >= 420 && code <= 459));
+    }
+    // A record's groups kept as read, less what this file cannot hold.
+    void keptOfRecord(const KeptGroups& g)
+    {
+        for (const KeptGroup& k : held_.heldOnly(g))
+            if (known(k.code))
+                bytes(k.code, k.value);
+    }
     void record(const KeptRecord& r)
     {
         bytes(0, r.type);
@@ -282,6 +295,8 @@ private:
     void linetypeTable();
     void linetypeRecord(quint64 table, quint64 h, const QString& name, const QString& desc,
                         const std::vector<double>& pattern, const std::vector<LinetypeElement>& elements);
+    void activeViewport(quint64 table);
+    bool keptNamed(const char* table, const char* name) const;
     void layerTable();
     void styleTable();
     void viewAndUcsTables();
@@ -291,10 +306,12 @@ private:
     void tableHead(const char* name, quint64 h, int count);
     // The opening groups of a table record: type, handle, owning table and
     // subclass markers.
-    void recordHead(const char* type, quint64 h, quint64 table, const char* subclass, int handleCode = 5)
+    void recordHead(const char* type, quint64 h, quint64 table, const char* subclass, int handleCode = 5,
+                    const KeptGroups& app = {})
     {
         lit(0, type);
         hex(handleCode, h);
+        appGroups(app);
         hex(330, table);
         lit(100, "AcDbSymbolTableRecord");
         lit(100, subclass);

@@ -16,6 +16,7 @@ void Writer::blocks()
 void Writer::block(Block& b, bool paper)
 {
     const QString layer = QStringLiteral("0");
+    paper = b.space < 0 ? paper : b.space == 1; // as the file gave it
     partHead("BLOCK", b.beginHandle, b.recordHandle, paper, layer);
     lit(100, "AcDbBlockBegin");
     str(2, b.Name());
@@ -64,10 +65,22 @@ void Writer::entity(Entity& e, quint64 owner, bool paper)
         return;
     }
     commonGroups(e, owner, paper, true);
+    const std::vector<KeptInPlace>& kept = e.data().rare().kept;
+    auto next = kept.begin();
+    const auto keptUpTo = [&](int row) {
+        for (; next != kept.end() && next->after <= row; ++next)
+            if (known(next->group.code) && (!isPointerCode(next->group.code) || held_.holdsValue(next->group.value)))
+                bytes(next->group.code, next->group.value);
+    };
+    keptUpTo(-1);
     bool xdataWritten = false;
-    for (const dxf::Group& g : dxf::kindGroups(e.kind()).groups)
+    const std::vector<dxf::Group>& rows = dxf::kindGroups(e.kind()).groups;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const dxf::Group& g = rows[i];
         if (!g.readOnly && (!g.when || g.when(e.data())))
             xdataWritten = writeGroup(g, e, paper) || xdataWritten;
+        keptUpTo(int(i));
+    }
     if (!xdataWritten)
         xdata(e.GetXData(QString()));
 }

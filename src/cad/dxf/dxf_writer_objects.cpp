@@ -1,5 +1,7 @@
 #include "cad/dxf/dxf_writer.h"
 
+#include <set>
+
 namespace kelvor::cad::writing {
 
 // The file's other objects, less those whose owner it does not hold (an
@@ -133,15 +135,38 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     hex(330, root);
     lit(100, "AcDbDictionary");
     integer(281, 1);
-    for (Entity* e : images_) {
-        QString name = QFileInfo(QString(e->data().placed().imageFile()).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
-        if (name.isEmpty())
-            name = QStringLiteral("IMAGE");
-        str(3, name + QLatin1Char('_') + e->Handle());
-        hex(350, e->data().rare().imageDefHandle);
+    // images sharing a definition: the first one read stands for it
+    std::vector<Entity*> defs;
+    std::set<quint64> seen;
+    for (Entity* e : images_)
+        if (seen.insert(e->data().rare().imageDefHandle).second)
+            defs.push_back(e);
+    const KeptContent& kept = doc_.kept();
+    for (Entity* e : defs) {
+        const quint64 def = e->data().rare().imageDefHandle;
+        if (auto name = kept.imageNames.find(def); name != kept.imageNames.end() && !name->second.isEmpty()) {
+            bytes(3, name->second);
+        } else {
+            QString made = QFileInfo(QString(e->data().placed().imageFile()).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+            if (made.isEmpty())
+                made = QStringLiteral("IMAGE");
+            str(3, made + QLatin1Char('_') + e->Handle());
+        }
+        hex(350, def);
     }
-    for (Entity* e : images_) {
+    for (Entity* e : defs) {
         const auto& d = e->data();
+        if (auto read = kept.imageDefs.find(d.rare().imageDefHandle); read != kept.imageDefs.end()) {
+            // as read, but for the file a command may have changed
+            bytes(0, read->second.type);
+            for (const KeptGroup& k : held_.heldOnly(read->second.groups)) {
+                if (k.code == 1)
+                    str(1, d.placed().imageFile());
+                else
+                    bytes(k.code, k.value);
+            }
+            continue;
+        }
         lit(0, "IMAGEDEF");
         hex(5, d.rare().imageDefHandle);
         lit(102, "{ACAD_REACTORS");
@@ -157,6 +182,9 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
         num(21, 1);
         integer(280, 1);
         integer(281, 0);
+    }
+    for (Entity* e : images_) {
+        const auto& d = e->data();
         lit(0, "IMAGEDEF_REACTOR");
         hex(5, d.rare().imageReactorHandle);
         hex(330, e->handleValue());

@@ -2,6 +2,19 @@
 
 namespace kelvor::cad::writing {
 
+// Whether the table's records kept as read hold one of that name.
+bool Writer::keptNamed(const char* table, const char* name) const
+{
+    auto it = doc_.kept().tableRecords.find(QLatin1String(table));
+    if (it == doc_.kept().tableRecords.end())
+        return false;
+    for (const KeptRecord& r : it->second)
+        for (const KeptGroup& k : r.groups)
+            if (k.code == 2 && k.value.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
 void Writer::tableHead(const char* name, quint64 h, int count)
 {
     lit(0, "TABLE");
@@ -27,11 +40,21 @@ void Writer::tables()
     lit(0, "ENDSEC");
 }
 
-// The active viewport shows the extents; the others go back as read.
+// The viewports go back as read; a drawing that had no active one gets one
+// showing its extents.
 void Writer::vportTable()
 {
     const quint64 vt = structural("TABLE:VPORT");
-    tableHead("VPORT", vt, 1 + keptCount("VPORT"));
+    const bool ownActive = !keptNamed("VPORT", "*Active");
+    tableHead("VPORT", vt, (ownActive ? 1 : 0) + keptCount("VPORT"));
+    if (ownActive)
+        activeViewport(vt);
+    keptTable("VPORT", vt);
+    lit(0, "ENDTAB");
+}
+
+void Writer::activeViewport(quint64 vt)
+{
     recordHead("VPORT", structural("VPORT:*ACTIVE"), vt, "AcDbViewportTableRecord");
     lit(2, "*ACTIVE");
     integer(70, 0);
@@ -45,8 +68,6 @@ void Writer::vportTable()
     num(22, ext.minY / 2 + ext.maxY / 2);
     num(40, std::clamp(ext.maxY - ext.minY, 1.0, std::numeric_limits<double>::max()));
     num(41, 1.5);
-    keptTable("VPORT", vt);
-    lit(0, "ENDTAB");
 }
 
 void Writer::linetypeTable()
@@ -104,13 +125,15 @@ void Writer::layerTable()
     const quint64 la = structural("TABLE:LAYER");
     tableHead("LAYER", la, doc_.Layers().Count());
     for (Layer& l : doc_.Layers().items()) {
-        recordHead("LAYER", handleOf(l), la, "AcDbLayerTableRecord");
+        recordHead("LAYER", handleOf(l), la, "AcDbLayerTableRecord", 5, l.appGroups);
         str(2, l.Name);
-        integer(70, (l.Freeze ? 1 : 0) | (l.Lock ? 4 : 0));
+        integer(70, (l.Freeze ? 1 : 0) | (l.Lock ? 4 : 0) | l.otherFlags);
         integer(62, l.LayerOn ? l.Color : -l.Color);
         str(6, doc_.Linetypes().contains(l.Linetype) ? l.Linetype : QStringLiteral("Continuous"));
-        if (r2000_)
+        const bool weighed = std::any_of(l.kept.begin(), l.kept.end(), [](const KeptGroup& k) { return k.code == 370; });
+        if (r2000_ && !weighed)
             integer(370, -3);
+        keptOfRecord(l.kept);
     }
     lit(0, "ENDTAB");
 }
@@ -161,12 +184,7 @@ void Writer::dimstyleTable()
 {
     const quint64 ds = structural("TABLE:DIMSTYLE");
     // the file's own Standard, when it had one, stands for the host's
-    bool ownStandard = true;
-    if (auto it = doc_.kept().tableRecords.find(QStringLiteral("DIMSTYLE")); it != doc_.kept().tableRecords.end())
-        for (const KeptRecord& r : it->second)
-            for (const KeptGroup& k : r.groups)
-                if (k.code == 2 && k.value.trimmed().compare("Standard", Qt::CaseInsensitive) == 0)
-                    ownStandard = false;
+    const bool ownStandard = !keptNamed("DIMSTYLE", "Standard");
     tableHead("DIMSTYLE", ds, keptCount("DIMSTYLE") + (ownStandard ? 1 : 0));
     lit(100, "AcDbDimStyleTable");
     integer(71, 0);

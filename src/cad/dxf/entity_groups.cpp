@@ -149,7 +149,6 @@ void index(KindGroups& k)
             k.rest = int(i);
         switch (g.value()) {
         case Value::Marker:
-        case Value::Fixed:
             break;
         case Value::Vertex:
         case Value::Point:

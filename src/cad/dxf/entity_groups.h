@@ -194,6 +194,13 @@ struct KindGroups {
 // The description of a kind the host models (not Foreign).
 const KindGroups& kindGroups(EntityKind kind);
 
+// The kinds whose height an R12 file may give in group 38 alone.
+inline bool takesElevation(EntityKind kind)
+{
+    return kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
+        || kind == EntityKind::BlockReference;
+}
+
 // A lightweight polyline whose every vertex has its constant width.
 bool uniformWidth(const Entity::Data& d);
 

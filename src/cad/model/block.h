@@ -61,6 +61,7 @@ public:
     // file bookkeeping
     quint64 recordHandle = 0, beginHandle = 0, endHandle = 0;
     KeptGroups recordGroups; // of its BLOCK_RECORD after the name (layout, units ...), as read
+    int space = -1;          // its BLOCK's space flag (67) as read (0 when absent), -1 for a block not read
     QString description;
     int flags = 0;
 

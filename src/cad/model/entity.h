@@ -49,11 +49,18 @@ using RawGroups = std::vector<RawGroup>;
 struct KeptGroup {
     int code = 0;
     QByteArray value;
+    friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
 };
 using KeptGroups = std::vector<KeptGroup>;
 struct KeptRecord {
     QByteArray type; // the record's 0 group
     KeptGroups groups;
+};
+// A group of a modelled kind the model does not use, as read: written back
+// after the row `after` of its kind's groups (-1: after the common ones).
+struct KeptInPlace {
+    int after = -1;
+    KeptGroup group;
 };
 
 // The front door's rule: a drawing holds only finite reals. Every member
@@ -350,6 +357,10 @@ struct EntityRare {
     std::vector<RawGroups> attribs;   // ATTRIB entities as read, less handle and owner
     std::vector<quint64> subHandles;  // handles of VERTEX/ATTRIB/SEQEND parts, kept stable
     RawGroups extra;                  // kind-specific groups kept verbatim (region body, mtext extras)
+    // what else the entity's file gave that the model does not use
+    // (extrusion, true colour, transparency, plot style, material, an
+    // embedded object), in writing order
+    std::vector<KeptInPlace> kept;
     // raster image
     Point u{1, 0, 0}, vv{0, 1, 0};
     double pixelsW = 0, pixelsH = 0;

@@ -15,6 +15,9 @@ struct KeptContent {
     std::vector<KeptRecord> objects;
     KeptGroups rootEntries; // the named-object dictionary's entries (3 and 350) for kept objects
     KeptGroups header;      // header variables the host does not own: their 9 groups and values, in file order
+    std::map<quint64, KeptRecord> imageDefs;  // image definitions by handle, as read
+    std::map<quint64, QByteArray> imageNames; // their names in the image dictionary, as read
+    KeptGroups bodies; // the section of the solids' and regions' bodies (ACDSDATA), as read
     quint64 top = 0;                                         // their highest handle
 };
 

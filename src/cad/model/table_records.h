@@ -11,6 +11,12 @@ struct Layer {
     QString Linetype = QStringLiteral("Continuous");
     bool LayerOn = true, Freeze = false, Lock = false;
     quint64 handle = 0;
+    // As the file gave them: the flags (70) besides frozen and locked (an
+    // attached drawing's layer), its reactors and extension dictionary, and
+    // its other groups (lineweight, plotting, plot style, material, true
+    // colour, extended data).
+    int otherFlags = 0;
+    KeptGroups appGroups, kept;
     friend bool operator==(const Layer&, const Layer&) = default;
 };
 
