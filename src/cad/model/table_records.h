@@ -16,7 +16,7 @@ struct Layer {
     // its other groups (lineweight, plotting, plot style, material, true
     // colour, extended data).
     int otherFlags = 0;
-    KeptGroups appGroups, kept;
+    KeptGroups appGroups{}, kept{};
     friend bool operator==(const Layer&, const Layer&) = default;
 };
 
