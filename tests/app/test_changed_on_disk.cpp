@@ -47,6 +47,9 @@ struct Kind {
         saveInWindow;
     // kelvor-run's keys that open the fixture and save it under its own name.
     std::function<QString(const QString& fixture)> scenario;
+    // The window's question (%1 the file), and whether its 否 offers 另存为.
+    QString question = QStringLiteral("文件“%1”已被其他程序修改，是否覆盖？");
+    bool noOffersSaveAs = false;
 };
 
 bool drawingHolds(const QString& native, const QString& text)
@@ -83,7 +86,8 @@ const Kind kinds[] = {
      },
      [](const QString& fixture) {
          return u(R"("drawing": "%1", "save_drawing": "D:\\x.dxf")").arg(fixture);
-     }},
+     },
+     QStringLiteral("文件“%1”已被其他程序修改。\r\r是：覆盖它\r否：另存为其他文件\r取消：不保存"), true},
     {"document", u("x.docx"),
      [](const QString& native, const QString& text) {
          test::writeBytes(native, doc::docxBytes(test::DocBuilder().para(text).build()));
@@ -236,15 +240,15 @@ TEST(ChangedOnDisk, AWindowAsksBeforeSavingOverAnotherProgramsSave)
             const auto meanwhile = [&] { otherProgram(c.meanwhile, k, native, theirs); };
             if (c.button)
                 home.answer(u("button"), QString::fromLatin1(c.button));
+            if (c.button && k.noOffersSaveAs && QLatin1String(c.button) == QLatin1String("No"))
+                home.answer(u("save"), QString()); // no other name given
             EXPECT_EQ(k.saveInWindow(home, native, u("mine"), meanwhile), c.mineWritten) << name;
             setWriteFault(nullptr);
             atStep = nullptr;
             const QJsonArray shown = home.ui.messages();
             if (changes(c.meanwhile)) {
                 ASSERT_EQ(shown.size(), 1) << name;
-                EXPECT_EQ(shown[0].toObject()[u("text")].toString(),
-                          u("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(native)))
-                    << name;
+                EXPECT_EQ(shown[0].toObject()[u("text")].toString(), k.question.arg(paths::shown(native))) << name;
                 EXPECT_EQ(shown[0].toObject()[u("buttons")].toString(), u("YesNoCancel")) << name;
             } else {
                 EXPECT_TRUE(shown.isEmpty()) << name;

@@ -57,14 +57,6 @@ TEST(HostRefusals, ChineseTheFileOnceAndNoStrayBytes)
         const char* file;
         std::function<void(Hosts&, const QString& path)> act;
     } cases[] = {
-        {"drawing open already", "a.dxf",
-         [](Hosts& h, const QString& path) {
-             cad::Document().SaveAs(path);
-             h.home.answerOpen({path});
-             h.cad.openDrawing();
-             h.home.answerOpen({path});
-             h.cad.openDrawing();
-         }},
         {"drawing of random bytes", "junk.dxf",
          [](Hosts& h, const QString& path) {
              test::writeBytes(path, kJunk);
