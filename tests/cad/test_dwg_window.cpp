@@ -3,6 +3,7 @@
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
 #include "cad_host.h"
+#include "fake_converter.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -110,4 +112,39 @@ TEST(CadDwgWindow, SavingOverAnOlderDxfAsksFirst)
     EXPECT_NE(test::readBytes(dxf), otherWork);
     EXPECT_EQ(h.doc().Name(), QStringLiteral("plan.dxf"));
     EXPECT_EQ(test::readBytes(h.dwg), test::readBytes(h.source));
+}
+
+// A DWG converting keeps the window painting its progress, and Esc stops
+// it: the converter ends with all it started, the command line says so and
+// no box is raised for what the person asked.
+TEST(CadDwgWindow, EscStopsAConversionWhoseProgressShows)
+{
+    Host h;
+    if (dwgConverter().node.isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const test::FakeConverter converter(h.home, "process.stdin.once('data', () => setInterval(() => {}, 1000));", 60000);
+    const QString dwg = h.home.path(QStringLiteral("d:\\maps\\slow.dwg"));
+    QDir().mkpath(QFileInfo(dwg).absolutePath());
+    test::writeFile(dwg, "AC1015");
+    h.win.setProgressDelay(0);
+    bool progressShown = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (!h.win.view()->progressPanel() || !h.win.view()->progressPanel()->isVisible())
+            return;
+        progressShown = true;
+        QTest::keyClick(h.win.view(), Qt::Key_Escape);
+        esc.stop();
+    });
+    esc.start(200);
+
+    h.win.startOrShow(QStringLiteral("d:\\maps\\slow.dwg"));
+
+    EXPECT_TRUE(progressShown) << "the window painted while the converter worked";
+    EXPECT_FALSE(h.app.hasDocument() && h.doc().Name() == QStringLiteral("slow.dwg")) << "nothing opened";
+    EXPECT_TRUE(h.history().contains(QStringLiteral("无法读取 DWG 图形“%1”：已取消").arg(paths::shown(dwg))))
+        << h.history().toStdString();
+    EXPECT_TRUE(h.home.ui.messages().isEmpty());
+    for (const qint64 pid : converter.pids())
+        EXPECT_TRUE(test::ended(pid)) << pid;
 }

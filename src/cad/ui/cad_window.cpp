@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <cmath>
 
 namespace kelvor {
@@ -249,16 +251,42 @@ void CadHostWindow::newDrawing()
 
 namespace {
 
+// While a DWG converts, the windows paint and the person's input is set
+// aside, but for Esc, which asks the conversion to stop.
+class EscWatch : public QObject {
+public:
+    EscWatch() { qApp->installEventFilter(this); }
+    ~EscWatch() override { qApp->removeEventFilter(this); }
+    bool pressed() const { return pressed_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept(); // no menu shortcut runs meanwhile
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            pressed_ = true;
+        return dynamic_cast<QInputEvent*>(e) != nullptr;
+    }
+
+private:
+    bool pressed_ = false;
+};
+
 // A long open or save: the busy cursor at once, the file's name and a
 // progress bar in the middle of the drawing's own view once it has taken
 // longer than the delay, and the windows kept painted meanwhile (the
-// person's input waits until the file is done).
+// person's input waits until the file is done; Esc stops a DWG's
+// conversion).
 class ProgressShown {
 public:
     ProgressShown(CadView* view, const QString& label, int delayMs)
         : view_(view)
         , label_(label)
         , delay_(delayMs)
+        , dwgWaiting_([this] { return convertingDwg(); })
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         clock_.start();
@@ -275,17 +303,31 @@ public:
     ProgressShown& operator=(const ProgressShown&) = delete;
 
 private:
-    void step(qint64 done, qint64 total)
+    void show(qint64 done, qint64 total)
     {
         if (view_ && clock_.elapsed() >= delay_)
             view_->showProgress(label_, total > 0 ? int(done * 1000 / total) : -1);
+    }
+    void step(qint64 done, qint64 total)
+    {
+        show(done, total);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool convertingDwg()
+    {
+        if (!esc_)
+            esc_ = std::make_unique<EscWatch>();
+        show(0, 0);
+        QApplication::processEvents();
+        return !esc_->pressed();
     }
 
     QPointer<CadView> view_;
     QString label_;
     int delay_;
     QElapsedTimer clock_;
+    std::unique_ptr<EscWatch> esc_;
+    cad::DwgWaitingScope dwgWaiting_;
 };
 
 QString shortName(const QString& path)
@@ -309,7 +351,8 @@ void CadHostWindow::refuse(const QString& failed, const QString& path, const Run
 {
     if (const auto* dwg = dynamic_cast<const cad::UnreadableDwg*>(&e)) {
         history(QStringLiteral("\n%1\n%2 ").arg(dwg->text(), prompt_->text()));
-        ui_.message(dwg->text(), QStringLiteral("错误"), Icon::Critical);
+        if (!dynamic_cast<const cad::DwgCancelled*>(dwg)) // the person's own Esc needs no box
+            ui_.message(dwg->text(), QStringLiteral("错误"), Icon::Critical);
         return;
     }
     const QString why = cad::readableReason(fileFailureReason(e, path));
