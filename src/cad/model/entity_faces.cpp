@@ -123,7 +123,7 @@ void drawSolid(const Entity& e, DrawSink& s)
 
 Box cornersBox(const Entity& e)
 {
-    return boxOf(solidOutline(e));
+    return shapeBox(solidOutline(e));
 }
 
 Shape faceEdges(const KeptGroups& g)

@@ -274,7 +274,7 @@ Box hatchBox(const Entity& e)
     Shape paths;
     std::vector<Pt2> hull;
     hatchPaths(e.data().rare().foreignBody, paths, &hull);
-    Box b = boxOf(paths);
+    Box b = shapeBox(paths);
     for (const Pt2& p : hull)
         b.add(p.x, p.y);
     return b;

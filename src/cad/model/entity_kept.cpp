@@ -62,13 +62,4 @@ void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge
     out.insert(out.end(), pts.begin() + 1, pts.end());
 }
 
-Box boxOf(const Shape& shape)
-{
-    Box b;
-    for (const Chain& c : shape)
-        for (const Pt2& p : c.pts)
-            b.add(p.x, p.y);
-    return b;
-}
-
 } // namespace kelvor::cad::kept

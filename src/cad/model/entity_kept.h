@@ -21,8 +21,6 @@ double first(const KeptGroups& g, int code, double otherwise);
 std::vector<Pt2> ellipsePoints(const Pt2& c, const Pt2& major, double ratio, double t0, double t1);
 // A bulged piece's points after a, as an arc's.
 void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge);
-// The box of the chains' points.
-Box boxOf(const Shape& shape);
 
 // Where a kept kind keeps plain points and directions: every x group of
 // `points` with its y ten codes on is a place (its z twenty on a height),
