@@ -99,8 +99,8 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
     if (!ok)
         GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
     const Case cases[] = {
-        {"example_2000.dxf", "the CAD program's own R2000 drawing", true},
-        {"example_2010.dxf", "the CAD program's own R2010 drawing", true},
+        {"example_2000.dxf", "the CAD program's own R2000 drawing", false},
+        {"example_2010.dxf", "the CAD program's own R2010 drawing", false},
     };
     for (const Case& c : cases)
         check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());

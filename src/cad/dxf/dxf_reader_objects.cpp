@@ -2,6 +2,17 @@
 
 namespace kelvor::cad::reading {
 
+namespace {
+
+// The groups and their dictionary are written anew, their reactors with
+// them where the file gave theirs.
+bool hasReactors(const std::vector<Pair>& g)
+{
+    return std::any_of(g.begin(), g.end(), [](const Pair& q) { return q.code == 102 && q.value.trimmed() == "{ACAD_REACTORS"; });
+}
+
+} // namespace
+
 void Reader::objects()
 {
     std::unordered_map<quint64, QString> groupNames; // group handle -> name
@@ -44,6 +55,8 @@ void Reader::objects()
                 if (groupDict)
                     doc_->structuralHandles()[QStringLiteral("DICT:ACAD_GROUP")] = groupDict;
             } else if (h && h == groupDict) {
+                if (hasReactors(g_))
+                    doc_->structuralHandles()[QStringLiteral("REACTORS:ACAD_GROUP")] = root;
                 for (const Pair& q : g_) {
                     if (q.code == 3)
                         key = text(q);
@@ -68,6 +81,8 @@ void Reader::objects()
                 continue;
             Group& grp = doc_->groupAsRead(it->second);
             grp.handle = h;
+            if (hasReactors(g_))
+                doc_->structuralHandles()[QStringLiteral("REACTORS:GROUP")] = groupDict;
             std::vector<Entity*> members;
             for (const Pair& q : g_) {
                 if (q.code == 300)

@@ -167,7 +167,8 @@ void Reader::styleRecord(const QString& name, quint64 h)
 void Reader::blockRecord(const QString& name, quint64 h)
 {
     recordHandles_[name.toUpper()] = h;
-    KeptGroups after;
+    // its reactors and extension dictionary first, then what follows the name
+    KeptGroups after = takeAppGroups(g_);
     bool named = false;
     for (const Pair& q : g_) {
         if (named)

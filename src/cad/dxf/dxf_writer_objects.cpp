@@ -105,8 +105,18 @@ void Writer::objects()
 
 void Writer::groupObjects(quint64 groupDict, quint64 root)
 {
+    const auto& read = doc_.structuralHandles();
+    const bool dictReactors = read.count(QStringLiteral("REACTORS:ACAD_GROUP"));
+    const bool groupReactors = read.count(QStringLiteral("REACTORS:GROUP"));
+    const auto reactor = [this](quint64 h) {
+        lit(102, "{ACAD_REACTORS");
+        hex(330, h);
+        lit(102, "}");
+    };
     lit(0, "DICTIONARY");
     hex(5, groupDict);
+    if (dictReactors)
+        reactor(root);
     hex(330, root);
     lit(100, "AcDbDictionary");
     integer(281, 1);
@@ -117,6 +127,8 @@ void Writer::groupObjects(quint64 groupDict, quint64 root)
     for (Group* g : doc_.groups()) {
         lit(0, "GROUP");
         hex(5, g->handle);
+        if (groupReactors)
+            reactor(groupDict);
         hex(330, groupDict);
         lit(100, "AcDbGroup");
         str(300, g->description);

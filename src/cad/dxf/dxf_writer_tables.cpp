@@ -205,10 +205,15 @@ void Writer::blockRecordTable()
         all.push_back(b);
     tableHead("BLOCK_RECORD", br, int(all.size()));
     for (Block* b : all) {
-        recordHead("BLOCK_RECORD", b->recordHandle, br, "AcDbBlockTableRecord");
+        // the groups kept open with its reactors and extension dictionary
+        const KeptGroups& g = b->recordGroups;
+        auto app = g.begin();
+        for (bool inside = false; app != g.end() && (inside || app->code == 102); ++app)
+            inside = app->code == 102 ? app->value.trimmed().startsWith('{') : inside;
+        recordHead("BLOCK_RECORD", b->recordHandle, br, "AcDbBlockTableRecord", 5, KeptGroups(g.begin(), app));
         str(2, b->Name());
         if (r2000_)
-            kept(held_.heldOnly(b->recordGroups));
+            kept(held_.heldOnly(KeptGroups(app, g.end())));
     }
     lit(0, "ENDTAB");
 }
