@@ -74,12 +74,12 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
     const Case cases[] = {
         {"mtext_embedded", "an mtext holding an embedded object (columns) beside one without", false},
-        {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1)", true},
+        {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1)", false},
         {"elevation", "an R12 circle, arc and text whose height is group 38", false},
         {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", false},
         {"entity_values", "entities' true colour, transparency, plot style and material", false},
         {"numbers_as_read", "rotations 15, 30, 0.1 and scales 0.1, 0.3 as typed", false},
-        {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex", true},
+        {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex, a vertex on a layer of its own", false},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},

@@ -368,11 +368,21 @@ void Reader::polylineWidth(const Pair& q, Reading& r)
     }
 }
 
-// The vertices of an old-style polyline and their end marker.
+// The vertices of an old-style polyline and their end marker. What a
+// vertex holds that the model does not use (its colour, its own layer where
+// it is not the polyline's, a 2D vertex's height where it is not the
+// elevation) is kept in a record of its own, in the order they are written.
 void Reader::polylineVertices(Entity::Data& d, const Reading& r)
 {
     const bool is3d = r.kind.kind == EntityKind::Polyline3d;
+    QByteArrayView layer = "0"; // the polyline's, as its groups are still at hand
+    for (const Pair& q : g_)
+        if (q.code == 8) {
+            layer = q.value;
+            break;
+        }
     std::vector<quint64> subs;
+    std::vector<KeptRecord> fitParts, frameParts; // written fit vertices first
     while (true) {
         Pair p = must();
         if (p.code != 0)
@@ -389,28 +399,62 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
         v.endWidth = r.has41 ? r.w41 : 0;
         int vf = 0;
         quint64 vh = 0;
+        KeptGroups own;
+        bool owned = false, inside = false;
         for (const Pair& q : sub_) {
             switch (q.code) {
             case 10: v.x = real(q); break;
             case 20: v.y = real(q); break;
-            case 30: v.z = real(q); break;
+            case 30:
+                v.z = real(q);
+                if (!is3d && v.z != d.elevation)
+                    own.push_back({30, keep(q, true)});
+                break;
             case 40: v.startWidth = real(q); break;
             case 41: v.endWidth = real(q); break;
             case 42: v.bulge = real(q); break;
             case 70: vf = int(integer(q)); break;
             case 5: vh = handle(q); break;
-            default: break;
+            case 100:
+            case 67: break;
+            case 102:
+                inside = q.value.trimmed().startsWith('{');
+                own.push_back({q.code, keep(q)});
+                break;
+            case 330:
+                if (!owned && !inside) {
+                    owned = true;
+                    break;
+                }
+                [[fallthrough]];
+            case 8:
+                if (q.code == 8 && (q.value == layer || name(q).compare(text({8, layer}), Qt::CaseInsensitive) == 0))
+                    break;
+                [[fallthrough]];
+            default: own.push_back({q.code, keep(q)});
             }
         }
         if (!is3d)
             v.z = d.elevation;
         subs.push_back(vh);
-        if ((vf & 8) && (d.polyFlags & 4)) { // made by the spline fit: the curve, not the frame
+        const bool fitted = (vf & 8) && (d.polyFlags & 4);
+        if (!own.empty()) {
+            std::vector<KeptRecord>& to = fitted ? fitParts : frameParts;
+            to.resize(fitted ? d.rare().fit.size() : d.v.size(), {"VERTEX", {}});
+            to.push_back({"VERTEX", std::move(own)});
+        }
+        if (fitted) { // made by the spline fit: the curve, not the frame
             d.rareMut().fit.push_back(v);
             continue;
         }
         d.v.push_back(v);
         d.rareMut().vertexFlags.push_back(is3d ? (vf & ~32) : vf);
+    }
+    if (!fitParts.empty() || !frameParts.empty()) {
+        fitParts.resize(d.rare().fit.size(), {"VERTEX", {}});
+        frameParts.resize(d.v.size(), {"VERTEX", {}});
+        fitParts.insert(fitParts.end(), frameParts.begin(), frameParts.end());
+        d.rareMut().foreignParts = std::move(fitParts);
     }
     keepSubHandles(d, subs);
 }

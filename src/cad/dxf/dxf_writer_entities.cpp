@@ -2,6 +2,38 @@
 
 namespace kelvor::cad::writing {
 
+namespace {
+
+// What a polyline's vertex kept, by where it is written: its reactors and
+// extension dictionary after its handle, its own layer, the groups that go
+// with AcDbEntity, and those of the vertex itself less its height.
+struct VertexParts {
+    KeptGroups app, common, own;
+    const KeptGroup *layer = nullptr, *z = nullptr;
+    bool empty() const { return app.empty() && common.empty() && own.empty() && !layer && !z; }
+};
+
+VertexParts vertexParts(const KeptGroups& kept)
+{
+    VertexParts out;
+    bool inside = false;
+    for (const KeptGroup& k : kept) {
+        if (inside || k.code == 102) {
+            inside = k.code == 102 ? k.value.trimmed().startsWith('{') : inside;
+            out.app.push_back(k);
+        } else if (k.code == 8) {
+            out.layer = &k;
+        } else if (k.code == 30) {
+            out.z = &k;
+        } else {
+            (dxf::isEntityCode(k.code) ? out.common : out.own).push_back(k);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void Writer::blocks()
 {
     lit(0, "SECTION");
@@ -246,13 +278,34 @@ void Writer::polylineVertices(Entity& e, bool paper)
     const bool is3d = e.kind() == EntityKind::Polyline3d;
     xdata(e.GetXData(QString()));
     const size_t fits = (d.polyFlags & 4) ? rare.fit.size() : 0;
+    // what each vertex held beside, while they are the vertices read
+    const bool partsKept = rare.foreignParts.size() == fits + d.v.size();
     for (size_t i = 0; i < fits + d.v.size(); ++i) {
         const bool fitted = i < fits;
         const Vertex& v = fitted ? rare.fit[i] : d.v[i - fits];
-        partHead("VERTEX", rare.subHandles[i], e.handleValue(), paper, e.Layer());
+        const VertexParts own = partsKept ? vertexParts(rare.foreignParts[i].groups) : VertexParts();
+        double z = is3d ? v.z : d.elevation;
+        if (own.empty()) {
+            partHead("VERTEX", rare.subHandles[i], e.handleValue(), paper, e.Layer());
+        } else {
+            lit(0, "VERTEX");
+            hex(5, rare.subHandles[i]);
+            appGroups(own.app);
+            hex(330, e.handleValue());
+            lit(100, "AcDbEntity");
+            if (paper)
+                integer(67, 1);
+            if (own.layer)
+                bytes(8, own.layer->value);
+            else
+                str(8, e.Layer());
+            keptOfRecord(own.common);
+            if (own.z)
+                z = own.z->value.toDouble();
+        }
         lit(100, "AcDbVertex");
         lit(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
-        point(10, v.x, v.y, is3d ? v.z : d.elevation);
+        point(10, v.x, v.y, z);
         if (!is3d) {
             if (v.startWidth != 0)
                 num(40, v.startWidth);
@@ -264,9 +317,11 @@ void Writer::polylineVertices(Entity& e, bool paper)
         const size_t k = i - fits;
         const int vf = fitted ? 8 : (k < rare.vertexFlags.size() ? rare.vertexFlags[k] : 0);
         integer(70, is3d ? (vf | 32) : vf);
+        keptOfRecord(own.own);
     }
     partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
 }
+
 
 // The extended data, then the ATTRIB records as read and SEQEND; nothing
 // for a reference without attributes.

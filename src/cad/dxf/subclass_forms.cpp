@@ -105,6 +105,11 @@ bool formOf(QByteArrayView type, int flags, Form& out)
 
 } // namespace
 
+bool isEntityCode(int code)
+{
+    return in(kEntityCodes, code);
+}
+
 std::vector<FormStep> entityForm(QByteArrayView type, const std::vector<int>& codes, int flags)
 {
     Form form;

@@ -26,6 +26,9 @@ struct FormStep {
 // which is kept as it is.
 std::vector<FormStep> entityForm(QByteArrayView type, const std::vector<int>& codes, int flags);
 
+// Whether a group of `code` goes with AcDbEntity, beside handle and owner.
+bool isEntityCode(int code);
+
 // The subclass of the records of a table (VPORT, VIEW, UCS, DIMSTYLE, ...),
 // after AcDbSymbolTableRecord; null for a table without one.
 const char* recordSubclass(QByteArrayView table);

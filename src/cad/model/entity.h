@@ -375,7 +375,7 @@ struct EntityRare {
     // extended data), its VERTEX/ATTRIB/SEQEND records less handle and owner
     QByteArray foreignType;
     KeptGroups foreignBody;
-    std::vector<KeptRecord> foreignParts;
+    std::vector<KeptRecord> foreignParts; // an old-style polyline's: each VERTEX's groups the model does not use
     bool foreignSubclassed = true; // the file marked the common groups with 100 AcDbEntity
 };
 
