@@ -38,7 +38,7 @@ QString caretEncode(const QString& s, bool bare)
         return s;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar(u' ');
+        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar(u'a'); // at the end no escape is read
         const bool escapeAfter = n.unicode() <= 0x20 || (n >= QLatin1Char('@') && n <= QLatin1Char('_'));
         if (c == QLatin1Char('^') && bare && !escapeAfter)
             out += c;

@@ -393,9 +393,11 @@ void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
         foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);
 }
 
+// A vertex's layer is its entity's; an attribute keeps its own.
 void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
 {
     bytes(0, part.type);
+    const bool ownLayer = part.type.trimmed() == "ATTRIB";
     if (!marked(part.groups)) {
         KeptGroups own; // handle and owner are the part's place, written anew
         for (const KeptGroup& k : part.groups)
@@ -405,7 +407,7 @@ void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
         if (!form.empty()) {
             hex(5, handle);
             hex(330, e.handleValue());
-            bool layered = false;
+            bool layered = ownLayer;
             inForm(form, 0, own, [&](const KeptGroup& k) {
                 if (k.code == 8 && !layered) {
                     str(8, e.Layer());
@@ -416,7 +418,7 @@ void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
             return;
         }
     }
-    bool handled = false, owned = false, layered = false, marked = false;
+    bool handled = false, owned = false, layered = ownLayer, marked = false;
     if (std::none_of(part.groups.begin(), part.groups.end(), [](const KeptGroup& k) { return k.code == 5; })) {
         hex(5, handle); // a file without handles
         hex(330, e.handleValue());
