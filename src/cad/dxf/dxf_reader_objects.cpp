@@ -30,6 +30,14 @@ void Reader::objects()
             }
         if (h)
             doc_->reserveHandle(h);
+        // an entity the file gave no handle lent one for the while: the
+        // object the file gives it takes it over
+        if (h && provisional_.erase(h))
+            if (Entity* holder = doc_->findHandle(h)) {
+                const quint64 moved = doc_->newHandle();
+                doc_->assignHandle(holder, moved);
+                provisional_.insert(moved);
+            }
         if (type == "DICTIONARY") {
             QString key;
             if (firstDict) {
