@@ -101,6 +101,61 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
 }
 
+// The groups of its VERTEX records in the save, one list for each.
+std::vector<std::vector<std::pair<QByteArray, QByteArray>>> vertexGroups(const QByteArray& dxf)
+{
+    const QList<QByteArray> lines = test::linesOf(dxf);
+    std::vector<std::vector<std::pair<QByteArray, QByteArray>>> out;
+    bool inVertex = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed();
+        if (code == "0") {
+            inVertex = lines[i + 1] == "VERTEX";
+            if (inVertex)
+                out.emplace_back();
+        } else if (inVertex) {
+            out.back().push_back({code, lines[i + 1]});
+        }
+    }
+    return out;
+}
+
+// A vertex's colour and its own layer stay with it while the polyline's
+// vertices are those read; rebuilt by a command, no vertex takes another's.
+TEST(DxfRoundTrip, AVertexKeepsWhatItHeldWhileItsVerticesStand)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    const QString said = test::pythonScript(Fixture, {QStringLiteral("make"), dir.path()}, &ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
+    const std::unique_ptr<Document> doc = readDxf(dir.filePath(QStringLiteral("attrib_vertex.dxf")));
+    Entity* polyline = nullptr;
+    for (Entity* e : doc->ModelSpace().entities())
+        if (e->kind() == EntityKind::Polyline2d)
+            polyline = e;
+    ASSERT_TRUE(polyline);
+    const auto coloured = [](const std::vector<std::pair<QByteArray, QByteArray>>& v) {
+        return std::count(v.begin(), v.end(), std::pair<QByteArray, QByteArray>("62", "1")) == 1;
+    };
+    const auto layer = [](const std::vector<std::pair<QByteArray, QByteArray>>& v) {
+        const auto at = std::find_if(v.begin(), v.end(), [](const auto& g) { return g.first == "8"; });
+        return at == v.end() ? QByteArray() : at->second;
+    };
+    const auto read = vertexGroups(dxfBytes(*doc));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_FALSE(coloured(read[0]));
+    EXPECT_TRUE(coloured(read[1]));
+    EXPECT_NE(layer(read[2]), layer(read[0])) << "the last vertex stands on a layer of its own";
+
+    std::vector<Vertex> reversed(polyline->vertices().rbegin(), polyline->vertices().rend());
+    polyline->setVertices(reversed);
+    for (const auto& v : vertexGroups(dxfBytes(*doc))) {
+        EXPECT_FALSE(coloured(v)) << "a rebuilt vertex holds the colour of the one read in its place";
+        EXPECT_EQ(layer(v), layer(read[0])) << "a rebuilt vertex stands on its polyline's layer";
+    }
+}
+
 TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
 {
     const QString folder = test::corpusFolder(QStringLiteral("dxf"));

@@ -339,11 +339,13 @@ void Entity::setVertices(std::vector<Vertex> vertices)
     writable();
     if (kind_ == EntityKind::Polyline2d || kind_ == EntityKind::Polyline3d) {
         // every vertex takes the first one's flags; the parts get new handles
+        // and lose what they kept as read
         const bool is3d = kind_ == EntityKind::Polyline3d;
         const int vf = dat()->rare().vertexFlags.empty() ? (is3d ? 32 : 0) : dat()->rare().vertexFlags.front();
         if (!dat()->rare().vertexFlags.empty() || is3d)
             dat()->rareMut().vertexFlags.assign(vertices.size(), vf);
         dat()->rareMut().subHandles.clear();
+        dat()->rareMut().foreignParts.clear();
     }
     dat()->v = std::move(vertices);
     changed();
