@@ -89,7 +89,7 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", false},
         {"entity_values", "entities' true colour, transparency, plot style and material", false},
         {"numbers_as_read", "rotations 15, 30, 0.1 and scales 0.1, 0.3 as typed", false},
-        {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex, a vertex on a layer of its own", false},
+        {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex, one on its own layer", false},
         {"minsert_attribs", "attributes of a block reference of two by two copies on layers other than its own", false},
         {"lent_handle", "a polyline without a handle, and a dictionary holding the handle a reader lends it", false},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},

@@ -422,15 +422,15 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
                 own.push_back({q.code, keep(q)});
                 break;
             case 330:
-                if (!owned && !inside) {
-                    owned = true;
-                    break;
-                }
-                [[fallthrough]];
+                if (!owned && !inside)
+                    owned = true; // the polyline, written anew
+                else
+                    own.push_back({q.code, keep(q)});
+                break;
             case 8:
-                if (q.code == 8 && (q.value == layer || name(q).compare(text({8, layer}), Qt::CaseInsensitive) == 0))
-                    break;
-                [[fallthrough]];
+                if (q.value != layer && name(q).compare(text({8, layer}), Qt::CaseInsensitive) != 0)
+                    own.push_back({q.code, keep(q)});
+                break;
             default: own.push_back({q.code, keep(q)});
             }
         }

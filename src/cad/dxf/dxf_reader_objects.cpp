@@ -8,7 +8,8 @@ namespace {
 // them where the file gave theirs.
 bool hasReactors(const std::vector<Pair>& g)
 {
-    return std::any_of(g.begin(), g.end(), [](const Pair& q) { return q.code == 102 && q.value.trimmed() == "{ACAD_REACTORS"; });
+    return std::any_of(g.begin(), g.end(),
+                       [](const Pair& q) { return q.code == 102 && q.value.trimmed() == "{ACAD_REACTORS"; });
 }
 
 } // namespace

@@ -322,7 +322,6 @@ void Writer::polylineVertices(Entity& e, bool paper)
     partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
 }
 
-
 // The extended data, then the ATTRIB records as read and SEQEND; nothing
 // for a reference without attributes.
 bool Writer::blockAttributes(Entity& e, bool paper)
