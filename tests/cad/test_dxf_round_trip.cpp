@@ -95,7 +95,7 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},
-        {"mtext_caret", "mtexts ending in a caret, and one writing its caret \"^ \"", false},
+        {"carets", "mtexts and texts with a caret written bare, at the end and inside, and with one written \"^ \"", false},
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());

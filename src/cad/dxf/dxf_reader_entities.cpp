@@ -221,7 +221,11 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
     case Value::Real: put<Value::Real>(g, d, real(q)); break;
     case Value::Angle: put<Value::Angle>(g, d, real(q) * kDeg); break;
     case Value::Int: put<Value::Int>(g, d, int(integer(q))); break;
-    case Value::Text: put<Value::Text>(g, d, text(q)); break;
+    case Value::Text:
+        put<Value::Text>(g, d, text(q));
+        if (q.value.contains('^'))
+            noteCarets(q.value, d);
+        break;
     case Value::Name: put<Value::Name>(g, d, name(q)); break;
     case Value::Handle: put<Value::Handle>(g, d, handle(q)); break;
     case Value::Vertex:
@@ -298,8 +302,8 @@ void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& star
     }
 }
 
-// An mtext's literal carets go back in the form its file wrote them: bare
-// where no escape is read ("\S1^2;"), else as "^ ".
+// A text's or an mtext's literal carets go back in the form its file wrote
+// them: bare where no escape is read ("\S1^2;"), else as "^ ".
 void Reader::noteCarets(QByteArrayView v, Entity::Data& d)
 {
     for (qsizetype i = v.indexOf('^'); i >= 0; i = v.indexOf('^', i + 2)) {

@@ -179,7 +179,7 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
             integer(g.code, (v & g.mask) | g.bits);
         break;
     }
-    case Value::Text: str(g.code, *g.field<Value::Text>().get(d)); break;
+    case Value::Text: str(g.code, *g.field<Value::Text>().get(d), d.rare().bareCarets); break;
     case Value::Name: str(g.code, *g.field<Value::Name>().get(d)); break;
     case Value::Handle: hex(g.code, *g.field<Value::Handle>().get(d)); break;
     case Value::Vertex: {

@@ -353,7 +353,7 @@ struct EntityRare {
     int splineType = 0;            // DXF 75 of a spline-fit polyline: 5 quadratic, 6 cubic
     double mtextWidth = 0;
     int attachment = 1;
-    bool bareCarets = false; // an mtext's file wrote a literal caret bare ("\\S1^2;"), not as "^ "
+    bool bareCarets = false; // a text's file wrote a literal caret bare ("\\S1^2;"), not as "^ "
     std::vector<RawGroups> attribs;   // ATTRIB entities as read, less handle and owner
     std::vector<quint64> subHandles;  // handles of VERTEX/ATTRIB/SEQEND parts, kept stable
     RawGroups extra;                  // kind-specific groups kept verbatim (region body, mtext extras)
