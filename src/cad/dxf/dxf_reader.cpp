@@ -1,6 +1,13 @@
 #include "cad/dxf/dxf_reader.h"
 
+#include "cad/dxf/dwg_source.h"
+#include "cad/dxf/dxf_binary.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
+#include "platform/text_file.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace kelvor::cad {
 
@@ -91,36 +98,36 @@ KeptGroups Reader::takeAppGroups(std::vector<Pair>& g) const
     return out;
 }
 
-void Reader::classes()
+namespace {
+
+void readClasses(Tagger& tags, const TagTexts& texts, std::vector<KeptRecord>& classes)
 {
     Pair p;
-    while (nextRecord(p))
-        doc_->kept().classes.push_back({keep(p, true), keptOf(g_)});
+    std::vector<Pair> g;
+    while (tags.nextRecord(p, g))
+        classes.push_back({texts.keep(p, true), texts.keptOf(g)});
 }
 
 // The solids' bodies, kept whole to be written back.
-void Reader::bodies()
+void readBodies(Tagger& tags, const TagTexts& texts, KeptGroups& out)
 {
-    KeptGroups& out = doc_->kept().bodies;
     out.clear();
     while (true) {
-        Pair p = must();
+        Pair p = tags.must();
         if (p.code == 0 && is(p, "ENDSEC"))
             return;
-        out.push_back({p.code, keep(p)});
+        out.push_back({p.code, texts.keep(p)});
     }
 }
 
-void Reader::skipSection()
+void skipSection(Tagger& tags)
 {
     while (true) {
-        Pair p = must();
+        Pair p = tags.must();
         if (p.code == 0 && is(p, "ENDSEC"))
             return;
     }
 }
-
-namespace {
 
 // Header variables the host writes itself: the file's version, code page,
 // extents and handle seed, and the system variables it keeps.
@@ -133,79 +140,80 @@ bool ownedVariable(const Document& doc, const QString& name)
     return doc.variables().count(name) > 0;
 }
 
-} // namespace
+// One variable of the header: a variable the host keeps goes into the
+// drawing (or, naming a table's record, into `facts` until the tables are
+// read); any other is kept as it came, for the next save.
+void headerVariable(const QString& name, const QByteArray& rawName, const std::vector<Pair>& vals, TagTexts& texts,
+                    Document& doc, HeaderFacts& facts)
+{
+    if (!ownedVariable(doc, name)) {
+        KeptGroups& kept = doc.kept().header;
+        kept.push_back({9, rawName});
+        for (const Pair& q : vals)
+            kept.push_back({q.code, texts.keep(q)});
+        return;
+    }
+    if (vals.empty())
+        return;
+    if (name == QLatin1String("ACADVER")) {
+        const QByteArrayView v = vals[0].value.trimmed();
+        facts.preR13 = v.startsWith("AC") && v.toByteArray() < QByteArrayLiteral("AC1012");
+        texts.setVersion(vals[0].value);
+    } else if (name == QLatin1String("DWGCODEPAGE")) {
+        texts.setCodePage(vals[0].value);
+    } else if (name == QLatin1String("HANDSEED")) {
+        facts.seed = handle(vals[0]);
+    } else if (name == QLatin1String("CECOLOR")) {
+        const long long c = integer(vals[0]);
+        doc.SetVariable(QStringLiteral("CECOLOR"), c == 256 ? QStringLiteral("BYLAYER")
+                                                            : (c == 0 ? QStringLiteral("BYBLOCK") : QString::number(c)));
+    } else if (name == QLatin1String("CLAYER") || name == QLatin1String("CELTYPE")
+               || name == QLatin1String("TEXTSTYLE")) {
+        facts.pendingVars.push_back({name, texts.text(vals[0])}); // once the tables are read
+    } else {
+        auto known = doc.variables().find(name);
+        if (known == doc.variables().end())
+            return; // written from the drawing itself
+        if (known->second.typeId() == QMetaType::QVariantList) {
+            QVariantList l{0.0, 0.0, 0.0};
+            for (const Pair& q : vals)
+                if (q.code >= 10 && q.code <= 30 && q.code % 10 == 0)
+                    l[q.code / 10 - 1] = real(q);
+            doc.SetVariable(name, l);
+        } else if (known->second.typeId() == QMetaType::QString) {
+            doc.SetVariable(name, texts.text(vals[0]));
+        } else if (known->second.typeId() == QMetaType::Int) {
+            const long long v = integer(vals[0]);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                error(vals[0].line + 1, outOfRange(vals[0]));
+            doc.SetVariable(name, int(v));
+        } else {
+            doc.SetVariable(name, real(vals[0]));
+        }
+    }
+}
 
-void Reader::header()
+void readHeader(Tagger& tags, TagTexts& texts, Document& doc, HeaderFacts& facts)
 {
     QString name;
     bool named = false;
     QByteArray rawName;
     std::vector<Pair> vals;
-    auto apply = [&]() {
-        if (!named)
-            return;
-        if (!ownedVariable(*doc_, name)) {
-            // kept as it came, for the next save
-            KeptGroups& kept = doc_->kept().header;
-            kept.push_back({9, rawName});
-            for (const Pair& q : vals)
-                kept.push_back({q.code, keep(q)});
-            return;
-        }
-        if (vals.empty())
-            return;
-        if (name == QLatin1String("ACADVER")) {
-            const QByteArrayView v = vals[0].value.trimmed();
-            preR13_ = v.startsWith("AC") && v.toByteArray() < QByteArrayLiteral("AC1012");
-            codec_.setVersion(vals[0].value);
-            forgetTexts();
-        } else if (name == QLatin1String("DWGCODEPAGE")) {
-            codec_.setCodePage(vals[0].value);
-            forgetTexts();
-        } else if (name == QLatin1String("HANDSEED")) {
-            seed_ = handle(vals[0]);
-        } else if (name == QLatin1String("CECOLOR")) {
-            const long long c = integer(vals[0]);
-            doc_->SetVariable(QStringLiteral("CECOLOR"), c == 256 ? QStringLiteral("BYLAYER")
-                                                                   : (c == 0 ? QStringLiteral("BYBLOCK") : QString::number(c)));
-        } else if (name == QLatin1String("CLAYER") || name == QLatin1String("CELTYPE")
-                   || name == QLatin1String("TEXTSTYLE")) {
-            pendingVars_.push_back({name, text(vals[0])}); // once the tables are read
-        } else {
-            auto known = doc_->variables().find(name);
-            if (known == doc_->variables().end())
-                return; // written from the drawing itself
-            if (known->second.typeId() == QMetaType::QVariantList) {
-                QVariantList l{0.0, 0.0, 0.0};
-                for (const Pair& q : vals)
-                    if (q.code >= 10 && q.code <= 30 && q.code % 10 == 0)
-                        l[q.code / 10 - 1] = real(q);
-                doc_->SetVariable(name, l);
-            } else if (known->second.typeId() == QMetaType::QString) {
-                doc_->SetVariable(name, text(vals[0]));
-            } else if (known->second.typeId() == QMetaType::Int) {
-                const long long v = integer(vals[0]);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    error(vals[0].line + 1, outOfRange(vals[0]));
-                doc_->SetVariable(name, int(v));
-            } else {
-                doc_->SetVariable(name, real(vals[0]));
-            }
-        }
-    };
     while (true) {
-        const Pair p = must();
+        const Pair p = tags.must();
+        if (p.code == 0 || p.code == 9) {
+            if (named)
+                headerVariable(name, rawName, vals, texts, doc, facts);
+        }
         if (p.code == 0) {
-            apply();
             if (!is(p, "ENDSEC"))
                 error(p.line, QStringLiteral("标题段缺少结束标记 ENDSEC"));
             return;
         }
         if (p.code == 9) {
-            apply();
-            name = text(p).trimmed().mid(1).toUpper();
+            name = texts.text(p).trimmed().mid(1).toUpper();
             named = true;
-            rawName = keep(p);
+            rawName = texts.keep(p);
             vals.clear();
         } else {
             vals.push_back(p);
@@ -213,23 +221,23 @@ void Reader::header()
     }
 }
 
+} // namespace
+
 std::unique_ptr<Document> Reader::run(DocumentHost* app)
 {
     doc_ = std::make_unique<Document>(app);
-    doc_->reserveEntities(size_t(data_.size() / 200)); // a drawing's entities take 150 to 300 bytes
+    doc_->reserveEntities(size_t(tags_.left() / 200)); // a drawing's entities take 150 to 300 bytes
     // a fresh drawing brings its own tables; the file's replace them
     doc_->Layers().items().clear();
     doc_->Linetypes().items().clear();
     doc_->TextStyles().items().clear();
     doc_->RegisteredApplications().items().clear();
-    if (QByteArrayView(data_).startsWith("\xEF\xBB\xBF"))
-        pos_ = 3; // the mark some editors put first
-    if (QByteArrayView(data_).sliced(pos_).trimmed().isEmpty())
+    if (tags_.blank())
         throw UnreadableDrawing(QStringLiteral("文件是空的，不是 DXF 图形文件"));
     bool sawEof = false;
     bool sawSection = false;
     Pair p;
-    while (next(p)) {
+    while (tags_.next(p)) {
         if (p.code == 999)
             continue;
         if (p.code != 0)
@@ -246,9 +254,9 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             error(n.line, QStringLiteral("段没有名称"));
         sawSection = true;
         if (is(n, "HEADER"))
-            header();
+            readHeader(tags_, texts_, *doc_, header_);
         else if (is(n, "CLASSES"))
-            classes();
+            readClasses(tags_, texts_, doc_->kept().classes);
         else if (is(n, "TABLES"))
             tables();
         else if (is(n, "BLOCKS"))
@@ -258,14 +266,14 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         } else if (is(n, "OBJECTS"))
             objects();
         else if (is(n, "ACDSDATA"))
-            bodies();
+            readBodies(tags_, texts_, doc_->kept().bodies);
         else
-            skipSection();
+            skipSection(tags_);
     }
     if (!sawSection)
-        error(line_, QStringLiteral("这不是 DXF 图形文件"));
+        error(tags_.line(), QStringLiteral("这不是 DXF 图形文件"));
     if (!sawEof)
-        error(line_, kCutShort);
+        error(tags_.line(), kCutShort);
     doc_->ensureStandardTables();
     // names the tables lack are added, as a drawing program does on reading;
     // each name as read is looked up in the table once
@@ -288,20 +296,20 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
                     doc_->RegisteredApplications().addAsRead(app);
                 lastApp = app;
             }
-    for (auto& [name, value] : pendingVars_) {
+    for (auto& [name, value] : header_.pendingVars) {
         try {
             doc_->SetVariable(name, value);
         } catch (const RunError&) {
             // a current layer or style the tables lack: the default stays
         }
     }
-    doc_->settleHandseed(seed_);
+    doc_->settleHandseed(header_.seed);
     for (Entity* e : mended_)
         doc_->assignHandle(e, doc_->newHandle());
     doc_->markSaved();
-    if (const QString other = codec_.otherUsed(); !other.isEmpty() && encodingNoteTo_)
+    if (const QString other = texts_.codec().otherUsed(); !other.isEmpty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
-                                    .arg(name_, codec_.declaredName(), other));
+                                    .arg(name_, texts_.codec().declaredName(), other));
     if (!mended_.empty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：已修复 %2 个重复句柄").arg(name_).arg(mended_.size()));
     return std::move(doc_);

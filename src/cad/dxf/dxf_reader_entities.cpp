@@ -29,8 +29,8 @@ void Reader::blocks()
         if (name.isEmpty())
             error(p.line, QStringLiteral("块没有名称"));
         // R12 writers may give the two spaces blocks of their own; later versions name them with "*"
-        const bool model = preR13_ && name.compare(QLatin1String("$Model_Space"), Qt::CaseInsensitive) == 0;
-        const bool paper = preR13_ && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;
+        const bool model = header_.preR13 && name.compare(QLatin1String("$Model_Space"), Qt::CaseInsensitive) == 0;
+        const bool paper = header_.preR13 && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;
         Block* b = model ? &doc_->ModelSpace() : paper ? &doc_->PaperSpace() : doc_->findBlock(name);
         if (!b) {
             b = &doc_->blockAsRead(base, name);
@@ -104,7 +104,7 @@ bool Reader::entity(const Pair& start, Block& target)
             inKind = inKind || !is(q, "AcDbEntity");
         } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
             // read with the common groups
-        } else if (q.code == 38 && preR13_ && dxf::takesElevation(*kind)) {
+        } else if (q.code == 38 && header_.preR13 && dxf::takesElevation(*kind)) {
             elevation = real(q);
         } else if (r.kind.rest >= 0 && inKind) {
             readSpecial(r.kind.groups[size_t(r.kind.rest)].special, q, d, r);
@@ -245,7 +245,7 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
             put<Value::OriginPoint>(g, d, real(q));
         break;
     case Value::VertexCount:
-        d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, (data_.size() - pos_) / 12)));
+        d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, tags_.left() / 12)));
         break;
     case Value::Special:
         readSpecial(g.special, q, d, r);

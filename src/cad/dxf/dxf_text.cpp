@@ -210,6 +210,50 @@ QString decodeUnicodeEscapes(const QString& text)
     return out;
 }
 
+QString caretEncode(const QString& s, bool bare)
+{
+    QString out;
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c == QLatin1Char('^')) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return s;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar(u'a'); // at the end no escape is read
+        const bool escapeAfter = n.unicode() <= 0x20 || (n >= QLatin1Char('@') && n <= QLatin1Char('_'));
+        if (c == QLatin1Char('^') && bare && !escapeAfter)
+            out += c;
+        else if (c == QLatin1Char('^'))
+            out += QLatin1String("^ ");
+        else if (c.unicode() < 0x20) {
+            out += QLatin1Char('^');
+            out += QChar(c.unicode() + 64);
+        } else
+            out += c;
+    }
+    return out;
+}
+
+QString caretDecode(const QString& s)
+{
+    if (!s.contains(QLatin1Char('^')))
+        return s;
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar();
+        if (s[i] == QLatin1Char('^') && (n == QLatin1Char(' ') || (n >= QLatin1Char('@') && n <= QLatin1Char('_')))) {
+            out += n == QLatin1Char(' ') ? QLatin1Char('^') : QChar(n.unicode() - 64);
+            ++i;
+        } else
+            out += s[i];
+    }
+    return out;
+}
+
 namespace {
 
 // The GBK bytes of each character below U+10000, learnt from the program's

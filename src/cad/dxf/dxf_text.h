@@ -59,6 +59,14 @@ private:
 // one that would give a control character is kept as it stands.
 QString decodeUnicodeEscapes(const QString& text);
 
+// Control characters inside a text travel as caret pairs (^J, ^M); a caret
+// itself as "^ ", or with `bare` as it is where no escape would be read
+// ("^2", never "^J").
+QString caretEncode(const QString& text, bool bare = false);
+// The text of caret pairs resolved: only "^ " and "^@".."^_" are pairs, any
+// other caret is itself.
+QString caretDecode(const QString& text);
+
 // The GBK bytes of a text for an AC1015 or AC1014 file: a character GBK
 // lacks is written as its "\U+XXXX" escape, never as "?".
 QByteArray encodeDxfGbk(const QString& text);

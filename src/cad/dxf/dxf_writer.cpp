@@ -1,5 +1,9 @@
 #include "cad/dxf/dxf_writer.h"
 
+#include "platform/atomic_file.h"
+#include "platform/commit_witness.h"
+#include "platform/paths.h"
+
 namespace kelvor::cad {
 
 namespace {
@@ -22,36 +26,101 @@ const FileProgress& fileProgress()
 
 namespace writing {
 
-// Control characters inside a text travel as caret pairs (^J, ^M); a caret
-// itself as "^ ", or with `bare` as it is where no escape would be read
-// ("^2", never "^J").
-QString caretEncode(const QString& s, bool bare)
+namespace {
+
+// The header: what the file is, its extents and handle seed, the drawing's
+// variables and those kept as read.
+void writeHeader(TagWriter& out, Document& doc, const Box& extents, bool r2000)
 {
-    QString out;
-    bool plain = true;
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c == QLatin1Char('^')) {
-            plain = false;
-            break;
-        }
-    if (plain)
-        return s;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        const QChar n = i + 1 < s.size() ? s[i + 1] : QChar(u'a'); // at the end no escape is read
-        const bool escapeAfter = n.unicode() <= 0x20 || (n >= QLatin1Char('@') && n <= QLatin1Char('_'));
-        if (c == QLatin1Char('^') && bare && !escapeAfter)
-            out += c;
-        else if (c == QLatin1Char('^'))
-            out += QLatin1String("^ ");
-        else if (c.unicode() < 0x20) {
-            out += QLatin1Char('^');
-            out += QChar(c.unicode() + 64);
-        } else
-            out += c;
+    out.lit(0, "SECTION");
+    out.lit(2, "HEADER");
+    out.lit(9, "$ACADVER");
+    out.lit(1, r2000 ? "AC1015" : "AC1014");
+    if (r2000) {
+        out.lit(9, "$ACADMAINTVER");
+        out.integer(70, 6);
     }
-    return out;
+    out.lit(9, "$DWGCODEPAGE");
+    out.lit(3, "ANSI_936");
+    const Box ext = extents.valid() ? extents : Box{0, 0, 0, 0};
+    out.lit(9, "$EXTMIN");
+    out.point(10, ext.minX, ext.minY, 0);
+    out.lit(9, "$EXTMAX");
+    out.point(10, ext.maxX, ext.maxY, 0);
+    // settings the host added later go out only when they differ from their
+    // defaults, so that a drawing saved before stays the same file; the pick
+    // aperture belongs to the window, not to the file
+    const std::map<QString, QVariant> later{
+        {QStringLiteral("SPLINETYPE"), 6}, {QStringLiteral("SPLINESEGS"), 8}, {QStringLiteral("SPLFRAME"), 0},
+        {QStringLiteral("IMAGEFRAME"), 1}, {QStringLiteral("CELTSCALE"), 1.0}};
+    for (const auto& [name, value] : doc.variables()) {
+        if (name == QLatin1String("APERTURE"))
+            continue;
+        if (const auto it = later.find(name); it != later.end() && it->second == value)
+            continue;
+        out.str(9, QLatin1Char('$') + name);
+        if (name == QLatin1String("CLAYER"))
+            out.str(8, value.toString());
+        else if (name == QLatin1String("CELTYPE"))
+            out.str(6, value.toString());
+        else if (name == QLatin1String("TEXTSTYLE"))
+            out.str(7, value.toString());
+        else if (name == QLatin1String("CECOLOR")) {
+            const QString c = value.toString().toUpper();
+            out.integer(62, c == QLatin1String("BYLAYER") ? 256 : (c == QLatin1String("BYBLOCK") ? 0 : c.toInt()));
+        } else if (value.typeId() == QMetaType::Int)
+            out.integer(70, value.toInt());
+        else if (value.typeId() == QMetaType::Double)
+            out.num(name == QLatin1String("ANGBASE") ? 50 : 40, value.toDouble()); // an angle's group
+        else if (value.typeId() == QMetaType::QVariantList) {
+            const QVariantList l = value.toList();
+            out.point(10, l.value(0).toDouble(), l.value(1).toDouble(), l.value(2).toDouble());
+        } else
+            out.str(1, value.toString());
+    }
+    out.kept(doc.kept().header);
+    out.lit(9, "$HANDSEED");
+    out.hex(5, doc.handseed());
+    out.lit(0, "ENDSEC");
 }
+
+// The classes kept as read, and those of the raster images when the
+// drawing has any and the kept ones lack them.
+void writeClasses(TagWriter& out, const std::vector<KeptRecord>& classes, bool images)
+{
+    out.lit(0, "SECTION");
+    out.lit(2, "CLASSES");
+    std::vector<QByteArray> have;
+    for (const KeptRecord& r : classes) {
+        out.bytes(0, r.type);
+        out.kept(r.groups);
+        for (const KeptGroup& k : r.groups)
+            if (k.code == 1)
+                have.push_back(k.value.trimmed());
+    }
+    if (images) {
+        struct C {
+            const char *dxf, *cpp;
+            int flags;
+            bool entity;
+        };
+        for (const C& c : {C{"IMAGE", "AcDbRasterImage", 127, true}, C{"IMAGEDEF", "AcDbRasterImageDef", 0, false},
+                           C{"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, false}}) {
+            if (std::find(have.begin(), have.end(), QByteArray(c.dxf)) != have.end())
+                continue;
+            out.lit(0, "CLASS");
+            out.lit(1, c.dxf);
+            out.lit(2, c.cpp);
+            out.lit(3, "ISM");
+            out.integer(90, c.flags);
+            out.integer(280, 0);
+            out.integer(281, c.entity ? 1 : 0);
+        }
+    }
+    out.lit(0, "ENDSEC");
+}
+
+} // namespace
 
 void Writer::allocate()
 {
@@ -196,101 +265,14 @@ void Writer::hold()
             }
 }
 
-void Writer::header()
-{
-    lit(0, "SECTION");
-    lit(2, "HEADER");
-    lit(9, "$ACADVER");
-    lit(1, r2000_ ? "AC1015" : "AC1014");
-    if (r2000_) {
-        lit(9, "$ACADMAINTVER");
-        integer(70, 6);
-    }
-    lit(9, "$DWGCODEPAGE");
-    lit(3, "ANSI_936");
-    const Box ext = ext_.valid() ? ext_ : Box{0, 0, 0, 0};
-    lit(9, "$EXTMIN");
-    point(10, ext.minX, ext.minY, 0);
-    lit(9, "$EXTMAX");
-    point(10, ext.maxX, ext.maxY, 0);
-    // settings the host added later go out only when they differ from their
-    // defaults, so that a drawing saved before stays the same file; the pick
-    // aperture belongs to the window, not to the file
-    const std::map<QString, QVariant> later{
-        {QStringLiteral("SPLINETYPE"), 6}, {QStringLiteral("SPLINESEGS"), 8}, {QStringLiteral("SPLFRAME"), 0},
-        {QStringLiteral("IMAGEFRAME"), 1}, {QStringLiteral("CELTSCALE"), 1.0}};
-    for (const auto& [name, value] : doc_.variables()) {
-        if (name == QLatin1String("APERTURE"))
-            continue;
-        if (const auto it = later.find(name); it != later.end() && it->second == value)
-            continue;
-        str(9, QLatin1Char('$') + name);
-        if (name == QLatin1String("CLAYER"))
-            str(8, value.toString());
-        else if (name == QLatin1String("CELTYPE"))
-            str(6, value.toString());
-        else if (name == QLatin1String("TEXTSTYLE"))
-            str(7, value.toString());
-        else if (name == QLatin1String("CECOLOR")) {
-            const QString c = value.toString().toUpper();
-            integer(62, c == QLatin1String("BYLAYER") ? 256 : (c == QLatin1String("BYBLOCK") ? 0 : c.toInt()));
-        } else if (value.typeId() == QMetaType::Int)
-            integer(70, value.toInt());
-        else if (value.typeId() == QMetaType::Double)
-            num(name == QLatin1String("ANGBASE") ? 50 : 40, value.toDouble()); // an angle's group
-        else if (value.typeId() == QMetaType::QVariantList) {
-            const QVariantList l = value.toList();
-            point(10, l.value(0).toDouble(), l.value(1).toDouble(), l.value(2).toDouble());
-        } else
-            str(1, value.toString());
-    }
-    kept(doc_.kept().header);
-    lit(9, "$HANDSEED");
-    hex(5, doc_.handseed());
-    lit(0, "ENDSEC");
-}
-
-void Writer::classes()
-{
-    lit(0, "SECTION");
-    lit(2, "CLASSES");
-    std::vector<QByteArray> have;
-    for (const KeptRecord& r : doc_.kept().classes) {
-        record(r);
-        for (const KeptGroup& k : r.groups)
-            if (k.code == 1)
-                have.push_back(k.value.trimmed());
-    }
-    if (!images_.empty()) {
-        struct C {
-            const char *dxf, *cpp;
-            int flags;
-            bool entity;
-        };
-        for (const C& c : {C{"IMAGE", "AcDbRasterImage", 127, true}, C{"IMAGEDEF", "AcDbRasterImageDef", 0, false},
-                           C{"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, false}}) {
-            if (std::find(have.begin(), have.end(), QByteArray(c.dxf)) != have.end())
-                continue;
-            lit(0, "CLASS");
-            lit(1, c.dxf);
-            lit(2, c.cpp);
-            lit(3, "ISM");
-            integer(90, c.flags);
-            integer(280, 0);
-            integer(281, c.entity ? 1 : 0);
-        }
-    }
-    lit(0, "ENDSEC");
-}
-
 void Writer::run()
 {
     // Handles and extents first: the header names the handle seed and the extents.
     allocate();
     for (Entity* e : doc_.ModelSpace().entities())
         ext_.add(e->box());
-    header();
-    classes();
+    writeHeader(out_, doc_, ext_, r2000_);
+    writeClasses(out_, doc_.kept().classes, !images_.empty());
     tables();
     blocks();
     lit(0, "SECTION");
@@ -308,8 +290,7 @@ void Writer::run()
         lit(0, "ENDSEC");
     }
     lit(0, "EOF");
-    out_(b_);
-    b_.resize(0);
+    out_.finish();
 }
 
 } // namespace writing

@@ -1,25 +1,19 @@
 #pragma once
-// The DXF writer's parts, one file per section of the file it writes:
-// dxf_writer.cpp (the handles, the header and classes, the whole run),
-// dxf_writer_tables.cpp, dxf_writer_entities.cpp (blocks and entities) and
-// dxf_writer_objects.cpp.
+// The DXF writer: over the tag writer (dxf_tag_writer.h), the handles, the
+// header and classes and the whole run in dxf_writer.cpp; the tables,
+// blocks and entities, and objects each in their own file
+// (dxf_writer_tables.cpp, dxf_writer_entities.cpp, dxf_writer_objects.cpp).
 #include "cad/dxf/dxf.h"
 
-#include "cad/dxf/dxf_text.h"
+#include "cad/dxf/dxf_tag_writer.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/held_handles.h"
 #include "cad/dxf/region_body.h"
 #include "cad/dxf/subclass_forms.h"
-#include "platform/commit_witness.h"
-#include "platform/paths.h"
-#include "platform/text_file.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <functional>
-#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -27,163 +21,30 @@ namespace kelvor::cad::writing {
 
 constexpr double kRad = 180.0 / M_PI;
 
-// Control characters inside a text travel as caret pairs (^J, ^M); a caret
-// itself as "^ ", or with `bare` as it is where no escape would be read
-// ("^2", never "^J").
-QString caretEncode(const QString& s, bool bare = false);
-
-// The group code lines "  0\r\n" .. "1071\r\n", made once.
-class CodeLines {
-public:
-    static constexpr int Count = 1072;
-    CodeLines()
-    {
-        for (int c = 0; c < Count; ++c) {
-            char* p = text_[c];
-            const int n = std::snprintf(p, sizeof text_[c], "%3d\r\n", c);
-            size_[c] = char(n);
-        }
-    }
-    QByteArrayView of(int c) const { return {text_[c], size_[c]}; }
-
-private:
-    char text_[Count][8];
-    char size_[Count];
-};
-
 // Writes the drawing in file order, passing the bytes on to `out` in pieces
 // of about a megabyte.
 class Writer {
 public:
-    using Sink = std::function<void(const QByteArray&)>;
+    using Sink = TagWriter::Sink;
     Writer(Document& doc, DrawingFormat format, Sink out)
         : doc_(doc)
         , r2000_(format == DrawingFormat::R2000)
         , out_(std::move(out))
     {
-        b_.reserve(FlushAt + (64 << 10));
     }
 
     void run();
 
 private:
-    static constexpr qsizetype FlushAt = 1 << 20;
-    void pass()
-    {
-        if (b_.size() >= FlushAt) {
-            out_(b_);
-            b_.resize(0);
-        }
-    }
-    void code(int c)
-    {
-        static const CodeLines lines;
-        pass();
-        if (c >= 0 && c < CodeLines::Count) {
-            b_.append(lines.of(c));
-            return;
-        }
-        char buf[16]; // any int: a kept group may carry a code beyond the usual range
-        const int n = std::snprintf(buf, sizeof buf, "%3d\r\n", c);
-        b_.append(buf, n);
-    }
-    void str(int c, const QString& s, bool bareCarets = false)
-    {
-        if (c == 9)
-            place_ = s;
-        code(c);
-        bool ascii = true;
-        for (QChar ch : s)
-            if (ch.unicode() >= 0x80 || ch.unicode() < 0x20 || ch == QLatin1Char('^')) {
-                ascii = false;
-                break;
-            }
-        if (ascii) {
-            const qsizetype at = b_.size();
-            b_.resize(at + s.size());
-            char* p = b_.data() + at;
-            for (QChar ch : s)
-                *p++ = char(ch.unicode());
-        } else
-            b_.append(encodeDxfGbk(caretEncode(s, bareCarets)));
-        b_.append("\r\n", 2);
-    }
-    void lit(int c, const char* s)
-    {
-        if (c == 9)
-            place_ = QString::fromLatin1(s);
-        code(c);
-        b_.append(s);
-        b_.append("\r\n", 2);
-    }
-    void num(int c, double v)
-    {
-        // A number no reader takes back would make the whole file unreadable:
-        // the save fails instead, naming where the number stood.
-        if (!std::isfinite(v))
-            fault(fail::Failed, QStringLiteral("%1 holds a number that is not finite (group %2)")
-                                    .arg(place_.isEmpty() ? QStringLiteral("handle %1").arg(QString::number(handle_, 16).toUpper())
-                                                          : place_)
-                                    .arg(c));
-        code(c);
-        if (v == 0)
-            v = 0; // no "-0"
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        b_.append(buf, int(r.ptr - buf));
-        bool hasPoint = false;
-        for (char* p = buf; p < r.ptr; ++p)
-            if (*p == '.' || *p == 'e' || *p == 'n' || *p == 'i')
-                hasPoint = true;
-        if (!hasPoint)
-            b_.append(".0", 2);
-        b_.append("\r\n", 2);
-    }
-    void integer(int c, long long v)
-    {
-        code(c);
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        b_.append(buf, qsizetype(r.ptr - buf));
-        b_.append("\r\n", 2);
-    }
-    void hex(int c, quint64 h)
-    {
-        if (c == 5) {
-            handle_ = h;
-            place_.clear();
-        }
-        code(c);
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
-        for (char* p = buf; p < r.ptr; ++p)
-            if (*p >= 'a')
-                *p = char(*p - 'a' + 'A');
-        b_.append(buf, qsizetype(r.ptr - buf));
-        b_.append("\r\n", 2);
-    }
-    void point(int c, double x, double y, double z)
-    {
-        num(c, x);
-        num(c + 10, y);
-        num(c + 20, z);
-    }
-    void raw(const RawGroups& g)
-    {
-        for (const RawGroup& r : g)
-            str(r.code, r.value);
-    }
-    void bytes(int c, const QByteArray& value)
-    {
-        code(c);
-        b_.append(value);
-        b_.append("\r\n", 2);
-    }
-    void kept(const KeptGroups& g)
-    {
-        for (const KeptGroup& k : g)
-            bytes(k.code, k.value);
-    }
+    void str(int c, const QString& s, bool bareCarets = false) { out_.str(c, s, bareCarets); }
+    void lit(int c, const char* s) { out_.lit(c, s); }
+    void num(int c, double v) { out_.num(c, v); }
+    void integer(int c, long long v) { out_.integer(c, v); }
+    void hex(int c, quint64 h) { out_.hex(c, h); }
+    void point(int c, double x, double y, double z) { out_.point(c, x, y, z); }
+    void raw(const RawGroups& g) { out_.raw(g); }
+    void bytes(int c, const QByteArray& value) { out_.bytes(c, value); }
+    void kept(const KeptGroups& g) { out_.kept(g); }
     // Groups R14 does not know (plotting, lineweights, plot styles, colours
     // by value, transparency) go only into an R2000 file.
     bool known(int code) const
@@ -285,11 +146,6 @@ private:
     void allocate();
     void hold();
     void settleKeptObjects();
-    void header();
-    // Where the groups being written belong: a header variable, else the record of handle_.
-    QString place_;
-    quint64 handle_ = 0;
-    void classes();
     void tables();
     void vportTable();
     void linetypeTable();
@@ -346,8 +202,7 @@ private:
 
     Document& doc_;
     bool r2000_;
-    Sink out_;
-    QByteArray b_;
+    TagWriter out_;
     std::vector<Entity*> images_;
     Box ext_; // of model space
     HeldHandles held_{doc_};

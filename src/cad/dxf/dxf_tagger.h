@@ -1,0 +1,243 @@
+#pragma once
+// The DXF reader's tagger: a file's bytes as (group code, value) pairs, the
+// numbers, handles and texts of their values. It knows no section and no
+// entity; every refusal names the line of the file it met.
+#include "cad/dxf/dxf.h"
+#include "cad/dxf/dxf_text.h"
+#include "cad/model/entity.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace kelvor::cad::reading {
+
+struct Pair {
+    int code = 0;
+    QByteArrayView value;
+    int line = 0; // line of the group code
+};
+
+inline const QString kCutShort = QStringLiteral("文件在 EOF 标记之前结束，不完整");
+
+// Fails the reading with UnreadableDrawing: "第 <line> 行：<what>".
+[[noreturn]] void error(int line, const QString& what);
+
+// The start of a value as a message quotes it.
+inline QString head(QByteArrayView v)
+{
+    return shownBytes(v);
+}
+
+inline bool hasHighBytes(QByteArrayView v)
+{
+    for (char c : v)
+        if (uchar(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// The value with blanks and `c` taken off its end.
+inline QByteArrayView stripped(QByteArrayView v, char c)
+{
+    v = v.trimmed();
+    while (v.endsWith(c))
+        v.chop(1);
+    return v.trimmed();
+}
+
+inline bool is(const Pair& p, const char* s)
+{
+    return p.value.trimmed() == QByteArrayView(s);
+}
+
+QString outOfRange(const Pair& p);
+
+// The value as a finite number; blanks around it and a plus sign are taken.
+inline double real(const Pair& p)
+{
+    QByteArrayView v = p.value.trimmed();
+    double d = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+        if (v.startsWith('+')) // from_chars refuses a plus sign
+            r = std::from_chars(v.data() + 1, v.data() + v.size(), d);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+            error(p.line + 1, QStringLiteral("组码 %1 的值“%2”不是数字").arg(p.code).arg(head(v)));
+    }
+    // inf and nan would hang or poison every computation that meets them
+    if (!std::isfinite(d))
+        error(p.line + 1, QStringLiteral("组码 %1 的值“%2”不是有限的数").arg(p.code).arg(head(v)));
+    return d;
+}
+
+inline long long integer(const Pair& p)
+{
+    QByteArrayView v = p.value.trimmed();
+    long long i = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), i);
+    if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+        const double d = real(p); // some writers put 1.0 into integer groups
+        if (!(d > -9.2e18 && d < 9.2e18))
+            error(p.line + 1, outOfRange(p));
+        return (long long)d;
+    }
+    return i;
+}
+
+quint64 handle(const Pair& p);
+
+// The pairs of a DXF file's lines, each line ended by CR LF, LF or CR.
+// Passes over a UTF-8 mark before the first pair. Reading tells the file
+// progress hook how far it has come, about once a megabyte.
+class Tagger {
+public:
+    // mapped: the bytes are a file's pages mapped read-only, which may be
+    // given back once read
+    Tagger(const QByteArray& bytes, bool mapped);
+
+    // Nothing but blanks before the end.
+    bool blank() const { return QByteArrayView(data_).sliced(pos_).trimmed().isEmpty(); }
+    int line() const { return line_; } // of the last line read
+    qsizetype left() const { return data_.size() - pos_; } // bytes not read yet
+
+    // The next pair; false at the end of the data.
+    bool next(Pair& out)
+    {
+        if (pushed_) {
+            out = back_;
+            pushed_ = false;
+            return true;
+        }
+        if (pos_ >= data_.size())
+            return false;
+        QByteArrayView c = readLine().trimmed();
+        const int line = line_;
+        int code = 0;
+        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
+            error(line, QStringLiteral("此处应为组码，却是“%1”").arg(head(c)));
+        if (pos_ >= data_.size())
+            error(line, QStringLiteral("文件在组码 %1 之后结束，缺少它的值").arg(code));
+        out.code = code;
+        out.value = readLine();
+        out.line = line;
+        if (pos_ >= reportAt_)
+            report();
+        // No text line of a drawing holds a NUL: such bytes come from a
+        // damaged file, and kept content would carry them into the next save.
+        if (out.value.contains('\0'))
+            error(line + 1, QStringLiteral("组码 %1 的值含有 NUL 字节").arg(code));
+        return true;
+    }
+    // The next pair, which must be there.
+    Pair must()
+    {
+        Pair p;
+        if (!next(p))
+            error(line_, kCutShort);
+        return p;
+    }
+    // `p` comes again from next.
+    void pushBack(const Pair& p)
+    {
+        back_ = p;
+        pushed_ = true;
+    }
+    // The groups of one record up to (not including) the next 0.
+    void collect(std::vector<Pair>& out);
+    // The next record of a section (of the given type, when one is given)
+    // with its groups in `groups`; false at the section's end.
+    bool nextRecord(Pair& p, std::vector<Pair>& groups, const char* type = nullptr);
+
+    // Whether the texts from `first` (bytes of this data) to the end are
+    // UTF-8 (Utf8Survey).
+    bool utf8From(QByteArrayView first) const;
+
+private:
+    QByteArrayView readLine()
+    {
+        const qsizetype n = data_.size();
+        const char* p = data_.constData();
+        const qsizetype start = pos_;
+        qsizetype i = pos_;
+        while (i < n && p[i] != '\n' && p[i] != '\r')
+            ++i;
+        QByteArrayView v(p + start, i - start);
+        if (i < n && p[i] == '\r')
+            ++i;
+        if (i < n && p[i] == '\n')
+            ++i;
+        pos_ = i;
+        ++line_;
+        return v;
+    }
+    void report();
+    qsizetype giveBack(qsizetype from, qsizetype to) const;
+
+    static constexpr qsizetype kStep = 1 << 20;
+    const QByteArray& data_;
+    bool mapped_ = false;
+    qsizetype dropped_ = 0;
+    qsizetype pos_ = 0;
+    qsizetype reportAt_ = kStep;
+    int line_ = 0;
+    Pair back_;
+    bool pushed_ = false;
+};
+
+// The texts of a tagger's values, in the encoding the drawing's header
+// declares (DxfTextCodec), caret pairs resolved. The file from the first
+// text that is not ASCII on decides whether its texts are UTF-8: what came
+// before was ASCII, or passed over. Drawings without such texts never pay
+// for it.
+class TagTexts {
+public:
+    explicit TagTexts(const Tagger& tags)
+        : tags_(tags)
+    {
+    }
+
+    QString text(const Pair& p) const
+    {
+        if (!hasHighBytes(p.value))
+            return caretDecode(decodeUnicodeEscapes(QString::fromLatin1(p.value)));
+        return decoded(p);
+    }
+    // A text of the few that repeat from entity to entity (layer, linetype
+    // and style names): made once and shared.
+    QString name(const Pair& p);
+    // A group's bytes kept to be written back as GBK, the encoding the host
+    // saves: as read when they are GBK text already. Bytes that are text in
+    // no encoding go back as read from a GBK drawing, as they always have.
+    QByteArray keep(const Pair& p, bool trimmed = false) const;
+    KeptGroups keptOf(const std::vector<Pair>& g) const;
+
+    // The values of $ACADVER and $DWGCODEPAGE: texts made before are made
+    // anew.
+    void setVersion(QByteArrayView acadver);
+    void setCodePage(QByteArrayView dwgcodepage);
+    const DxfTextCodec& codec() const { return codec_; }
+
+private:
+    QString decoded(const Pair& p) const;
+    void surveyFrom(QByteArrayView first) const;
+    void forget();
+    [[noreturn]] void notText(const Pair& p) const;
+
+    const Tagger& tags_;
+    mutable DxfTextCodec codec_; // set from the header and the survey
+    mutable bool surveyed_ = false;
+    std::vector<std::pair<QByteArray, QString>> names_; // made with codec_ as it stands
+    struct Recent {
+        QByteArray bytes;
+        QString text;
+    };
+    static constexpr qsizetype kRecentBytes = 64;
+    mutable std::array<Recent, 256> recent_; // texts of bytes above 0x7F lately decoded, by hash; made with codec_ as it stands
+};
+
+} // namespace kelvor::cad::reading

@@ -1,0 +1,130 @@
+// The DXF tagger: a file's lines as (code, value) pairs whatever ends its
+// lines, what it refuses with the line it met, and the texts of values in
+// GBK, UTF-8, \U+ escapes and caret pairs.
+#include "cad/dxf/dxf_tagger.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+using namespace kelvor::cad::reading;
+using test::u;
+
+namespace {
+
+// The pairs as "code:value@line", one a line; or the refusal's reason.
+QString tagged(const QByteArray& bytes)
+{
+    QString out;
+    try {
+        Tagger tags(bytes, false);
+        Pair p;
+        while (tags.next(p))
+            out += QStringLiteral("%1:%2@%3\n").arg(p.code).arg(QString::fromLatin1(p.value)).arg(p.line);
+    } catch (const UnreadableDrawing& e) {
+        out += e.description();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DxfTagger, ReadsPairsWhateverEndsTheLines)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* pairs;
+    } cases[] = {
+        {"CR LF", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n", "0:SECTION@1\n2:HEADER@3\n"},
+        {"LF", "  0\nSECTION\n  2\nHEADER\n", "0:SECTION@1\n2:HEADER@3\n"},
+        {"CR", "  0\rSECTION\r  2\rHEADER\r", "0:SECTION@1\n2:HEADER@3\n"},
+        {"no end on the last line", "  0\r\nEOF", "0:EOF@1\n"},
+        {"a UTF-8 mark first", "\xEF\xBB\xBF  0\r\nEOF\r\n", "0:EOF@1\n"},
+        {"a value with trailing blanks, kept", "  1\r\nabc  \r\n", "1:abc  @1\n"},
+        {"an empty value", "  1\r\n\r\n  0\r\nEOF\r\n", "1:@1\n0:EOF@3\n"},
+        {"a code line with blanks", " \t 10  \r\n1.5\r\n", "10:1.5@1\n"},
+        {"a negative code", "-5\r\nx\r\n", "-5:x@1\n"},
+        {"a truncated pair", "  0\r\nSECTION\r\n  2\r\n", "0:SECTION@1\n第 3 行：文件在组码 2 之后结束，缺少它的值"},
+        {"a code that is no number", "  0\r\nSECTION\r\nHEADER\r\nx\r\n",
+         "0:SECTION@1\n第 3 行：此处应为组码，却是“HEADER”"},
+        {"an empty code line", "\r\nx\r\n", "第 1 行：此处应为组码，却是“”"},
+        {"a code with a tail", "10x\r\n1\r\n", "第 1 行：此处应为组码，却是“10x”"},
+        {"a NUL in a value", QByteArray("  1\r\na\0b\r\n", 9), "第 2 行：组码 1 的值含有 NUL 字节"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tagged(c.bytes), u(c.pairs)) << c.name;
+}
+
+// What a section reader asks of a pair: a number, a handle, a marker.
+TEST(DxfTagger, ReadsNumbersAndHandlesOfValues)
+{
+    const Pair real1{10, " +1.5e2 ", 7};
+    EXPECT_EQ(real(real1), 150.0) << "blanks and a plus sign are taken";
+    EXPECT_EQ(integer({70, "1.0", 7}), 1) << "an integer group written as a real";
+    EXPECT_EQ(handle({5, " 1aF ", 7}), 0x1AFu);
+    EXPECT_TRUE(is({0, "ENDSEC  ", 7}, "ENDSEC"));
+
+    const struct {
+        const char* name;
+        std::function<void()> read;
+        const char* refusal;
+    } refused[] = {
+        {"a real that is text", [] { real({10, "abc", 7}); }, "第 8 行：组码 10 的值“abc”不是数字"},
+        {"an infinite real", [] { real({10, "inf", 7}); }, "第 8 行：组码 10 的值“inf”不是有限的数"},
+        {"an integer beyond range", [] { integer({90, "1e30", 7}); }, "第 8 行：组码 90 的值“1e30”超出范围"},
+        {"a handle that is no hex", [] { handle({5, "G1", 7}); }, "第 8 行：组码 5 的值“G1”不是句柄"},
+    };
+    for (const auto& c : refused) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.name << " is read";
+        } catch (const UnreadableDrawing& e) {
+            EXPECT_EQ(e.description(), u(c.refusal)) << c.name;
+        }
+    }
+}
+
+// A file of one 1-group: its text, and the bytes kept to be written back.
+TEST(DxfTagger, DecodesTextsAsTheReaderDoes)
+{
+    const struct {
+        const char* name;
+        QByteArray value;
+        const char* text;
+        QByteArray kept;
+    } cases[] = {
+        {"ASCII", "Wall 1", "Wall 1", "Wall 1"},
+        {"GBK", "\xB2\xCB\xB5\xD8", "菜地", "\xB2\xCB\xB5\xD8"},
+        {"a \\U+ escape", "\\U+6D4B\\U+91CF", "测量", "\\U+6D4B\\U+91CF"},
+        {"an escape beside GBK", "\xB2\xCB\\U+6D4B", "菜测", "\xB2\xCB\\U+6D4B"},
+        {"an escape to a control character stays", "\\U+0002", "\\U+0002", "\\U+0002"},
+        {"caret pairs", "a^Jb^ c", "a\nb^c", "a^Jb^ c"},
+        {"a UTF-8 file", "\xE6\xB5\x8B\xE9\x87\x8F", "测量", "\xB2\xE2\xC1\xBF"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = "  1\r\n" + c.value + "\r\n";
+        Tagger tags(file, false);
+        TagTexts texts(tags);
+        const Pair p = tags.must();
+        EXPECT_EQ(texts.text(p), u(c.text)) << c.name;
+        EXPECT_EQ(texts.keep(p), c.kept) << c.name;
+    }
+}
+
+TEST(DxfTagger, RefusesBytesThatAreNoText)
+{
+    const QByteArray file = "  0\r\nLINE\r\n  8\r\n\xFF\xFE\r\n";
+    Tagger tags(file, false);
+    TagTexts texts(tags);
+    tags.must();
+    try {
+        texts.text(tags.must());
+        ADD_FAILURE() << "junk is read as text";
+    } catch (const UnreadableDrawing& e) {
+        EXPECT_EQ(e.description(), u("第 4 行：组码 8 的文字“\\xFF\\xFE”不是 GBK 或 UTF-8 编码"));
+    }
+}
