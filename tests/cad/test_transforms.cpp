@@ -1,8 +1,11 @@
-// Every kind under a move, a turn, an uneven scale and a reflection; the
+// Every kind under a move, a turn, an even and an uneven scale and a
+// reflection, with where it snaps and what EXPLODE makes of it after; the
 // modify commands that change all they can or nothing; EXPLODE of mirrored
 // and unevenly scaled references.
 #include "cad/cad.h"
 #include "cad/model/entity_kinds.h"
+#include "cad/model/geom_curve.h"
+#include "cad/model/geom_snap.h"
 #include "cad_host.h"
 #include "test_support.h"
 
@@ -151,12 +154,12 @@ Points ellipsePoints(const Entity& e)
 }
 
 // A hatch of a bulged polyline path and an edge path of a line and an arc
-// (counter-clockwise), with one pattern line.
-Entity* hatch(Block& b)
+// (counter-clockwise), with one pattern line; `up` its extrusion's z.
+Entity* hatch(Block& b, const char* up = "1.0")
 {
     return foreign(b, "HATCH",
                    {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"},
-                    {230, "1.0"}, {2, "ANSI31"}, {70, "0"}, {71, "0"}, {91, "2"},
+                    {230, up}, {2, "ANSI31"}, {70, "0"}, {71, "0"}, {91, "2"},
                     {92, "2"}, {72, "1"}, {73, "1"}, {93, "3"}, {10, "0.0"}, {20, "0.0"}, {42, "0.5"}, {10, "4.0"},
                     {20, "0.0"}, {42, "0.0"}, {10, "4.0"}, {20, "3.0"}, {42, "0.0"}, {97, "0"},
                     {92, "1"}, {93, "2"}, {72, "1"}, {10, "10.0"}, {20, "0.0"}, {11, "12.0"}, {21, "0.0"},
@@ -251,6 +254,13 @@ Entity* spline(Block& b)
                                  {30, "0.0"}});
 }
 
+// Where a snap lands, by the bit of OSMODE that finds it.
+struct SnapAt {
+    int mode;
+    Pt2 p;
+};
+using Snaps = std::vector<SnapAt>;
+
 struct Kind {
     const char* what;
     std::function<Entity*(Block&)> make;
@@ -258,7 +268,19 @@ struct Kind {
     bool uneven = true; // takes an uneven scale
     size_t off = 0;     // points first that are not on it (a centre); 100: it has no box (a ray)
     std::function<double(const Entity&)> size = nullptr; // a length a transform scales (a radius)
+    // Its snaps as made, which a transform carries along; empty: none of
+    // any kind. Null: not asked here.
+    std::function<Snaps(const Entity&)> snaps = nullptr;
+    int pieces = -1; // the lines EXPLODE makes of it, 0: it stays whole; -1: not asked here
+    // Mirrored in place to stay readable: its snaps read off it as it stands.
+    bool upright = false;
 };
+
+// The snaps of a kind that has them at fixed points.
+std::function<Snaps(const Entity&)> snapsAt(Snaps s)
+{
+    return [s](const Entity&) { return s; };
+}
 
 const Kind kinds[] = {
     {"line", [](Block& b) { return b.AddLine({1, 2, 0}, {5, 3, 0}); },
@@ -271,7 +293,8 @@ const Kind kinds[] = {
     {"arc", [](Block& b) { return b.AddArc({2, 2, 0}, 1.5, 0.3, 2.0); },
      [](const Entity& e) { return arcPoints3(p2v(e.Center()), e.Radius(), e.StartAngle(), e.EndAngle()); }, false, 1},
     {"text", [](Block& b) { return b.AddText(QStringLiteral("AB"), {1, 1, 0}, 2); }, textCorners},
-    {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, textCorners},
+    {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, textCorners, true, 0, nullptr,
+     [](const Entity& e) { return Snaps{{64, p2v(e.InsertionPoint())}}; }, 0, true},
     {"lightweight polyline with an arc",
      [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}, false, {0.5}); }, polylinePoints, false},
     {"lightweight polyline of lines", [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}); }, polylinePoints},
@@ -313,15 +336,32 @@ const Kind kinds[] = {
          const Pt2 o{e.data().v[0].x, e.data().v[0].y};
          return Points{o, {o.x + r.u.x * r.pixelsW, o.y + r.u.y * r.pixelsW},
                        {o.x + r.vv.x * r.pixelsH, o.y + r.vv.y * r.pixelsH}};
-     }},
-    {"spline", spline, [](const Entity& e) { return pairs(e, 10); }},
+     },
+     true, 0, nullptr,
+     [](const Entity& e) {
+         // its insertion point and its frame's corners
+         const EntityRare& r = e.data().rare();
+         const Pt2 o{e.data().v[0].x, e.data().v[0].y}, u{r.u.x * r.pixelsW, r.u.y * r.pixelsW},
+                   v{r.vv.x * r.pixelsH, r.vv.y * r.pixelsH};
+         return Snaps{{64, o}, {1, o}, {1, {o.x + u.x, o.y + u.y}}, {1, {o.x + u.x + v.x, o.y + u.y + v.y}},
+                      {1, {o.x + v.x, o.y + v.y}}};
+     },
+     0},
+    {"spline", spline, [](const Entity& e) { return pairs(e, 10); }, true, 0, nullptr,
+     snapsAt({{1, {0, 0}}, {1, {4, 0}}}), 0},
     {"ellipse",
      [](Block& b) {
          return foreign(b, "ELLIPSE", {{100, "AcDbEllipse"}, {10, "2.0"}, {20, "1.0"}, {30, "0.0"}, {11, "3.0"},
                                        {21, "1.0"}, {31, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
                                        {40, "0.5"}, {41, "0.5"}, {42, "2.5"}});
      },
-     ellipsePoints, true, 1},
+     ellipsePoints, true, 1, nullptr,
+     [](const Entity& e) {
+         // its centre and the ends of its arc (its quadrants move off its axes under an uneven scale)
+         const Points p = ellipsePoints(e);
+         return Snaps{{4, p[0]}, {1, p[1]}, {1, p[2]}};
+     },
+     0},
     {"ray",
      [](Block& b) {
          return foreign(b, "RAY", {{100, "AcDbRay"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "0.6"},
@@ -332,7 +372,7 @@ const Kind kinds[] = {
          EXPECT_NEAR(std::hypot(d.x, d.y), 1, 1e-12) << "a ray's direction stays a unit";
          return Points{o};
      },
-     true, 100},
+     true, 100, nullptr, snapsAt({{1, {1, 2}}}), 0},
     {"solid",
      [](Block& b) {
          return foreign(b, "SOLID", {{100, "AcDbTrace"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "2.0"},
@@ -344,7 +384,8 @@ const Kind kinds[] = {
          for (int code : {10, 11, 12, 13})
              out.push_back(pairs(e, code).at(0));
          return out;
-     }},
+     },
+     true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0}}, {1, {0, 1}}, {1, {2, 1}}}), 0},
     {"construction line",
      [](Block& b) {
          return foreign(b, "XLINE", {{100, "AcDbXline"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {11, "0.6"},
@@ -355,21 +396,23 @@ const Kind kinds[] = {
          EXPECT_NEAR(std::hypot(d.x, d.y), 1, 1e-12) << "its direction stays a unit";
          return Points{o};
      },
-     true, 100},
+     true, 100, nullptr, snapsAt({{2, {1, 2}}}), 0},
     {"trace",
      [](Block& b) {
          return foreign(b, "TRACE", {{100, "AcDbTrace"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "2.0"},
                                      {21, "0.0"}, {31, "0.0"}, {12, "0.0"}, {22, "1.0"}, {32, "0.0"}, {13, "2.0"},
                                      {23, "1.0"}, {33, "0.0"}});
      },
-     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; }},
+     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; },
+     true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0}}, {1, {0, 1}}, {1, {2, 1}}}), 0},
     {"3D face",
      [](Block& b) {
          return foreign(b, "3DFACE", {{100, "AcDbFace"}, {10, "0.0"}, {20, "0.0"}, {30, "1.0"}, {11, "2.0"},
                                       {21, "0.0"}, {31, "2.0"}, {12, "2.0"}, {22, "1.0"}, {32, "3.0"}, {13, "0.0"},
                                       {23, "1.0"}, {33, "4.0"}});
      },
-     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; }},
+     [](const Entity& e) { return Points{pairs(e, 10)[0], pairs(e, 11)[0], pairs(e, 12)[0], pairs(e, 13)[0]}; },
+     true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0}}, {1, {2, 1}}, {1, {0, 1}}}), 0},
     {"leader",
      [](Block& b) {
          return foreign(b, "LEADER", {{100, "AcDbLeader"}, {3, "STANDARD"}, {71, "1"}, {72, "0"}, {73, "3"},
@@ -378,8 +421,18 @@ const Kind kinds[] = {
                                       {20, "1.0"}, {30, "0.0"}, {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
                                       {211, "1.0"}, {221, "0.0"}, {231, "0.0"}});
      },
-     [](const Entity& e) { return pairs(e, 10); }, false},
-    {"hatch", hatch, hatchPoints, true, 2},
+     [](const Entity& e) { return pairs(e, 10); }, false, 0, nullptr,
+     snapsAt({{1, {0, 0}}, {1, {2, 1}}, {1, {3, 1}}, {2, {1, 0.5}}, {2, {2.5, 1}}}), 2},
+    {"hatch", [](Block& b) { return hatch(b); }, hatchPoints, true, 2, nullptr, snapsAt({}), 0},
+    {"hatch seen from below", [](Block& b) { return hatch(b, "-1.0"); },
+     [](const Entity& e) {
+         // its groups stand in its own plane, whose x runs the other way
+         Points p = hatchPoints(e);
+         for (Pt2& q : p)
+             q.x = -q.x;
+         return p;
+     },
+     true, 2, nullptr, snapsAt({}), 0},
     {"polyface mesh",
      [](Block& b) {
          // two corners and a face over them and a third; the face record has no place of its own
@@ -391,7 +444,7 @@ const Kind kinds[] = {
                        {72, "2"}, {73, "-3"}}},
                      {{71, "3"}, {72, "1"}});
      },
-     meshPlaces},
+     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {3, 1}}, {1, {1, 4}}}), 0},
     {"polygon mesh",
      [](Block& b) {
          return mesh(b, "16",
@@ -401,7 +454,7 @@ const Kind kinds[] = {
                       {{10, "2.5"}, {20, "2.5"}, {30, "1.0"}, {70, "64"}}},
                      {{71, "2"}, {72, "2"}});
      },
-     meshPlaces},
+     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0.5}}, {1, {0.5, 2}}, {1, {2.5, 2.5}}}), 0},
     {"wipeout",
      [](Block& b) {
          return foreign(b, "WIPEOUT", {{100, "AcDbRasterImage"}, {90, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
@@ -413,7 +466,8 @@ const Kind kinds[] = {
          const Pt2 o = pairs(e, 10).at(0), u = pairs(e, 11).at(0), v = pairs(e, 12).at(0);
          EXPECT_EQ(pairs(e, 14).at(1).x, 3.5) << "its clip stays in pixels";
          return Points{o, {o.x + 4 * u.x, o.y + 4 * u.y}, {o.x + 4 * v.x, o.y + 4 * v.y}};
-     }},
+     },
+     true, 0, nullptr, snapsAt({{1, {1, 1}}, {1, {3, 1}}, {1, {3, 2}}, {1, {1, 2}}}), 0},
 };
 
 struct Move {
@@ -435,6 +489,7 @@ Affine uneven()
 const Move moves[] = {
     {"translation", Affine::translation(3.5, -2, 0), false},
     {"rotation", Affine::rotation({1, 2, 0}, 0.7), false},
+    {"scale", Affine::scaling({1, 2, 0}, 2.5), false},
     {"uneven scale", uneven(), true},
     {"reflection", Affine::reflection({0, 1, 0}, {2, 3, 0}), false},
 };
@@ -453,6 +508,61 @@ void expectSamePoints(const Points& got, const Points& want, const std::string& 
             << where << ": (" << w.x << ", " << w.y << ") missing";
 }
 
+// Every snap a kind's row gives for the bits asked.
+struct SnapList final : SnapSink {
+    Snaps got;
+    void see(int mode, const Pt2& p, double) override { got.push_back({mode, p}); }
+};
+
+// Its snaps after the transform are those it had, carried along (as it
+// stands: the identity); the window's snap finds the first of them.
+void expectSnaps(Document& doc, const Entity& e, const Snaps& before, const Affine& t, bool bounded,
+                 const std::string& where)
+{
+    int osmode = 0;
+    for (const SnapAt& s : before)
+        osmode |= s.mode;
+    SnapList list;
+    const std::optional<geom::Curve> c = geom::curveOf(e);
+    if (const auto snaps = rowOf(e).snaps)
+        snaps(e, c ? &*c : nullptr, osmode ? osmode : kSnapBits, list);
+    ASSERT_EQ(list.got.size(), before.size()) << where << ": its snaps";
+    for (const SnapAt& s : before) {
+        const Pt2 w = t.apply(s.p);
+        EXPECT_TRUE(std::any_of(list.got.begin(), list.got.end(),
+                                [&](const SnapAt& g) { return g.mode == s.mode && near(g.p, w); }))
+            << where << ": snap " << s.mode << " at (" << w.x << ", " << w.y << ") missing";
+    }
+    if (before.empty() || !bounded)
+        return;
+    const Pt2 w = t.apply(before[0].p);
+    const Snap found = findSnap(doc, {w.x + 1e-4, w.y, 0}, before[0].mode, 1e-3);
+    EXPECT_EQ(found.mode, before[0].mode) << where << ": the snap near it";
+    EXPECT_TRUE(near({found.p.x, found.p.y}, w)) << where << ": the snap near it at " << found.p.x << ", " << found.p.y;
+}
+
+// EXPLODE leaves it whole, or makes lines between its points.
+void expectExplode(test::CadHost& h, Entity* e, int pieces, const Points& points, const std::string& where)
+{
+    h.app.runCommandText(h.doc(), QStringLiteral("EXPLODE\rALL\r\r"));
+    if (pieces == 0) {
+        EXPECT_FALSE(e->isErased()) << where << ": it stays whole";
+        EXPECT_TRUE(h.app.transcript().contains(QStringLiteral("1 个对象无法分解。"))) << where;
+        return;
+    }
+    EXPECT_TRUE(e->isErased()) << where << ": exploded";
+    int lines = 0;
+    for (Entity* x : h.ms().entities()) {
+        if (x->isErased() || x->kind() != EntityKind::Line)
+            continue;
+        ++lines;
+        for (const Pt2& end : {p2v(x->StartPoint()), p2v(x->EndPoint())})
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const Pt2& p) { return near(p, end); }))
+                << where << ": a piece's end (" << end.x << ", " << end.y << ") is none of its points";
+    }
+    EXPECT_EQ(lines, pieces) << where;
+}
+
 } // namespace
 
 TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
@@ -463,6 +573,7 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
             Entity* e = k.make(h.ms());
             const std::string where = std::string(k.what) + " under " + m.what;
             const Points before = k.points(*e);
+            const Snaps snapsBefore = k.snaps ? k.snaps(*e) : Snaps{};
             if (m.uneven && !k.uneven) {
                 EXPECT_EQ(e->fits(m.t), Entity::Fit::Unable) << where;
                 EXPECT_EQ(test::errorOf([&] { e->TransformBy(m.t); }), int(fail::NoMember)) << where;
@@ -479,8 +590,14 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
             if (k.size) {
                 EXPECT_NEAR(k.size(*e), k.size(*k.make(h.ms())) * m.t.lengthScale(), 1e-12) << where;
             }
+            if (k.snaps && k.upright && m.t.reflects())
+                expectSnaps(h.doc(), *e, k.snaps(*e), Affine{}, k.off < 100, where);
+            else if (k.snaps)
+                expectSnaps(h.doc(), *e, snapsBefore, m.t, k.off < 100, where);
             if (k.off >= 100) {
                 EXPECT_FALSE(e->box().valid()) << where << ": it runs without end, so the extents leave it out";
+                if (k.pieces >= 0)
+                    expectExplode(h, e, k.pieces, got, where);
                 continue;
             }
             Point lo, hi;
@@ -490,6 +607,8 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
                 EXPECT_TRUE(got[i].x >= box.minX - 1e-9 && got[i].x <= box.maxX + 1e-9
                             && got[i].y >= box.minY - 1e-9 && got[i].y <= box.maxY + 1e-9)
                     << where << ": (" << got[i].x << ", " << got[i].y << ") outside its box " << box.minX << "," << box.minY << " " << box.maxX << "," << box.maxY;
+            if (k.pieces >= 0)
+                expectExplode(h, e, k.pieces, got, where);
         }
     }
 }

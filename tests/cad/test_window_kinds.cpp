@@ -151,7 +151,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
 
 TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 {
-    const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "spline_controls",
+    const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below", "spline_controls",
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh"};
     for (const char* c : cases) {

@@ -241,7 +241,7 @@ void explodeCommand(CommandInput& in)
 {
     int refused = 0, dropped = 0;
     for (Entity* e : selectEditable(in)) {
-        const auto pieces = kindRow(e->kind()).explode;
+        const auto pieces = rowOf(*e).explode;
         if (!pieces) {
             ++refused;
             continue;

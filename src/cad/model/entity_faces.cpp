@@ -5,6 +5,7 @@
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/entity_draw.h"
+#include "cad/model/geom_snap.h"
 
 #include <cmath>
 
@@ -187,6 +188,22 @@ Box meshBox(const Entity& e)
     return b;
 }
 
+// Its corners, at its elevation (a 3D face's own heights aside).
+void cornerSnaps(bool solid, const Entity& e, int osmode, SnapSink& out)
+{
+    if (osmode & 1)
+        for (const Pt2& p : corners(solid, e.data().rare().foreignBody))
+            out.see(1, p, 0);
+}
+
+void meshSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    if (osmode & 1)
+        for (const MeshVertex& v : meshVertices(e.data()))
+            if (v.flags & 64)
+                out.see(1, v.p, 0);
+}
+
 // Its corners move.
 const PlainForm kCorners{{10, 11, 12, 13}, {}, {}, true};
 
@@ -203,17 +220,29 @@ void moveCorners(EntityKind, Entity::Data& d, const Affine& t)
 } // namespace
 
 const KindRow kSolidRow{.kind = EntityKind::Foreign, .dxfName = "SOLID", .objectName = "AcDbTrace",
-                        .automation = 30, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = cornersTake,
+                        .automation = 30, .has = 0, .box = cornersBox, .draw = drawSolid,
+                        .snaps = [](const Entity& e, const geom::Curve*, int osmode, SnapSink& out) {
+                            cornerSnaps(true, e, osmode, out);
+                        },
+                        .takes = cornersTake,
                         .transform = moveCorners};
 const KindRow kTraceRow{.kind = EntityKind::Foreign, .dxfName = "TRACE", .objectName = "AcDbTrace",
-                        .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid, .takes = cornersTake,
+                        .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid,
+                        .snaps = [](const Entity& e, const geom::Curve*, int osmode, SnapSink& out) {
+                            cornerSnaps(true, e, osmode, out);
+                        },
+                        .takes = cornersTake,
                         .transform = moveCorners};
 const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .objectName = "AcDbFace",
-                         .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace, .takes = cornersTake,
+                         .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace,
+                         .snaps = [](const Entity& e, const geom::Curve*, int osmode, SnapSink& out) {
+                             cornerSnaps(false, e, osmode, out);
+                         },
+                         .takes = cornersTake,
                          .transform = moveCorners};
 // Old-style polylines the host keeps as read are its meshes (the 2D and
 // 3D ones it models).
 const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .objectName = "AcDbPolyFaceMesh",
-                       .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .transform = transformMesh};
+                       .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .snaps = meshSnaps, .transform = transformMesh};
 
 } // namespace kelvor::cad

@@ -1,12 +1,13 @@
-// Kinds the host does not model (dimensions, leaders, multilines ...):
-// kept as read and written back unchanged. Their names come from the
-// record; what is simple about their coordinates gives them a box, a
-// dimension is drawn by its block, and where their groups are understood
-// they take a transform (entity_foreign_transform.cpp); they have no
-// outline for selection. The kept kinds the host draws have rows of their
-// own, chosen by their DXF names (keptRow): hatches (entity_hatch.cpp),
-// splines and ellipses (entity_splines.cpp), solids, traces, 3D faces and
-// meshes (entity_faces.cpp), rays and construction lines (entity_rays.cpp).
+// Kinds the host does not model (dimensions, multilines, shapes ...):
+// kept as read and written back unchanged, taking no transform. Each the
+// host names has a row here, chosen by its DXF name (keptRow): what is
+// simple about its coordinates gives it a box, and a dimension is drawn by
+// its block; the foreign row is left for the rest, which the host neither
+// bounds nor draws. The kept kinds the host draws and changes have rows of
+// their own: hatches (entity_hatch.cpp), splines and ellipses
+// (entity_splines.cpp), solids, traces, 3D faces and meshes
+// (entity_faces.cpp), rays and construction lines (entity_rays.cpp),
+// leaders and wipeouts (entity_leaders.cpp).
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
@@ -31,87 +32,74 @@ QString lastMarker(const Entity::Data& d)
     return m;
 }
 
-// Where a foreign kind's plain coordinates are simple enough to bound it:
-// points in the drawing's plane, by the x codes that carry them. Kinds not
-// listed (proxies, solids of the modeller ...) have no box.
-Box plainBox(const Entity::Data& d)
+// Points in the drawing's plane at the x codes given: what is simple
+// about an opaque kind's coordinates bounds it.
+Box plainBox(const Entity& e, std::initializer_list<int> codes)
 {
-    const QByteArray& t = d.rare().foreignType;
-    std::vector<int> codes;
-    if (t == "MLINE")
-        codes = {10, 11};
-    else if (t == "LEADER" || t == "ATTDEF" || t == "SHAPE" || t == "TOLERANCE")
-        codes = {10};
-    else if (t == "DIMENSION")
-        codes = {10, 13, 14, 15};
-    else
-        return {};
     Box b;
     for (int code : codes)
-        for (const Pt2& p : kept::points(d.rare().foreignBody, code))
+        for (const Pt2& p : kept::points(e.data().rare().foreignBody, code))
             b.add(p.x, p.y);
     return b;
 }
 
-// A wipeout covers its clip, in pixels from the top left as an image's
-// (entity_images.cpp), or else its whole picture.
-Box wipeoutBox(const KeptGroups& g)
+Box noBox(const Entity&)
 {
-    using kept::points;
-    const std::vector<Pt2> o = points(g, 10), u = points(g, 11), v = points(g, 12), size = points(g, 13);
-    Box b;
-    if (o.empty() || u.empty() || v.empty() || size.empty())
-        return b;
-    const double h = size[0].y;
-    auto at = [&](double a, double c) {
-        return Pt2{o[0].x + u[0].x * a + v[0].x * c, o[0].y + u[0].y * a + v[0].y * c};
-    };
-    std::vector<Pt2> clip = points(g, 14);
-    if (clip.size() == 2) // a rectangle by two corners
-        clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
-    std::vector<Pt2> corners;
-    for (const Pt2& q : clip)
-        corners.push_back(at(q.x + 0.5, h - q.y - 0.5));
-    if (corners.size() < 3)
-        corners = {at(0, 0), at(size[0].x, 0), at(0, h), at(size[0].x, h)};
-    for (const Pt2& p : corners)
-        b.add(p.x, p.y);
-    return b;
-}
-
-// A wipeout is bounded by its clip.
-Box foreignBox(const Entity& e)
-{
-    const Entity::Data& d = e.data();
-    if (d.rare().foreignType == "WIPEOUT")
-        return wipeoutBox(d.rare().foreignBody);
-    return plainBox(d);
-}
-
-// The anonymous block that draws a dimension; empty when it names none.
-QString dimensionBlock(const Entity::Data& d)
-{
-    if (d.rare().foreignType != "DIMENSION")
-        return {};
-    for (const KeptGroup& k : d.rare().foreignBody)
-        if (k.code == 2)
-            return decodeGbk(k.value.trimmed());
     return {};
 }
 
-// A dimension is its block; the rest are not drawn.
-void foreignDraw(const Entity& e, DrawSink& s)
+void drawsNothing(const Entity&, DrawSink&) {}
+
+// Their groups are not understood well enough to rewrite.
+bool takesNone(const Entity::Data&, const Affine&)
 {
-    const Entity::Data& d = e.data();
-    if (d.rare().foreignType != "DIMENSION")
-        return;
+    return false;
+}
+
+// A dimension is drawn by its anonymous block.
+void drawDimension(const Entity& e, DrawSink& s)
+{
+    QString name;
+    for (const KeptGroup& k : e.data().rare().foreignBody)
+        if (k.code == 2) {
+            name = decodeGbk(k.value.trimmed());
+            break;
+        }
     Document& doc = e.document();
-    const Block* def = doc.findBlock(dimensionBlock(d));
+    const Block* def = name.isEmpty() ? nullptr : doc.findBlock(name);
     if (def && !def->isModelSpace() && def != &doc.PaperSpace())
         s.dimension(*def);
 }
 
 } // namespace
+
+// The opaque kinds the host names, bounds where it can and leaves as they
+// are: a dimension with its block, a multiline with its elements, a
+// shape, a tolerance and an attribute definition (which would have to stay
+// readable), a solid of the modeller, a viewport and a reference kept as
+// read (a multiple one).
+const KindRow kDimensionRow{.kind = EntityKind::Foreign, .dxfName = "DIMENSION", .objectName = "AcDbDimension",
+                            .automation = 15, .has = 0,
+                            .box = [](const Entity& e) { return plainBox(e, {10, 13, 14, 15}); },
+                            .draw = drawDimension, .takes = takesNone};
+const KindRow kMLineRow{.kind = EntityKind::Foreign, .dxfName = "MLINE", .objectName = "AcDbMline", .automation = 40,
+                        .has = 0, .box = [](const Entity& e) { return plainBox(e, {10, 11}); }, .draw = drawsNothing,
+                        .takes = takesNone};
+const KindRow kAttDefRow{.kind = EntityKind::Foreign, .dxfName = "ATTDEF", .objectName = "AcDbAttributeDefinition",
+                         .automation = 5, .has = 0, .box = [](const Entity& e) { return plainBox(e, {10}); },
+                         .draw = drawsNothing, .takes = takesNone};
+const KindRow kShapeRow{.kind = EntityKind::Foreign, .dxfName = "SHAPE", .objectName = "AcDbShape", .automation = 29,
+                        .has = 0, .box = [](const Entity& e) { return plainBox(e, {10}); }, .draw = drawsNothing,
+                        .takes = takesNone};
+const KindRow kToleranceRow{.kind = EntityKind::Foreign, .dxfName = "TOLERANCE", .objectName = "AcDbFcf",
+                            .automation = 33, .has = 0, .box = [](const Entity& e) { return plainBox(e, {10}); },
+                            .draw = drawsNothing, .takes = takesNone};
+const KindRow kSolid3dRow{.kind = EntityKind::Foreign, .dxfName = "3DSOLID", .objectName = "AcDb3dSolid",
+                          .automation = 3, .has = 0, .box = noBox, .draw = drawsNothing, .takes = takesNone};
+const KindRow kViewportRow{.kind = EntityKind::Foreign, .dxfName = "VIEWPORT", .objectName = "AcDbViewport",
+                           .automation = 35, .has = 0, .box = noBox, .draw = drawsNothing, .takes = takesNone};
+const KindRow kKeptInsertRow{.kind = EntityKind::Foreign, .dxfName = "INSERT", .objectName = "AcDbMInsertBlock",
+                             .automation = 38, .has = 0, .box = noBox, .draw = drawsNothing, .takes = takesNone};
 
 std::optional<double> keptNumber(const KeptGroup& g)
 {
@@ -121,8 +109,7 @@ std::optional<double> keptNumber(const KeptGroup& g)
 }
 
 const KindRow kForeignRow{.kind = EntityKind::Foreign, .dxfName = "", .objectName = "", .automation = 0, .has = 0,
-                          .box = foreignBox, .draw = foreignDraw, .takes = foreignTakes,
-                          .transform = foreignTransform};
+                          .box = noBox, .draw = drawsNothing, .takes = takesNone};
 
 QString foreignObjectName(const Entity::Data& d)
 {
@@ -138,28 +125,18 @@ QString foreignDxfName(const Entity::Data& d)
 int foreignAutomation(const Entity::Data& d)
 {
     const KindRow& row = keptRow(d);
-    if (&row != &kForeignRow && &row != &kMeshRow)
-        return row.automation;
-    static const std::pair<const char*, int> byType[] = {
-        {"3DSOLID", 3}, {"ATTDEF", 5},     {"LEADER", 18},  {"SHAPE", 29},
-        {"TOLERANCE", 33}, {"VIEWPORT", 35}, {"INSERT", 38}, {"MLINE", 40}};
-    const QByteArray& type = d.rare().foreignType;
-    for (const auto& [name, number] : byType)
-        if (type == name)
-            return number;
     const QString m = lastMarker(d);
-    if (type == "POLYLINE")
-        return m == QLatin1String("AcDbPolyFaceMesh") ? 39 : 25;
-    if (type == "DIMENSION") {
+    if (&row == &kMeshRow) // a polyline kept as read: a polyface mesh, else a polygon mesh
+        return m == QLatin1String("AcDbPolyFaceMesh") ? row.automation : 25;
+    if (&row == &kDimensionRow) {
         static const std::pair<const char*, int> dims[] = {
             {"AcDbAlignedDimension", 9}, {"AcDb2LineAngularDimension", 10}, {"AcDbDiametricDimension", 12},
             {"AcDbOrdinateDimension", 13}, {"AcDbRadialDimension", 14}, {"AcDb3PointAngularDimension", 41}};
         for (const auto& [marker, number] : dims)
             if (m == QLatin1String(marker))
                 return number;
-        return 15;
     }
-    return 0;
+    return row.automation;
 }
 
 } // namespace kelvor::cad

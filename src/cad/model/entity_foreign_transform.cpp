@@ -1,11 +1,8 @@
 // What a transform does to a kind kept as read: the groups its
 // coordinates stand in are rewritten where the transform changes them;
 // every other byte stays as read. The kept kinds' rows call on it with
-// their forms (a hatch's paths and pattern, an ellipse's axes); of the
-// foreign kinds a leader and a wipeout take transforms. A kind whose groups
-// are not understood takes none: a dimension with its block, a multiline
-// with its elements, a shape, a tolerance and an attribute definition
-// (which would have to stay readable), a solid of the modeller.
+// their forms (a hatch's paths and pattern, an ellipse's axes, a leader's
+// vertices).
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/geom_curve.h"
@@ -105,26 +102,6 @@ struct Walk {
             setNumber(*k, *number(*k) * factor);
     }
 };
-
-// The foreign kinds whose plain groups are understood here.
-struct Plain {
-    const char* type;
-    kept::PlainForm form;
-};
-
-const Plain kPlain[] = {
-    {"LEADER", {{10}, {212, 213}, {211}, false}},
-    // its clip stands in its own pixels, which the vectors carry along
-    {"WIPEOUT", {{10}, {11, 12}, {}, true}},
-};
-
-const Plain* plainOf(const QByteArray& type)
-{
-    for (const Plain& p : kPlain)
-        if (type == p.type)
-            return &p;
-    return nullptr;
-}
 
 bool listed(const std::vector<int>& codes, int code)
 {
@@ -595,21 +572,6 @@ void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
     transformPlain(PlainForm{{10}, t.even() ? std::vector<int>{11} : std::vector<int>{}, {}, true}, g, t);
     if (t.even() && t.reflects())
         reflectEllipse(g);
-}
-
-// The foreign kinds whose groups are understood take what they can hold.
-// Parts (an attribute's, say) are not.
-bool foreignTakes(const Entity::Data& d, const Affine& t)
-{
-    const Plain* p = plainOf(d.rare().foreignType);
-    return p && kept::plainTakes(p->form, d, t);
-}
-
-void foreignTransform(EntityKind, Entity::Data& d, const Affine& t)
-{
-    EntityRare& r = d.rareMut();
-    if (const Plain* p = plainOf(r.foreignType))
-        transformPlain(p->form, r.foreignBody, t);
 }
 
 } // namespace kelvor::cad

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvor::cad {
 
@@ -230,15 +231,31 @@ HatchFill hatchFill(const KeptGroups& g)
     return f;
 }
 
+// Its points from its own plane into the drawing's.
+void place(const Ocs& ocs, std::vector<Pt2>& pts)
+{
+    for (Pt2& p : pts)
+        p = ocs.at(p);
+}
+
+void place(const Ocs& ocs, Shape& loops)
+{
+    for (Chain& c : loops)
+        place(ocs, c.pts);
+}
+
 // A hatch filled, patterned, or, when its pattern is neither carried nor
-// in our table, outlined (and said).
+// in our table, outlined (and said). Its paths and pattern stand in its own
+// plane: one seen from below is drawn mirrored.
 void drawHatch(const Entity& e, DrawSink& s)
 {
     const KeptGroups& g = e.data().rare().foreignBody;
+    const Ocs ocs = ocsOf(g, 91);
     Shape loops;
     hatchPaths(g, loops);
     const HatchFill f = hatchFill(g);
     if (f.solid) {
+        place(ocs, loops);
         s.fill(loops);
         return;
     }
@@ -255,6 +272,7 @@ void drawHatch(const Entity& e, DrawSink& s)
     }
     if (lines.empty()) {
         s.unknownPattern(f.name);
+        place(ocs, loops);
         s.chains(loops);
         return;
     }
@@ -262,28 +280,64 @@ void drawHatch(const Entity& e, DrawSink& s)
     constexpr size_t kStrokeBudget = 200000;
     std::vector<Pt2> ends, dots;
     if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
+        place(ocs, loops);
         s.chains(loops);
         return;
     }
+    place(ocs, ends);
+    place(ocs, dots);
     s.strokes(ends, dots);
 }
 
 // Bounded by its paths and the control points of its spline edges.
 Box hatchBox(const Entity& e)
 {
+    const KeptGroups& g = e.data().rare().foreignBody;
+    const Ocs ocs = ocsOf(g, 91);
     Shape paths;
     std::vector<Pt2> hull;
-    hatchPaths(e.data().rare().foreignBody, paths, &hull);
+    hatchPaths(g, paths, &hull);
+    place(ocs, paths);
+    place(ocs, hull);
     Box b = shapeBox(paths);
     for (const Pt2& p : hull)
         b.add(p.x, p.y);
     return b;
 }
 
+// Its groups stand in its own plane: one seen from below takes the
+// transform mirrored into that plane; one tilted takes none.
+std::optional<Affine> inItsPlane(const Entity::Data& d, const Affine& t)
+{
+    const Ocs ocs = ocsOf(d.rare().foreignBody, 91);
+    if (ocs.plain())
+        return t;
+    if (!ocs.flipped())
+        return std::nullopt;
+    Affine u = t;
+    u.b = -t.b;
+    u.c = -t.c;
+    u.tx = -t.tx;
+    u.turn = -t.turn;
+    return u;
+}
+
+bool takesInItsPlane(const Entity::Data& d, const Affine& t)
+{
+    const std::optional<Affine> u = inItsPlane(d, t);
+    return u && hatchTakes(d, *u);
+}
+
+void transformInItsPlane(EntityKind kind, Entity::Data& d, const Affine& t)
+{
+    if (const std::optional<Affine> u = inItsPlane(d, t))
+        hatchTransform(kind, d, *u);
+}
+
 } // namespace
 
 const KindRow kHatchRow{.kind = EntityKind::Foreign, .dxfName = "HATCH", .objectName = "AcDbHatch",
-                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = hatchTakes,
-                        .transform = hatchTransform};
+                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = takesInItsPlane,
+                        .transform = transformInItsPlane};
 
 } // namespace kelvor::cad

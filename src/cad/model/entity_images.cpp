@@ -4,6 +4,7 @@
 #include "cad/model/document.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
+#include "cad/model/geom_snap.h"
 
 #include <cmath>
 
@@ -61,6 +62,15 @@ void imageDraw(const Entity& e, DrawSink& s)
     s.image(im);
 }
 
+// Its insertion point and its frame's corners.
+void imageSnaps(const Entity& e, const geom::Curve* c, int osmode, SnapSink& out)
+{
+    insertionSnaps(e, c, osmode, out);
+    if (osmode & 1)
+        for (const Pt2& p : imageQuad(e.data()))
+            out.see(1, p, e.data().v[0].z);
+}
+
 void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     auto lin = [&](Point& p) { p = {t.a * p.x + t.b * p.y, t.c * p.x + t.d * p.y, p.z}; };
@@ -72,7 +82,7 @@ void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 
 const KindRow kRasterImageRow{.kind = EntityKind::RasterImage, .dxfName = "IMAGE", .objectName = "AcDbRasterImage",
                               .automation = 26, .has = HasPlacement | HasInsertion | HasRotation | HasImage, .points = 1,
-                              .shape = imageShape, .box = imageBox, .draw = imageDraw, .transform = imageTransform};
+                              .shape = imageShape, .box = imageBox, .draw = imageDraw, .snaps = imageSnaps, .transform = imageTransform};
 
 QString Entity::ImageFile() const
 {

@@ -62,4 +62,35 @@ void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge
     out.insert(out.end(), pts.begin() + 1, pts.end());
 }
 
+Ocs ocsOf(const KeptGroups& g, int before)
+{
+    double n[3] = {0, 0, 1};
+    for (const KeptGroup& k : g) {
+        if (k.code == before)
+            break;
+        if (k.code == 210 || k.code == 220 || k.code == 230)
+            n[(k.code - 210) / 10] = keptNumber(k).value_or(n[(k.code - 210) / 10]);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0))
+        return {};
+    for (double& c : n)
+        c /= len;
+    if (n[0] == 0 && n[1] == 0)
+        return n[2] > 0 ? Ocs{} : Ocs{{-1, 0}, {0, 1}};
+    // the arbitrary axis: x is a quarter turn from the world's y (near the
+    // z axis) or z, about the extrusion; y completes the turn
+    const double near = 1.0 / 64;
+    double ax[3];
+    if (std::abs(n[0]) < near && std::abs(n[1]) < near)
+        ax[0] = n[2], ax[1] = 0, ax[2] = -n[0]; // (0, 1, 0) x n
+    else
+        ax[0] = -n[1], ax[1] = n[0], ax[2] = 0; // (0, 0, 1) x n
+    const double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+    for (double& c : ax)
+        c /= al;
+    const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
+    return {{ax[0], ax[1]}, {ay[0], ay[1]}};
+}
+
 } // namespace kelvor::cad::kept

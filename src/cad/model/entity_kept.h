@@ -22,6 +22,18 @@ std::vector<Pt2> ellipsePoints(const Pt2& c, const Pt2& major, double ratio, dou
 // A bulged piece's points after a, as an arc's.
 void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge);
 
+// A kind's own plane (its object coordinates, by its extrusion 210 ... 230
+// read before `before`, the CAD program's arbitrary axis) seen from above:
+// where a point of that plane lands in the drawing.
+struct Ocs {
+    Pt2 x{1, 0}, y{0, 1};
+    bool plain() const { return x.x == 1 && x.y == 0 && y.x == 0 && y.y == 1; }
+    // Seen from below: the plane's x runs the other way.
+    bool flipped() const { return x.x == -1 && x.y == 0 && y.x == 0 && y.y == 1; }
+    Pt2 at(const Pt2& p) const { return {x.x * p.x + y.x * p.y, x.y * p.x + y.y * p.y}; }
+};
+Ocs ocsOf(const KeptGroups& g, int before);
+
 // Where a kept kind keeps plain points and directions: every x group of
 // `points` with its y ten codes on is a place (its z twenty on a height),
 // of `directions` a direction, of `units` a direction kept a unit;

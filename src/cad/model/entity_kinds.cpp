@@ -18,8 +18,11 @@ const KindRow* const kRows[] = {
 static_assert(std::size(kRows) == size_t(EntityKind::Foreign) + 1);
 
 // Kept as read, each chosen by its record's type.
-const KindRow* const kKeptRows[] = {&kHatchRow, &kSplineRow, &kEllipseRow, &kSolidRow, &kTraceRow,
-                                    &kFace3dRow, &kMeshRow,   &kRayRow,     &kXLineRow};
+const KindRow* const kKeptRows[] = {
+    &kHatchRow,     &kSplineRow, &kEllipseRow, &kSolidRow,     &kTraceRow,     &kFace3dRow,
+    &kMeshRow,      &kRayRow,    &kXLineRow,   &kLeaderRow,    &kWipeoutRow,   &kDimensionRow,
+    &kMLineRow,     &kAttDefRow, &kShapeRow,   &kToleranceRow, &kSolid3dRow,   &kViewportRow,
+    &kKeptInsertRow};
 
 } // namespace
 

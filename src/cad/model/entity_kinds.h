@@ -7,8 +7,9 @@
 // code behind them live in one file per family (entity_curves.cpp,
 // entity_polylines.cpp, entity_texts.cpp, entity_references.cpp,
 // entity_images.cpp, entity_regions.cpp; kinds kept as read in
-// entity_hatch.cpp, entity_splines.cpp, entity_faces.cpp, entity_rays.cpp
-// and entity_foreign.cpp with entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
+// entity_hatch.cpp, entity_splines.cpp, entity_faces.cpp, entity_rays.cpp,
+// entity_leaders.cpp and entity_foreign.cpp, their transforms in
+// entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
 // DXF layer's table, keyed by the kind (dxf/entity_groups.cpp), as that
 // layer sits above this one.
 #include "cad/model/entity.h"
@@ -108,7 +109,7 @@ inline bool kindHas(EntityKind kind, uint32_t flags)
 // a kind kept as read.
 std::optional<EntityKind> kindOfDxfName(QByteArrayView type);
 // The row of a kind kept as read, chosen by its DXF name (a hatch's, a
-// spline's ...); the foreign row for a kind the host does not draw.
+// spline's ...); the foreign row for a kind the host does not know.
 const KindRow& keptRow(const Entity::Data& d);
 // The row that answers for an entity of the kind holding d.
 inline const KindRow& rowFor(EntityKind kind, const Entity::Data& d)
@@ -130,7 +131,10 @@ extern const KindRow kRasterImageRow;
 extern const KindRow kForeignRow;
 // Kept as read, with rows of their own (kind Foreign).
 extern const KindRow kHatchRow, kSplineRow, kEllipseRow, kSolidRow, kTraceRow, kFace3dRow, kMeshRow, kRayRow,
-    kXLineRow;
+    kXLineRow, kLeaderRow, kWipeoutRow;
+// Kept as read and left as they are, bounded where they can be.
+extern const KindRow kDimensionRow, kMLineRow, kAttDefRow, kShapeRow, kToleranceRow, kSolid3dRow, kViewportRow,
+    kKeptInsertRow;
 
 // A foreign kind's names and number, from the record as read.
 QString foreignObjectName(const Entity::Data& d);
@@ -138,10 +142,6 @@ QString foreignDxfName(const Entity::Data& d);
 int foreignAutomation(const Entity::Data& d);
 // A kept group's number; none when it holds no finite one.
 std::optional<double> keptNumber(const KeptGroup& g);
-// Whether a foreign kind takes the transform, and the transform itself
-// (entity_foreign_transform.cpp).
-bool foreignTakes(const Entity::Data& d, const Affine& t);
-void foreignTransform(EntityKind, Entity::Data& d, const Affine& t);
 
 // A transform's change to the vertices every kind has: places, widths,
 // and bulges turned the other way by a reflection.

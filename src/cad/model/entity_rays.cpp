@@ -4,6 +4,7 @@
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/entity_draw.h"
+#include "cad/model/geom_snap.h"
 
 namespace kelvor::cad {
 
@@ -24,6 +25,14 @@ Box noBox(const Entity&)
     return {};
 }
 
+// A ray's point is its end, a construction line's its middle.
+void endlessSnaps(const Entity& e, int mode, int osmode, SnapSink& out)
+{
+    const std::vector<Pt2> base = points(e.data().rare().foreignBody, 10);
+    if ((osmode & mode) && !base.empty())
+        out.see(mode, base[0], first(e.data().rare().foreignBody, 30, 0));
+}
+
 // Its point moves; its direction turns and stays a unit.
 const PlainForm kRayForm{{10}, {}, {11}, true};
 
@@ -41,10 +50,14 @@ void moveRay(EntityKind, Entity::Data& d, const Affine& t)
 
 const KindRow kRayRow{.kind = EntityKind::Foreign, .dxfName = "RAY", .objectName = "AcDbRay", .automation = 27,
                       .has = 0, .box = noBox, .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, false); },
+                      .snaps = [](const Entity& e, const geom::Curve*, int osmode,
+                                  SnapSink& out) { endlessSnaps(e, 1, osmode, out); },
                       .takes = rayTakes, .transform = moveRay};
 const KindRow kXLineRow{.kind = EntityKind::Foreign, .dxfName = "XLINE", .objectName = "AcDbXline",
                         .automation = 36, .has = 0, .box = noBox,
                         .draw = [](const Entity& e, DrawSink& s) { drawEndless(e, s, true); },
+                        .snaps = [](const Entity& e, const geom::Curve*, int osmode,
+                                    SnapSink& out) { endlessSnaps(e, 2, osmode, out); },
                         .takes = rayTakes, .transform = moveRay};
 
 } // namespace kelvor::cad

@@ -5,6 +5,7 @@
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/entity_draw.h"
+#include "cad/model/geom_snap.h"
 #include "cad/model/geom_spline.h"
 
 #include <cmath>
@@ -90,6 +91,52 @@ Box ellipseBox(const Entity& e)
     return b;
 }
 
+// Its curve's two ends.
+void splineSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    if (!(osmode & 1))
+        return;
+    const std::vector<Pt2> pts = splinePoints(e.data().rare().foreignBody);
+    if (pts.empty())
+        return;
+    out.see(1, pts.front(), 0);
+    out.see(1, pts.back(), 0);
+}
+
+// Its centre, the ends of its axes that lie on its arc, and an arc's ends.
+void ellipseSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
+    if (centre.empty() || axis.empty())
+        return;
+    const Pt2 c = centre[0], m = axis[0];
+    const double z = first(g, 30, 0), t0 = first(g, 41, 0);
+    double t1 = first(g, 42, 2 * M_PI);
+    while (t1 <= t0)
+        t1 += 2 * M_PI;
+    const double ratio = first(g, 40, 1) * (first(g, 230, 1) < 0 ? -1 : 1);
+    auto at = [&](double t) {
+        const double cs = std::cos(t), sn = std::sin(t) * ratio;
+        return Pt2{c.x + m.x * cs - m.y * sn, c.y + m.y * cs + m.x * sn};
+    };
+    const bool whole = t1 - t0 >= 2 * M_PI - 1e-9;
+    if (osmode & 4)
+        out.see(4, c, z);
+    if (osmode & 16)
+        for (int k = 0; k < 4; ++k) {
+            double t = k * M_PI / 2;
+            while (t < t0)
+                t += 2 * M_PI;
+            if (whole || t <= t1 + 1e-12)
+                out.see(16, at(t), z);
+        }
+    if ((osmode & 1) && !whole) {
+        out.see(1, at(t0), z);
+        out.see(1, at(t1), z);
+    }
+}
+
 // Its control and fit points move, its end tangents turn.
 const PlainForm kSplineForm{{10, 11}, {12, 13}, {}, true};
 
@@ -97,12 +144,14 @@ const PlainForm kSplineForm{{10, 11}, {12, 13}, {}, true};
 
 const KindRow kSplineRow{.kind = EntityKind::Foreign, .dxfName = "SPLINE", .objectName = "AcDbSpline",
                          .automation = 31, .has = 0, .box = splineBox, .draw = drawSpline,
+                         .snaps = splineSnaps,
                          .takes = [](const Entity::Data& d, const Affine& t) { return plainTakes(kSplineForm, d, t); },
                          .transform = [](EntityKind, Entity::Data& d, const Affine& t) {
                              transformPlain(kSplineForm, d.rareMut().foreignBody, t);
                          }};
 const KindRow kEllipseRow{.kind = EntityKind::Foreign, .dxfName = "ELLIPSE", .objectName = "AcDbEllipse",
                           .automation = 16, .has = 0, .box = ellipseBox, .draw = drawEllipse,
+                          .snaps = ellipseSnaps,
                           .takes = [](const Entity::Data& d, const Affine& t) {
                               return plainTakes(PlainForm{}, d, t);
                           },

@@ -187,7 +187,7 @@ Snap findSnap(Document& doc, const Point& pick, int osmode, double reach, const 
         // an object the pick reaches gives its snaps wherever they lie on it
         const bool reached = c ? geom::nearest(*c, out.pick()).dist <= reach : distanceToShape(*e, out.pick()) <= reach;
         out.reached(reached);
-        const KindRow& row = kindRow(e->kind());
+        const KindRow& row = rowOf(*e);
         if (row.snaps)
             row.snaps(*e, c ? &*c : nullptr, osmode, out);
         if (!c)

@@ -1,0 +1,151 @@
+// Leaders and wipeouts kept as read. A leader is its vertices joined (a
+// curve through them when its path is a spline), bounded by them, snapped
+// at its vertices and the middles of its pieces, and exploded into lines. A
+// wipeout is its clip's outline, in pixels from the top left as an
+// image's (entity_images.cpp), or its whole picture; it snaps at its
+// corners.
+#include "cad/model/entity_kept.h"
+
+#include "cad/model/document.h"
+#include "cad/model/entity_draw.h"
+#include "cad/model/geom_snap.h"
+#include "cad/model/geom_spline.h"
+
+namespace kelvor::cad {
+
+namespace {
+
+using namespace kept;
+
+// Its vertices with their heights, in order.
+std::vector<Point> leaderVertices(const KeptGroups& g)
+{
+    std::vector<Point> out;
+    for (size_t i = 0; i + 1 < g.size(); ++i)
+        if (g[i].code == 10 && g[i + 1].code == 20) {
+            const auto x = keptNumber(g[i]), y = keptNumber(g[i + 1]);
+            if (!x || !y)
+                continue;
+            const auto z = i + 2 < g.size() && g[i + 2].code == 30 ? keptNumber(g[i + 2]) : std::nullopt;
+            out.push_back({*x, *y, z.value_or(0)});
+        }
+    return out;
+}
+
+bool splinePath(const KeptGroups& g)
+{
+    return first(g, 72, 0) == 1;
+}
+
+void drawLeader(const Entity& e, DrawSink& s)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    std::vector<Pt2> pts;
+    for (const Point& p : leaderVertices(g))
+        pts.push_back({p.x, p.y});
+    if (pts.size() > 2 && splinePath(g)) {
+        std::vector<Pt2> curve = geom::splineThrough(pts, {0, 0}, {0, 0}, 16);
+        if (!curve.empty())
+            pts = std::move(curve);
+    }
+    s.path(pts, false);
+}
+
+Box leaderBox(const Entity& e)
+{
+    Box b;
+    for (const Point& p : leaderVertices(e.data().rare().foreignBody))
+        b.add(p.x, p.y);
+    return b;
+}
+
+void leaderSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody);
+    if (osmode & 1)
+        for (const Point& p : v)
+            out.see(1, {p.x, p.y}, p.z);
+    if ((osmode & 2) && !splinePath(e.data().rare().foreignBody))
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            out.see(2, {(v[i].x + v[i + 1].x) / 2, (v[i].y + v[i + 1].y) / 2}, (v[i].z + v[i + 1].z) / 2);
+}
+
+// Its pieces as lines (the CAD program's arrowhead and annotation are
+// their own).
+std::vector<Entity*> explodeLeader(const Entity& e, int&)
+{
+    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody);
+    std::vector<Entity*> out;
+    EntityAccess access;
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+        Entity* line = access.sibling(e, EntityKind::Line, *e.owner());
+        line->data().v = {Vertex{v[i].x, v[i].y, v[i].z}, Vertex{v[i + 1].x, v[i + 1].y, v[i + 1].z}};
+        e.document().entityChanged(line);
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Its vertices and its block's offset move, its direction turns and stays
+// a unit; its arrowhead and text would not follow an uneven scale.
+const PlainForm kLeaderForm{{10}, {212, 213}, {211}, false};
+
+// Its clip stands in its own pixels, which the vectors carry along.
+const PlainForm kWipeoutForm{{10}, {11, 12}, {}, true};
+
+// The corners of its clip, or of its whole picture.
+std::vector<Pt2> wipeoutCorners(const KeptGroups& g)
+{
+    const std::vector<Pt2> o = points(g, 10), u = points(g, 11), v = points(g, 12), size = points(g, 13);
+    if (o.empty() || u.empty() || v.empty() || size.empty())
+        return {};
+    const double h = size[0].y;
+    auto at = [&](double a, double c) {
+        return Pt2{o[0].x + u[0].x * a + v[0].x * c, o[0].y + u[0].y * a + v[0].y * c};
+    };
+    std::vector<Pt2> clip = points(g, 14);
+    if (clip.size() == 2) // a rectangle by two corners
+        clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
+    std::vector<Pt2> corners;
+    for (const Pt2& q : clip)
+        corners.push_back(at(q.x + 0.5, h - q.y - 0.5));
+    if (corners.size() < 3)
+        corners = {at(0, 0), at(size[0].x, 0), at(size[0].x, h), at(0, h)};
+    return corners;
+}
+
+Box wipeoutBox(const Entity& e)
+{
+    Box b;
+    for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody))
+        b.add(p.x, p.y);
+    return b;
+}
+
+void drawWipeout(const Entity& e, DrawSink& s)
+{
+    s.path(wipeoutCorners(e.data().rare().foreignBody), true);
+}
+
+void wipeoutSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
+{
+    if (osmode & 1)
+        for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody))
+            out.see(1, p, first(e.data().rare().foreignBody, 30, 0));
+}
+
+} // namespace
+
+const KindRow kLeaderRow{.kind = EntityKind::Foreign, .dxfName = "LEADER", .objectName = "AcDbLeader",
+                         .automation = 18, .has = 0, .box = leaderBox, .draw = drawLeader, .snaps = leaderSnaps,
+                         .takes = [](const Entity::Data& d, const Affine& t) { return plainTakes(kLeaderForm, d, t); },
+                         .transform = [](EntityKind, Entity::Data& d,
+                                         const Affine& t) { transformPlain(kLeaderForm, d.rareMut().foreignBody, t); },
+                         .explode = explodeLeader};
+const KindRow kWipeoutRow{.kind = EntityKind::Foreign, .dxfName = "WIPEOUT", .objectName = "AcDbWipeout",
+                          .automation = 0, .has = 0, .box = wipeoutBox, .draw = drawWipeout, .snaps = wipeoutSnaps,
+                          .takes = [](const Entity::Data& d, const Affine& t) { return plainTakes(kWipeoutForm, d, t); },
+                          .transform = [](EntityKind, Entity::Data& d,
+                                          const Affine& t) { transformPlain(kWipeoutForm, d.rareMut().foreignBody, t); }};
+
+} // namespace kelvor::cad
