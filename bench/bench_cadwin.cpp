@@ -2,7 +2,8 @@
 // entities (flattening them into the paint cache included), a repaint,
 // pans at full extents and at street scale, a crossing over the whole
 // drawing with MOVE on what it caught, and MOVE, ROTATE and U of the whole
-// drawing typed at the window beside the same on the host alone.
+// drawing typed at the window beside the same on the host alone; what an
+// open holds in memory for each entity.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
@@ -11,6 +12,7 @@
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
 #include "platform/scripted.h"
+#include "process_memory.h"
 
 #include <QApplication>
 #include <QImage>
@@ -73,9 +75,9 @@ BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 // solid hatches, hatches in ANSI31 (named, as the pattern's lines are
 // often left out) and cubic splines by their control points, spread as the
 // big drawing's are.
-Document& hatchedSheet()
+const QByteArray& hatchedSheetDxf()
 {
-    static std::unique_ptr<Document> d = [] {
+    static const QByteArray bytes = [] {
         QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
         auto put = [&dxf](int code, const QByteArray& value) {
             dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
@@ -140,8 +142,14 @@ Document& hatchedSheet()
             }
         }
         dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
-        return readDxfBytes(dxf);
+        return dxf;
     }();
+    return bytes;
+}
+
+Document& hatchedSheet()
+{
+    static std::unique_ptr<Document> d = readDxfBytes(hatchedSheetDxf());
     return *d;
 }
 
@@ -161,6 +169,25 @@ void BM_FirstPaintHatchesSplines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstPaintHatchesSplines)->Unit(benchmark::kMillisecond);
+
+// What a drawing opened from its file holds in memory for each entity:
+// the big drawing as saved (arg 0) and the sheet of hatches and splines
+// (arg 1), the resident size's growth over the open.
+void BM_OpenBytesPerEntity(benchmark::State& state)
+{
+    const QByteArray dxf = state.range(0) == 0 ? dxfBytes(drawing()) : hatchedSheetDxf();
+    double bytes = 0;
+    for (auto _ : state) {
+        kelvor::bench::resetPeakRss();
+        const double before = kelvor::bench::statusKb("VmRSS:");
+        std::unique_ptr<Document> d = readDxfBytes(dxf);
+        kelvor::bench::resetPeakRss();
+        bytes = (kelvor::bench::statusKb("VmRSS:") - before) * 1024;
+        benchmark::DoNotOptimize(d->ModelSpace().Count());
+    }
+    state.counters["bytes_per_entity"] = bytes / kEntities;
+}
+BENCHMARK(BM_OpenBytesPerEntity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RepaintExtents(benchmark::State& state)
 {

@@ -99,20 +99,25 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
             const bool bulged = c.take(72) != 0;
             const bool closed = c.take(73) != 0;
             const int n = int(c.take(93));
-            std::vector<Pt2> v;
-            std::vector<double> bulge;
+            // each vertex joined to the last by the last's bulge, as it is read
+            Chain chain{{}, true};
+            chain.pts.reserve(std::min(g.size(), size_t(std::max(0, n))));
+            Pt2 last{0, 0};
+            double lastBulge = 0;
             for (int k = 0; k < n && c.ok; ++k) {
                 const double x = c.take(10), y = c.take(20);
-                v.push_back({x, y});
-                bulge.push_back(bulged && c.at(42) ? c.take(42) : 0);
+                const double b = bulged && c.at(42) ? c.take(42) : 0;
+                if (k == 0)
+                    chain.pts.push_back({x, y});
+                else
+                    appendBulge(chain.pts, last, {x, y}, lastBulge);
+                last = {x, y};
+                lastBulge = b;
             }
-            if (!c.ok || v.empty())
+            if (!c.ok || chain.pts.empty())
                 return;
-            Chain chain{{v[0]}, true};
-            for (size_t k = 0; k + 1 < v.size(); ++k)
-                appendBulge(chain.pts, v[k], v[k + 1], bulge[k]);
-            if (closed && bulge.back() != 0) {
-                appendBulge(chain.pts, v.back(), v.front(), bulge.back());
+            if (closed && lastBulge != 0) {
+                appendBulge(chain.pts, last, chain.pts.front(), lastBulge);
                 chain.pts.pop_back();
             }
             out.push_back(std::move(chain));
@@ -182,7 +187,7 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
 // (52), scale (41) and doubling (77) for our table.
 struct HatchFill {
     bool solid = false;
-    QString name;
+    QByteArray name;
     double angle = 0, scale = 1;
     bool doubled = false;
     std::vector<geom::PatternLine> lines;
@@ -194,7 +199,7 @@ HatchFill hatchFill(const KeptGroups& g)
     size_t i = 0;
     for (; i < g.size() && g[i].code != 91; ++i) {
         if (g[i].code == 2)
-            f.name = QString::fromLatin1(g[i].value.trimmed());
+            f.name = g[i].value.trimmed();
         else if (g[i].code == 70)
             f.solid = keptNumber(g[i]).value_or(0) != 0;
     }
@@ -244,6 +249,38 @@ void place(const Ocs& ocs, Shape& loops)
         place(ocs, c.pts);
 }
 
+// The lines of a pattern of our table by the hatch's name, angle, scale
+// and doubling, in millimetres unless the drawing says it is in inches.
+// Hatches of one pattern follow each other: the last one made is kept.
+const std::vector<geom::PatternLine>& namedPattern(const Document& doc, const HatchFill& f)
+{
+    const auto& vars = doc.variables();
+    const auto m = vars.find(QStringLiteral("MEASUREMENT"));
+    const bool metric = m == vars.end() || m->second.toInt() != 0;
+    const double scale = f.scale > 0 ? f.scale : 1;
+    thread_local struct {
+        QByteArray name;
+        double scale = 0, angle = 0;
+        bool metric = false, doubled = false, made = false;
+        std::vector<geom::PatternLine> lines;
+    } last;
+    if (last.made && last.name == f.name && last.scale == scale && last.angle == f.angle && last.metric == metric
+        && last.doubled == f.doubled)
+        return last.lines;
+    const QString name = QString::fromLatin1(f.name);
+    last.lines = geom::commonPattern(name, scale, f.angle, metric);
+    if (f.doubled)
+        for (const geom::PatternLine& l : geom::commonPattern(name, scale, f.angle + 90, metric))
+            last.lines.push_back(l);
+    last.name = f.name;
+    last.scale = scale;
+    last.angle = f.angle;
+    last.metric = metric;
+    last.doubled = f.doubled;
+    last.made = true;
+    return last.lines;
+}
+
 // A hatch filled, patterned, or, when its pattern is neither carried nor
 // in our table, outlined (and said). Its paths and pattern stand in its own
 // plane: one seen from below is drawn mirrored.
@@ -259,26 +296,18 @@ void drawHatch(const Entity& e, DrawSink& s)
         s.fill(loops);
         return;
     }
-    std::vector<geom::PatternLine> lines = f.lines;
+    const std::vector<geom::PatternLine>& lines = f.lines.empty() ? namedPattern(e.document(), f) : f.lines;
     if (lines.empty()) {
-        // millimetre patterns unless the drawing says it is in inches
-        const auto& vars = e.document().variables();
-        const auto m = vars.find(QStringLiteral("MEASUREMENT"));
-        const bool metric = m == vars.end() || m->second.toInt() != 0;
-        lines = geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle, metric);
-        if (f.doubled)
-            for (const geom::PatternLine& l : geom::commonPattern(f.name, f.scale > 0 ? f.scale : 1, f.angle + 90, metric))
-                lines.push_back(l);
-    }
-    if (lines.empty()) {
-        s.unknownPattern(f.name);
+        s.unknownPattern(QString::fromLatin1(f.name));
         place(ocs, loops);
         s.chains(loops);
         return;
     }
     // a pattern too fine to draw shows as its outline
     constexpr size_t kStrokeBudget = 200000;
-    std::vector<Pt2> ends, dots;
+    thread_local std::vector<Pt2> ends, dots; // kept from one hatch to the next: no allocation for each
+    ends.clear();
+    dots.clear();
     if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
         place(ocs, loops);
         s.chains(loops);

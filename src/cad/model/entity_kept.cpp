@@ -10,6 +10,12 @@ namespace kelvor::cad::kept {
 std::vector<Pt2> points(const KeptGroups& g, int code)
 {
     std::vector<Pt2> out;
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < g.size(); ++i)
+        n += g[i].code == code && g[i + 1].code == code + 10;
+    if (n == 0)
+        return out;
+    out.reserve(n);
     for (size_t i = 0; i + 1 < g.size(); ++i)
         if (g[i].code == code && g[i + 1].code == code + 10) {
             const auto x = keptNumber(g[i]), y = keptNumber(g[i + 1]);

@@ -8,6 +8,7 @@
 #include "cad/model/geom_snap.h"
 #include "cad/model/geom_spline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -21,6 +22,7 @@ using namespace kept;
 std::vector<Pt2> splinePoints(const KeptGroups& g)
 {
     std::vector<double> knots, weights;
+    knots.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 72, 0)))));
     for (const KeptGroup& k : g)
         if (k.code == 40 || k.code == 41)
             if (const auto v = keptNumber(k))

@@ -132,8 +132,12 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
         if (knots[i + 1] < knots[i])
             return {};
     const int per = std::max(1, segsPerSpan);
-    std::vector<Homogeneous> work(size_t(p) + 1);
+    // the usual degrees work on the stack
+    Homogeneous small[8];
+    std::vector<Homogeneous> large(p + 1 > 8 ? size_t(p) + 1 : 0);
+    Homogeneous* work = p + 1 > 8 ? large.data() : small;
     std::vector<Pt2> out;
+    out.reserve(size_t(n - p) * per + 1);
     for (int k = p; k < n; ++k) {
         const double a = knots[k], b = knots[k + 1];
         if (b <= a)
@@ -141,7 +145,7 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
         for (int s = out.empty() ? 0 : 1; s <= per; ++s) {
             const double u = a + (b - a) * s / per;
             // the span's own end is its next span's start: evaluate in this one
-            out.push_back(deBoorRational(c, knots, p, k, u, work.data()));
+            out.push_back(deBoorRational(c, knots, p, k, u, work));
         }
     }
     return out;

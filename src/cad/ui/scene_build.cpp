@@ -465,16 +465,28 @@ struct Builder final : cad::DrawSink {
                 path(c.pts, true, cur.colour, cur.t);
             return;
         }
-        std::vector<Pt2> joined;
+        // placed straight into the item's points
+        const size_t start = item.pts.size();
         for (const cad::Chain& c : loops) {
             if (c.pts.size() < 3)
                 continue;
             for (const Pt2& q : c.pts)
-                joined.push_back(cur.t.at(q.x, q.y));
-            joined.push_back(cur.t.at(c.pts.front().x, c.pts.front().y));
+                item.pts.push_back(cur.t.at(q.x, q.y));
+            item.pts.push_back(cur.t.at(c.pts.front().x, c.pts.front().y));
         }
-        if (joined.size() > 3)
-            fill(joined, cur.colour);
+        if (item.pts.size() - start <= 3) {
+            item.pts.resize(start);
+            return;
+        }
+        DrawingScene::Prim p;
+        p.kind = DrawingScene::Prim::Fill;
+        p.closed = true;
+        p.colour = cur.colour;
+        p.first = quint32(start);
+        p.count = quint32(item.pts.size() - start);
+        for (size_t i = start; i < item.pts.size(); ++i)
+            item.box.add(item.pts[i].x, item.pts[i].y);
+        item.prims.push_back(p);
     }
 
     void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) override
