@@ -501,9 +501,12 @@ void Application::opened(Document& doc)
 
 void Application::beginCommand(const QString& name)
 {
-    if (commandDepth_++ == 0)
-        for (const auto& d : docs_)
-            d->history().begin(name);
+    if (commandDepth_++ > 0)
+        return;
+    for (const auto& d : docs_)
+        d->history().begin(name);
+    if (hostView_)
+        hostView_->commandRunning(name, true);
 }
 
 void Application::endCommand()
@@ -512,6 +515,8 @@ void Application::endCommand()
         return;
     for (const auto& d : docs_)
         d->history().end();
+    if (hostView_)
+        hostView_->commandRunning(QString(), false);
 }
 
 void Application::closeDocument(Document* doc)

@@ -28,6 +28,17 @@ public:
     // The part of the drawing the window shows now (after the person's own
     // zooms and pans); none when it shows nothing.
     virtual std::optional<Box> shownArea() const { return std::nullopt; }
+    // How far a click's pick box reaches there, in drawing units.
+    virtual std::optional<double> pickBox() const { return std::nullopt; }
+    // A command, of the command line or of the toolbox, starts or ends
+    // (outermost brackets only).
+    virtual void commandRunning(const QString& name, bool starting)
+    {
+        (void)name;
+        (void)starting;
+    }
+    // Esc was pressed while a command's long change ran (DocumentHost::stopAsked).
+    virtual bool stopAsked() { return false; }
     // What follows the pointer, as the drawings tell their host (DocumentHost).
     virtual void dragFrom(const std::optional<Point>& base) { (void)base; }
     virtual void ghost(GhostKind kind, const std::vector<Entity*>& entities)
@@ -273,6 +284,11 @@ public:
     void entityChanged(Document& doc, Entity* entity, bool gone) override;
     void regenerated(Document& doc) override;
     std::optional<Box> shownView(const Document& doc) const override;
+    std::optional<double> pickBox(const Document& doc) const override
+    {
+        return hostView_ && active_ == &doc ? hostView_->pickBox() : std::nullopt;
+    }
+    bool stopAsked() override { return hostView_ && hostView_->stopAsked(); }
     void plotted(Document&, const PlotPage& page) override { notePlot(page); }
     void dragFrom(const std::optional<Point>& base) override
     {

@@ -25,7 +25,11 @@ void say(CommandInput& in, const QString& text)
 void eraseCommand(CommandInput& in)
 {
     // the walk has checked each one's layer already
-    changeEditable(in, [](Entity* e) { EntityAccess().discard(e); });
+    StopPoint stop(in.document());
+    changeEditable(in, [&](Entity* e) {
+        EntityAccess().discard(e);
+        stop.check();
+    });
 }
 
 // The chosen entities a transform can change, checked before any changes:
@@ -76,8 +80,11 @@ void transformChosen(CommandInput& in, const std::vector<Entity*>& chosen, const
         const Plan p = plan(chosen, *t);
         if (overflows(in, p))
             continue;
-        for (Entity* e : p.fit)
+        StopPoint stop(in.document());
+        for (Entity* e : p.fit) {
             e->TransformBy(*t);
+            stop.check();
+        }
         sayUnable(in, p, verb);
         return;
     }
@@ -134,8 +141,11 @@ void copyCommand(CommandInput& in)
             continue;
         copies.push_back(history.mark());
         copied = true;
-        for (Entity* e : p.fit)
+        StopPoint stop(in.document());
+        for (Entity* e : p.fit) {
             e->Copy()->TransformBy(t);
+            stop.check();
+        }
         sayUnable(in, p, QStringLiteral("复制"));
         if (!a.point)
             return; // the displacement copies once

@@ -3,6 +3,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
 #include "cad/model/entity_kinds.h"
+#include "cad/model/undo.h"
 
 #include <algorithm>
 
@@ -108,6 +109,20 @@ private:
 };
 
 } // namespace
+
+StopPoint::StopPoint(Document& doc)
+    : doc_(doc)
+    , host_(doc.host())
+    , mark_(doc.history().mark())
+{
+    check(); // and the host knows from here on that this command can stop
+}
+
+void StopPoint::stop()
+{
+    doc_.history().rollback(mark_);
+    fault(fail::Cancelled, QStringLiteral("stopped"));
+}
 
 Ghost::Ghost(CommandInput& in, GhostKind kind, const std::vector<Entity*>& entities)
     : host_(in.document().host())

@@ -91,6 +91,25 @@ private:
     DocumentHost* host_;
 };
 
+// A long change that stops cleanly: check() between its steps cancels the
+// command when the person asked it to stop (Esc while its progress shows),
+// taking back first what it changed since the stop point was made.
+class StopPoint {
+public:
+    explicit StopPoint(Document& doc);
+    void check()
+    {
+        if (host_ && host_->stopAsked())
+            stop();
+    }
+
+private:
+    [[noreturn]] void stop();
+    Document& doc_;
+    DocumentHost* host_;
+    size_t mark_;
+};
+
 // A point the command cannot go on without; Enter asks again.
 Point askPoint(CommandInput& in, const QString& prompt);
 

@@ -33,6 +33,16 @@ public:
     // The part of the drawing a person sees when doc is the one shown
     // (picks are snapped within it); none otherwise.
     virtual std::optional<Box> shownView(const Document& doc) const = 0;
+    // How far a click's pick box reaches, in drawing units, where doc is
+    // shown in a window; none otherwise.
+    virtual std::optional<double> pickBox(const Document& doc) const
+    {
+        (void)doc;
+        return std::nullopt;
+    }
+    // The person asked the long change under way to stop (Esc while its
+    // progress shows); a command that can stop cleanly asks between steps.
+    virtual bool stopAsked() { return false; }
     // The point the next point question's answer is measured from (a
     // rubber band follows the pointer from it); none once it is answered.
     virtual void dragFrom(const std::optional<Point>& base) { (void)base; }

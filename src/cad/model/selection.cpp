@@ -482,21 +482,42 @@ ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
 
 double pickReach(Document& doc)
 {
+    DocumentHost* host = doc.host();
+    if (!host)
+        return 1e-6;
+    if (const std::optional<double> click = host->pickBox(doc))
+        return *click;
     // the pick box is PICKBOX pixels of a window some 700 pixels tall
     const int pickbox = std::max(1, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
-    if (DocumentHost* host = doc.host())
-        if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
-            return pickbox * (v->maxY - v->minY) / 700;
+    if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
+        return pickbox * (v->maxY - v->minY) / 700;
     return 1e-6;
 }
 
 Entity* entityAt(Document& doc, const Point& p, double reach)
 {
     const double r = std::max(reach, 1e-9);
+    const Point from{p.x - r, p.y - r, 0}, to{p.x + r, p.y + r, 0};
     SelectionSet near(&doc, QString());
-    near.Select(SelectCrossing, Point{p.x - r, p.y - r, 0}, Point{p.x + r, p.y + r, 0});
-    const std::vector<Entity*> hits = near.entities();
-    return hits.empty() ? nullptr : hits.back(); // the newest is drawn on top
+    near.Select(SelectCrossing, from, to);
+    std::vector<Entity*> hits = near.entities();
+    // a text is hit anywhere in its box, as a click finds it: the pick box
+    // may lie inside a large one and meet none of its edges
+    Box area;
+    area.add(from.x, from.y);
+    area.add(to.x, to.y);
+    const Frozen frozen(doc);
+    for (Entity* e : doc.modelCandidates(area)) {
+        if ((e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) || e->isErased() || !frozen.selectable(*e))
+            continue;
+        const Shape outline = e->shape();
+        if (!outline.empty() && pointInPolygon({p.x, p.y}, outline.front().pts))
+            hits.push_back(e);
+    }
+    if (hits.empty())
+        return nullptr;
+    // the newest is drawn on top
+    return *std::max_element(hits.begin(), hits.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
 }
 
 QString ObjectSelector::prompt() const

@@ -83,11 +83,12 @@ private:
     std::vector<quint64> members_;
 };
 
-// How far from a picked point an entity may lie: PICKBOX pixels of the view shown.
+// How far from a picked point an entity may lie: the pick box a click has
+// at the view shown, else PICKBOX pixels of the host's view.
 double pickReach(Document& doc);
 
-// The entity a pick at p finds, reach drawing units around it: the newest,
-// drawn on top; null on empty space.
+// The entity a pick at p finds, reach drawing units around it (a text or
+// MTEXT anywhere in its box): the newest, drawn on top; null on empty space.
 Entity* entityAt(Document& doc, const Point& p, double reach);
 
 // Object selection at 选择对象, one answer at a time, as desktop CAD

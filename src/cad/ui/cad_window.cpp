@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <cmath>
 
 namespace kelvor {
@@ -165,6 +166,8 @@ void CadHostWindow::entityChanged(cad::Document& doc, cad::Entity* entity, bool 
 namespace {
 // How often a long command's progress is shown, milliseconds.
 constexpr qint64 kWorkShownEvery = 100;
+// Paints what waits, the person's input set aside; true when Esc was among it.
+bool paintWatchingEsc();
 }
 
 void CadHostWindow::workStep()
@@ -176,19 +179,52 @@ void CadHostWindow::workStep()
         view_->holdFrame(true); // the panel over the drawing as it was: a full paint each step would double the work
     workShownAt_ = now;
     view_->showProgress(workLabel_, -1); // how much is left only the command knows
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (stoppable_)
+        stop_ = paintWatchingEsc() || stop_;
+    else
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // typed ahead, read when it ends
+}
+
+void CadHostWindow::startWork(const QString& name)
+{
+    workLabel_ = QStringLiteral("正在执行 %1 ……").arg(name);
+    workShownAt_ = -1;
+    stoppable_ = stop_ = false;
+    workClock_.start();
+}
+
+void CadHostWindow::endWork()
+{
+    workClock_.invalidate();
+    stoppable_ = stop_ = false;
+    view_->hideProgress();
+    view_->holdFrame(false);
 }
 
 void CadHostWindow::runForPerson(const QString& text)
 {
-    const QString name = text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char(' '), 0, 0);
-    workLabel_ = QStringLiteral("正在执行 %1 ……").arg(name.toUpper());
-    workShownAt_ = -1;
-    workClock_.start();
+    startWork(text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char(' '), 0, 0).toUpper());
     app_.runCommandText(app_.ActiveDocument(), text);
-    workClock_.invalidate();
-    view_->hideProgress();
-    view_->holdFrame(false);
+    endWork();
+}
+
+void CadHostWindow::commandRunning(const QString& name, bool starting)
+{
+    // the person's own commands are timed from their first key; a hidden window shows nothing
+    if (starting && !workClock_.isValid() && isVisible()) {
+        bracketWork_ = true;
+        startWork(name);
+    } else if (!starting && bracketWork_) {
+        bracketWork_ = false;
+        endWork();
+        refreshCaption();
+    }
+}
+
+bool CadHostWindow::stopAsked()
+{
+    stoppable_ = true;
+    return std::exchange(stop_, false);
 }
 
 void CadHostWindow::transcriptAppended(const QString& text)
@@ -274,6 +310,13 @@ protected:
 private:
     bool pressed_ = false;
 };
+
+bool paintWatchingEsc()
+{
+    EscWatch esc;
+    QApplication::processEvents();
+    return esc.pressed();
+}
 
 // A long open or save: the busy cursor at once, the file's name and a
 // progress bar in the middle of the drawing's own view once it has taken
@@ -614,6 +657,14 @@ void CadHostWindow::buildDrawingMenus()
         a->setShortcut(QKeySequence(row.menu.shortcut));
         a->setStatusTip(name);
     }
+}
+
+std::optional<double> CadHostWindow::pickBox() const
+{
+    if (!scene_.document())
+        return std::nullopt;
+    // as a click's: PICKBOX pixels, three at the least
+    return std::max(3, scene_.document()->GetVariable(QStringLiteral("PICKBOX")).toInt()) / view_->view().scale;
 }
 
 std::optional<cad::Box> CadHostWindow::shownArea() const

@@ -114,6 +114,10 @@ private:
     void entityChanged(cad::Document& doc, cad::Entity* entity, bool gone) override;
     void transcriptAppended(const QString& text) override;
     std::optional<cad::Box> shownArea() const override;
+    std::optional<double> pickBox() const override;
+    // A toolbox command's long work shows as the person's commands' does.
+    void commandRunning(const QString& name, bool starting) override;
+    bool stopAsked() override;
     void dragFrom(const std::optional<cad::Point>& base) override;
     void ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities) override;
 
@@ -167,6 +171,8 @@ private:
     // progress panel, and the drawing is painted anew when it ends. The time
     // a question waits does not count.
     void runForPerson(const QString& text);
+    void startWork(const QString& name);
+    void endWork(); // the progress gone, the drawing painted anew
     void workStep();
     // Keys that act on the drawing outside a question: Ctrl+Z, Ctrl+Y,
     // Delete (erases the entities picked) and Esc (forgets them).
@@ -208,6 +214,9 @@ private:
     QElapsedTimer workClock_; // valid while a command the person gave runs, between its questions
     qint64 workShownAt_ = -1;
     QString workLabel_;
+    bool bracketWork_ = false; // the work was started by a command's bracket, not by the person
+    bool stoppable_ = false;   // the command under way asks whether to stop: Esc is watched
+    bool stop_ = false;        // Esc was pressed while it worked
     bool captionMarked_ = false; // the caption marks the drawing changed
     CommandHelpWindow* helpList_ = nullptr;
     int helpTop_ = -1; // the history's top line while the command list is read

@@ -1,0 +1,156 @@
+// Long work at the drawing window, whoever gave it: a toolbox command shows
+// its progress as the person's commands do and the drawing is painted anew
+// when it ends; Esc stops a long change that can stop cleanly, leaving the
+// drawing as it was.
+#include "cad/cad.h"
+#include "platform/commands.h"
+#include "window_person.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+using kelvor::test::Host;
+
+namespace {
+
+// The progress panel's label each time the events run while it is up, and
+// the view's paints meanwhile; `whileShown` acts then too.
+struct WorkWatch : QObject {
+    explicit WorkWatch(CadHostWindow& w)
+        : win(w)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            QWidget* panel = win.view()->progressPanel();
+            if (!panel || !panel->isVisible())
+                return;
+            if (auto* label = panel->findChild<QLabel*>())
+                shown << label->text();
+            if (whileShown)
+                whileShown();
+        });
+        timer.start(0);
+        win.view()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && win.view()->progressPanel())
+            ++paintedWhileWorking;
+        return false;
+    }
+    CadHostWindow& win;
+    QTimer timer;
+    QStringList shown;
+    int paintedWhileWorking = 0;
+    std::function<void()> whileShown;
+};
+
+// 20,000 short lines in rows of 200, the view around them.
+struct Rows : Host {
+    static constexpr int kLines = 20000;
+    Rows()
+    {
+        for (int i = 0; i < kLines; ++i)
+            addLine(i);
+        showing({0, 0}, {200, 100});
+        win.setProgressDelay(0);
+    }
+    void addLine(int i) { ms().AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0}); }
+    QString history() const { return win.commandHistory()->toPlainText(); }
+};
+
+} // namespace
+
+TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone)
+{
+    Host h;
+    h.showing({0, 0}, {200, 100});
+    h.win.setProgressDelay(0);
+    const QPoint far = h.win.view()->toScreen({150, 80, 0}).toPoint();
+    const QImage before = h.win.view()->grab().toImage();
+    CommandRegistry toolbox;
+    toolbox.add(QStringLiteral("Command37"), [](Context& ctx) {
+        Block& ms = ctx.cad()->ActiveDocument().ModelSpace();
+        for (int i = 0; i < Rows::kLines; ++i)
+            ms.AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
+    });
+    WorkWatch watch(h.win);
+    ASSERT_TRUE(toolbox.run(QStringLiteral("Command37"), h.context));
+    watch.timer.stop();
+
+    EXPECT_GE(watch.shown.size(), 2) << watch.shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& label : watch.shown)
+        EXPECT_EQ(label, QStringLiteral("正在执行 Command37 ……"));
+    EXPECT_GT(watch.paintedWhileWorking, 0);
+    EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << "gone when the command ended";
+    // the frame held while it worked is let go: the lines drawn show
+    EXPECT_EQ(before.pixel(far), qRgb(0, 0, 0));
+    EXPECT_NE(h.win.view()->grab().toImage().pixel(far), qRgb(0, 0, 0));
+}
+
+TEST(CadWindowProgress, AToolboxCommandWhileTheWindowIsHiddenShowsNothing)
+{
+    Host h;
+    h.win.setProgressDelay(0);
+    CommandRegistry toolbox;
+    toolbox.add(QStringLiteral("Command37"), [](Context& ctx) {
+        Block& ms = ctx.cad()->ActiveDocument().ModelSpace();
+        for (int i = 0; i < 2000; ++i)
+            ms.AddLine({double(i), 0, 0}, {i + 0.5, 0, 0});
+    });
+    WorkWatch watch(h.win);
+    ASSERT_TRUE(toolbox.run(QStringLiteral("Command37"), h.context));
+    EXPECT_TRUE(watch.shown.isEmpty()) << watch.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(h.ms().Count(), 2000);
+}
+
+// Esc while the change runs: what was done is taken back and the command
+// says it was cancelled, each of the commands that change a large selection.
+TEST(CadWindowProgress, EscStopsALongChangeAndLeavesTheDrawingAsItWas)
+{
+    const struct {
+        const char* command;
+        QStringList after; // answers after the selection
+    } cases[] = {
+        {"MOVE", {QStringLiteral("0,0"), QStringLiteral("10,0")}},
+        {"COPY", {QStringLiteral("0,0"), QStringLiteral("10,0")}},
+        {"ROTATE", {QStringLiteral("0,0"), QStringLiteral("30")}},
+        {"SCALE", {QStringLiteral("0,0"), QStringLiteral("2")}},
+        {"ERASE", {}},
+    };
+    for (const auto& c : cases) {
+        Rows h;
+        h.person.then([&] {
+            h.win.commandInput()->insert(QStringLiteral("ALL"));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        });
+        for (const QString& a : c.after)
+            h.person.type(a);
+        WorkWatch watch(h.win);
+        int escs = 0;
+        watch.whileShown = [&] {
+            if (escs++ == 0)
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        };
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        watch.timer.stop();
+
+        EXPECT_GT(escs, 0) << c.command << ": the change ran past the progress delay";
+        EXPECT_EQ(h.ms().Count(), Rows::kLines) << c.command;
+        int moved = 0;
+        for (int i = 0; i < h.ms().Count(); ++i) {
+            const Entity::Data& d = h.ms().Item(i)->data();
+            moved += d.v[0].x != i % 200 || d.v[0].y != i / 200 || d.v[1].x != i % 200 + 0.5;
+        }
+        EXPECT_EQ(moved, 0) << c.command;
+        EXPECT_TRUE(h.history().contains(QStringLiteral("*取消*"))) << c.command << "\n" << h.history().toStdString();
+        EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << c.command;
+    }
+}

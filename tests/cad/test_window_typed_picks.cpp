@@ -1,0 +1,57 @@
+// A point a script gives at an object question picks as a click there
+// would: with the pick box a click has at the view shown, a text or MTEXT
+// anywhere in its box.
+#include "cad/cad.h"
+#include "window_person.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+using kelvor::test::Host;
+
+TEST(CadWindowTypedPicks, AScriptsPointPicksATextInItsBoxWithTheClicksPickBox)
+{
+    Host h;
+    Entity* t3 = h.ms().AddText(QStringLiteral("T3"), {36, 400, 0}, 2.5);
+    Entity* m1 = h.ms().AddMText({40, 404, 0}, 4, QStringLiteral("M1"));
+    h.showing({30, 395}, {45, 405});
+    const double px = h.pixel();
+    const Box mbox = m1->box();
+    const struct {
+        const char* name;
+        Point at;
+        Entity* picked; // null: nothing there
+    } cases[] = {
+        {"inside the text's box, off its insertion", {36.8, 401, 0}, t3},
+        {"inside the MTEXT's box", {(mbox.minX + mbox.maxX) / 2, (mbox.minY + mbox.maxY) / 2, 0}, m1},
+        {"two pixels left of the text, in the pick box", {36 - 2 * px, 401, 0}, t3},
+        {"six pixels left of the text, past the pick box", {36 - 6 * px, 401, 0}, nullptr},
+    };
+    for (const auto& c : cases) {
+        t3->setTextString(QStringLiteral("T3"));
+        m1->setTextString(QStringLiteral("M1"));
+        h.app.clearRecords();
+        h.win.runMenuMacro(QStringLiteral("DDEDIT;%1,%2;T4;;").arg(c.at.x, 0, 'f', 6).arg(c.at.y, 0, 'f', 6));
+        EXPECT_EQ(t3->TextString(), c.picked == t3 ? QStringLiteral("T4") : QStringLiteral("T3")) << c.name;
+        EXPECT_EQ(m1->TextString(), c.picked == m1 ? QStringLiteral("T4") : QStringLiteral("M1")) << c.name;
+        EXPECT_EQ(h.app.transcript().contains(QStringLiteral("未选择对象。")), c.picked == nullptr)
+            << c.name << "\n" << h.app.transcript().toStdString();
+    }
+}
+
+// Where a line crosses a text's box, the one drawn later is picked, as on screen.
+TEST(CadWindowTypedPicks, TheNewestOfATextAndALineThroughItsBoxIsPicked)
+{
+    Host h;
+    Entity* older = h.ms().AddLine({30, 401, 0}, {45, 401, 0});
+    Entity* t = h.ms().AddText(QStringLiteral("T3"), {36, 400, 0}, 2.5);
+    Entity* newer = h.ms().AddLine({30, 402, 0}, {45, 402, 0});
+    h.showing({30, 395}, {45, 405});
+    const double reach = pickReach(h.doc());
+    EXPECT_DOUBLE_EQ(reach, 3 * h.pixel()) << "a click's pick box";
+    EXPECT_EQ(entityAt(h.doc(), {36.8, 401, 0}, reach), t);
+    EXPECT_EQ(entityAt(h.doc(), {36.8, 402, 0}, reach), newer);
+    older->Delete();
+    EXPECT_EQ(entityAt(h.doc(), {36.8, 401, 0}, reach), t);
+}
