@@ -1,25 +1,73 @@
-// The drawing window's files and status bar: saving says where, the
-// question over a file changed on disk does what each answer says, 关闭
-// closes the active drawing, the status bar reads the pointer's place.
+// The drawing window's files and status bar: starting and closing the
+// window, opening (refused, from outside, with progress), saving says where,
+// closing asks to save, the question over a file changed on disk does what
+// each answer says, 关闭 closes the active drawing, the status bar reads the
+// pointer's place.
 #include "cad/cad.h"
 #include "platform/paths.h"
+#include "platform/ui/qt_ui.h"
 #include "window_person.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using kelvor::test::errorOf;
 using kelvor::test::Host;
 
 namespace {
+
+// What a long read or write shows while it runs, watched from a timer
+// inside it: the progress panel in the drawing's own view, and any other
+// window that appears.
+struct ProgressWatch {
+    explicit ProgressWatch(CadHostWindow& win)
+        : win_(win)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(0);
+    }
+    void look()
+    {
+        ++ticks;
+        if (QWidget* panel = win_.view()->progressPanel(); panel && panel->isVisible()) {
+            inWindow = inWindow && panel->window() == &win_ && !panel->isWindow();
+            windowShown = windowShown && win_.isVisible();
+            if (auto* label = panel->findChild<QLabel*>())
+                labels << label->text();
+            if (auto* bar = panel->findChild<QProgressBar*>())
+                values << bar->value();
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &win_ && w->isVisible())
+                others << QString::fromLatin1(w->metaObject()->className());
+    }
+    CadHostWindow& win_;
+    QTimer timer_;
+    int ticks = 0;
+    bool inWindow = true, windowShown = true;
+    QStringList labels, others;
+    QList<int> values;
+};
 
 QAction* fileAction(CadHostWindow& w, const QString& text)
 {
@@ -201,4 +249,423 @@ TEST(CadWindowFiles, TheStatusBarReadsThePointerAtTheDrawingsPrecision)
     });
     EXPECT_THROW(h.doc().Utility().GetPoint(QStringLiteral("指定点:")), RunError);
     EXPECT_EQ(read, QStringLiteral("10.0000, 10.0000"));
+}
+
+TEST(CadWindow, StartsHiddenAndCommandsBringItForward)
+{
+    Host h;
+    EXPECT_FALSE(h.win.isVisible());
+    ASSERT_NE(ConnectToAutoCAD(h.home.context), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.win.isVisible());
+    EXPECT_TRUE(h.win.isMaximized());
+    EXPECT_EQ(h.win.windowTitle(), h.app.Caption());
+    EXPECT_TRUE(h.win.windowTitle().contains(h.doc().Name()));
+}
+
+TEST(CadWindow, ClosingStopsTheHostUntilAStartingCommand)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    h.ms().AddLine({0, 0, 0}, {10, 10, 0});
+    h.home.answer(QStringLiteral("button"), QStringLiteral("No")); // the drawing is not saved
+    h.win.close();
+    EXPECT_FALSE(h.win.isVisible());
+    EXPECT_EQ(ConnectToAutoCAD(h.home.context), nullptr);
+    const QJsonArray shown = h.home.ui.messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("AutoCAD 没有运行或版本不符合！"));
+    EXPECT_EQ(shown[1].toObject()[QStringLiteral("title")].toString(), QStringLiteral("本功能需先启动AutoCAD系统"));
+    EXPECT_EQ(errorOf([&] { attachCad(h.home.context); }), 429);
+
+    // the starting variant runs it again, with one new empty drawing
+    Application* started = ConnectToAutoCAD(h.home.context, {Forward::Visible}, ConnectFailure::Start);
+    ASSERT_EQ(started, &h.app);
+    ASSERT_TRUE(h.app.hasDocument());
+    EXPECT_EQ(h.doc().ModelSpace().Count(), 0);
+    EXPECT_EQ(h.win.scene().document(), &h.doc());
+    EXPECT_TRUE(h.win.isVisible());
+}
+
+TEST(CadWindow, StartOrShowRunsTheHostAndOpensADrawingOnce)
+{
+    Host h;
+    QSignalSpy running(&h.win, &CadHostWindow::runningChanged);
+    h.home.answer(QStringLiteral("button"), QStringLiteral("No"));
+    h.win.close();
+    ASSERT_FALSE(h.app.running());
+
+    const QString file = h.home.root() + QStringLiteral("/Site.dxf");
+    {
+        Document other(nullptr);
+        other.ModelSpace().AddLine({0, 0, 0}, {5, 5, 0});
+        writeDxf(other, file);
+    }
+    h.win.startOrShow(file);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.app.running());
+    EXPECT_TRUE(h.win.isVisible());
+    ASSERT_TRUE(h.app.hasDocument());
+    EXPECT_EQ(h.doc().ModelSpace().Count(), 1);
+    const int open = h.app.DocumentsCount();
+    // the same file again, in other letter case: brought forward, not read twice
+    h.win.startOrShow(h.home.root() + QStringLiteral("/site.DXF"));
+    EXPECT_EQ(h.app.DocumentsCount(), open);
+    EXPECT_EQ(h.doc().ModelSpace().Count(), 1);
+    // a missing file is named and the window still shows
+    h.win.startOrShow(h.home.root() + QStringLiteral("/none.dxf"));
+    EXPECT_TRUE(test::lastMessage(h.home).value("text").toString().contains(QStringLiteral("无法打开图形文件")));
+    EXPECT_TRUE(h.win.isVisible());
+    ASSERT_GE(running.size(), 2);
+    EXPECT_FALSE(running.first().first().toBool());
+    EXPECT_TRUE(running.last().first().toBool());
+}
+
+// The box of a refused 打开 belongs to the drawing window, not to the
+// toolbox that owns the dialogs, also when no window is active yet as the
+// file dialog closes.
+TEST(CadWindow, TheBoxOfARefusedOpeningBelongsToTheDrawingWindow)
+{
+    test::CadHost host;
+    QMainWindow toolbox;
+    toolbox.show();
+    QtUi ui(&toolbox);
+    CadHostWindow win(host.app, ui);
+    win.show();
+    QApplication::setActiveWindow(&win);
+    QApplication::processEvents();
+    const QString bad = host.home.path(QStringLiteral("d:\\bad.dxf"));
+    test::writeBytes(bad, "  0\r\nSECTION\r\n");
+    QWidget* over = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                over = box->parentWidget();
+                box->accept();
+            }
+        });
+        dialog->selectFile(bad);
+        QApplication::setActiveWindow(nullptr);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    win.openDrawing();
+    EXPECT_EQ(over, &win);
+}
+
+// A drawing the reader refuses for bytes that are no text: the person
+// reads why, decoded, once at the command line and once in a box that wraps
+// its text and stays within the screen.
+TEST(CadWindow, ARefusedDrawingSaysWhyOnceInAWrappedBoxAndAtTheCommandLine)
+{
+    test::CadHost host;
+    QtUi ui;
+    CadHostWindow win(host.app, ui);
+    ConnectToAutoCAD(host.home.context, {Forward::Visible});
+    QApplication::processEvents();
+    // a folder name long enough that the box must wrap
+    const QString folder = host.home.root() + QStringLiteral("/") + QString(QStringLiteral("外业测量成果资料")).repeated(8);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/layer.dxf");
+    ASSERT_TRUE(QFile::copy(test::fixture(QStringLiteral("fixtures/fuzz/dxf_layer_not_gbk.dxf")), file));
+
+    QString text;
+    bool wraps = false, fits = false, whole = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        wraps = label->wordWrap();
+        fits = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+        // the label is tall enough for every line of its wrapped text
+        whole = label->height() >= label->heightForWidth(label->width());
+        box->accept();
+    });
+    win.startOrShow(file);
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法打开图形文件"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\\x"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("字节乱码"))) << text.toStdString();
+    EXPECT_TRUE(wraps);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(whole);
+    const QString why = text.section(QLatin1Char('\n'), -1);
+    ASSERT_TRUE(why.contains(QStringLiteral("不是"))) << text.toStdString();
+    EXPECT_EQ(win.commandHistory()->toPlainText().count(why), 1) << win.commandHistory()->toPlainText().toStdString();
+}
+
+TEST(CadWindow, LongOpensAndSavesShowProgressWithTheFileNameAndKeepPainting)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    const QString file = h.home.root() + QStringLiteral("/Big.dxf");
+    {
+        Document big(nullptr);
+        for (int i = 0; i < 30000; ++i)
+            big.ModelSpace().AddLine({double(i), 0, 0}, {double(i), 10, 0});
+        writeDxf(big, file);
+    }
+    ASSERT_GT(QFileInfo(file).size(), 3 << 20);
+    h.win.setProgressDelay(0);
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const char* says;
+    } cases[] = {
+        {"open", [&] {
+             h.home.answerOpen({file});
+             h.win.openDrawing();
+             ASSERT_EQ(h.doc().ModelSpace().Count(), 30000);
+         }, "正在打开 Big.dxf"},
+        {"save", [&] { ASSERT_TRUE(h.win.saveDrawing()); }, "正在保存 Big.dxf"},
+    };
+    for (const auto& c : cases) {
+        ProgressWatch watch(h.win);
+        c.run();
+        ASSERT_FALSE(watch.labels.isEmpty()) << c.what;
+        EXPECT_TRUE(watch.labels.first().contains(QString::fromUtf8(c.says))) << c.what;
+        EXPECT_TRUE(watch.inWindow) << c.what;
+        EXPECT_GT(watch.ticks, 0) << c.what; // events ran during the read
+        EXPECT_EQ(watch.others, QStringList()) << c.what << ": no window of its own";
+        // the panel is gone once the file is done
+        EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << c.what;
+        EXPECT_EQ(h.win.findChild<QWidget*>(QStringLiteral("drawingProgress")), nullptr) << c.what;
+    }
+}
+
+TEST(CadWindow, ADrawingOpenedFromOutsideShowsItsProgressInItsOwnWindow)
+{
+    Host h; // not shown yet: the toolbox asks for the drawing
+    const QString file = h.home.root() + QStringLiteral("/Sheet.dxf");
+    {
+        Document big(nullptr);
+        for (int i = 0; i < 50000; ++i)
+            big.ModelSpace().AddLine({double(i), 0, 0}, {double(i), 10, 0});
+        writeDxf(big, file);
+    }
+    h.win.setProgressDelay(0);
+    // the window paints while the file is read
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    h.win.view()->installEventFilter(&paints);
+    ProgressWatch watch(h.win);
+    h.win.startOrShow(file);
+    watch.timer_.stop();
+    const int paintedWhileReading = paints.n;
+    ASSERT_EQ(h.doc().ModelSpace().Count(), 50000);
+    ASSERT_FALSE(watch.labels.isEmpty());
+    EXPECT_TRUE(watch.labels.first().contains(QStringLiteral("正在打开 Sheet.dxf")));
+    EXPECT_TRUE(watch.windowShown);
+    EXPECT_TRUE(watch.inWindow);
+    EXPECT_EQ(watch.others, QStringList());
+    EXPECT_GT(paintedWhileReading, 0);
+    // the bar moves as the reader reads
+    ASSERT_GE(watch.values.size(), 2);
+    EXPECT_LT(watch.values.first(), watch.values.last());
+    EXPECT_TRUE(std::is_sorted(watch.values.begin(), watch.values.end()));
+    EXPECT_EQ(h.win.view()->progressPanel(), nullptr);
+}
+
+TEST(CadWindow, FileMenuOpensSavesAndNamesTheDrawing)
+{
+    Host h;
+    h.ms().AddLine({0, 0, 0}, {5, 5, 0});
+    h.home.answer(QStringLiteral("save"), QStringLiteral("d:\\maps\\a.dxf"));
+    QDir().mkpath(h.home.path(QStringLiteral("d:\\maps")));
+    ASSERT_TRUE(h.win.saveDrawingAs());
+    EXPECT_EQ(h.doc().Name(), QStringLiteral("a.dxf"));
+    EXPECT_TRUE(h.win.windowTitle().contains(QStringLiteral("a.dxf")));
+
+    h.win.newDrawing();
+    EXPECT_EQ(h.app.DocumentsCount(), 2);
+    EXPECT_EQ(h.doc().ModelSpace().Count(), 0);
+
+    // the drawing open already, named in other letters: shown and told, no
+    // second copy and no error
+    cad::Document& a = h.app.DocumentsItem(0);
+    h.home.answerOpen({QStringLiteral("D:\\MAPS\\A.DXF")});
+    h.win.openDrawing();
+    EXPECT_EQ(h.app.DocumentsCount(), 2);
+    EXPECT_EQ(&h.doc(), &a);
+    EXPECT_EQ(h.win.scene().document(), &a);
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("图形已打开：D:\\maps\\a.dxf")))
+        << h.win.commandHistory()->toPlainText().toStdString();
+    EXPECT_EQ(h.home.ui.messages().size(), 0);
+
+    ASSERT_TRUE(QFile::copy(paths::resolve(QStringLiteral("d:\\maps\\a.dxf")), h.home.path(QStringLiteral("d:\\maps\\b.dxf"))));
+    h.home.answerOpen({QStringLiteral("d:\\maps\\b.dxf")});
+    h.win.openDrawing();
+    EXPECT_EQ(h.app.DocumentsCount(), 3);
+    EXPECT_EQ(h.doc().ModelSpace().Count(), 1);
+    EXPECT_EQ(h.win.scene().document(), &h.doc());
+    EXPECT_EQ(h.win.scene().itemCount(), 1);
+
+    // a file that is no drawing: a message, nothing opened
+    test::writeGbk(QStringLiteral("d:\\maps\\bad.dxf"), QStringLiteral("  0\r\nSECTION\r\n  2\r\n"));
+    h.home.answerOpen({QStringLiteral("d:\\maps\\bad.dxf")});
+    h.win.openDrawing();
+    EXPECT_EQ(h.app.DocumentsCount(), 3);
+    const QJsonArray shown = h.home.ui.messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].toObject()[QStringLiteral("text")].toString().startsWith(QStringLiteral("无法打开图形文件")));
+
+    // a cancelled dialog does nothing
+    h.home.answerOpen({});
+    h.win.openDrawing();
+    EXPECT_EQ(h.app.DocumentsCount(), 3);
+}
+
+TEST(CadWindow, ClosingWhileACommandWaitsCancelsItOnlyWhenTheWindowCloses)
+{
+    const struct {
+        const char* what;
+        QString button;
+        bool closes;
+    } cases[] = {
+        {"Cancel: the question still waits and is answered afterwards", QStringLiteral("Cancel"), false},
+        {"No: the window closes and the question is cancelled", QStringLiteral("No"), true},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing({0, 0}, {100, 100});
+        h.ms().AddLine({0, 0, 0}, {10, 10, 0}); // a change to ask about
+        h.home.answer(QStringLiteral("button"), c.button);
+        bool waitedOn = false;
+        h.person.then([&] {
+            h.win.close(); // while the point is asked
+            waitedOn = h.win.asking() == Asking::Point;
+            if (waitedOn) {
+                h.win.commandInput()->setText(QStringLiteral("3,4"));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            }
+        });
+        const int error = errorOf([&] { h.doc().Utility().GetPoint(QStringLiteral("指定点:")); });
+        EXPECT_EQ(waitedOn, !c.closes) << c.what;
+        EXPECT_EQ(error, c.closes ? fail::Cancelled : 0) << c.what;
+        EXPECT_EQ(h.app.running(), !c.closes) << c.what;
+        EXPECT_TRUE(h.home.answers.empty()) << c.what;
+    }
+}
+
+TEST(CadWindow, ClosingAsksToSaveModifiedDrawings)
+{
+    const QString file = QStringLiteral("d:\\maps\\m.dxf");
+    enum Change { None, Entity, LayerColour, Variable };
+    const struct {
+        const char* what;
+        bool named;
+        Change change;
+        QStringList answers; // button, then a save path when asked
+        bool closes;
+        int entitiesInFile; // -1: no file
+    } cases[] = {
+        {"an unchanged drawing closes without a question", true, None, {}, true, 0},
+        {"a new empty drawing too", false, None, {}, true, -1},
+        {"No discards the change", true, Entity, {QStringLiteral("No")}, true, 0},
+        {"Yes saves it to its file", true, Entity, {QStringLiteral("Yes")}, true, 1},
+        {"Yes on a new drawing asks for a name", false, Entity, {QStringLiteral("Yes"), file}, true, 1},
+        {"a cancelled name keeps the window open", false, Entity, {QStringLiteral("Yes"), QString()}, false, -1},
+        {"Cancel keeps the window open", true, Entity, {QStringLiteral("Cancel")}, false, 0},
+        {"a layer's colour is a change", true, LayerColour, {QStringLiteral("Cancel")}, false, 0},
+        {"a saved variable is a change", true, Variable, {QStringLiteral("Cancel")}, false, 0},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        QDir().mkpath(h.home.path(QStringLiteral("d:\\maps")));
+        if (c.named) {
+            Document fresh;
+            fresh.SaveAs(file);
+            h.app.DocumentsOpen(file);
+            h.app.DocumentsItem(0).Close();
+        }
+        h.showing({0, 0}, {100, 100});
+        if (c.change == Entity)
+            h.ms().AddLine({0, 0, 0}, {10, 10, 0});
+        else if (c.change == LayerColour)
+            h.doc().Layers().Item(QStringLiteral("0")).Color = 1;
+        else if (c.change == Variable)
+            h.doc().SetVariable(QStringLiteral("USERR1"), 500.0);
+        for (qsizetype i = 0; i < c.answers.size(); ++i) {
+            if (i == 0)
+                h.home.answer(QStringLiteral("button"), c.answers[i]);
+            else if (c.answers[i].isEmpty())
+                h.home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+            else
+                h.home.answer(QStringLiteral("save"), c.answers[i]);
+        }
+        const QString name = h.doc().Name();
+        h.win.close();
+        QApplication::processEvents();
+        EXPECT_EQ(h.win.isVisible(), !c.closes) << c.what;
+        EXPECT_EQ(h.app.running(), !c.closes) << c.what;
+        EXPECT_EQ(h.app.hasDocument(), !c.closes) << c.what;
+        EXPECT_TRUE(h.home.answers.empty()) << c.what;
+        const QJsonArray shown = h.home.ui.messages();
+        EXPECT_EQ(shown.size(), c.answers.isEmpty() ? 0 : 1) << c.what;
+        if (!shown.isEmpty()) {
+            const QString text = shown[0].toObject()[QStringLiteral("text")].toString();
+            EXPECT_EQ(text, QStringLiteral("是否保存对“%1”的修改？").arg(name))
+                << c.what;
+            EXPECT_EQ(shown[0].toObject()[QStringLiteral("buttons")].toString(), QStringLiteral("YesNoCancel"));
+        }
+        const QString native = paths::resolve(file);
+        if (c.entitiesInFile < 0) {
+            EXPECT_FALSE(QFileInfo::exists(native)) << c.what;
+        } else {
+            EXPECT_EQ(readDxf(native)->ModelSpace().Count(), c.entitiesInFile) << c.what;
+        }
+        if (!c.closes) {
+            EXPECT_FALSE(h.doc().Saved()) << c.what << ": still to be saved";
+        }
+    }
+}
+
+// Save-as starts in the drawing's own folder; for a new drawing, in the
+// folder of the last drawing opened or saved in the window, else in D:\\.
+TEST(CadWindow, SaveAsStartsInTheDrawingsFolder)
+{
+    const struct {
+        const char* name;
+        bool saved;  // the drawing was saved in d:\\maps before
+        bool opened; // a drawing of d:\\maps was opened in the window, then a new one made
+        const char* folder;
+    } cases[] = {
+        {"drawing read from a file", true, false, "d:\\maps"},
+        {"new drawing, nothing opened", false, false, "d:\\"},
+        {"new drawing after an opening", false, true, "d:\\maps"},
+    };
+    for (const auto& c : cases) {
+        test::CadHost h;
+        test::SaveDialogRecorder ui(h.home.answers);
+        CadHostWindow win{h.app, ui};
+        const QString path = h.home.path(QStringLiteral("d:\\maps\\sheet 1.dxf"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (c.saved)
+            h.doc().SaveAs(path);
+        if (c.opened) {
+            cad::Document other;
+            cad::writeDxf(other, path);
+            h.home.answerOpen({QStringLiteral("d:\\maps\\sheet 1.dxf")});
+            win.openDrawing();
+            win.newDrawing();
+        }
+        h.home.answer(QStringLiteral("button"), QStringLiteral("Cancel"));
+        EXPECT_FALSE(win.saveDrawingAs()) << c.name;
+        EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absolutePath(),
+                  QDir(paths::resolve(QString::fromUtf8(c.folder))).absolutePath())
+            << c.name << ": " << ui.asked.fileName.toStdString();
+        if (c.saved) {
+            EXPECT_EQ(QFileInfo(paths::resolve(ui.asked.fileName)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+        }
+    }
 }

@@ -1,0 +1,398 @@
+// The drawing window's view: what it paints, where a click lands in the
+// drawing, and how zooming sets what is seen.
+#include "cad/cad.h"
+#include "platform/paths.h"
+#include "window_person.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kelvor;
+using namespace kelvor::cad;
+using kelvor::test::Host;
+
+namespace {
+
+// Where pixels of the colour lie in the image.
+QRect litArea(const QImage& img, QRgb colour)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+int litCount(const QImage& img, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return n;
+}
+
+} // namespace
+
+TEST(CadWindowColours, IndexColoursFollowTheStandardTable)
+{
+    struct Case {
+        int aci;
+        QRgb rgb;
+    } cases[] = {
+        {1, qRgb(255, 0, 0)},      {2, qRgb(255, 255, 0)},   {5, qRgb(0, 0, 255)},      {7, qRgb(255, 255, 255)},
+        {8, qRgb(128, 128, 128)},  {10, qRgb(255, 0, 0)},    {11, qRgb(255, 127, 127)}, {12, qRgb(204, 0, 0)},
+        {18, qRgb(76, 0, 0)},      {20, qRgb(255, 63, 0)},   {30, qRgb(255, 127, 0)},   {50, qRgb(255, 255, 0)},
+        {90, qRgb(0, 255, 0)},     {130, qRgb(0, 255, 255)}, {170, qRgb(0, 0, 255)},    {210, qRgb(255, 0, 255)},
+        {250, qRgb(51, 51, 51)},   {255, qRgb(255, 255, 255)}, {-1, qRgb(255, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aciColour(c.aci) & 0xffffff, c.rgb & 0xffffff) << "ACI " << c.aci;
+}
+
+TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
+{
+    Host h;
+    // a cross whose centre is painted somewhere between pixels
+    const Point c{123.4, 56.7, 0};
+    h.ms().AddLine({c.x - 20, c.y, 0}, {c.x + 20, c.y, 0})->setColor(1);
+    h.ms().AddLine({c.x, c.y - 20, 0}, {c.x, c.y + 20, 0})->setColor(3);
+    h.showing({90, 30}, {160, 80});
+    const QImage img = h.image();
+    const QRect horizontal = litArea(img, qRgb(255, 0, 0)), vertical = litArea(img, qRgb(0, 255, 0));
+    ASSERT_FALSE(horizontal.isEmpty());
+    ASSERT_FALSE(vertical.isEmpty());
+    const QPoint at(vertical.center().x(), horizontal.center().y());
+
+    Point got;
+    h.person.click(at);
+    got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
+    EXPECT_EQ(h.person.asked, std::vector<Asking>{Asking::Point});
+    EXPECT_NEAR(got.x, c.x, 1.01 * h.pixel());
+    EXPECT_NEAR(got.y, c.y, 1.01 * h.pixel());
+    EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("指定点:")));
+    EXPECT_FALSE(h.win.asking());
+}
+
+TEST(CadWindow, PickedPointsEchoTheDecimalsAPixelResolves)
+{
+    const struct {
+        const char* what;
+        Point a, b; // the view
+        int decimals;
+    } cases[] = {
+        {"a sheet corner, pixels of about 0.1", {0, 0, 0}, {100, 100, 0}, 1},
+        {"a detail, pixels of about 0.001", {10, 10, 0}, {11, 11, 0}, 3},
+        {"a whole map, pixels of tens of units", {0, 0, 0}, {20000, 20000, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing(c.a, c.b);
+        h.doc().SetVariable(QStringLiteral("OSMODE"), 0);
+        const QPoint at = h.win.view()->rect().center() + QPoint(7, 3);
+        h.person.click(at);
+        const Point got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
+        const QString echo = h.win.commandHistory()->toPlainText().section(QStringLiteral("指定点:"), -1).trimmed();
+        const QStringList xy = echo.split(QLatin1Char(','));
+        ASSERT_EQ(xy.size(), 2) << c.what << ": " << echo.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype dot = xy[i].indexOf(QLatin1Char('.'));
+            EXPECT_EQ(dot < 0 ? 0 : xy[i].size() - dot - 1, c.decimals) << c.what << ": " << echo.toStdString();
+            EXPECT_NEAR(xy[i].toDouble(), i == 0 ? got.x : got.y, h.pixel()) << c.what << ": " << echo.toStdString();
+        }
+    }
+}
+
+// While a command asks for a point, a rubber band runs from the answer's
+// base to the pointer and MOVE, ROTATE and SCALE show their selection where
+// the pointer would put it; a selection too large to outline shows its box.
+TEST(CadWindow, RubberBandAndGhostFollowThePointer)
+{
+    const QRgb band = qRgb(230, 230, 230), ghost = qRgb(160, 160, 160);
+    const struct {
+        const char* what;
+        const char* command;
+        int lines; // short lines beside the circle, selected with it
+        Point to; // where the pointer is at the question (the base is 20,20)
+        // a point the ghost passes through for the pointer at `at` (to, as a pixel holds it)
+        Point (*lit)(const Point& at);
+    } cases[] = {
+        // the circle's point 35,30 as each command would leave it
+        {"MOVE", "MOVE", 0, {70, 30, 0}, [](const Point& at) { return Point{15 + at.x, 10 + at.y, 0}; }},
+        {"ROTATE by about a quarter turn", "ROTATE", 0, {20, 60, 0},
+         [](const Point& at) {
+             const double a = std::atan2(at.y - 20, at.x - 20);
+             return Point{20 + 15 * std::cos(a) - 10 * std::sin(a), 20 + 15 * std::sin(a) + 10 * std::cos(a), 0};
+         }},
+        {"SCALE by about two", "SCALE", 0, {22, 20, 0},
+         [](const Point& at) {
+             const double f = std::hypot(at.x - 20, at.y - 20);
+             return Point{20 + 15 * f, 20 + 10 * f, 0};
+         }},
+        // the box's corner 25,25
+        {"MOVE of a large selection, as its box", "MOVE", 1200, {70, 30, 0},
+         [](const Point& at) { return Point{5 + at.x, 5 + at.y, 0}; }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.ms().AddCircle({30, 30, 0}, 5);
+        for (int i = 0; i < c.lines; ++i)
+            h.ms().AddLine({26 + 0.0007 * i, 28, 0}, {26 + 0.0007 * i, 28.5, 0});
+        h.showing({0, 0}, {100, 100});
+        const auto screen = [&h](const Point& p) { return h.win.view()->toScreen(p).toPoint(); };
+        QImage seen;
+        QPoint bandAt, ghostAt; // where the view shows them as the pointer waits
+        h.person
+            .then([&h] {
+                h.win.commandInput()->insert(QStringLiteral("ALL"));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            })
+            .click(screen({20, 20, 0}))
+            .then([&] {
+            QTest::mouseMove(h.win.view(), screen(c.to));
+            seen = h.win.view()->grab().toImage();
+            const Point at = h.win.view()->toDrawing(screen(c.to));
+            bandAt = screen({(20 + at.x) / 2, (20 + at.y) / 2, 0});
+            // the base is where the click's pixel lies, a little off 20,20;
+            // a scale's ghost grows that offset with its factor
+            const Point base = h.win.view()->toDrawing(screen({20, 20, 0}));
+            ghostAt = screen(c.lit({at.x - base.x + 20, at.y - base.y + 20, 0}));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        ASSERT_FALSE(seen.isNull()) << c.what;
+        const auto near = [&seen](QPoint at, QRgb colour) {
+            return litCount(seen.copy(QRect(at - QPoint(3, 3), QSize(7, 7))), colour);
+        };
+        EXPECT_GT(near(bandAt, band), 0) << c.what << ": the band";
+        EXPECT_GT(near(ghostAt, ghost), 0) << c.what << ": the ghost";
+    }
+    // PLINE: the band runs from the last point
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    QImage seen;
+    QPoint mid;
+    h.person.click(h.win.view()->toScreen({10, 10, 0})).click(h.win.view()->toScreen({50, 10, 0})).then([&] {
+        QTest::mouseMove(h.win.view(), h.win.view()->toScreen({50, 90, 0}).toPoint());
+        seen = h.win.view()->grab().toImage();
+        mid = h.win.view()->toScreen({50, 50, 0}).toPoint();
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+    });
+    h.win.commandInput()->setText(QStringLiteral("PLINE"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    EXPECT_GT(litCount(seen.copy(QRect(mid - QPoint(3, 3), QSize(7, 7))), band), 0);
+}
+
+TEST(CadWindow, ZoomWindowAndZoomExtentsSetTheView)
+{
+    Host h;
+    h.ms().AddLine({1000, 2000, 0}, {1400, 2100, 0});
+    ConnectToAutoCAD(h.home.context);
+    QApplication::processEvents();
+
+    struct Case {
+        Box box;
+        bool extents;
+    } cases[] = {{{100, 200, 300, 260}, false}, {{-5, -5, 5, 50}, false}, {{1000, 2000, 1400, 2100}, true}};
+    for (const Case& c : cases) {
+        if (c.extents)
+            h.app.ZoomExtents();
+        else
+            h.app.ZoomWindow({c.box.minX, c.box.minY, 0}, {c.box.maxX, c.box.maxY, 0});
+        const Box v = h.win.view()->view().visible();
+        const double px = h.pixel();
+        EXPECT_TRUE(c.box.inside(Box{v.minX - px, v.minY - px, v.maxX + px, v.maxY + px}));
+        // one side fills the view; the extents leave a small margin on it
+        const double lo = c.extents ? 4 * px : 0, hi = c.extents ? 40 * px : 2 * px;
+        const auto fills = [&](double shown, double wanted) { return shown - wanted >= lo && shown - wanted < hi; };
+        EXPECT_TRUE(fills(v.maxX - v.minX, c.box.maxX - c.box.minX) || fills(v.maxY - v.minY, c.box.maxY - c.box.minY))
+            << c.box.minX;
+        EXPECT_NEAR((v.minX + v.maxX) / 2, (c.box.minX + c.box.maxX) / 2, px);
+        EXPECT_NEAR((v.minY + v.maxY) / 2, (c.box.minY + c.box.maxY) / 2, px);
+    }
+    // the window stays after a resize
+    h.win.showNormal();
+    h.win.resize(500, 400);
+    QApplication::processEvents();
+    h.app.ZoomWindow({100, 200, 0}, {300, 260, 0});
+    h.win.resize(800, 500);
+    QApplication::processEvents();
+    const Box v = h.win.view()->view().visible();
+    EXPECT_TRUE((Box{100, 200, 300, 260}).inside(Box{v.minX - 1, v.minY - 1, v.maxX + 1, v.maxY + 1}));
+}
+
+TEST(CadWindow, DrawingChangesShowAtOnce)
+{
+    Host h;
+    h.doc().Layers().Add(QStringLiteral("JMD")).Color = 1;
+    h.showing({0, 0}, {100, 100});
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    EXPECT_EQ(litCount(h.image(), red), 0);
+
+    Entity* line = h.ms().AddLine({10, 50, 0}, {90, 50, 0});
+    line->setLayer(QStringLiteral("JMD"));
+    EXPECT_GT(litCount(h.image(), red), 100);
+
+    line->setColor(5);
+    EXPECT_EQ(litCount(h.image(), red), 0);
+    EXPECT_GT(litCount(h.image(), blue), 100);
+
+    line->Move({0, 0, 0}, {0, 30, 0});
+    const QRect at = litArea(h.image(), blue);
+    EXPECT_NEAR(at.center().y(), h.win.view()->toScreen({0, 80, 0}).y(), 1.5);
+
+    line->setColor(ColorByLayer);
+    h.doc().Layers().Item(QStringLiteral("JMD")).LayerOn = false; // a table change, no entity touched
+    EXPECT_EQ(litCount(h.image(), red), 0);
+    h.doc().Layers().Item(QStringLiteral("JMD")).LayerOn = true;
+    EXPECT_GT(litCount(h.image(), red), 100);
+
+    line->Delete();
+    EXPECT_EQ(litCount(h.image(), red), 0);
+}
+
+TEST(CadWindow, BlocksWidthsAndTextsArePainted)
+{
+    Host h;
+    Document& d = h.doc();
+    Block& blk = d.BlocksAdd({0, 0, 0}, QStringLiteral("MARK"));
+    blk.AddLine({-1, 0, 0}, {1, 0, 0})->setColor(ColorByBlock);
+    blk.AddCircle({0, 0, 0}, 1)->setColor(3);
+    Entity* ref = h.ms().InsertBlock({50, 50, 0}, QStringLiteral("MARK"), 10, 10, 1, M_PI / 2);
+    ref->setColor(1);
+    Entity* wide = h.ms().AddLightWeightPolyline({10, 10, 40, 10});
+    wide->setConstantWidth(4);
+    wide->setColor(5);
+    Entity* text = h.ms().AddText(QStringLiteral("房屋"), {60, 10, 0}, 6);
+    text->setColor(2);
+    h.showing({0, 0}, {100, 100});
+    const QImage img = h.image();
+    const double px = 1 / h.pixel();
+
+    // the block's line, turned upright by the insertion, in the insert's colour
+    const QRect redArea = litArea(img, qRgb(255, 0, 0));
+    EXPECT_NEAR(redArea.height(), 20 * px, 2);
+    EXPECT_LE(redArea.width(), 2);
+    EXPECT_NEAR(litArea(img, qRgb(0, 255, 0)).width(), 20 * px, 2);
+    // a width of 4 drawing units
+    EXPECT_NEAR(litArea(img, qRgb(0, 0, 255)).height(), 4 * px, 2);
+    // the text inside its box: two characters of the height's width each
+    const QRect yellow = litArea(img, qRgb(255, 255, 0));
+    ASSERT_FALSE(yellow.isEmpty());
+    const QRectF box(h.win.view()->toScreen({60, 16, 0}), h.win.view()->toScreen({72, 10, 0}));
+    EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(QRectF(yellow))) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " vs " << yellow.x() << "," << yellow.y() << " " << yellow.width() << "x" << yellow.height();
+    EXPECT_GT(yellow.width(), box.width() * 0.7);
+}
+
+// Kept entities of kinds the host does not model are drawn, in their
+// colours; the rest stays undrawn.
+TEST(CadWindow, ForeignEntitiesAreDrawnWhereSimple)
+{
+    Host h;
+    QByteArray dxf;
+    auto put = [&dxf](std::initializer_list<std::pair<int, const char*>> groups) {
+        for (const auto& [code, value] : groups)
+            dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+    };
+    put({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "*D1"}, {70, "1"}, {10, "0"}, {20, "0"}, {30, "0"},
+         {3, "*D1"}, {0, "LINE"}, {8, "0"}, {62, "0"}, {10, "70"}, {20, "60"}, {11, "90"}, {21, "70"}, {0, "ENDBLK"},
+         {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    // a spline through its fit points; its control points lie far off
+    put({{0, "SPLINE"}, {8, "0"}, {62, "1"}, {70, "8"}, {71, "3"}, {10, "10"}, {20, "90"}, {10, "30"}, {20, "95"},
+         {11, "10"}, {21, "10"}, {11, "20"}, {21, "20"}, {11, "30"}, {21, "10"}});
+    put({{0, "SPLINE"}, {8, "0"}, {62, "6"}, {10, "40"}, {20, "10"}, {10, "50"}, {20, "20"}, {10, "60"}, {20, "10"}});
+    put({{0, "ELLIPSE"}, {8, "0"}, {62, "3"}, {10, "20"}, {20, "40"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, "0"},
+         {42, "6.283185307179586"}});
+    put({{0, "SOLID"}, {8, "0"}, {62, "4"}, {10, "40"}, {20, "35"}, {11, "60"}, {21, "35"}, {12, "40"}, {22, "45"},
+         {13, "60"}, {23, "45"}});
+    put({{0, "3DFACE"}, {8, "0"}, {62, "5"}, {10, "70"}, {20, "35"}, {11, "90"}, {21, "35"}, {12, "90"}, {22, "45"},
+         {13, "70"}, {23, "45"}});
+    put({{0, "HATCH"}, {8, "0"}, {62, "2"}, {10, "0"}, {20, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"},
+         {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "10"}, {20, "60"}, {10, "30"}, {20, "60"}, {10, "30"},
+         {20, "70"}, {10, "10"}, {20, "70"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    // edges: a line, the upper half circle and, clockwise, the lower half of a smaller one
+    put({{0, "HATCH"}, {8, "0"}, {62, "8"}, {10, "0"}, {20, "0"}, {2, "ANSI31"}, {70, "0"}, {71, "0"}, {91, "1"},
+         {92, "1"}, {93, "3"}, {72, "1"}, {10, "40"}, {20, "60"}, {11, "60"}, {21, "60"}, {72, "2"}, {10, "50"},
+         {20, "60"}, {40, "10"}, {50, "0"}, {51, "180"}, {73, "1"}, {72, "2"}, {10, "50"}, {20, "60"}, {40, "5"},
+         {50, "0"}, {51, "180"}, {73, "0"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    put({{0, "DIMENSION"}, {8, "0"}, {62, "9"}, {2, "*D1"}, {10, "90"}, {20, "70"}, {70, "32"}});
+    put({{0, "MLINE"}, {8, "0"}, {62, "30"}, {10, "50"}, {20, "85"}, {11, "50"}, {21, "85"}, {11, "60"}, {21, "90"}});
+    put({{0, "ENDSEC"}, {0, "EOF"}});
+    QDir().mkpath(paths::resolve(QStringLiteral("d:\\maps")));
+    QFile f(paths::resolve(QStringLiteral("d:\\maps\\shapes.dxf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dxf);
+    f.close();
+    h.app.DocumentsOpen(QStringLiteral("d:\\maps\\shapes.dxf"));
+    ASSERT_EQ(h.ms().Count(), 9);
+    h.showing({0, 0}, {100, 100});
+    const QImage img = h.image();
+
+    const struct {
+        const char* what;
+        int aci;
+        cad::Box box; // drawing units
+        int slack = 2; // pixels
+    } drawn[] = {
+        {"spline through its fit points", 1, {10, 10, 30, 20}},
+        {"spline along its control points", 6, {40, 10, 60, 20}},
+        {"ellipse", 3, {10, 35, 30, 45}},
+        {"solid", 4, {40, 35, 60, 45}},
+        {"3D face", 5, {70, 35, 90, 45}},
+        {"hatch of a polyline path", 2, {10, 60, 30, 70}},
+        // its pattern's lines reach its edges only where they cross them
+        {"hatch of line and arc edges", 8, {40, 55, 60, 70}, 12},
+        {"dimension by its block, ByBlock in its colour", 9, {70, 60, 90, 70}},
+    };
+    for (const auto& d : drawn) {
+        const QRect lit = litArea(img, aciColour(d.aci));
+        const QPointF lo = h.win.view()->toScreen({d.box.minX, d.box.maxY, 0});
+        const QPointF hi = h.win.view()->toScreen({d.box.maxX, d.box.minY, 0});
+        EXPECT_NEAR(lit.left(), lo.x(), d.slack) << d.what;
+        EXPECT_NEAR(lit.top(), lo.y(), d.slack) << d.what;
+        EXPECT_NEAR(lit.right(), hi.x(), d.slack) << d.what;
+        EXPECT_NEAR(lit.bottom(), hi.y(), d.slack) << d.what;
+    }
+    // the solid is filled, the 3D face only edged
+    const QPointF middle = h.win.view()->toScreen({50, 40, 0}), face = h.win.view()->toScreen({80, 40, 0});
+    EXPECT_EQ(img.pixel(middle.toPoint()) & 0xffffff, aciColour(4) & 0xffffff);
+    EXPECT_EQ(img.pixel(face.toPoint()) & 0xffffff, 0u);
+    EXPECT_EQ(litCount(img, aciColour(30)), 0) << "a multiline is not drawn";
+}
+
+TEST(CadWindow, ZoomExtentsKeepsTheOutermostLinesInside)
+{
+    Host h;
+    h.showing({0, 0}, {100, 100});
+    h.ms().AddLightWeightPolyline({0, 0, 300, 0, 300, 100, 0, 100, 0, 0})->setColor(1);
+    h.win.zoomExtents();
+    const QImage shot = h.win.view()->grab().toImage();
+    const QRgb red = aciColour(1) & 0xffffff;
+    // the frame's sides are lit a few pixels in from the window's edges, and
+    // the edges themselves stay dark
+    const int midX = shot.width() / 2, midY = shot.height() / 2;
+    const QRect lit = litArea(shot, red);
+    EXPECT_GE(lit.left(), 3);
+    EXPECT_LE(lit.right(), shot.width() - 4);
+    EXPECT_GE(lit.top(), 3);
+    EXPECT_LE(lit.bottom(), shot.height() - 4);
+    for (const QPoint edge : {QPoint(0, midY), QPoint(shot.width() - 1, midY), QPoint(midX, 0),
+                              QPoint(midX, shot.height() - 1)})
+        EXPECT_NE(shot.pixel(edge) & 0xffffff, red) << edge.x() << "," << edge.y();
+    // the two long sides are whole: lit at the middle column
+    int hits = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        hits += (shot.pixel(midX, y) & 0xffffff) == red;
+    EXPECT_GE(hits, 2);
+    // what scripts read back of the zoom is the drawing's extents, unmargined
+    h.app.ZoomExtents();
+    EXPECT_EQ(h.app.view().minX, 0);
+    EXPECT_EQ(h.app.view().maxX, 300);
+    EXPECT_EQ(h.app.events().last(), QStringLiteral("ZoomExtents"));
+}
