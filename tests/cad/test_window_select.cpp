@@ -15,6 +15,7 @@ using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::errorOf;
 using kelvor::test::Host;
+using kelvor::test::litCount;
 
 namespace {
 
@@ -85,6 +86,59 @@ TEST(CadWindowSelect, ABoxBeforeACommandThenDelete)
         EXPECT_EQ(h.a->isErased(), c.a) << c.what;
         EXPECT_EQ(h.b->isErased(), c.b) << c.what;
         EXPECT_EQ(h.c->isErased(), c.c) << c.what;
+    }
+}
+
+// A box shows as it is drawn what it selects: a window blue, a crossing
+// green; W and C force it whatever the direction.
+TEST(CadWindowSelect, ABoxIsPaintedAsWhatItSelects)
+{
+    const QRgb window = qRgb(80, 120, 255), crossing = qRgb(80, 200, 80);
+    const struct {
+        const char* what;
+        const char* keyword; // typed at 选择对象 first; null: drawn with no command
+        bool leftwards;
+        bool crossing;
+    } cases[] = {
+        {"with no command, to the right", nullptr, false, false},
+        {"with no command, to the left", nullptr, true, true},
+        {"to the right", "", false, false},
+        {"to the left", "", true, true},
+        {"W to the left", "W", true, false},
+        {"C to the right", "C", false, true},
+    };
+    for (const auto& c : cases) {
+        ThreeLines h;
+        // a window catches none of the lines whole, a crossing meets all three
+        const QPoint left = h.screen(5, 5), right = h.screen(15, 35);
+        const QPoint from = c.leftwards ? right : left, to = c.leftwards ? left : right;
+        QImage seen;
+        const auto draw = [&] {
+            QTest::mousePress(h.win.view(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(h.win.view(), (from + to) / 2);
+            QTest::mouseMove(h.win.view(), to);
+            seen = h.win.view()->grab().toImage();
+            QTest::mouseRelease(h.win.view(), Qt::LeftButton, {}, to);
+        };
+        if (!c.keyword) {
+            draw();
+        } else {
+            h.person.then([&] {
+                if (*c.keyword) {
+                    h.win.commandInput()->insert(QString::fromLatin1(c.keyword));
+                    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                }
+                draw();
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            });
+            SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("box"));
+            set.SelectOnScreen();
+            EXPECT_EQ(set.Count(), c.crossing ? 3 : 0) << c.what;
+        }
+        ASSERT_FALSE(seen.isNull()) << c.what;
+        const QImage box = seen.copy(QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
+        EXPECT_EQ(litCount(box, crossing) > 0, c.crossing) << c.what;
+        EXPECT_EQ(litCount(box, window) > 0, !c.crossing) << c.what;
     }
 }
 

@@ -13,30 +13,8 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::Host;
-
-namespace {
-
-// Where pixels of the colour lie in the image.
-QRect litArea(const QImage& img, QRgb colour)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
-int litCount(const QImage& img, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return n;
-}
-
-} // namespace
+using kelvor::test::litArea;
+using kelvor::test::litCount;
 
 TEST(CadWindowColours, IndexColoursFollowTheStandardTable)
 {

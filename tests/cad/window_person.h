@@ -1,5 +1,6 @@
 // The person at the drawing window, for the window's tests: clicks, typing
-// and keys given to the questions as they come.
+// and keys given to the questions as they come; where a colour lies in what
+// the view shows.
 #pragma once
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
@@ -75,5 +76,25 @@ struct Host : CadHost {
     QImage image() { return win.view()->renderImage(); }
     double pixel() const { return 1 / win.view()->view().scale; }
 };
+
+// Where pixels of the colour lie in the image.
+inline QRect litArea(const QImage& img, QRgb colour)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+inline int litCount(const QImage& img, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return n;
+}
 
 } // namespace kelvor::test

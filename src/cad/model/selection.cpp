@@ -599,14 +599,18 @@ void ObjectSelector::pick(const std::vector<Entity*>& entities)
     take(pickedWithGroups(doc_, live), false);
 }
 
+bool boxIsCrossing(const Point& a, const Point& b, int forced)
+{
+    return forced >= 0 ? forced == 1 : b.x < a.x;
+}
+
 void ObjectSelector::box(const Point& a, const Point& b, int forced)
 {
     said_.clear();
     corner_ = Corner::None;
     forced_ = -1;
-    const bool crossing = forced >= 0 ? forced == 1 : b.x < a.x;
     SelectionSet found(&doc_, QString());
-    found.Select(crossing ? SelectCrossing : SelectWindow, a, b);
+    found.Select(boxIsCrossing(a, b, forced) ? SelectCrossing : SelectWindow, a, b);
     take(pickedWithGroups(doc_, found.entities()), true);
 }
 

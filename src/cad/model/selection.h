@@ -91,6 +91,10 @@ double pickReach(Document& doc);
 // MTEXT anywhere in its box): the newest, drawn on top; null on empty space.
 Entity* entityAt(Document& doc, const Point& p, double reach);
 
+// Whether a box by two corners is a crossing: drawn to the left it is, to
+// the right a window; forced: 0 window, 1 crossing, -1 by direction.
+bool boxIsCrossing(const Point& a, const Point& b, int forced = -1);
+
 // Object selection at 选择对象, one answer at a time, as desktop CAD
 // programs take it: a pick adds the entity under the point; a point on
 // empty space is the first corner of a box whose second corner, to its
@@ -123,8 +127,8 @@ public:
     QString prompt() const;
     // A corner is due: the next question asks for a point.
     bool wantsCorner() const { return corner_ != Corner::None; }
-    // What the box being drawn makes: 0 a window, 1 a crossing, -1 by its direction.
-    int boxForced() const { return forced_; }
+    // Whether the box being drawn from a to b makes a crossing.
+    bool boxCrossing(const Point& a, const Point& b) const { return boxIsCrossing(a, b, forced_); }
     // A typed answer: a keyword or a point "x,y"; false when it is neither.
     // `reach`: how far from a picked point an entity may lie (drawing units).
     bool answer(const QString& text, double reach);

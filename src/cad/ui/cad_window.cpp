@@ -730,12 +730,13 @@ void paintBox(QPainter& p, const QPointF& from, const QPointF& to, bool crossing
 void CadHostWindow::paintOverlay(QPainter& p)
 {
     if (pending_ && pending_->boxing) {
-        const int forced = pending_->selector ? pending_->selector->boxForced() : -1;
+        const cad::Point a = view_->toDrawing(pending_->boxFrom), b = view_->toDrawing(pending_->boxTo);
         paintBox(p, pending_->boxFrom, pending_->boxTo,
-                 forced >= 0 ? forced == 1 : pending_->boxTo.x() < pending_->boxFrom.x());
+                 pending_->selector ? pending_->selector->boxCrossing(a, b) : cad::boxIsCrossing(a, b));
     }
     if (!pending_ && idleBoxFrom_)
-        paintBox(p, *idleBoxFrom_, idleBoxTo_, idleBoxTo_.x() < idleBoxFrom_->x());
+        paintBox(p, *idleBoxFrom_, idleBoxTo_,
+                 cad::boxIsCrossing(view_->toDrawing(*idleBoxFrom_), view_->toDrawing(idleBoxTo_)));
     if (pending_ && pending_->asking == cad::Asking::Point)
         drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });
