@@ -477,26 +477,24 @@ bool CadHostWindow::saveDocument(cad::Document& doc, bool closing)
     const bool dwg = cad::isDwgName(doc.FullName()); // its save says where the DXF went itself
     try {
         ProgressShown shown(view_, QStringLiteral("正在保存 %1 ……").arg(shortName(doc.FullName())), progressDelay_);
-        try {
-            doc.Save();
-        } catch (const ChangedOnDisk&) {
-            const Answer a = ui_.message(changedOnDiskQuestion(doc.FullName(), closing), QStringLiteral("Kelvor CAD"),
-                                         Icon::Exclamation, Buttons::YesNoCancel, 3);
-            if (a == Answer::No && closing) {
+        bool mayGo = false; // after 否 or 取消
+        ChangedOnDiskQuestion question{changedOnDiskQuestion(doc.FullName(), closing), QStringLiteral("Kelvor CAD"), 3,
+                                       {}, {}};
+        question.no = [&] {
+            if (closing) {
                 said(QStringLiteral("未保存：%1").arg(paths::shown(doc.FullName())));
-                return true;
-            }
-            if (a == Answer::No) {
+                mayGo = true;
+            } else {
                 said(QStringLiteral("未覆盖：%1，另存为……").arg(paths::shown(doc.FullName())));
-                return saveDocumentAs(doc);
+                mayGo = saveDocumentAs(doc);
             }
-            if (a != Answer::Yes) {
-                said(closing ? QStringLiteral("未关闭：%1").arg(paths::shown(doc.FullName()))
-                             : QStringLiteral("未保存：%1").arg(paths::shown(doc.FullName())));
-                return false;
-            }
-            doc.SaveOverChanges();
-        }
+        };
+        question.cancel = [&] {
+            said(closing ? QStringLiteral("未关闭：%1").arg(paths::shown(doc.FullName()))
+                         : QStringLiteral("未保存：%1").arg(paths::shown(doc.FullName())));
+        };
+        if (!saveAskingOverChanges(ui_, question, [&] { doc.Save(); }, [&] { doc.SaveOverChanges(); }))
+            return mayGo;
         lastFolder_ = folderOf(doc.FullName());
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法保存图形文件"), doc.FullName(), e);

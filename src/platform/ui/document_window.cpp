@@ -223,16 +223,16 @@ bool DocumentWindow::saveDocument(doc::Document& d)
         return !chosen.isEmpty() && saveDocumentAs(d, chosen);
     }
     const QString native = paths::resolve(d.path);
-    try {
-        const UnchangedWhileSaving expected(native, d.stamp);
-        return saveDocumentAs(d, d.path);
-    } catch (const ChangedOnDisk&) {
-        QtUi fallback(this);
-        if (!confirmOverwriteChanged(host_->shared().ui ? *host_->shared().ui : fallback, QStringLiteral("Kelvor 文档"),
-                                     native))
-            return false;
-    }
-    return saveDocumentAs(d, d.path);
+    QtUi fallback(this);
+    bool saved = false;
+    saveAskingOverChanges(
+        host_->shared().ui ? *host_->shared().ui : fallback, overwriteChangedQuestion(QStringLiteral("Kelvor 文档"), native),
+        [&] {
+            const UnchangedWhileSaving expected(native, d.stamp);
+            saved = saveDocumentAs(d, d.path);
+        },
+        [&] { saved = saveDocumentAs(d, d.path); });
+    return saved;
 }
 
 bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)

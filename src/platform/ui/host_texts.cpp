@@ -29,11 +29,32 @@ bool confirmClose(Ui& ui, const QString& title, const QString& name, const std::
     }
 }
 
-bool confirmOverwriteChanged(Ui& ui, const QString& title, const QString& path)
+ChangedOnDiskQuestion overwriteChangedQuestion(const QString& title, const QString& path)
 {
-    return ui.message(QStringLiteral("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(path)), title,
-                      Icon::Exclamation, Buttons::YesNoCancel, 2)
-           == Answer::Yes;
+    return {QStringLiteral("文件“%1”已被其他程序修改，是否覆盖？").arg(paths::shown(path)), title, 2, {}, {}};
+}
+
+bool saveAskingOverChanges(Ui& ui, const ChangedOnDiskQuestion& question, const std::function<void()>& save,
+                           const std::function<void()>& saveOver)
+{
+    try {
+        save();
+        return true;
+    } catch (const ChangedOnDisk&) {
+    }
+    switch (ui.message(question.text, question.title, Icon::Exclamation, Buttons::YesNoCancel, question.defaultButton)) {
+    case Answer::Yes:
+        saveOver();
+        return true;
+    case Answer::No:
+        if (question.no)
+            question.no();
+        return false;
+    default:
+        if (question.cancel)
+            question.cancel();
+        return false;
+    }
 }
 
 } // namespace kelvor

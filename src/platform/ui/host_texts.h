@@ -15,10 +15,23 @@ QString saveChangesQuestion(const QString& name);
 // True when the file may close.
 bool confirmClose(Ui& ui, const QString& title, const QString& name, const std::function<bool()>& save);
 
-// "文件“<path>”已被其他程序修改，是否覆盖？" with 是/否/取消, asked before a
-// save over a file changed on disk since it was read (ChangedOnDisk): true
-// only for 是, so 否 and 取消 leave the other program's file as it is.
-bool confirmOverwriteChanged(Ui& ui, const QString& title, const QString& path);
+// The question asked when a save meets a file changed on disk since it was
+// read (ChangedOnDisk), with 是/否/取消: 是 writes over the other program's
+// file; 否 and 取消 leave it as it is and do what the window gives them.
+struct ChangedOnDiskQuestion {
+    QString text;
+    QString title;
+    int defaultButton = 2; // 否
+    std::function<void()> no, cancel;
+};
+
+// "文件“<path>”已被其他程序修改，是否覆盖？"
+ChangedOnDiskQuestion overwriteChangedQuestion(const QString& title, const QString& path);
+
+// Runs save; when it fails with ChangedOnDisk, asks the question and does
+// what the answer says, saveOver on 是. True when the file was written.
+bool saveAskingOverChanges(Ui& ui, const ChangedOnDiskQuestion& question, const std::function<void()>& save,
+                           const std::function<void()>& saveOver);
 
 } // namespace kelvor
 

@@ -469,12 +469,10 @@ bool SheetWindow::saveNow(bool askName)
             written = host_.saveAs(ui_);
             return;
         }
-        try {
-            written = host_.save(ui_);
-        } catch (const ChangedOnDisk&) {
-            if (confirmOverwriteChanged(ui_, QStringLiteral("工作表"), paths::resolve(host_.workbook()->path)))
-                written = host_.saveOverChanges();
-        }
+        const QString path = host_.workbook() ? paths::resolve(host_.workbook()->path) : QString();
+        saveAskingOverChanges(
+            ui_, overwriteChangedQuestion(QStringLiteral("工作表"), path), [&] { written = host_.save(ui_); },
+            [&] { written = host_.saveOverChanges(); });
     });
     return !written.isEmpty();
 }
