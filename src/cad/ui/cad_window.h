@@ -2,6 +2,7 @@
 #include "cad/host/application.h"
 #include "cad/model/selection.h"
 #include "cad/ui/cad_scene.h"
+#include "cad/ui/command_line.h"
 #include "cad/ui/drag_feedback.h"
 #include "platform/ui.h"
 
@@ -54,10 +55,10 @@ public:
 
     cad::Application& application() { return app_; }
     CadView* view() const { return view_; }
-    QLineEdit* commandInput() const { return input_; }
-    QPlainTextEdit* commandHistory() const { return history_; }
-    CommandHelpWindow* helpList() const { return helpList_; } // F1's window, once shown
-    QLabel* promptLabel() const { return prompt_; }
+    QLineEdit* commandInput() const { return line_->input(); }
+    QPlainTextEdit* commandHistory() const { return line_->history(); }
+    CommandHelpWindow* helpList() const { return line_->helpList(); } // F1's window, once shown
+    QLabel* promptLabel() const { return line_->prompt(); }
     // The status bar's X, Y of the pointer (of the snap while its marker shows).
     QLabel* coordinateReadout() const { return coordinates_; }
     DrawingScene& scene() { return scene_; }
@@ -136,15 +137,12 @@ private:
     void showDocument();
     void refreshCaption();
     void applyWindowState();
-    // The command line docked under the drawing: history, prompt, typed line.
+    // The command line docked under the drawing.
     void buildCommandLine();
-    void history(const QString& text);
-    void promptIdle(); // "命令: " in the history, ready for the next command
     void answer(const cad::Input& in, const QString& echo);
     void submitTyped();
     // F1: the host's commands in the command-line history.
     void showCommandHelp();
-    void showHelpList(); // the list last added to the history, aligned and whole
     void cancel();
     void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void onRelease(QPointF at, bool dragged);
@@ -197,9 +195,7 @@ private:
     QString lastFolder_;
     DrawingScene scene_;
     CadView* view_ = nullptr;
-    QPlainTextEdit* history_ = nullptr;
-    QLabel* prompt_ = nullptr;
-    QLineEdit* input_ = nullptr;
+    CommandLine* line_ = nullptr;
     QLabel* coordinates_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* docsMenu_ = nullptr;
@@ -218,8 +214,6 @@ private:
     bool stoppable_ = false;   // the command under way asks whether to stop: Esc is watched
     bool stop_ = false;        // Esc was pressed while it worked
     bool captionMarked_ = false; // the caption marks the drawing changed
-    CommandHelpWindow* helpList_ = nullptr;
-    int helpTop_ = -1; // the history's top line while the command list is read
     QString lastCommand_;                // the last command the person gave, for Enter
     std::vector<cad::Entity*> idlePicked_; // picked while no command runs
     std::optional<QPointF> idleBoxFrom_;   // a box being drawn then, to idleBoxTo_

@@ -1,15 +1,45 @@
 #pragma once
-#include <memory>
+#include "cad/ui/command_help.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 
 namespace kelvor {
 
-namespace cad {
-class InputSource;
-}
-class CadHostWindow;
+// The drawing window's command line: the history over the prompt and the
+// typed line. The history shows its end as text comes, save a list of the
+// host's commands, which it shows from its top (and whole in a window of its
+// own) until the person goes on.
+class CommandLine : public QWidget {
+public:
+    // commandList: the host's commands, for the list's own window.
+    explicit CommandLine(std::function<HelpRows()> commandList, QWidget* parent = nullptr);
 
-// The host's questions answered by the window's command line while the
-// window exists; once it is gone, every question answers Esc.
-std::unique_ptr<cad::InputSource> windowInput(CadHostWindow* window);
+    QPlainTextEdit* history() const { return history_; }
+    QLabel* prompt() const { return prompt_; }
+    QLineEdit* input() const { return input_; }
+    CommandHelpWindow* helpList() const { return helpList_; } // once shown
+    // Four lines of the history and the typed line.
+    int startHeight() const;
+
+    void add(const QString& text); // to the history
+    void promptIdle();             // "命令: " in the history, ready for the next command
+    void showIdle();               // "命令:" as the prompt
+    void readOn() { helpTop_ = -1; } // the person goes on: the history follows its end again
+
+private:
+    void showHelpList(); // the list last added to the history, aligned and whole
+
+    std::function<HelpRows()> commandList_;
+    QPlainTextEdit* history_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    CommandHelpWindow* helpList_ = nullptr;
+    int helpTop_ = -1; // the history's top line while the command list is read
+};
 
 } // namespace kelvor
