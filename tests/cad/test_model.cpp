@@ -778,8 +778,10 @@ TEST(CadCommandLine, JournalInterpreterAndLastEntity)
     Point pick, through;
     h.app.substituteCommand(QStringLiteral("OFFSET"), [&](CommandInput& in) {
         EXPECT_EQ(in.nextText(), QStringLiteral("tHrough"));
-        seen = in.nextEntity(&pick);
-        through = in.nextPoint();
+        const Reply picked = ask(in, Question::entity(QString()).orFail());
+        seen = picked.entity;
+        pick = picked.pick;
+        through = *ask(in, Question::point(QString()).askedOnce().orFail()).point;
         Entity* c = seen->Copy();
         c->Move({0, 0, 0}, {0, through.y, 0});
     });

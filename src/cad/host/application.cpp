@@ -61,10 +61,10 @@ QString CommandInput::firstWord(const QString& text)
     return text.left(blank);
 }
 
-Input CommandInput::next(Asking asking, const QString& prompt, bool word)
+Input CommandInput::next(Asking asking, const QString& prompt, bool word, const Point* base)
 {
     return withSnapOverride(doc_, asking, nextRaw(asking, prompt, word),
-                            [&] { return nextRaw(asking, prompt, word); }, base_ ? &*base_ : nullptr);
+                            [&] { return nextRaw(asking, prompt, word); }, base);
 }
 
 Input CommandInput::nextRaw(Asking asking, const QString& prompt, bool word)
@@ -114,13 +114,12 @@ QString CommandInput::nextWord(Asking asking, const QString& prompt)
     return firstWord(nextText(asking, prompt));
 }
 
-double CommandInput::nextReal(const QString& prompt)
+Input CommandInput::text(Asking asking, const QString& prompt, bool word)
 {
-    const QString t = nextText(Asking::Real, prompt).trimmed();
-    const std::optional<double> v = numberOf(t);
-    if (!v)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a number").arg(t));
-    return *v;
+    Input in;
+    in.text = word ? nextWord(asking, prompt) : nextText(asking, prompt);
+    in.kind = in.text.trimmed().isEmpty() ? Input::Kind::Enter : Input::Kind::Text;
+    return in;
 }
 
 std::optional<Point> CommandInput::pointOf(const Input& in, const Point* base)
@@ -149,78 +148,14 @@ std::optional<Point> CommandInput::pointOf(const Input& in, const Point* base)
     return std::nullopt;
 }
 
-Point CommandInput::nextPoint(const QString& prompt)
-{
-    const Input in = next(Asking::Point, prompt);
-    const std::optional<Point> p = pointOf(in);
-    if (!p)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(in.text.trimmed()));
-    return *p;
-}
-
-Entity* CommandInput::nextPick(const QString& prompt, Point* pick, Input* answer)
-{
-    while (true) {
-        const Input in = next(Asking::Entity, prompt);
-        if (answer)
-            *answer = in;
-        if (in.kind == Input::Kind::Enter || in.kind == Input::Kind::Text)
-            return nullptr;
-        Entity* e = nullptr;
-        if (in.kind == Input::Kind::Entity) {
-            e = entityOf(in);
-        } else if (in.kind == Input::Kind::Point) {
-            e = entityAt(doc_, in.point, pickReach(doc_));
-        }
-        if (e) {
-            if (pick)
-                *pick = in.point;
-            return e;
-        }
-        // a pick on nothing: the window has said so already
-        if (in.kind != Input::Kind::EmptyPick)
-            if (DocumentHost* app = doc_.host())
-                app->appendTranscript(QStringLiteral("未选择对象。\r\n"));
-    }
-}
-
 Entity* CommandInput::entityOf(const Input& in)
 {
+    if (in.kind == Input::Kind::Point)
+        return entityAt(doc_, in.point, pickReach(doc_));
     Entity* e = doc_.findHandle(in.entity);
     if (!e)
         fault(fail::NotFound, QStringLiteral("no entity with handle \"%1\"").arg(QString::number(in.entity, 16).toUpper()));
     return e;
-}
-
-std::vector<Entity*> CommandInput::entitiesOf(const Input& in)
-{
-    std::vector<Entity*> out;
-    out.reserve(in.selection.size());
-    for (quint64 h : in.selection)
-        if (Entity* e = doc_.findHandle(h); e && !e->isErased())
-            out.push_back(e);
-    return out;
-}
-
-Entity* CommandInput::nextEntity(Point* pick, const QString& prompt)
-{
-    Input answer;
-    if (Entity* e = nextPick(prompt, pick, &answer))
-        return e;
-    fault(fail::Failed, QStringLiteral("\"%1\" is not an entity").arg(answer.text.trimmed()));
-}
-
-QString CommandInput::nextKeyword(const QString& prompt, const QStringList& keywords)
-{
-    while (true) {
-        const QString answer = nextWord(Asking::Keyword, prompt);
-        if (answer.trimmed().isEmpty())
-            return {};
-        if (const QString k = matchKeyword(answer, keywords); !k.isEmpty())
-            return k;
-        if (DocumentHost* app = doc_.host())
-            app->appendTranscript(QStringLiteral("需要关键字。\r\n"));
-    }
 }
 
 Entity* entityFromExpression(Document& doc, const QString& text, Point* pick)

@@ -54,7 +54,7 @@ public:
 // The first line of the command list HELP shows.
 inline const QString kCommandHelpHeading = QStringLiteral("命令行认得的命令：");
 
-class CommandInput {
+class CommandInput : public AnswerSource {
 public:
     CommandInput(Document& doc, std::vector<Given> items)
         : doc_(doc)
@@ -69,11 +69,18 @@ public:
         for (qsizetype i = 0; i < items.size(); ++i)
             items_.insert(items_.begin() + pos_ + i, given::typed(items.at(i)));
     }
+    // Questions are asked with ask(in, Question...); what follows are the
+    // answers as they come, for a command that reads them itself.
+
     // The next answer with its value: a script's text is read where it is
     // taken (Input::typed); when the text has run out the host's input
     // source answers. Esc fails Cancelled. `word`: a script's answer ends
     // at a blank, as at Enter, and the rest is read next.
-    Input next(Asking asking, const QString& prompt = QString(), bool word = false);
+    Input next(Asking asking, const QString& prompt = QString(), bool word = false)
+    {
+        return next(asking, prompt, word, nullptr);
+    }
+    Input next(Asking asking, const QString& prompt, bool word, const Point* base) override;
     // The next answer as text (a name, a keyword, a number as typed); Enter
     // is "". Points, picks and selections take next().
     QString nextText(Asking asking = Asking::Keyword, const QString& prompt = QString());
@@ -81,36 +88,19 @@ public:
     // is read next; a trailing blank adds nothing): numbers and keywords of
     // a script line. Texts, names and paths take nextText.
     QString nextWord(Asking asking = Asking::Keyword, const QString& prompt = QString());
-    double nextReal(const QString& prompt = QString());
-    // "x,y" or "x,y,z", or a point picked.
-    Point nextPoint(const QString& prompt = QString());
-    // An entity: picked, given as (handent "H") or (list(handent "H")(list x
-    // y z)), or under a point typed or picked there (within the pick box);
-    // a point on nothing says "未选择对象。" and asks again. pick receives
-    // the point. Null for Enter and for a word typed, which `answer` holds.
-    Entity* nextPick(const QString& prompt, Point* pick = nullptr, Input* answer = nullptr);
-    // As nextPick, for a command that cannot go on without it: Enter and
-    // words fail.
-    Entity* nextEntity(Point* pick = nullptr, const QString& prompt = QString());
+    Input text(Asking asking, const QString& prompt, bool word) override;
     // The point an answer gives: a pick lands where the running object snaps
     // put it; typed, "x,y[,z]" or, given a base, "@dx,dy[,dz]" from it. None
     // for anything else.
-    std::optional<Point> pointOf(const Input& in, const Point* base = nullptr);
-    // The entity an Entity answer names; fails NotFound for a handle no
-    // entity has.
-    Entity* entityOf(const Input& in);
+    std::optional<Point> pointOf(const Input& in, const Point* base = nullptr) override;
+    // The entity an Entity answer names (fails NotFound for a handle no
+    // entity has), or what lies under a Point answer, within the pick box.
+    Entity* entityOf(const Input& in) override;
     // The entities of a Selection answer that are still in the drawing.
-    std::vector<Entity*> entitiesOf(const Input& in);
-    // A question answered by one of its keywords (in full, by its capitals
-    // or by a leading part, as matchKeyword takes them): the keyword, or ""
-    // for Enter. Any other answer, typed or scripted, is told "需要关键字。"
-    // and the question is asked again.
-    QString nextKeyword(const QString& prompt, const QStringList& keywords);
-    Document& document() { return doc_; }
+    std::vector<Entity*> entitiesOf(const Input& in) { return cad::entitiesOf(doc_, in); }
+    Document& document() override { return doc_; }
     // The last question was cancelled by an Esc the person saw answered.
     bool escShown() const { return escShown_; }
-    // The point the next point questions measure from (a PER snap's foot).
-    void setBase(const std::optional<Point>& base) { base_ = base; }
 
 private:
     Input nextRaw(Asking asking, const QString& prompt, bool word); // next, snap overrides aside
@@ -120,7 +110,6 @@ private:
     std::vector<Given> items_;
     size_t pos_ = 0;
     bool escShown_ = false;
-    std::optional<Point> base_;
 };
 
 using CommandHandler = std::function<void(CommandInput&)>;

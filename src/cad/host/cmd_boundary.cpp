@@ -33,13 +33,11 @@ void boundaryCommand(CommandInput& in)
 {
     Document& doc = in.document();
     while (true) {
-        const Input a = in.next(Asking::Point, QStringLiteral("拾取内部点:"));
-        if (a.kind == Input::Kind::Enter)
+        // options are not offered here: asked again
+        const Reply a = ask(in, Question::point(QStringLiteral("拾取内部点:")).silent());
+        if (a.isEnter())
             return;
-        const std::optional<Point> p = in.pointOf(a);
-        if (!p)
-            continue; // options are not offered here: asked again
-        if (!traceBoundary(doc, *p))
+        if (!traceBoundary(doc, *a.point))
             doc.host()->appendTranscript(QStringLiteral("未找到有效的图案填充边界。\r\n"));
     }
 }

@@ -74,8 +74,8 @@ void drawLandClassTable(Document& doc, const Point& at, const std::vector<Entity
 void statdljCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const std::optional<Point> at = in.pointOf(in.next(Asking::Point, QStringLiteral("指定统计表的位置:")));
-    in.nextText(Asking::Keyword, QStringLiteral("输入统计方式 <1>:"));
+    const std::optional<Point> at = ask(in, Question::point(QStringLiteral("指定统计表的位置:")).askedOnce()).point;
+    ask(in, Question::keyword(QStringLiteral("输入统计方式 <1>:"), {}).whole());
     const std::vector<Entity*> polygons = cmd::selectObjects(in);
     if (at)
         drawLandClassTable(doc, *at, polygons);
@@ -86,13 +86,13 @@ CommandHandler answers(int count)
 {
     return [count](CommandInput& in) {
         for (int i = 0; i < count && !in.atEnd(); ++i)
-            in.nextText();
+            ask(in, Question::keyword({}, {}).whole());
     };
 }
 
 void scriptCommand(CommandInput& in)
 {
-    runScript(in.document(), in.nextText(Asking::String, QStringLiteral("输入脚本文件名:")).trimmed());
+    runScript(in.document(), ask(in, Question::string(QStringLiteral("输入脚本文件名:"))).text.trimmed());
 }
 
 } // namespace

@@ -19,7 +19,7 @@ void plineCommand(CommandInput& in)
 {
     std::vector<Point> pts;
     while (pts.empty()) {
-        const Answer a = ask(in, QStringLiteral("指定起点:"));
+        const Reply a = ask(in, Question::point(QStringLiteral("指定起点:")).asWord());
         if (a.isEnter())
             return;
         pts.push_back(*a.point);
@@ -32,7 +32,11 @@ void plineCommand(CommandInput& in)
         const QString prompt = pts.size() < 2 ? QStringLiteral("指定下一个点或 [放弃(U)]:")
             : canClose                        ? QStringLiteral("指定下一点或 [闭合(C)/放弃(U)]:")
                                               : QStringLiteral("指定下一点或 [放弃(U)]:");
-        const Answer a = ask(in, prompt, canClose ? QStringList{kClose, kUndo} : QStringList{kUndo}, &pts.back());
+        const Reply a = ask(in,
+            Question::point(prompt)
+                .asWord()
+                .taking(canClose ? QStringList{kClose, kUndo} : QStringList{kUndo})
+                .from(&pts.back()));
         if (a.isEnter())
             break;
         if (a.keyword == kUndo) {
@@ -63,22 +67,29 @@ void plineCommand(CommandInput& in)
 void circleCommand(CommandInput& in)
 {
     Document::CircleRadius& last = in.document().circleRadius();
-    Answer a = ask(in, QStringLiteral("指定圆的圆心:"));
+    Reply a = ask(in, Question::point(QStringLiteral("指定圆的圆心:")).asWord());
     if (a.isEnter())
         return;
     const Point centre = *a.point;
-    auto through = [&](const Answer& b, double factor) {
+    auto through = [&](const Reply& b, double factor) {
         if (b.point)
             return std::hypot(b.point->x - centre.x, b.point->y - centre.y) / factor;
         return *b.number / factor;
     };
     double r = last.radius;
     while (true) {
-        a = ask(in, QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(last.shown),
-                {QStringLiteral("Diameter")}, &centre, true);
+        a = ask(in,
+            Question::point(QStringLiteral("指定圆的半径或 [直径(D)] <%1>:").arg(last.shown))
+                .asWord()
+                .taking({QStringLiteral("Diameter")})
+                .from(&centre)
+                .orNumber());
         if (a.keyword == QLatin1String("Diameter")) {
-            const Answer d = ask(in, QStringLiteral("指定圆的直径 <%1>:").arg(NumberText(2 * last.radius)), {},
-                                 &centre, true);
+            const Reply d = ask(in,
+                Question::point(QStringLiteral("指定圆的直径 <%1>:").arg(NumberText(2 * last.radius)))
+                    .asWord()
+                    .from(&centre)
+                    .orNumber());
             r = d.isEnter() ? last.radius : through(d, 2);
         } else {
             r = a.isEnter() ? last.radius : through(a, 1);

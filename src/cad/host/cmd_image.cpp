@@ -24,15 +24,16 @@ Pt2 toPixels(const Entity::Data& d, const Point& p)
 void imageclipCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    Entity* e = in.nextEntity(nullptr, QStringLiteral("选择要剪裁的图像:"));
+    Entity* e = ask(in, Question::entity(QStringLiteral("选择要剪裁的图像:")).orFail()).entity;
     if (e->kind() != EntityKind::RasterImage)
         fault(fail::Failed, QStringLiteral("imageclip: the object is no image"));
     if (!editable(doc, *e))
         fault(fail::LockedLayer, QStringLiteral("imageclip: the image is on a locked layer"));
     const Entity::Data& d = e->data();
-    QString option = in.nextKeyword(QStringLiteral("输入图像剪裁选项 [开(ON)/关(OFF)/删除(D)/新建边界(N)] <新建边界>:"),
-                                    {QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("Delete"),
-                                     QStringLiteral("New")});
+    QString option = ask(in, Question::keyword(QStringLiteral("输入图像剪裁选项 [开(ON)/关(OFF)/删除(D)/新建边界(N)] <新建边界>:"),
+                                               {QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("Delete"),
+                                                QStringLiteral("New")}))
+                         .keyword;
     if (option.isEmpty())
         option = QStringLiteral("New");
     if (option == QLatin1String("ON")) {
@@ -48,14 +49,14 @@ void imageclipCommand(CommandInput& in)
             const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};
             QString again;
             if (in.atEnd())
-                again = in.nextKeyword(prompt, yesNo);
+                again = ask(in, Question::keyword(prompt, yesNo)).keyword;
             else if (again = matchKeyword(in.peek(), yesNo); !again.isEmpty())
-                in.nextText(Asking::Keyword, prompt);
+                ask(in, Question::keyword(prompt, {}).whole());
             if (again == QLatin1String("No"))
                 return;
         }
-        const QString kind = in.nextKeyword(QStringLiteral("输入剪裁类型 [多边形(P)/矩形(R)] <矩形>:"),
-                                            {QStringLiteral("Polygonal"), QStringLiteral("Rectangular")});
+        const QString kind = ask(in, Question::keyword(QStringLiteral("输入剪裁类型 [多边形(P)/矩形(R)] <矩形>:"),
+                                            {QStringLiteral("Polygonal"), QStringLiteral("Rectangular")})).keyword;
         std::vector<Point> pts;
         if (kind == QLatin1String("Polygonal")) {
             pts = pointsUntilEnter(in);
@@ -65,8 +66,8 @@ void imageclipCommand(CommandInput& in)
             if (pts.size() < 3)
                 return;
         } else {
-            const Point a = in.nextPoint(QStringLiteral("指定第一个角点:"));
-            const Point b = in.nextPoint(QStringLiteral("指定对角点:"));
+            const Point a = *ask(in, Question::point(QStringLiteral("指定第一个角点:")).askedOnce().orFail()).point;
+            const Point b = *ask(in, Question::point(QStringLiteral("指定对角点:")).askedOnce().orFail()).point;
             pts = {Point{std::min(a.x, b.x), std::min(a.y, b.y)}, Point{std::max(a.x, b.x), std::max(a.y, b.y)}};
         }
         std::vector<Pt2> pixels;
@@ -83,7 +84,7 @@ void imageframeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const int now = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt();
-    const QString v = in.nextWord(Asking::Keyword, QStringLiteral("输入图像边框设置 [0/1/2] <%1>:").arg(now))
+    const QString v = ask(in, Question::keyword(QStringLiteral("输入图像边框设置 [0/1/2] <%1>:").arg(now), {})).text
                           .trimmed();
     if (v.isEmpty())
         return; // Enter keeps the setting
@@ -119,8 +120,8 @@ void transparencyCommand(CommandInput& in)
     }
     if (images.empty())
         return;
-    const QString k = in.nextKeyword(QStringLiteral("输入透明模式 [开(ON)/关(OFF)]:"),
-                                     {QStringLiteral("ON"), QStringLiteral("OFF")});
+    const QString k = ask(in, Question::keyword(QStringLiteral("输入透明模式 [开(ON)/关(OFF)]:"),
+                                     {QStringLiteral("ON"), QStringLiteral("OFF")})).keyword;
     for (Entity* e : images) {
         if (!editable(doc, *e))
             continue;

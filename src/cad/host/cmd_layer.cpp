@@ -44,25 +44,27 @@ void layerCommand(CommandInput& in)
         {QStringLiteral("Unlock"), QStringLiteral("输入要解锁的图层名列表:")},
     };
     while (true) {
-        const QString k = in.nextKeyword(QStringLiteral("输入选项 [?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/"
-                                                        "线型(L)/冻结(F)/解冻(T)/锁定(LO)/解锁(U)]:"),
-                                         options);
+        const QString k = ask(in, Question::keyword(QStringLiteral("输入选项 [?/生成(M)/设置(S)/新建(N)/开(ON)/关(OFF)/颜色(C)/"
+                                                                   "线型(L)/冻结(F)/解冻(T)/锁定(LO)/解锁(U)]:"),
+                                                    options))
+                              .keyword;
         if (k.isEmpty())
             return;
         if (k == QLatin1String("?"))
             continue;
-        QString names = in.nextText(Asking::Keyword, asks.value(k)).trimmed();
+        QString names = ask(in, Question::keyword(asks.value(k), {}).whole()).text.trimmed();
         const bool making = k == QLatin1String("Make") || k == QLatin1String("New");
         // a name the drawing cannot keep is asked again, with why
         for (QString why; making && !(why = refusal(k, names)).isEmpty();) {
             doc.host()->appendTranscript(why + QStringLiteral("\r\n"));
-            names = in.nextText(Asking::Keyword, asks.value(k)).trimmed();
+            names = ask(in, Question::keyword(asks.value(k), {}).whole()).text.trimmed();
         }
         if (making && names.isEmpty())
             continue; // Enter: back to the options
         if (k == QLatin1String("Color") || k == QLatin1String("Ltype")) {
             const QString value = names;
-            const QString targets = in.nextText(Asking::Keyword, QStringLiteral("输入图层名列表:")).trimmed();
+            const QString targets
+                = ask(in, Question::keyword(QStringLiteral("输入图层名列表:"), {}).whole()).text.trimmed();
             for (const QString& name : targets.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 if (Layer* l = doc.Layers().find(name.trimmed())) {
                     if (k == QLatin1String("Color") && value.toInt() >= 1 && value.toInt() <= 255)
@@ -132,22 +134,22 @@ void changeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const std::vector<Entity*> chosen = selectObjects(in);
-    const QString mode = in.nextText();
+    const QString mode = ask(in, Question::keyword({}, {}).whole()).text;
     if (isEnter(mode) || matchKeyword(mode, {QStringLiteral("Properties")}).isEmpty())
         return; // change points are not offered here
     const QStringList props{QStringLiteral("Color"), QStringLiteral("Elev"), QStringLiteral("LAyer"),
                             QStringLiteral("LType"), QStringLiteral("ltScale"), QStringLiteral("LWeight"),
                             QStringLiteral("Thickness")};
     while (true) {
-        const QString item = in.nextText();
+        const QString item = ask(in, Question::keyword({}, {}).whole()).text;
         if (isEnter(item))
             return;
         const QString k = matchKeyword(item, props);
         if (k.isEmpty())
             continue;
         const bool figure = k == QLatin1String("Thickness") || k == QLatin1String("Elev");
-        const double number = figure ? askNumber(in, QString(), 0) : 0;
-        const QString value = figure ? QString() : in.nextText().trimmed();
+        const double number = figure ? *ask(in, Question::real(QString()).orElse(0)).number : 0;
+        const QString value = figure ? QString() : ask(in, Question::keyword({}, {}).whole()).text.trimmed();
         for (Entity* e : chosen) {
             if (e->isErased() || !editable(doc, *e))
                 continue;

@@ -92,7 +92,7 @@ void transformChosen(CommandInput& in, const std::vector<Entity*>& chosen, const
 
 // The displacement from base to the second point; Enter: the base point
 // is the displacement.
-Affine displacement(const Point& base, const Answer& a)
+Affine displacement(const Point& base, const Reply& a)
 {
     const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 2 * base.z};
     return Affine::translation(to.x - base.x, to.y - base.y, to.z - base.z);
@@ -103,10 +103,11 @@ void moveCommand(CommandInput& in)
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
-    const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Point base = *ask(in, Question::point(QStringLiteral("指定基点:")).asWord().needed()).point;
     const Ghost ghost(in, GhostKind::Move, chosen);
     transformChosen(in, chosen, QStringLiteral("移动"), [&]() -> std::optional<Affine> {
-        return displacement(base, ask(in, QStringLiteral("指定第二个点或 <使用第一个点作为位移>:"), {}, &base));
+        return displacement(base,
+            ask(in, Question::point(QStringLiteral("指定第二个点或 <使用第一个点作为位移>:")).asWord().from(&base)));
     });
 }
 
@@ -117,15 +118,18 @@ void copyCommand(CommandInput& in)
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
-    const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Point base = *ask(in, Question::point(QStringLiteral("指定基点:")).asWord().needed()).point;
     const Ghost ghost(in, GhostKind::Move, chosen);
     UndoHistory& history = in.document().history();
     std::vector<size_t> copies; // where each copy starts in the history
     bool copied = false;        // Enter leaves once a copy was made, even one taken back
     while (true) {
-        const Answer a = ask(in, !copied ? QStringLiteral("指定第二个点或 <使用第一个点作为位移>:")
-                                         : QStringLiteral("指定第二个点或 [放弃(U)] <退出>:"),
-                             !copied ? QStringList{} : QStringList{QStringLiteral("Undo")}, &base);
+        const Reply a = ask(in,
+            Question::point(!copied ? QStringLiteral("指定第二个点或 <使用第一个点作为位移>:")
+                                    : QStringLiteral("指定第二个点或 [放弃(U)] <退出>:"))
+                .asWord()
+                .taking(!copied ? QStringList{} : QStringList{QStringLiteral("Undo")})
+                .from(&base));
         if (a.keyword == QLatin1String("Undo")) {
             if (!copies.empty()) {
                 history.rollback(copies.back());
@@ -157,15 +161,15 @@ void rotateCommand(CommandInput& in)
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
-    const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Point base = *ask(in, Question::point(QStringLiteral("指定基点:")).asWord().needed()).point;
     const Ghost ghost(in, GhostKind::Rotate, chosen);
     transformChosen(in, chosen, QStringLiteral("旋转"), [&]() -> std::optional<Affine> {
-        Answer a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+        Reply a = ask(in, Question::point(QStringLiteral("指定旋转角度 <0>:")).asWord().from(&base).orNumber());
         // an angle no radians can hold is refused as INSERT refuses it
         while (a.number && !std::isfinite(*a.number * kPi / 180)) {
             if (DocumentHost* host = in.document().host())
                 host->appendTranscript(kInvalidNumber + QStringLiteral("\r\n"));
-            a = ask(in, QStringLiteral("指定旋转角度 <0>:"), {}, &base, true);
+            a = ask(in, Question::point(QStringLiteral("指定旋转角度 <0>:")).asWord().from(&base).orNumber());
         }
         double degrees = 0;
         if (a.point)
@@ -183,12 +187,12 @@ void scaleCommand(CommandInput& in)
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
-    const Point base = askPoint(in, QStringLiteral("指定基点:"));
+    const Point base = *ask(in, Question::point(QStringLiteral("指定基点:")).asWord().needed()).point;
     const Ghost ghost(in, GhostKind::Scale, chosen);
     transformChosen(in, chosen, QStringLiteral("缩放"), [&]() -> std::optional<Affine> {
         double factor = 0;
         while (!(factor > 0 && std::isfinite(factor))) {
-            const Answer a = ask(in, QStringLiteral("指定比例因子:"), {}, &base, true);
+            const Reply a = ask(in, Question::point(QStringLiteral("指定比例因子:")).asWord().from(&base).orNumber());
             factor = a.point ? std::hypot(a.point->x - base.x, a.point->y - base.y) : a.number.value_or(0);
             if (!(factor > 0 && std::isfinite(factor)))
                 say(in, QStringLiteral("需要正的非零值。"));
@@ -225,18 +229,18 @@ void mirrorCommand(CommandInput& in)
     const std::vector<Entity*> chosen = selectEditable(in);
     if (chosen.empty())
         return;
-    const Point a = askPoint(in, QStringLiteral("指定镜像线的第一点:"));
+    const Point a = *ask(in, Question::point(QStringLiteral("指定镜像线的第一点:")).asWord().needed()).point;
     Plan p;
     Affine t;
     do {
         Point b = a;
         while (b.x == a.x && b.y == a.y)
-            b = askPoint(in, QStringLiteral("指定镜像线的第二点:"));
+            b = *ask(in, Question::point(QStringLiteral("指定镜像线的第二点:")).asWord().needed()).point;
         t = Affine::reflection(a, b);
         p = plan(chosen, t);
     } while (overflows(in, p));
-    const QString erase = in.nextKeyword(QStringLiteral("要删除源对象吗？[是(Y)/否(N)] <N>:"),
-                                         {QStringLiteral("Yes"), QStringLiteral("No")});
+    const QString erase = ask(in, Question::keyword(QStringLiteral("要删除源对象吗？[是(Y)/否(N)] <N>:"),
+                                         {QStringLiteral("Yes"), QStringLiteral("No")})).keyword;
     for (Entity* e : p.fit) {
         e->Copy()->TransformBy(t);
         if (erase == QLatin1String("Yes"))
@@ -268,7 +272,7 @@ void explodeCommand(CommandInput& in)
 void ddeditCommand(CommandInput& in)
 {
     while (true) {
-        Entity* e = in.nextPick(QStringLiteral("选择注释对象或 [放弃(U)]:"));
+        Entity* e = ask(in, Question::entity(QStringLiteral("选择注释对象或 [放弃(U)]:"))).entity;
         if (!e)
             return; // Enter ends
         if (!kindHas(e->kind(), HasTextString)) {
@@ -279,8 +283,7 @@ void ddeditCommand(CommandInput& in)
             say(in, QStringLiteral("对象在锁定的图层上。"));
             continue;
         }
-        const QString text = in.nextText(Asking::String,
-                                         QStringLiteral("输入文字 <%1>:").arg(e->TextString()));
+        const QString text = ask(in, Question::string(QStringLiteral("输入文字 <%1>:").arg(e->TextString()))).text;
         if (!text.isEmpty())
             e->setTextString(text);
     }

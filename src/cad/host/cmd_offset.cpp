@@ -21,7 +21,8 @@ Entity* offsetEntity(Entity& e, const Pt2& p, double dist, bool through)
 
 void offsetCommand(CommandInput& in)
 {
-    const QString first = in.nextText(Asking::Keyword, QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"));
+    const QString first
+        = ask(in, Question::keyword(QStringLiteral("指定偏移距离或 [通过(T)] <通过>:"), {}).whole()).text;
     bool through = isEnter(first); // the first default is through a point
     double dist = 0;
     if (!through) {
@@ -36,15 +37,17 @@ void offsetCommand(CommandInput& in)
         }
     }
     while (true) {
-        Input answer;
-        Entity* e = in.nextPick(QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"), nullptr, &answer);
-        if (answer.kind == Input::Kind::Enter
-            || matchKeyword(answer.text, {QStringLiteral("Exit")}) == QLatin1String("Exit"))
+        const Reply a = ask(in, Question::entity(QStringLiteral("选择要偏移的对象，或 [退出(E)] <退出>:"))
+                                    .taking({QStringLiteral("Exit")}));
+        if (a.isEnter() || a.keyword == QLatin1String("Exit"))
             return;
+        Entity* e = a.entity;
         if (!e)
             continue; // asked again
-        const std::optional<Point> p = in.pointOf(in.next(Asking::Point, through ? QStringLiteral("指定通过点:")
-                                                                              : QStringLiteral("指定要偏移的那一侧上的点:")));
+        const std::optional<Point> p =
+            ask(in, Question::point(through ? QStringLiteral("指定通过点:") : QStringLiteral("指定要偏移的那一侧上的点:"))
+                        .askedOnce())
+                .point;
         if (!p)
             return;
         if (!e->isErased() && e->owner()->isModelSpace())

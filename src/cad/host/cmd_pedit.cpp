@@ -134,7 +134,7 @@ void splineFit(Entity& e)
 void peditCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    Entity* e = in.nextEntity(nullptr, QStringLiteral("选择多段线:"));
+    Entity* e = ask(in, Question::entity(QStringLiteral("选择多段线:")).orFail()).entity;
     if (!kindHas(e->kind(), HasVertices))
         fault(fail::Failed, QStringLiteral("pedit: the object is no polyline"));
     if (!editable(doc, *e))
@@ -146,10 +146,11 @@ void peditCommand(CommandInput& in)
     // each edit's start in the undo history, and the polyline it edited
     std::vector<std::pair<size_t, Entity*>> edits;
     while (true) {
-        const QString k = in.nextKeyword(QStringLiteral("输入选项 [%1/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/"
-                                                        "非曲线化(D)/线型生成(L)/放弃(U)/退出(X)] <X>:")
-                                             .arg(e->Closed() ? QStringLiteral("打开(O)") : QStringLiteral("闭合(C)")),
-                                         options);
+        const QString k = ask(in, Question::keyword(QStringLiteral("输入选项 [%1/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/"
+                                                                   "非曲线化(D)/线型生成(L)/放弃(U)/退出(X)] <X>:")
+                                                        .arg(e->Closed() ? QStringLiteral("打开(O)") : QStringLiteral("闭合(C)")),
+                                                    options))
+                              .keyword;
         if (k.isEmpty())
             return;
         const int flags = e->polylineFlags();
@@ -174,7 +175,7 @@ void peditCommand(CommandInput& in)
         } else if (k == QLatin1String("Open")) {
             e->setPolylineFlags(flags & ~1);
         } else if (k == QLatin1String("Width") && flat) {
-            const double w = in.nextReal(QStringLiteral("指定所有线段的新宽度:"));
+            const double w = *ask(in, Question::real(QStringLiteral("指定所有线段的新宽度:")).whole().orFail()).number;
             if (w >= 0)
                 e->setConstantWidth(w);
         } else if (k == QLatin1String("Fit") && flat) {
@@ -189,8 +190,9 @@ void peditCommand(CommandInput& in)
         } else if (k == QLatin1String("Decurve")) {
             e->Decurve();
         } else if (k == QLatin1String("Ltype gen") && flat) {
-            const QString on = in.nextKeyword(QStringLiteral("输入多段线线型生成选项 [开(ON)/关(OFF)]:"),
-                                              {QStringLiteral("ON"), QStringLiteral("OFF")});
+            const QString on = ask(in, Question::keyword(QStringLiteral("输入多段线线型生成选项 [开(ON)/关(OFF)]:"),
+                                                         {QStringLiteral("ON"), QStringLiteral("OFF")}))
+                                   .keyword;
             if (on == QLatin1String("ON"))
                 e->setPolylineFlags(flags | 128);
             else if (on == QLatin1String("OFF"))

@@ -16,7 +16,7 @@ namespace {
 // A 是(Y)/否(N) question; Enter takes the fallback.
 bool askYes(CommandInput& in, const QString& prompt, bool fallback)
 {
-    const QString k = in.nextKeyword(prompt, {QStringLiteral("Yes"), QStringLiteral("No")});
+    const QString k = ask(in, Question::keyword(prompt, {QStringLiteral("Yes"), QStringLiteral("No")})).keyword;
     return k.isEmpty() ? fallback : k == QLatin1String("Yes");
 }
 
@@ -47,13 +47,14 @@ Box areaOf(Document& doc, const QString& area, CommandInput& in, Layout& layout)
     Box b;
     if (k == QLatin1String("Window")) {
         for (int i = 0; i < 2; ++i) {
-            const Input a = in.next(Asking::Point,
-                                    i == 0 ? QStringLiteral("指定窗口的左下角 <0,0>:") : QStringLiteral("指定窗口的右上角 <0,0>:"),
-                                    true);
-            const std::optional<Point> p = a.kind == Input::Kind::Enter ? Point{} : in.pointOf(a);
-            if (!p)
-                fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(a.text));
-            b.add(p->x, p->y);
+            const Point p = *ask(in, Question::point(i == 0 ? QStringLiteral("指定窗口的左下角 <0,0>:")
+                                                            : QStringLiteral("指定窗口的右上角 <0,0>:"))
+                                         .asWord()
+                                         .orElse(Point{})
+                                         .askedOnce()
+                                         .orFail())
+                                .point;
+            b.add(p.x, p.y);
         }
         layout.SetWindowToPlot({b.minX, b.minY}, {b.maxX, b.maxY});
         return b;
@@ -84,38 +85,42 @@ void plotCommand(CommandInput& in)
     Document& doc = in.document();
     DocumentHost& app = *doc.host();
     const bool detailed = askYes(in, QStringLiteral("是否需要详细打印配置？[是(Y)/否(N)] <否>:"), false);
-    const QString layoutName = in.nextText(Asking::String, QStringLiteral("输入布局名或 [?] <模型>:")).trimmed();
+    const QString layoutName = ask(in, Question::string(QStringLiteral("输入布局名或 [?] <模型>:"))).text.trimmed();
     Layout& layout = doc.Layouts().Item(layoutName.isEmpty() ? QStringLiteral("Model") : layoutName);
     PlotPage page = layout.page();
     if (!detailed)
-        in.nextText(Asking::String, QStringLiteral("输入页面设置名 <>:"));
-    const QString device = in.nextText(Asking::String, QStringLiteral("输入输出设备的名称或 [?]:")).trimmed();
+        ask(in, Question::string(QStringLiteral("输入页面设置名 <>:")));
+    const QString device = ask(in, Question::string(QStringLiteral("输入输出设备的名称或 [?]:"))).text.trimmed();
     if (!device.isEmpty())
         page.device = device;
     if (detailed) {
-        in.nextText(Asking::String, QStringLiteral("输入图纸尺寸或 [?] <A4>:"));
-        const bool inches = in.nextKeyword(QStringLiteral("输入图纸单位 [英寸(I)/毫米(M)] <毫米>:"),
-                                           {QStringLiteral("Inches"), QStringLiteral("Millimeters")})
+        ask(in, Question::string(QStringLiteral("输入图纸尺寸或 [?] <A4>:")));
+        const bool inches = ask(in, Question::keyword(QStringLiteral("输入图纸单位 [英寸(I)/毫米(M)] <毫米>:"),
+                                           {QStringLiteral("Inches"), QStringLiteral("Millimeters")})).keyword
             == QLatin1String("Inches");
-        page.landscape = in.nextKeyword(QStringLiteral("输入图形方向 [纵向(P)/横向(L)] <纵向>:"),
-                                        {QStringLiteral("Portrait"), QStringLiteral("Landscape")})
+        page.landscape = ask(in, Question::keyword(QStringLiteral("输入图形方向 [纵向(P)/横向(L)] <纵向>:"),
+                                        {QStringLiteral("Portrait"), QStringLiteral("Landscape")})).keyword
             == QLatin1String("Landscape");
         askYes(in, QStringLiteral("是否反向打印？[是(Y)/否(N)] <否>:"), false);
-        const QString area = in.nextKeyword(QStringLiteral("输入打印区域 [显示(D)/范围(E)/图形界限(L)/视图(V)/窗口(W)] <显示>:"),
-                                            kAreas);
+        const QString area = ask(in,
+            Question::keyword(
+                QStringLiteral("输入打印区域 [显示(D)/范围(E)/图形界限(L)/视图(V)/窗口(W)] <显示>:"), kAreas))
+                                 .keyword;
         page.window = areaOf(doc, area, in, layout);
-        page.scale = scaleAnswer(in.nextWord(Asking::Keyword,
-                                             QStringLiteral("输入打印比例 (打印的 毫米=图形单位) 或 [布满(F)] <布满>:")));
+        page.scale = scaleAnswer(
+            ask(in, Question::keyword(QStringLiteral("输入打印比例 (打印的 毫米=图形单位) 或 [布满(F)] <布满>:"), {}))
+                .text);
         if (inches)
             page.scale *= 25.4;
-        in.next(Asking::Point, QStringLiteral("输入打印偏移 (x,y) 或 [居中打印(C)] <0.00,0.00>:"), true);
+        ask(in,
+            Question::point(QStringLiteral("输入打印偏移 (x,y) 或 [居中打印(C)] <0.00,0.00>:")).asWord().askedOnce());
         askYes(in, QStringLiteral("是否按样式打印？[是(Y)/否(N)] <是>:"), true);
-        in.nextText(Asking::String, QStringLiteral("输入打印样式表名称或 [?] (输入 . 表示无) <>:"));
+        ask(in, Question::string(QStringLiteral("输入打印样式表名称或 [?] (输入 . 表示无) <>:")));
         askYes(in, QStringLiteral("是否打印线宽？[是(Y)/否(N)] <是>:"), true);
-        in.nextWord(Asking::Keyword, QStringLiteral("输入着色打印设置 <按显示>:"));
+        ask(in, Question::keyword(QStringLiteral("输入着色打印设置 <按显示>:"), {}));
     }
     if (askYes(in, QStringLiteral("是否打印到文件 [是(Y)/否(N)] <N>:"), false))
-        page.file = in.nextText(Asking::String, QStringLiteral("输入文件名:")).trimmed();
+        page.file = ask(in, Question::string(QStringLiteral("输入文件名:"))).text.trimmed();
     askYes(in, QStringLiteral("是否保存对页面设置的修改 [是(Y)/否(N)]? <N>"), false);
     if (!askYes(in, QStringLiteral("是否继续打印？[是(Y)/否(N)] <Y>:"), true))
         return;

@@ -13,11 +13,7 @@ namespace {
 
 Point pointAnswer(CommandInput& in, const QString& prompt)
 {
-    const Input a = in.next(Asking::Point, prompt, true);
-    const std::optional<Point> p = in.pointOf(a);
-    if (!p)
-        fault(fail::Failed, QStringLiteral("\"%1\" is not a point").arg(a.text.trimmed()));
-    return *p;
+    return *ask(in, Question::point(prompt).asWord().askedOnce().orFail()).point;
 }
 
 // TEXT: start point, height (unless the style fixes it), rotation in
@@ -31,14 +27,16 @@ void textCommand(CommandInput& in)
     double height = style && style->height > 0 ? style->height : 0;
     if (!(height > 0)) {
         const double size = doc.GetVariable(QStringLiteral("TEXTSIZE")).toDouble();
-        height = askNumber(in, QStringLiteral("指定高度 <%1>:").arg(NumberText(size)), size);
+        height = *ask(in, Question::real(QStringLiteral("指定高度 <%1>:").arg(NumberText(size))).orElse(size)).number;
         if (!(height > 0))
             fault(fail::Failed, QStringLiteral("the text height must be positive"));
         doc.SetVariable(QStringLiteral("TEXTSIZE"), height);
     }
-    const double rotation = askNumber(in, QStringLiteral("指定文字的旋转角度 <0>:"), 0,
-                                      [](double degrees) { return std::isfinite(degrees * M_PI / 180); });
-    const QString text = in.nextText(Asking::String, QStringLiteral("输入文字:"));
+    const double rotation
+        = *ask(in, Question::real(QStringLiteral("指定文字的旋转角度 <0>:")).orElse(0).fitting([](double degrees) {
+              return std::isfinite(degrees * M_PI / 180);
+          })).number;
+    const QString text = ask(in, Question::string(QStringLiteral("输入文字:"))).text;
     if (text.isEmpty())
         return; // Enter at the text: nothing to show, so nothing is made
     Entity* e = doc.ModelSpace().AddText(text, at, height);
@@ -52,7 +50,7 @@ void textCommand(CommandInput& in)
 void insertCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString name = in.nextText(Asking::String, QStringLiteral("输入块名或图形文件名:")).trimmed();
+    const QString name = ask(in, Question::string(QStringLiteral("输入块名或图形文件名:"))).text.trimmed();
     // refused before the person is asked where it goes
     QString block;
     try {
@@ -65,10 +63,12 @@ void insertCommand(CommandInput& in)
         return; // said: no "*取消*" after it
     }
     const Point at = pointAnswer(in, QStringLiteral("指定插入点:"));
-    const double xs = askNumber(in, QStringLiteral("输入 X 比例因子 <1>:"), 1);
-    const double ys = askNumber(in, QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:"), xs);
-    const double rotation = askNumber(in, QStringLiteral("指定旋转角度 <0>:"), 0,
-                                      [](double degrees) { return std::isfinite(degrees * M_PI / 180); });
+    const double xs = *ask(in, Question::real(QStringLiteral("输入 X 比例因子 <1>:")).orElse(1)).number;
+    const double ys = *ask(in, Question::real(QStringLiteral("输入 Y 比例因子 <使用 X 比例因子>:")).orElse(xs)).number;
+    const double rotation
+        = *ask(in, Question::real(QStringLiteral("指定旋转角度 <0>:")).orElse(0).fitting([](double degrees) {
+              return std::isfinite(degrees * M_PI / 180);
+          })).number;
     doc.ModelSpace().InsertBlock(at, block, xs, ys, xs, rotation * M_PI / 180);
 }
 
@@ -115,11 +115,11 @@ namespace {
 void ddCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    const QString code = in.nextWord(Asking::String, QStringLiteral("输入控制点代码:")).trimmed();
+    const QString code = ask(in, Question::string(QStringLiteral("输入控制点代码:")).asWord()).text.trimmed();
     Point at = pointAnswer(in, QStringLiteral("指定点位:"));
     const QString height = in.nextWord(Asking::Real, QStringLiteral("输入高程:")).trimmed();
     at.z = height.toDouble();
-    const QString name = in.nextText(Asking::String, QStringLiteral("输入点名:")).trimmed();
+    const QString name = ask(in, Question::string(QStringLiteral("输入点名:"))).text.trimmed();
     plotControlPoint(doc, code, at, height, name);
 }
 

@@ -15,11 +15,10 @@ std::vector<Point> pointsUntilEnter(CommandInput& in, const QString& first, cons
 {
     std::vector<Point> pts;
     while (true) {
-        const Input a = in.next(Asking::Point, pts.empty() ? first : next);
-        if (a.kind == Input::Kind::Enter)
+        const Reply a = ask(in, Question::point(pts.empty() ? first : next).silent());
+        if (a.isEnter())
             return pts;
-        if (const std::optional<Point> p = in.pointOf(a))
-            pts.push_back(*p);
+        pts.push_back(*a.point);
     }
 }
 
@@ -80,36 +79,6 @@ void takeProperties(Entity& to, const Entity& from)
     access.setXData(&to, from.GetXData(QString()));
 }
 
-namespace {
-
-// The base a question's answer is measured from, shown while it is asked.
-class Band {
-public:
-    Band(CommandInput& in, const Point* base)
-        : in_(in)
-        , host_(base ? in.document().host() : nullptr)
-    {
-        if (base)
-            in.setBase(*base);
-        if (host_)
-            host_->dragFrom(*base);
-    }
-    ~Band()
-    {
-        in_.setBase(std::nullopt);
-        if (host_)
-            host_->dragFrom(std::nullopt);
-    }
-    Band(const Band&) = delete;
-    Band& operator=(const Band&) = delete;
-
-private:
-    CommandInput& in_;
-    DocumentHost* host_;
-};
-
-} // namespace
-
 StopPoint::StopPoint(Document& doc)
     : doc_(doc)
     , host_(doc.host())
@@ -137,49 +106,6 @@ Ghost::~Ghost()
         host_->ghost(GhostKind::None, {});
 }
 
-Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords, const Point* base, bool numbers)
-{
-    const Band band(in, base);
-    while (true) {
-        const Input given = in.next(Asking::Point, prompt, true);
-        Answer a;
-        a.typed = given.text.trimmed();
-        if (given.kind == Input::Kind::Enter)
-            return a;
-        if ((a.point = in.pointOf(given, base)))
-            return a;
-        const QString t = given.text.trimmed();
-        if (numbers && (a.number = numberOf(t)))
-            return a;
-        if (!keywords.isEmpty() && !(a.keyword = matchKeyword(t, keywords)).isEmpty())
-            return a;
-        if (DocumentHost* host = in.document().host())
-            host->appendTranscript(looksNumeric(t) || (numbers && keywords.isEmpty()) ? kInvalidNumber + QStringLiteral("\r\n")
-                                   : keywords.isEmpty()       ? QStringLiteral("点无效。\r\n")
-                                                              : QStringLiteral("需要点或选项关键字。\r\n"));
-    }
-}
-
-double askNumber(CommandInput& in, const QString& prompt, double fallback, const std::function<bool(double)>& fits)
-{
-    while (true) {
-        const QString t = in.nextWord(Asking::Real, prompt).trimmed();
-        if (t.isEmpty())
-            return fallback;
-        if (const std::optional<double> v = numberOf(t); v && (!fits || fits(*v)))
-            return *v;
-        if (DocumentHost* host = in.document().host())
-            host->appendTranscript(kInvalidNumber + QStringLiteral("\r\n"));
-    }
-}
-
-Point askPoint(CommandInput& in, const QString& prompt)
-{
-    while (true)
-        if (const Answer a = ask(in, prompt); a.point)
-            return *a.point;
-}
-
 std::vector<Entity*> selectEditable(CommandInput& in)
 {
     std::vector<Entity*> out = selectObjects(in);
@@ -199,38 +125,6 @@ void sayLocked(Document& doc, size_t locked)
 std::vector<Entity*> selectObjects(CommandInput& in)
 {
     return *selectObjectsShared(in);
-}
-
-Document::SelectionList selectObjectsShared(CommandInput& in)
-{
-    Document& doc = in.document();
-    ObjectSelector sel(doc);
-    DocumentHost* host = doc.host();
-    while (true) {
-        // the plain question is the host's own; a script's answers to it are not echoed
-        const QString prompt = sel.prompt() == QStringLiteral("选择对象:") ? QString() : sel.prompt();
-        const Input a = in.next(sel.wantsCorner() ? Asking::Point : Asking::Select, prompt);
-        if (a.kind == Input::Kind::Enter)
-            break;
-        if (a.kind == Input::Kind::Selection) {
-            // a set chosen on screen, taken whole: it ends the selection as its Enter did
-            sel.pick(in.entitiesOf(a));
-            if (host && !a.shown) // else the window has said what it found
-                host->appendTranscript(sel.said() + QStringLiteral("\r\n"));
-            break;
-        } else if (a.kind == Input::Kind::Entity) {
-            sel.pick(std::vector<Entity*>{in.entityOf(a)});
-        } else if (a.kind == Input::Kind::Point) {
-            sel.pick(a.point, pickReach(doc));
-        } else if (!sel.answer(a.text, pickReach(doc))) {
-            if (host)
-                host->appendTranscript(QStringLiteral("*无效选择*\r\n"));
-            continue;
-        }
-        if (host && !sel.said().isEmpty())
-            host->appendTranscript(sel.said() + QStringLiteral("\r\n"));
-    }
-    return sel.finish();
 }
 
 std::vector<Entity*> reshape(Entity& e, const std::vector<std::vector<geom::Seg>>& pieces)

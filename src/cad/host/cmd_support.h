@@ -50,33 +50,10 @@ std::vector<Entity*> reshape(Entity& e, const std::vector<std::vector<geom::Seg>
 std::vector<Entity*> selectObjects(CommandInput& in);
 // The same, shared with the drawing's previous selection instead of copied:
 // for a command that keeps the list as it is.
-Document::SelectionList selectObjectsShared(CommandInput& in);
-
-// Said of a figure that is no number a drawing can hold (nan, an overflow,
-// junk where a number is asked), before the question is asked again.
-inline const QString kInvalidNumber = QStringLiteral("数值无效，请重新输入。");
-
-// A number answer, asked again with kInvalidNumber until it is one the
-// command can use (`fits`, when given, says so of the value); Enter gives
-// the fallback.
-double askNumber(CommandInput& in, const QString& prompt, double fallback,
-                 const std::function<bool(double)>& fits = {});
-
-// An answer to a question that takes a point, a number or one of its
-// keywords: which one came (none of the three: Enter).
-struct Answer {
-    std::optional<Point> point;
-    std::optional<double> number;
-    QString keyword;
-    QString typed; // the answer as the person typed it
-    bool isEnter() const { return !point && !number && keyword.isEmpty(); }
-};
-// Asks until the answer is a point (relative to base when given), a
-// number when numbers are taken, one of the keywords, or Enter; anything
-// else is told why ("需要点或选项关键字。", "点无效。", or kInvalidNumber
-// for a figure no drawing holds) and asked again.
-Answer ask(CommandInput& in, const QString& prompt, const QStringList& keywords = {}, const Point* base = nullptr,
-           bool numbers = false);
+inline Document::SelectionList selectObjectsShared(CommandInput& in)
+{
+    return cad::ask(in, Question::selection()).selection;
+}
 
 // While it lives, the host shows the entities following the pointer about
 // the base of each point question, as that answer would leave them.
@@ -109,9 +86,6 @@ private:
     DocumentHost* host_;
     size_t mark_;
 };
-
-// A point the command cannot go on without; Enter asks again.
-Point askPoint(CommandInput& in, const QString& prompt);
 
 // The mirror image of an entity about the line through a and b, made on a
 // copy through the entity's own members. Texts keep reading forwards (their

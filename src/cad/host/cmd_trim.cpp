@@ -233,21 +233,20 @@ void trimCommand(CommandInput& in)
     }
     const Edges edges(doc, chosen); // Enter alone: every object is an edge
     while (true) {
-        Point pick;
-        Input answer;
-        if (Entity* e = in.nextPick(QString(), &pick, &answer)) {
+        const Reply a = ask(in, Question::entity(QString())
+                                    .taking({QStringLiteral("Fence"), QStringLiteral("Crossing"),
+                                             QStringLiteral("Project"), QStringLiteral("Edge"),
+                                             QStringLiteral("eRase"), QStringLiteral("Undo")}));
+        if (Entity* e = a.entity) {
             if (!visibleForEdit(doc, *e) || !editable(doc, *e))
                 continue;
             if (const std::optional<geom::Curve> c = geom::curveOf(*e))
-                trimAt(*e, *c, edges, {geom::nearest(*c, {pick.x, pick.y}).t});
+                trimAt(*e, *c, edges, {geom::nearest(*c, {a.pick.x, a.pick.y}).t});
             continue;
         }
-        if (answer.kind == Input::Kind::Enter)
+        if (a.isEnter())
             return;
-        const QString k = matchKeyword(answer.text, {QStringLiteral("Fence"), QStringLiteral("Crossing"),
-                                              QStringLiteral("Project"), QStringLiteral("Edge"),
-                                              QStringLiteral("eRase"), QStringLiteral("Undo")});
-        if (k == QLatin1String("Fence")) {
+        if (a.keyword == QLatin1String("Fence")) {
             trimByFence(doc, edges, pointsUntilEnter(in));
         }
     }
@@ -259,16 +258,19 @@ void trimCommand(CommandInput& in)
 void breakCommand(CommandInput& in)
 {
     Document& doc = in.document();
-    Point first;
-    Entity* e = in.nextEntity(&first, QStringLiteral("选择对象:"));
-    Input item = in.next(Asking::Point, QStringLiteral("指定第二个打断点 或 [第一点(F)]:"));
-    if (item.kind == Input::Kind::Text && matchKeyword(item.text, {QStringLiteral("First")}) == QLatin1String("First")) {
-        first = in.nextPoint(QStringLiteral("指定第一个打断点:"));
-        item = in.next(Asking::Point, QStringLiteral("指定第二个打断点:"));
+    const Reply picked = ask(in, Question::entity(QStringLiteral("选择对象:")).orFail());
+    Entity* e = picked.entity;
+    Point first = picked.pick;
+    Reply item = ask(in, Question::point(QStringLiteral("指定第二个打断点 或 [第一点(F)]:"))
+                             .taking({QStringLiteral("First")})
+                             .askedOnce());
+    if (item.keyword == QLatin1String("First")) {
+        first = *ask(in, Question::point(QStringLiteral("指定第一个打断点:")).askedOnce().orFail()).point;
+        item = ask(in, Question::point(QStringLiteral("指定第二个打断点:")).askedOnce());
     }
-    const std::optional<Point> second = in.pointOf(item);
+    const std::optional<Point> second = item.point;
     if (!second)
-        fault(fail::Failed, QStringLiteral("break: \"%1\" is not a point").arg(item.text));
+        fault(fail::Failed, QStringLiteral("break: \"%1\" is not a point").arg(item.given.text));
     if (!editable(doc, *e))
         return;
     const std::optional<geom::Curve> c = geom::curveOf(*e);
@@ -406,11 +408,11 @@ void extendCommand(CommandInput& in)
     Document& doc = in.document();
     const Edges edges(doc, selectObjects(in));
     while (true) {
-        Point pick;
-        Input answer;
-        Entity* e = in.nextPick(QStringLiteral("选择要延伸的对象:"), &pick, &answer);
-        if (answer.kind == Input::Kind::Enter)
+        const Reply a = ask(in, Question::entity(QStringLiteral("选择要延伸的对象:")));
+        if (a.isEnter())
             return;
+        Entity* e = a.entity;
+        const Point pick = a.pick;
         if (!e)
             continue;
         const std::optional<geom::Curve> c = geom::curveOf(*e);

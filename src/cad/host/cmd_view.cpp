@@ -55,10 +55,10 @@ namespace {
 
 void distCommand(CommandInput& in)
 {
-    const Answer a = ask(in, QStringLiteral("指定第一点:"));
+    const Reply a = ask(in, Question::point(QStringLiteral("指定第一点:")).asWord());
     if (!a.point)
         return;
-    const Answer b = ask(in, QStringLiteral("指定第二点:"), {}, &*a.point);
+    const Reply b = ask(in, Question::point(QStringLiteral("指定第二点:")).asWord().from(&*a.point));
     if (!b.point)
         return;
     if (DocumentHost* host = in.document().host())
@@ -108,8 +108,8 @@ void zoomCommand(CommandInput& in)
         std::optional<Point> first = in.pointOf(a);
         if (k == QLatin1String("Window") || first) {
             if (!first)
-                first = askPoint(in, QStringLiteral("指定第一个角点:"));
-            const Point second = askPoint(in, QStringLiteral("指定对角点:"));
+                first = *ask(in, Question::point(QStringLiteral("指定第一个角点:")).asWord().needed()).point;
+            const Point second = *ask(in, Question::point(QStringLiteral("指定对角点:")).asWord().needed()).point;
             if (app)
                 app->ZoomWindow(*first, second);
             return;
@@ -127,10 +127,10 @@ void zoomCommand(CommandInput& in)
 // PAN: the drawing moves from the base point to the second point.
 void panCommand(CommandInput& in)
 {
-    const Point base = askPoint(in, QStringLiteral("指定基点或位移:"));
+    const Point base = *ask(in, Question::point(QStringLiteral("指定基点或位移:")).asWord().needed()).point;
     Application* app = hostOf(in);
     while (true) {
-        const Answer a = ask(in, QStringLiteral("指定第二点:"), {}, &base);
+        const Reply a = ask(in, Question::point(QStringLiteral("指定第二点:")).asWord().from(&base));
         const Point to = a.point ? *a.point : Point{2 * base.x, 2 * base.y, 0};
         const Box v = app ? app->currentView() : Box{};
         if (!v.valid())
@@ -165,18 +165,11 @@ void osmodeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const QString prompt = QStringLiteral("输入 OSMODE 的新值 <%1>:").arg(doc.GetVariable(QStringLiteral("OSMODE")).toInt());
-    while (true) {
-        const QString t = in.nextWord(Asking::Integer, prompt).trimmed();
-        if (t.isEmpty())
-            return;
-        bool ok = false;
-        if (const int v = t.toInt(&ok); ok && v >= 0 && v <= 32767) {
-            doc.SetVariable(QStringLiteral("OSMODE"), v);
-            return;
-        }
-        if (DocumentHost* host = doc.host())
-            host->appendTranscript(QStringLiteral("需要 0 到 32767 之间的整数。\r\n"));
-    }
+    const Reply a = ask(in, Question::integer(prompt)
+                                .fitting([](double v) { return v >= 0 && v <= 32767; })
+                                .saying(QStringLiteral("需要 0 到 32767 之间的整数。")));
+    if (!a.isEnter())
+        doc.SetVariable(QStringLiteral("OSMODE"), a.integer());
 }
 
 } // namespace

@@ -1,0 +1,582 @@
+#include "cad/model/ask.h"
+
+#include "cad/model/document.h"
+#include "cad/model/geom_snap.h"
+#include "cad/model/selection.h"
+
+#include "platform/scripted.h"
+#include "routines/routines.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kelvor::cad {
+
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fpclassify(v) == FP_SUBNORMAL)
+        return std::nullopt;
+    return v;
+}
+
+bool looksNumeric(const QString& text)
+{
+    static const QString figure = QStringLiteral(R"re([+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?|[+-]?(nan|inf|infinity))re");
+    static const QRegularExpression figures(
+        QStringLiteral("^@?\\s*(%1)(\\s*,\\s*(%1)){0,2}$").arg(figure),
+        QRegularExpression::CaseInsensitiveOption);
+    return figures.match(text.trimmed()).hasMatch();
+}
+
+std::optional<Point> pointOf(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(','));
+    if (parts.size() != 2 && parts.size() != 3)
+        return std::nullopt;
+    double v[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::optional<double> n = numberOf(parts[i]);
+        if (!n)
+            return std::nullopt;
+        v[i] = *n;
+    }
+    return Point{v[0], v[1], v[2]};
+}
+
+bool isFinite(const Point& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+namespace {
+
+quint64 handleOf(const QString& text)
+{
+    bool ok = false;
+    const quint64 h = text.trimmed().toULongLong(&ok, 16);
+    return ok ? h : 0; // no entity has handle 0
+}
+
+// (handent "H") or (list(handent "H")(list x y z)): the handle and the pick.
+std::optional<Input> entityExpression(const QString& t)
+{
+    const qsizetype h = t.indexOf(QLatin1String("(handent"), 0, Qt::CaseInsensitive);
+    const qsizetype q1 = h < 0 ? -1 : t.indexOf(QLatin1Char('"'), h);
+    const qsizetype q2 = q1 < 0 ? -1 : t.indexOf(QLatin1Char('"'), q1 + 1);
+    if (q2 < 0)
+        return std::nullopt;
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = handleOf(t.mid(q1 + 1, q2 - q1 - 1));
+    const qsizetype l = t.indexOf(QLatin1String("(list"), q2, Qt::CaseInsensitive);
+    if (l >= 0) {
+        const qsizetype end = t.indexOf(QLatin1Char(')'), l);
+        const QStringList n = t.mid(l + 5, end - l - 5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        in.point = {numberOf(n.value(0)).value_or(0), numberOf(n.value(1)).value_or(0),
+                    numberOf(n.value(2)).value_or(0)};
+    }
+    return in;
+}
+
+// The scripted answers a question takes.
+std::vector<AnswerKind> scriptedKinds(Asking asking)
+{
+    const AnswerKind always[] = {AnswerKind::Enter, AnswerKind::Esc};
+    std::vector<AnswerKind> kinds;
+    switch (asking) {
+    case Asking::Point: kinds = {AnswerKind::Point, AnswerKind::Keyword}; break;
+    case Asking::Entity: kinds = {AnswerKind::Entity, AnswerKind::Keyword}; break;
+    case Asking::Select: kinds = {AnswerKind::Select}; break;
+    case Asking::String: kinds = {AnswerKind::String}; break;
+    case Asking::Real: kinds = {AnswerKind::Real, AnswerKind::Keyword}; break;
+    case Asking::Integer: kinds = {AnswerKind::Integer, AnswerKind::Keyword}; break;
+    case Asking::Keyword: kinds = {AnswerKind::Keyword, AnswerKind::String}; break;
+    }
+    kinds.insert(kinds.begin() + 1, std::begin(always), std::end(always));
+    return kinds;
+}
+
+} // namespace
+
+Input Input::typed(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return of(Kind::Enter);
+    if (t.startsWith(QLatin1Char('(')))
+        if (std::optional<Input> e = entityExpression(t))
+            return *e;
+    Input in = of(Kind::Text);
+    in.text = text;
+    if (const std::optional<Point> p = pointOf(t)) {
+        in.kind = Kind::Point;
+        in.point = *p;
+    }
+    return in;
+}
+
+namespace given {
+
+namespace {
+
+Given valued(const QString& text, Input value)
+{
+    return {text, std::move(value)};
+}
+
+QString handentText(const Entity& e)
+{
+    return QStringLiteral("(handent \"") + e.Handle() + QStringLiteral("\")");
+}
+
+// A figure as its text shows it: a command given a point works with the
+// figures the command line shows, as it would with them typed, so that a
+// chain of steps (offset, then trim along the offset) lands where the
+// typed chain did.
+double shownFigure(const QString& text, double v)
+{
+    return numberOf(text).value_or(v);
+}
+
+Given pointGiven(const QString& x, const QString& y, const QString* z, const Point& p)
+{
+    const QString text = x + QLatin1Char(',') + y + (z ? QLatin1Char(',') + *z : QString());
+    Input in = Input::of(Input::Kind::Point);
+    in.text = text; // typed, not picked: no running snap moves it
+    in.point = {shownFigure(x, p.x), shownFigure(y, p.y), z ? shownFigure(*z, p.z) : 0};
+    return valued(text, in);
+}
+
+} // namespace
+
+Given entity(const Entity& e)
+{
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = e.handleValue();
+    return valued(handentText(e), in);
+}
+
+Given entity(const Entity& e, const Point& pick)
+{
+    auto coord = [](double v) {
+        const QString s = SignedNumberText(v);
+        return s.startsWith(QLatin1Char('-')) ? QLatin1Char(' ') + s : s;
+    };
+    const QString x = coord(pick.x), y = coord(pick.y), z = coord(pick.z);
+    Input in = Input::of(Input::Kind::Entity);
+    in.entity = e.handleValue();
+    in.point = {shownFigure(x, pick.x), shownFigure(y, pick.y), shownFigure(z, pick.z)};
+    return valued(QStringLiteral("(list") + handentText(e) + QStringLiteral("(list ") + x + y + z + QStringLiteral("))"),
+                  in);
+}
+
+Given point(const Point& p)
+{
+    const QString z = NumberText(p.z);
+    return pointGiven(NumberText(p.x), NumberText(p.y), &z, p);
+}
+
+Given point(double x, double y)
+{
+    return pointGiven(NumberText(x), NumberText(y), nullptr, {x, y, 0});
+}
+
+Given keyword(const QString& keyword)
+{
+    Input in = Input::of(Input::Kind::Text);
+    in.text = keyword;
+    return valued(keyword, in);
+}
+
+Given typed(const QString& text)
+{
+    return {text, std::nullopt};
+}
+
+Given enter()
+{
+    return valued(QString(), Input::of(Input::Kind::Enter));
+}
+
+} // namespace given
+
+Input ScriptedInput::next(Asking asking, const QString& prompt)
+{
+    const ScriptedAnswer a =
+        queue_.take(scriptedKinds(asking), prompt.isEmpty() ? QStringLiteral("the command line") : prompt);
+    if (a.kind == AnswerKind::Esc)
+        return Input::of(Input::Kind::Esc);
+    if (a.kind == AnswerKind::Enter)
+        return Input::of(Input::Kind::Enter);
+    if (a.kind == AnswerKind::Entity) {
+        const QString h = a.handle.isEmpty() ? a.text : a.handle;
+        Input in = Input::of(h.isEmpty() ? Input::Kind::EmptyPick : Input::Kind::Entity);
+        in.entity = handleOf(h);
+        in.point = {a.x, a.y, a.z};
+        return in;
+    }
+    if (a.kind == AnswerKind::Point) {
+        if (a.text.isEmpty()) { // a pick on screen
+            Input in = Input::of(Input::Kind::Point);
+            in.point = {a.x, a.y, a.z};
+            return in;
+        }
+        Input in = Input::of(Input::Kind::Text); // typed: no object snap
+        in.text = a.text;
+        if (const std::optional<Point> p = pointOf(a.text)) {
+            in.kind = Input::Kind::Point;
+            in.point = *p;
+        }
+        return in;
+    }
+    if (a.kind == AnswerKind::Select) {
+        Input in = Input::of(Input::Kind::Selection);
+        const QStringList handles = a.list.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.list;
+        in.selection.reserve(size_t(handles.size()));
+        for (const QString& h : handles)
+            in.selection.push_back(handleOf(h));
+        return in;
+    }
+    Input in = Input::of(Input::Kind::Text);
+    in.text = a.text;
+    return in;
+}
+
+Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next, const Point* base)
+{
+    if (asking != Asking::Point && asking != Asking::Entity)
+        return in;
+    while (in.kind == Input::Kind::Text) {
+        const std::optional<int> mode = snapOverride(in.text.trimmed());
+        if (!mode)
+            return in;
+        in = next(); // a second override takes the first one's place
+        while (in.kind == Input::Kind::Point || in.kind == Input::Kind::Entity || in.kind == Input::Kind::EmptyPick) {
+            if (!isFinite(in.point))
+                return in;
+            const Snap s = findSnap(doc, in.point, *mode, in.aperture > 0 ? in.aperture : snapAperture(doc), base);
+            if (s.mode || !*mode) {
+                in.point = s.p;
+                in.snapped = true; // the running snaps stay out of it
+                return in;
+            }
+            // never the raw point in its place: the override waits for the next
+            if (DocumentHost* host = doc.host())
+                host->appendTranscript(QStringLiteral("未找到捕捉点\r\n"));
+            in = next();
+        }
+    }
+    return in;
+}
+
+QString matchKeyword(const QString& answer, const QStringList& keywords)
+{
+    const QString a = answer.trimmed();
+    if (a.isEmpty())
+        return {};
+    for (const QString& k : keywords)
+        if (k.compare(a, Qt::CaseInsensitive) == 0)
+            return k;
+    // the capital letters of a keyword are its abbreviation ("tHrough" -> H);
+    // they come before a leading part ("e" is "Edit vertex", not "eXit")
+    auto caps = [](const QString& k) {
+        QString c;
+        for (QChar ch : k)
+            if (ch.isUpper() || ch.isDigit())
+                c += ch;
+        return c;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        QString found;
+        for (const QString& k : keywords) {
+            const QString c = caps(k);
+            const bool fits = pass == 0 ? (!c.isEmpty() && c.compare(a, Qt::CaseInsensitive) == 0)
+                                        : k.startsWith(a, Qt::CaseInsensitive);
+            if (!fits || found == k)
+                continue;
+            if (!found.isEmpty())
+                return {}; // fits two: asked again
+            found = k;
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace kelvor::cad
+
+namespace kelvor::cad {
+
+Question Question::of(Wants wants, const QString& prompt)
+{
+    Question q;
+    q.wants = wants;
+    q.prompt = prompt;
+    return q;
+}
+
+std::vector<Entity*> entitiesOf(Document& doc, const Input& in)
+{
+    std::vector<Entity*> out;
+    out.reserve(in.selection.size());
+    for (quint64 h : in.selection)
+        if (Entity* e = doc.findHandle(h); e && !e->isErased())
+            out.push_back(e);
+    return out;
+}
+
+namespace {
+
+void say(Document& doc, const QString& text)
+{
+    if (DocumentHost* host = doc.host())
+        host->appendTranscript(text + QStringLiteral("\r\n"));
+}
+
+// The base a question's answer is measured from, shown while it is asked.
+class Band {
+public:
+    Band(Document& doc, const Point* base)
+        : host_(base ? doc.host() : nullptr)
+    {
+        if (host_)
+            host_->dragFrom(*base);
+    }
+    ~Band()
+    {
+        if (host_)
+            host_->dragFrom(std::nullopt);
+    }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+private:
+    DocumentHost* host_;
+};
+
+bool takesText(Wants w)
+{
+    return w == Wants::Integer || w == Wants::Real || w == Wants::Keyword || w == Wants::String;
+}
+
+Asking askingOf(Wants w)
+{
+    switch (w) {
+    case Wants::Point:
+    case Wants::Distance:
+    case Wants::Angle: return Asking::Point;
+    case Wants::Integer: return Asking::Integer;
+    case Wants::Real: return Asking::Real;
+    case Wants::Keyword: return Asking::Keyword;
+    case Wants::String: return Asking::String;
+    case Wants::Entity: return Asking::Entity;
+    case Wants::Selection: return Asking::Select;
+    }
+    return Asking::Point;
+}
+
+bool takesNumbers(const Question& q)
+{
+    return q.numbers || q.wants == Wants::Distance || q.wants == Wants::Angle;
+}
+
+// A point answering a distance or angle question, measured from the base.
+void measure(const Question& q, Reply& r)
+{
+    if (!q.base || q.wants == Wants::Point)
+        return;
+    const double dx = r.point->x - q.base->x, dy = r.point->y - q.base->y;
+    if (q.wants == Wants::Distance)
+        r.number = std::hypot(dx, dy, r.point->z - q.base->z);
+    else
+        r.number = std::atan2(dy, dx) * 180 / M_PI;
+}
+
+bool pointReply(AnswerSource& src, const Question& q, const Input& in, Reply& r)
+{
+    if ((r.point = src.pointOf(in, q.base))) {
+        measure(q, r);
+        return true;
+    }
+    if (takesNumbers(q) && (r.number = numberOf(r.typed)) && (!q.fits || q.fits(*r.number)))
+        return true;
+    r.number.reset();
+    return !q.keywords.isEmpty() && !(r.keyword = matchKeyword(r.typed, q.keywords)).isEmpty();
+}
+
+bool numberReply(const Question& q, Reply& r)
+{
+    std::optional<double> v;
+    if (q.wants != Wants::Integer) {
+        v = numberOf(r.typed);
+    } else {
+        bool ok = false;
+        const int i = r.typed.toInt(&ok);
+        if (ok)
+            v = i;
+    }
+    if (v && (!q.fits || q.fits(*v))) {
+        r.number = v;
+        return true;
+    }
+    return !v && !(r.keyword = matchKeyword(r.typed, q.keywords)).isEmpty();
+}
+
+bool keywordReply(const Question& q, Reply& r)
+{
+    r.keyword = q.keywords.isEmpty() ? r.typed : matchKeyword(r.typed, q.keywords);
+    return !r.keyword.isEmpty();
+}
+
+// A word typed at an entity question comes back, with the keyword it names.
+bool entityReply(AnswerSource& src, const Question& q, const Input& in, Reply& r)
+{
+    if (in.kind == Input::Kind::Text) {
+        r.keyword = matchKeyword(r.typed, q.keywords);
+        return true;
+    }
+    if (in.kind != Input::Kind::Entity && in.kind != Input::Kind::Point)
+        return false;
+    r.entity = src.entityOf(in);
+    r.pick = in.point;
+    return r.entity;
+}
+
+bool fill(AnswerSource& src, const Question& q, const Input& in, Reply& r)
+{
+    switch (q.wants) {
+    case Wants::Point:
+    case Wants::Distance:
+    case Wants::Angle: return pointReply(src, q, in, r);
+    case Wants::Integer:
+    case Wants::Real: return numberReply(q, r);
+    case Wants::Keyword: return keywordReply(q, r);
+    case Wants::String: return true;
+    case Wants::Entity: return entityReply(src, q, in, r);
+    case Wants::Selection: return true;
+    }
+    return false;
+}
+
+// Each kind's own words before a question is asked again.
+QString reaskFor(const Question& q, const Input& in, const QString& typed)
+{
+    switch (q.wants) {
+    case Wants::Point:
+    case Wants::Distance:
+    case Wants::Angle:
+        return looksNumeric(typed) || (takesNumbers(q) && q.keywords.isEmpty()) ? kInvalidNumber
+               : q.keywords.isEmpty()                                        ? QStringLiteral("点无效。")
+                                                                              : QStringLiteral("需要点或选项关键字。");
+    case Wants::Integer:
+    case Wants::Real: return kInvalidNumber;
+    case Wants::Keyword: return QStringLiteral("需要关键字。");
+    case Wants::Entity: return in.kind == Input::Kind::EmptyPick ? QString() : QStringLiteral("未选择对象。");
+    case Wants::String:
+    case Wants::Selection: return {};
+    }
+    return {};
+}
+
+void takeDefault(const Question& q, Reply& r)
+{
+    if (q.defaultPoint)
+        r.point = q.defaultPoint;
+    if (q.defaultNumber)
+        r.number = q.defaultNumber;
+    if (q.defaultText)
+        r.text = r.keyword = *q.defaultText;
+}
+
+// ObjectSelector's answers (entities, points, W, C, ALL, L, P, R, A, and a
+// set chosen on screen taken whole) until Enter; what each found is said once.
+Document::SelectionList askSelection(AnswerSource& src)
+{
+    Document& doc = src.document();
+    ObjectSelector sel(doc);
+    DocumentHost* host = doc.host();
+    while (true) {
+        // the plain question is the host's own; a script's answers to it are not echoed
+        const QString prompt = sel.prompt() == QStringLiteral("选择对象:") ? QString() : sel.prompt();
+        const Input a = src.next(sel.wantsCorner() ? Asking::Point : Asking::Select, prompt, false, nullptr);
+        if (a.kind == Input::Kind::Enter)
+            break;
+        if (a.kind == Input::Kind::Selection) {
+            // a set chosen on screen, taken whole: it ends the selection as its Enter did
+            sel.pick(entitiesOf(doc, a));
+            if (!a.shown) // else the window has said what it found
+                say(doc, sel.said());
+            break;
+        } else if (a.kind == Input::Kind::Entity) {
+            sel.pick(std::vector<Entity*>{src.entityOf(a)});
+        } else if (a.kind == Input::Kind::Point) {
+            sel.pick(a.point, pickReach(doc));
+        } else if (!sel.answer(a.text, pickReach(doc))) {
+            say(doc, QStringLiteral("*无效选择*"));
+            continue;
+        }
+        if (host && !sel.said().isEmpty())
+            say(doc, sel.said());
+    }
+    return sel.finish();
+}
+
+[[noreturn]] void notTaken(const Question& q, const QString& typed)
+{
+    const QLatin1String what(q.wants == Wants::Entity  ? "an entity"
+                             : q.wants == Wants::Point ? "a point"
+                                                       : "a number");
+    fault(fail::Failed, QStringLiteral("\"%1\" is not %2").arg(typed, what));
+}
+
+bool hasDefault(const Question& q)
+{
+    return q.defaultPoint || q.defaultNumber || q.defaultText;
+}
+
+} // namespace
+
+Reply ask(AnswerSource& src, const Question& q)
+{
+    if (q.wants == Wants::Selection) {
+        Reply r;
+        r.selection = askSelection(src);
+        return r;
+    }
+    const Band band(src.document(), q.base);
+    while (true) {
+        Reply r;
+        r.given = takesText(q.wants) ? src.text(askingOf(q.wants), q.prompt, q.word)
+                                     : src.next(askingOf(q.wants), q.prompt, q.word, q.base);
+        r.text = r.given.text;
+        r.typed = r.text.trimmed();
+        if (r.given.kind == Input::Kind::EmptyPick && q.emptyPickCancels)
+            fault(fail::Cancelled, QStringLiteral("cancelled"));
+        if (r.given.kind == Input::Kind::Enter) {
+            if (q.enterRefused)
+                continue;
+            if (q.fails && !hasDefault(q))
+                notTaken(q, r.typed);
+            takeDefault(q, r);
+            return r;
+        }
+        if (fill(src, q, r.given, r)) {
+            if (q.fails && q.wants == Wants::Entity && !r.entity)
+                notTaken(q, r.typed);
+            return r;
+        }
+        if (q.fails && q.wants != Wants::Entity)
+            notTaken(q, r.typed);
+        if (q.once) {
+            r.missed = true;
+            return r;
+        }
+        const QString again = q.quiet ? QString() : q.reask.isEmpty() ? reaskFor(q, r.given, r.typed) : q.reask;
+        if (!again.isEmpty())
+            say(src.document(), again);
+    }
+}
+
+} // namespace kelvor::cad

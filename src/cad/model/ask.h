@@ -1,0 +1,242 @@
+#pragma once
+#include "cad/model/geometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelvor {
+class AnswerQueue;
+}
+
+namespace kelvor::cad {
+
+class Document;
+class Entity;
+
+// What a command-line question asks for.
+enum class Asking { Point, Entity, Select, String, Real, Integer, Keyword };
+
+// One answer from the person at the command line, carrying its value as it
+// came: a point, an entity with its pick point, a selection set taken whole,
+// or text (a keyword, a name, a number as typed).
+struct Input {
+    enum class Kind { Esc, Enter, EmptyPick, Point, Entity, Selection, Text };
+    Kind kind = Kind::Esc;
+    QString text;         // Text; a Point as typed (empty when picked on screen)
+    cad::Point point;     // Point; the pick point of Entity and EmptyPick
+    quint64 entity = 0;   // Entity: its handle
+    std::vector<quint64> selection; // Selection: the handles of the set
+    // The source has shown the person what the answer did: a window's
+    // selection counted as it was chosen, its Esc echoed as "*取消*".
+    bool shown = false;
+    bool snapped = false;  // a point picked on screen the window has snapped (an override typed before it)
+    double aperture = 0;   // a point picked on screen: its snap reach in drawing units (0: the host's own)
+
+    // A typed answer, read once where the text enters: "" is Enter,
+    // (handent "H") or (list(handent "H")(list x y z)) an entity, "x,y[,z]"
+    // a point; anything else stays text.
+    static Input typed(const QString& text);
+    static Input of(Kind kind)
+    {
+        Input in;
+        in.kind = kind;
+        return in;
+    }
+    bool picked() const { return kind == Kind::Point && text.isEmpty(); }
+};
+
+// An answer a program gives a command ahead of its questions, as a person
+// would type it: its value, taken as it is where the command asks, and the
+// text the command line shows and the journal keeps for it. Without a
+// value, the text is read where it is taken, as typed text is.
+struct Given {
+    QString text;
+    std::optional<Input> value;
+};
+
+// The answers a program gives. A point's text shows as many coordinates as
+// it is given.
+namespace given {
+Given entity(const Entity& e);                    // shows (handent "2F3")
+Given entity(const Entity& e, const Point& pick); // (list(handent "2F3")(list  100.5 -20 0))
+Given point(const Point& p);                      // 2551200.125,534500,0
+Given point(double x, double y);                  // 2551200.125,534500
+Given keyword(const QString& keyword);
+// A person's own answer passed on (a width, a name), read as typed.
+Given typed(const QString& text);
+Given enter();
+} // namespace given
+
+// Where command-line answers come from: the scripted queue in tests and
+// scenarios, the host window.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual Input next(Asking asking, const QString& prompt) = 0;
+};
+
+// Answers from the shared AnswerQueue: a point (picked, or typed as text),
+// an entity (handle and pick point; an empty handle is a pick on empty
+// space), a selection (handles, the set whole), a string, real, integer or
+// keyword as text, Enter and Esc.
+class ScriptedInput : public InputSource {
+public:
+    explicit ScriptedInput(AnswerQueue& queue)
+        : queue_(queue)
+    {
+    }
+    Input next(Asking asking, const QString& prompt) override;
+
+private:
+    AnswerQueue& queue_;
+};
+
+// A number typed at a point or number question: the whole text, and a
+// value a drawing can hold; "nan", "inf", overflow ("1e400") and values too
+// small to keep their digits ("1e-320") are no number.
+std::optional<double> numberOf(const QString& text);
+// Text written as one to three numbers apart by commas (a leading "@"
+// aside), whether or not numberOf takes them: an answer meant as a figure.
+bool looksNumeric(const QString& text);
+// "x,y" or "x,y,z" of such numbers; null for anything else.
+std::optional<Point> pointOf(const QString& text);
+bool isFinite(const Point& p);
+
+// An object snap typed at a point or entity question (END, MID, INT, PER,
+// NEA, NON ...), as a script or the answers give it: the next answer
+// (`next`) alone lands where it says, a typed point as a pick there, within
+// the snap's reach; PER and TAN from base. Where the snap finds nothing the
+// transcript says so and the answer after lands instead. Any other answer
+// is `in` as it came.
+Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next,
+                       const Point* base = nullptr);
+
+// The keyword an answer names, without regard to case: the whole keyword,
+// else the one keyword whose capital letters it is, else the one keyword it
+// starts; "" when none fits or it fits two alike (it is asked again).
+QString matchKeyword(const QString& answer, const QStringList& keywords);
+
+
+// ---------------------------------------------------------------- the one ask
+//
+// Every question a command puts at the command line goes through ask(): a
+// point, a distance, an angle, an integer, a real, a keyword, a string, an
+// entity or a selection, each with its default, the keywords it also takes
+// and what is said before it is asked again, and one typed Reply back.
+
+// Where a question's answers come from: a host command's own answers first
+// (its script or a program's values), then the person; or the person alone
+// for the toolbox's drawing utility. Esc fails Cancelled.
+class AnswerSource {
+public:
+    virtual ~AnswerSource() = default;
+    virtual Document& document() = 0;
+    // A point, entity or selection answer, object snaps typed before it
+    // applied (PER and TAN from base). `word`: a script's answer ends at a
+    // blank, as at Enter, and the rest is read next.
+    virtual Input next(Asking asking, const QString& prompt, bool word, const Point* base) = 0;
+    // A number, keyword or text answer as given, blanks and all: Enter (no
+    // text), Text, or an empty pick. `word`: it ends at a blank, as at Enter.
+    virtual Input text(Asking asking, const QString& prompt, bool word) = 0;
+    // The point an answer gives (a pick where the snaps put it; "@dx,dy"
+    // from base); none for anything else.
+    virtual std::optional<Point> pointOf(const Input& in, const Point* base) = 0;
+    // The entity an Entity answer names, or what lies under a Point answer;
+    // null when there is none to take.
+    virtual Entity* entityOf(const Input& in) = 0;
+};
+
+// What a question takes.
+enum class Wants { Point, Distance, Angle, Integer, Real, Keyword, String, Entity, Selection };
+
+// One question. Built as Question::real(prompt).orElse(1) ...; `reask` is
+// said before the question is asked again after an answer it cannot take
+// (empty: each kind's own words; `quiet`: none).
+struct Question {
+    Wants wants = Wants::Point;
+    QString prompt;
+    QStringList keywords;
+    std::optional<Point> defaultPoint; // what Enter gives
+    std::optional<double> defaultNumber;
+    std::optional<QString> defaultText;
+    QString reask;
+    bool quiet = false;
+    const Point* base = nullptr; // a point "@dx,dy" and a distance or angle are measured from
+    bool numbers = false;        // a point question that also takes a number
+    bool word = false;           // the answer ends at a blank
+    bool enterRefused = false;   // Enter asks again
+    bool emptyPickCancels = false;
+    bool once = false; // an answer it cannot take comes back missed instead of asked again
+    // A question the command cannot go on without: Enter (with no default)
+    // and an answer it cannot take fail; an entity question still asks
+    // again after a pick on nothing, and fails on a word.
+    bool fails = false;
+    std::function<bool(double)> fits; // a number it takes
+
+    static Question of(Wants wants, const QString& prompt);
+    static Question point(const QString& prompt) { return of(Wants::Point, prompt); }
+    static Question distance(const QString& prompt) { return of(Wants::Distance, prompt); }
+    static Question angle(const QString& prompt) { return of(Wants::Angle, prompt); }
+    static Question integer(const QString& prompt) { return of(Wants::Integer, prompt).asWord(); }
+    static Question real(const QString& prompt) { return of(Wants::Real, prompt).asWord(); }
+    static Question keyword(const QString& prompt, const QStringList& keywords)
+    {
+        return of(Wants::Keyword, prompt).taking(keywords).asWord();
+    }
+    static Question string(const QString& prompt) { return of(Wants::String, prompt); }
+    static Question entity(const QString& prompt) { return of(Wants::Entity, prompt); }
+    static Question selection() { return of(Wants::Selection, QString()); }
+
+    Question&& taking(const QStringList& k) && { keywords = k; return std::move(*this); }
+    Question&& orElse(const Point& p) && { defaultPoint = p; return std::move(*this); }
+    Question&& orElse(double v) && { defaultNumber = v; return std::move(*this); }
+    Question&& orElse(const QString& t) && { defaultText = t; return std::move(*this); }
+    Question&& saying(const QString& text) && { reask = text; return std::move(*this); }
+    Question&& silent() && { quiet = true; return std::move(*this); }
+    Question&& from(const Point* p) && { base = p; return std::move(*this); }
+    Question&& orNumber() && { numbers = true; return std::move(*this); }
+    Question&& asWord() && { word = true; return std::move(*this); }
+    Question&& whole() && { word = false; return std::move(*this); }
+    Question&& needed() && { enterRefused = true; return std::move(*this); }
+    Question&& endedByEmptyPick() && { emptyPickCancels = true; return std::move(*this); }
+    Question&& askedOnce() && { once = true; return std::move(*this); }
+    Question&& orFail() && { fails = true; return std::move(*this); }
+    Question&& fitting(std::function<bool(double)> f) && { fits = std::move(f); return std::move(*this); }
+};
+
+// The answer to a question, typed: the point, number (a distance, an angle
+// in degrees, an integer), keyword, text, entity with its pick point or
+// selection; Enter brings the question's default, if any.
+struct Reply {
+    std::optional<Point> point;
+    std::optional<double> number;
+    QString keyword;
+    QString text;  // a string question's answer, as given
+    QString typed; // the answer as the person typed it, trimmed
+    Entity* entity = nullptr;
+    Point pick;
+    std::shared_ptr<const std::vector<Entity*>> selection; // shared with the drawing's previous selection
+    Input given;          // the answer as it came
+    bool missed = false;  // a question asked once got an answer it could not take
+    bool isEnter() const { return given.kind == Input::Kind::Enter; }
+    int integer() const { return int(number.value_or(0)); }
+};
+
+// Asks until the answer fits the question (or once, for `once`); Enter
+// gives the default, or a Reply that isEnter(). Esc fails Cancelled; a
+// question that `fails` fails with "\"answer\" is not a point" (a number,
+// an entity).
+Reply ask(AnswerSource& from, const Question& q);
+
+// The entities of a Selection answer that are still in the drawing.
+std::vector<Entity*> entitiesOf(Document& doc, const Input& in);
+
+// Said of a figure that is no number a drawing can hold (nan, an overflow,
+// junk where a number is asked), before the question is asked again.
+inline const QString kInvalidNumber = QStringLiteral("数值无效，请重新输入。");
+
+} // namespace kelvor::cad
