@@ -85,11 +85,13 @@ TEST(CadAsk, EachKindTakesItsAnswersAndSaysWhyItAsksAgain)
             EXPECT_NEAR(r.point->y, c.point->y, 1e-12) << c.what;
         }
         EXPECT_EQ(r.number.has_value(), c.number.has_value()) << c.what;
-        if (r.number && c.number)
+        if (r.number && c.number) {
             EXPECT_NEAR(*r.number, *c.number, 1e-12) << c.what;
+        }
         EXPECT_EQ(r.keyword, c.keyword) << c.what;
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(r.text, c.text) << c.what;
+        }
         EXPECT_EQ(said.count(QStringLiteral("\r\n") + c.reask + QStringLiteral("\r\n")), c.reask.isEmpty() ? 0 : 1)
             << c.what << ": " << said.toStdString();
     }
