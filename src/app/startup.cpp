@@ -3,6 +3,7 @@
 #include "routines/routines.h"
 #include "platform/context.h"
 #include "platform/errors.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -18,6 +19,7 @@
 #include <QUuid>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -145,7 +147,14 @@ void HandOver::listen()
 void HandOver::collect()
 {
     // Only whole requests: they are renamed into the folder once written.
-    const QFileInfoList files = QDir(folder_).entryInfoList({QStringLiteral("*.cad")}, QDir::Files, QDir::Time | QDir::Reversed);
+    const std::optional<folders::OrdinaryFiles> listed = folders::ordinaryFiles(folder_);
+    QFileInfoList files;
+    for (const QString& name : listed ? listed->names : QStringList())
+        if (name.endsWith(QLatin1String(".cad")))
+            files << QFileInfo(folder_ + QLatin1Char('/') + name);
+    // in the order they were sent
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo& f : files) {
         QFile file(f.filePath());
         if (!file.open(QIODevice::ReadOnly)) // a hand-over the program wrote itself

@@ -2,11 +2,11 @@
 
 #include "cad/cad.h"
 #include "platform/context.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "platform/ui.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace kelvor::drafting {
@@ -53,20 +53,32 @@ QString entryTip(const QString& entry)
     return QStringLiteral("..\\") + entry.right(20);
 }
 
-QStringList drawingEntries(const QString& folder)
+namespace {
+
+bool isDrawingName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && (name.mid(dot).compare(kDrawingExtension, Qt::CaseInsensitive) == 0 || isDwgName(name));
+}
+
+} // namespace
+
+QStringList drawingEntries(const QString& folder, QStringList* unlisted)
 {
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('\\')))
         prefix += QLatin1Char('\\');
+    const std::optional<folders::OrdinaryFiles> found = folders::ordinaryFiles(paths::resolve(prefix));
+    if (!found)
+        return {};
     QStringList out;
-    const QDir dir(paths::resolve(prefix));
-    // QDir leaves hidden and system files out unless asked for them
-    const QStringList names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && (name.mid(dot).compare(kDrawingExtension, Qt::CaseInsensitive) == 0 || isDwgName(name)))
+    for (const QString& name : found->names)
+        if (isDrawingName(name))
             out << prefix + name;
-    }
+    if (unlisted)
+        for (const QString& name : found->unreadable)
+            if (isDrawingName(name))
+                *unlisted << prefix + name;
     return eachDrawingOnce(out);
 }
 
@@ -84,8 +96,11 @@ bool chooseFolder(Context& ctx, DrawingList& list)
         showUnwritten(ctx.ui(), watch);
         return true; // the list stays empty, as the failure ends the button
     }
-    list.entries = drawingEntries(folder);
+    QStringList unlisted;
+    list.entries = drawingEntries(folder, &unlisted);
     list.selectAll();
+    if (!unlisted.isEmpty())
+        ctx.ui().message(folders::unlistedNamesText(unlisted), QString(), Icon::Exclamation);
     return true;
 }
 

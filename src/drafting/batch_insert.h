@@ -35,7 +35,8 @@ QString entryTip(const QString& entry);
 // hidden or system ones, no folders) whose extension is ".dwg" or ".dxf" in
 // any letter case, in name order, each as the folder, one separator and the
 // name; a DWG and its DXF are one entry, the DWG's. folder is as the picker gives it ("D:\" or "D:\data").
-QStringList drawingEntries(const QString& folder);
+// A drawing's name no listing can carry goes to unlisted, by its bytes.
+QStringList drawingEntries(const QString& folder, QStringList* unlisted = nullptr);
 
 // 选择目录: asks for a folder; on a choice empties watch.txt and fills the
 // list with the folder's drawings, all selected. False when cancelled (the

@@ -93,7 +93,7 @@ int createBeside(const QString& folder, const QString& prefix, mode_t mode, QStr
 // filled when a file is there, false when nothing is.
 bool regularTarget(const QString& nativePath, QFileInfo& fi, struct stat& st)
 {
-    const QByteArray given = QFile::encodeName(nativePath);
+    const QByteArray given = paths::nativeName(nativePath);
     if (::lstat(given.constData(), &st) != 0)
         return false; // nothing there, or a folder on the way that is missing
     if (S_ISLNK(st.st_mode)) {
@@ -154,7 +154,7 @@ int copyOver(int from, off_t fromAt, int to, off_t toAt, const WriteStep* before
 void syncFolder(const QString& folder)
 {
     // a folder, opened to be synced, never read
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    const int dir = ::open(paths::nativeName(folder).constData(), O_RDONLY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -206,7 +206,7 @@ int createBeside(const QString& folder, const QString& prefix, mode_t mode, QStr
 {
     for (int attempt = 0;; ++attempt) {
         made = folder + QLatin1Char('/') + prefix + randomSuffix();
-        const int fd = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(paths::nativeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST || attempt > 100) {
@@ -260,7 +260,8 @@ AtomicFile::AtomicFile(const QString& nativePath)
     const bool exists = regularTarget(nativePath, fi, old);
     target_ = fi.absoluteFilePath();
     const QString folder = fi.absolutePath();
-    if (!QFileInfo(folder).isDir())
+    struct stat inside;
+    if (::stat(paths::nativeName(folder).constData(), &inside) != 0 || !S_ISDIR(inside.st_mode))
         raise(err::PathNotFound);
     // Renaming over a file would replace it whatever its own mode: a file
     // the person made read-only is refused as a write to it would be, for
@@ -269,11 +270,11 @@ AtomicFile::AtomicFile(const QString& nativePath)
     // without root's override is refused as the open would refuse it.
     if (exists
         && ((old.st_mode & 0222) == 0
-            || ::faccessat(AT_FDCWD, QFile::encodeName(target_).constData(), W_OK, AT_EACCESS) != 0))
+            || ::faccessat(AT_FDCWD, paths::nativeName(target_).constData(), W_OK, AT_EACCESS) != 0))
         raise(err::PathFileAccess);
     if (exists && recoverInterruptedWrite(target_)) {
         tellRecovered(target_);
-        ::stat(QFile::encodeName(target_).constData(), &old);
+        ::stat(paths::nativeName(target_).constData(), &old);
     }
     expects_ = UnchangedWhileSaving::take(target_, expectedPath_, expected_);
     removeOldLeftovers(folder);
@@ -311,7 +312,7 @@ void AtomicFile::discard()
         ::close(fd_);
     fd_ = -1;
     if (!temp_.isEmpty())
-        ::unlink(QFile::encodeName(temp_).constData());
+        ::unlink(paths::nativeName(temp_).constData());
     temp_.clear();
 }
 
@@ -370,7 +371,7 @@ void AtomicFile::commit()
     if (const int e = injected(WriteStep::Rename))
         fail(e);
     checkExpected(-1);
-    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+    if (::rename(paths::nativeName(temp_).constData(), paths::nativeName(target_).constData()) != 0)
         fail(errno);
     temp_.clear();
     // Make the rename itself durable; a failure here loses nothing written.
@@ -394,7 +395,7 @@ void AtomicFile::commitInPlace()
     if (const int e = injected(WriteStep::Backup))
         fail(e);
     // Never a FIFO or another file put there since the check.
-    const int target = ::open(QFile::encodeName(target_).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int target = ::open(paths::nativeName(target_).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (target < 0)
         fail(errno);
     struct stat st;
@@ -413,12 +414,12 @@ void AtomicFile::commitInPlace()
     int e = kept < 0 ? errno : ::flock(kept, LOCK_EX) != 0 ? errno : writeAllAt(kept, head.constData(), head.size(), 0);
     if (e == 0)
         e = copyOver(target, 0, kept, head.size(), nullptr);
-    if (e == 0 && ::rename(QFile::encodeName(made).constData(), QFile::encodeName(journal).constData()) != 0)
+    if (e == 0 && ::rename(paths::nativeName(made).constData(), paths::nativeName(journal).constData()) != 0)
         e = errno;
     if (e != 0) {
         if (kept >= 0) {
             ::close(kept);
-            ::unlink(QFile::encodeName(made).constData());
+            ::unlink(paths::nativeName(made).constData());
         }
         ::close(target);
         fail(e);
@@ -430,7 +431,7 @@ void AtomicFile::commitInPlace()
     // even that failed, for the next open to try again.
     const bool whole = e == 0 || copyOver(kept, head.size(), target, 0, nullptr) == 0;
     if (whole)
-        ::unlink(QFile::encodeName(journal).constData());
+        ::unlink(paths::nativeName(journal).constData());
     ::close(kept);
     ::close(target);
     if (e != 0)
@@ -450,17 +451,17 @@ void setRecoveryListener(RecoveryListener listener)
 
 bool recoverInterruptedWrite(const QString& nativePath)
 {
-    const QFileInfo fi(QFileInfo(nativePath).canonicalFilePath());
-    if (fi.filePath().isEmpty())
-        return false;
+    // Qt cannot follow a name held in GBK bytes; such a file is taken as named
+    const QString canonical = QFileInfo(nativePath).canonicalFilePath();
+    const QFileInfo fi(canonical.isEmpty() ? QFileInfo(nativePath).absoluteFilePath() : canonical);
     const QByteArray journal =
-        QFile::encodeName(fi.absolutePath() + QLatin1Char('/') + AtomicFile::journalName(fi.fileName()));
+        paths::nativeName(fi.absolutePath() + QLatin1Char('/') + AtomicFile::journalName(fi.fileName()));
     // our own journal, copied byte for byte, never read as text
     const int kept = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (kept < 0)
         return false;
     const int target =
-        ::open(QFile::encodeName(fi.filePath()).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::open(paths::nativeName(fi.filePath()).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // The writer holds its journal locked while it writes; one that is not
     // locked any more was left by a writer killed midway. Who may not
     // write the file leaves the journal to who may.
@@ -492,7 +493,7 @@ void tellRecovered(const QString& nativePath)
 
 bool removeFile(const QString& nativePath)
 {
-    const QByteArray name = QFile::encodeName(nativePath);
+    const QByteArray name = paths::nativeName(nativePath);
     struct stat st;
     if (nativePath.isEmpty() || ::lstat(name.constData(), &st) != 0)
         return false;

@@ -1,5 +1,6 @@
 #include "folder_entries.h"
 
+#include "paths.h"
 #include "text_file.h"
 #include "text_rule.h"
 
@@ -241,24 +242,6 @@ QString entryOtherCase(const QString& folder, const QString& name)
     return firstOf(name, all);
 }
 
-QStringList regularFilesNamedInBytes(const QString& folder)
-{
-    QStringList out;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (QFile::encodeName(QFile::decodeName(name)) == name)
-            continue;
-        struct stat st;
-        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-            out << decodeGbk(name);
-    }
-    ::closedir(dir);
-    return out;
-}
-
 QString bytesShown(const QByteArray& name)
 {
     QString out;
@@ -278,26 +261,34 @@ QString bytesShown(const QByteArray& name)
     return out;
 }
 
-std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder)
+std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder, Listed kind)
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(paths::nativeName(folder).constData());
     if (!dir)
         return std::nullopt;
     OrdinaryFiles out;
+    std::vector<QByteArray> inGbk;
     while (const dirent* e = ::readdir(dir)) {
         struct stat st;
-        if (e->d_name[0] == '.' || ::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        if (e->d_name[0] == '.' || ::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0
+            || !(kind == Listed::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)))
             continue;
         const QByteArray name(e->d_name);
         const QString decoded = QFile::decodeName(name);
         if (QFile::encodeName(decoded) == name)
             out.names << decoded;
-        else if (const std::optional<QString> gbk = gbkText(name))
+        else
+            inGbk.push_back(name);
+    }
+    ::closedir(dir);
+    // A GBK name whose UTF-8 twin is there too would open the twin: named apart
+    for (const QByteArray& name : inGbk) {
+        const std::optional<QString> gbk = gbkText(name);
+        if (gbk && !out.names.contains(*gbk))
             out.names << *gbk;
         else
             out.unreadable << bytesShown(name);
     }
-    ::closedir(dir);
     // Windows's order: letter case aside, then by code for names that differ only in case
     const auto byName = [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
@@ -306,6 +297,11 @@ std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder)
     std::sort(out.names.begin(), out.names.end(), byName);
     std::sort(out.unreadable.begin(), out.unreadable.end(), byName);
     return out;
+}
+
+QString unlistedNamesText(const QStringList& paths)
+{
+    return QStringLiteral("以下文件名无法识别，未列入文件列表：\r\n") + paths.join(QStringLiteral("\r\n"));
 }
 
 QStringList entriesStartingWith(const QString& folder, const QString& prefix)

@@ -20,23 +20,23 @@ QString entryOtherCase(const QString& folder, const QString& name);
 // The folder's entries whose names start with prefix (case kept), any order.
 QStringList entriesStartingWith(const QString& folder, const QString& prefix);
 
-// The folder's regular files (a link followed to one) whose names the
-// program's paths cannot carry: bytes that are no UTF-8, as the GBK names
-// of an archive made on Windows unpack. Each as its bytes read in GBK
-// ("测试.dxf"), for naming it; such a file cannot be opened by that name.
-QStringList regularFilesNamedInBytes(const QString& folder);
-
-// A folder's ordinary files as a listing shows them to a person: regular
-// files (a link followed to one), hidden ones aside, by name without regard
-// to letter case, as Windows lists them. A name in bytes that are no UTF-8
-// is given by its bytes read as GBK; one that is no GBK either cannot be
-// listed and goes to `unreadable` instead, shown by bytesShown. None is
-// dropped. No value when the folder cannot be read.
+// A folder's ordinary files (or its folders) as a listing shows them to a
+// person: regular files (a link followed to one), hidden ones aside, by name
+// without regard to letter case, as Windows lists them. A name in bytes
+// that are no UTF-8 is given by its bytes read as GBK, and the file opens by
+// that name (paths::nativeName); one that is no GBK either cannot be listed
+// and goes to `unreadable` instead, shown by bytesShown. None is dropped.
+// No value when the folder cannot be read. Every listing of a person's
+// folder goes through here.
 struct OrdinaryFiles {
     QStringList names;
     QStringList unreadable;
 };
-std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder);
+enum class Listed { Files, Folders };
+std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder, Listed kind = Listed::Files);
+
+// The message that names the unreadable ones of a listing, one path a line.
+QString unlistedNamesText(const QStringList& paths);
 
 // The bytes of a name for a message: ASCII and GBK characters as they read,
 // every other byte as \xHH ("caf\xE9.dxf").

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ int openRegular(const QString& nativePath)
 {
     if (nativePath.isEmpty())
         return -1;
-    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(paths::nativeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
@@ -150,7 +151,7 @@ bool UnchangedWhileSaving::take(const QString& nativePath, QString& path, FileSt
 bool isRegularFile(const QString& nativePath)
 {
     struct stat st;
-    return !nativePath.isEmpty() && ::stat(QFile::encodeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !nativePath.isEmpty() && ::stat(paths::nativeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool openRegularFile(QFile& file)

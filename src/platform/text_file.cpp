@@ -112,10 +112,9 @@ bool TextReader::holdsBinary() const
 TextReader::TextReader(const QString& path)
 {
     const QString real = paths::resolve(path);
-    QFileInfo fi(real);
-    if (path.trimmed().isEmpty() || !fi.exists())
+    if (path.trimmed().isEmpty() || !paths::exists(real))
         raise(err::FileNotFound);
-    if (fi.isDir() || !isRegularFile(real))
+    if (!isRegularFile(real))
         raise(err::PathFileAccess);
     QFile f(real);
     if (!openRegularFile(f))
@@ -299,7 +298,7 @@ TextWriter::TextWriter(const QString& path, Mode mode)
         raise(err::FileNotFound);
     if (mode == Append) {
         QFile f(path_);
-        if (f.exists()) {
+        if (paths::exists(path_)) {
             if (!openRegularFile(f))
                 raise(err::PermissionDenied);
             buffer_ = f.readAll();

@@ -5,6 +5,7 @@
 #include "routines/routines.h"
 #include "platform/context.h"
 #include "platform/errors.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
@@ -14,23 +15,31 @@
 
 namespace kelvor::quelt {
 
-QStringList traverseFolders(const QString& resultFolder)
+QStringList traverseFolders(const QString& resultFolder, QStringList* unlisted)
 {
-    const QDir dir(paths::resolve(resultFolder));
-    if (!dir.exists())
+    const std::optional<folders::OrdinaryFiles> found =
+        folders::ordinaryFiles(paths::resolve(resultFolder), folders::Listed::Folders);
+    if (!found)
         return {};
-    return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    if (unlisted)
+        for (const QString& name : found->unreadable)
+            *unlisted << resultFolder + name;
+    return found->names;
 }
 
 void Command19_Click(Context& ctx)
 {
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
+    QStringList unlisted;
     try {
-        writeTextLines(watch, traverseFolders(ctx.setting(QStringLiteral("MydxfileSavepath=")) + QStringLiteral("\\")));
+        writeTextLines(watch, traverseFolders(ctx.setting(QStringLiteral("MydxfileSavepath=")) + QStringLiteral("\\"),
+                                              &unlisted));
     } catch (const RunError&) {
         showUnwritten(ctx.ui(), watch);
         return;
     }
+    if (!unlisted.isEmpty())
+        ctx.ui().message(folders::unlistedNamesText(unlisted), QString(), Icon::Exclamation);
     ctx.ui().openTextWindow(watch);
 }
 

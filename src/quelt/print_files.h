@@ -14,8 +14,9 @@ namespace kelvor::quelt {
 // other.
 
 // Names of the folders directly in a folder (hidden ones left out), in name
-// order; none when the folder does not exist.
-QStringList traverseFolders(const QString& resultFolder);
+// order; none when the folder does not exist. A name no listing can carry
+// goes to unlisted, as the folder and the name's bytes shown.
+QStringList traverseFolders(const QString& resultFolder, QStringList* unlisted = nullptr);
 
 // 生成导线目录序列文件: the traverse folders of the result folder as a
 // sequence file in watch.txt, opened for the user to edit.

@@ -7,10 +7,8 @@
 #include "platform/context.h"
 #include "platform/folder_entries.h"
 #include "platform/paths.h"
-#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace kelvor::sheets {
@@ -18,13 +16,15 @@ namespace kelvor::sheets {
 QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
 {
     const QString base = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+    const std::optional<folders::OrdinaryFiles> found = folders::ordinaryFiles(paths::resolve(folder));
+    if (!found)
+        return {};
     QStringList out;
-    const QDir dir(paths::resolve(folder));
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& name : found->names) {
         const QString path = base + name;
-        // Qt's Files passes a link to a FIFO, which no drawing reader may wait on.
-        if (!cad::endsAsDrawing(TrimBlanks(path)) || !isRegularFile(dir.filePath(name)))
+        if (!cad::endsAsDrawing(TrimBlanks(path)))
             continue;
+        // a name of two lines would be two in the list file
         if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
             if (unlisted)
                 *unlisted << path;
@@ -35,8 +35,8 @@ QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
     // A name in bytes no path here can carry is named by its bytes and
     // counted as not opened, never passed over.
     if (unlisted)
-        for (const QString& name : folders::regularFilesNamedInBytes(dir.path()))
-            if (cad::endsAsDrawing(TrimBlanks(name)) && !name.startsWith(QLatin1Char('.')))
+        for (const QString& name : found->unreadable)
+            if (cad::endsAsDrawing(TrimBlanks(name)))
                 *unlisted << base + name;
     return cad::eachDrawingOnce(out);
 }

@@ -1,11 +1,16 @@
 #include "platform/paths.h"
+#include "platform/folder_entries.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvor;
 
@@ -173,4 +178,82 @@ TEST(Paths, EveryPathInAMessageShowsOneWay)
     };
     for (const auto& c : cases)
         EXPECT_EQ(paths::shownInText(c.text), c.shown) << c.text.toStdString();
+}
+
+namespace {
+
+// By the bytes of a name, which Qt cannot carry.
+bool writeAt(const QByteArray& name, const QByteArray& bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool whole = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && whole;
+}
+
+QByteArray bytesAt(const QByteArray& name)
+{
+    QFile f;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "(none)";
+    return f.readAll();
+}
+
+} // namespace
+
+// Names from old Windows machines come in bytes that are no UTF-8. Each is
+// listed by its bytes read as GBK, and opened, rewritten and found in a
+// folder of such a name by that listed name; one no GBK either is named
+// apart by its bytes. None is dropped.
+TEST(Paths, NamesInGbkBytesAreListedAndOpenedByTheNameShown)
+{
+    test::TempHome home;
+    const QString d = home.path(QStringLiteral("d:\\g"));
+    QDir().mkpath(d);
+    const QByteArray folder = QFile::encodeName(d) + '/';
+    const struct {
+        const char* what;
+        QByteArray bytes; // the name on the disk
+        const char* listed; // as listed, or null
+        const char* unreadable; // as named apart, or null
+    } cases[] = {
+        {"GBK", "\xB2\xE2\xCA\xD4.dxf", "测试.dxf", nullptr},
+        {"GBK, capital extension", "\xCD\xBC\xB7\xF9.DWG", "图幅.DWG", nullptr},
+        {"UTF-8", "\xE5\x90\x8D.dxf", "名.dxf", nullptr},
+        {"ASCII", "plain.txt", "plain.txt", nullptr},
+        {"Latin-1", "caf\xE9.dxf", nullptr, "caf\\xE9.dxf"},
+        {"no text at all", "\xFF\xFE.dxf", nullptr, "\\xFF\\xFE.dxf"},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(writeAt(folder + c.bytes, "K1 1 2 3\r\n")) << c.what;
+    // a folder of a GBK name, and a file in it
+    ASSERT_EQ(::mkdir((folder + "\xB2\xE2").constData(), 0755), 0);
+    ASSERT_TRUE(writeAt(folder + "\xB2\xE2/\xB5\xE3.txt", "K2 4 5 6\r\n"));
+
+    const std::optional<folders::OrdinaryFiles> files = folders::ordinaryFiles(d);
+    ASSERT_TRUE(files);
+    for (const auto& c : cases) {
+        if (c.listed) {
+            const QString name = QString::fromUtf8(c.listed);
+            EXPECT_TRUE(files->names.contains(name)) << c.what;
+            EXPECT_EQ(paths::nativeName(d + QLatin1Char('/') + name), folder + c.bytes) << c.what;
+            EXPECT_EQ(readTextLines(QStringLiteral("d:\\g\\") + name), QStringList{QStringLiteral("K1 1 2 3")})
+                << c.what;
+        } else {
+            EXPECT_TRUE(files->unreadable.contains(QString::fromUtf8(c.unreadable))) << c.what;
+        }
+    }
+    EXPECT_EQ(files->names.size() + files->unreadable.size(), qsizetype(std::size(cases))) << "none dropped";
+    EXPECT_EQ(folders::ordinaryFiles(d, folders::Listed::Folders)->names, QStringList{test::u("测")});
+    EXPECT_EQ(readTextLines(test::u("d:\\g\\测\\点.txt")), QStringList{QStringLiteral("K2 4 5 6")})
+        << "a file in a folder of a GBK name";
+
+    // written by its listed name, the file itself is replaced: no twin in UTF-8 beside it
+    writeTextLines(test::u("d:\\g\\测试.dxf"), {QStringLiteral("new")});
+    EXPECT_EQ(bytesAt(folder + "\xB2\xE2\xCA\xD4.dxf"), QByteArray("new\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(d + test::u("/测试.dxf")));
+    // a name that is there in UTF-8 is that one, even with a GBK twin
+    ASSERT_TRUE(writeAt(folder + "\xE6\xB5\x8B\xE8\xAF\x95.dxf", "utf8\r\n"));
+    EXPECT_EQ(readTextLines(test::u("d:\\g\\测试.dxf")), QStringList{QStringLiteral("utf8")});
+    EXPECT_TRUE(folders::ordinaryFiles(d)->unreadable.contains(test::u("测试.dxf"))) << "the twin named apart";
 }

@@ -89,14 +89,17 @@ TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
     // 测试.dxf as an archive made on Windows unpacks it: GBK bytes
     const QByteArray gbkName = QFile::encodeName(s) + "/\xB2\xE2\xCA\xD4.dxf";
     ASSERT_EQ(::close(::open(gbkName.constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    const QByteArray latin1Name = QFile::encodeName(s) + "/caf\xE9.dxf"; // no GBK either
+    ASSERT_EQ(::close(::open(latin1Name.constData(), O_WRONLY | O_CREAT, 0644)), 0);
     home.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
     QStringList handed, unlisted;
     const BatchEnd end = DwgFolderListing(
         home.context, kFolderPrompt, [&](const QString& p) { return handed << p, true; }, {},
         [&](const QString& p) { unlisted << p; });
     EXPECT_EQ(end, BatchEnd::Done);
-    EXPECT_EQ(handed, (QStringList{QStringLiteral("d:\\s\\a.dxf"), QStringLiteral("d:\\s\\z.dxf")}));
-    EXPECT_EQ(unlisted, (QStringList{QStringLiteral("d:\\s\\two\nlines.dxf"), u("d:\\s\\测试.dxf")}))
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("d:\\s\\a.dxf"), QStringLiteral("d:\\s\\z.dxf"), u("d:\\s\\测试.dxf")}))
+        << "a GBK name listed as it reads";
+    EXPECT_EQ(unlisted, (QStringList{QStringLiteral("d:\\s\\two\nlines.dxf"), QStringLiteral("d:\\s\\caf\\xE9.dxf")}))
         << "named once, whole, by the bytes of its name";
     EXPECT_EQ(watchBytes(), test::gbkLines(handed));
 }

@@ -102,7 +102,7 @@ void MergeList::chooseFolder(Context& ctx)
     }
     setEntries(found, true);
     if (!unreadable.isEmpty())
-        ctx.ui().message(unlistedNamesText(unreadable), QString(), Icon::Exclamation);
+        ctx.ui().message(folders::unlistedNamesText(unreadable), QString(), Icon::Exclamation);
 }
 
 void MergeList::join(Context& ctx)

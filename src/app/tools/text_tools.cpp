@@ -290,11 +290,6 @@ qint64 copyLines(const QString& path, TextWriter* out)
     return in.lineNumber();
 }
 
-QString unlistedNamesText(const QStringList& paths)
-{
-    return QStringLiteral("以下文件名无法识别，未列入文件列表：\r\n") + paths.join(QStringLiteral("\r\n"));
-}
-
 bool matchesExtension(const QString& path, const QString& extension)
 {
     if (extension == QStringLiteral("*.*"))
@@ -325,7 +320,7 @@ void shengchengfilespath_Click(Context& ctx)
                 unreadable << folder + name;
     }, [&] {
         if (!unreadable.isEmpty())
-            ctx.ui().message(unlistedNamesText(unreadable), QString(), Icon::Exclamation);
+            ctx.ui().message(folders::unlistedNamesText(unreadable), QString(), Icon::Exclamation);
     });
 }
 

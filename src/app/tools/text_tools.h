@@ -54,10 +54,6 @@ folders::OrdinaryFiles folderFiles(const QString& folder);
 // through. Gives the number of lines; fails as TextReader::checked does.
 qint64 copyLines(const QString& path, TextWriter* out);
 
-// The message naming the files whose names could not be listed: their
-// paths, one a line.
-QString unlistedNamesText(const QStringList& paths);
-
 // Whether a path's end, upper-cased, equals the extension answer: "*.*"
 // keeps all, an empty answer too.
 bool matchesExtension(const QString& path, const QString& extension);

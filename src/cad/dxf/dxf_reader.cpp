@@ -1,4 +1,5 @@
 #include "cad/dxf/dxf_reader.h"
+#include "platform/paths.h"
 
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf_binary.h"
@@ -343,7 +344,7 @@ std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* ap
 std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* encodingNoteTo)
 {
     QFile f(path);
-    if (!f.exists())
+    if (!paths::exists(path))
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
     DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
     if (noteTo && recoverInterruptedWrite(path)) // said where the drawing's other notes go
