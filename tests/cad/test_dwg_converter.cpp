@@ -241,3 +241,73 @@ TEST(CadDwgConverter, ConverterEndedWhileIdleIsStartedAgain)
         EXPECT_TRUE(ended(pids.back())) << "drawing " << i << ": the converter ends by itself";
     }
 }
+
+// A drawing read from a DWG is saved as the DXF beside it, which Save
+// expects as it was when the DWG was read: none, or the older one the
+// drawing window asks about; one written or changed since is another
+// program's, refused as changed on disk and kept until the person says so.
+TEST(CadDwgSave, TheDxfBesideIsExpectedAsItWasWhenTheDwgWasRead)
+{
+    if (!nodeInstalled())
+        GTEST_SKIP() << "node is not installed";
+    test::TempHome home;
+    FakeConverter converter(home,
+                            "for await (const line of createInterface({ input: process.stdin })) {\n"
+                            "  const [dwg, dxf] = JSON.parse(line);\n"
+                            "  writeFileSync(dxf, readFileSync(dwg));\n"
+                            "  process.stdout.write('kelvor-dwg ok\\n');\n"
+                            "}\n",
+                            60000);
+    const QByteArray line = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
+                                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"},
+                                             {0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray theirs = "0\r\nEOF\r\n";
+    enum Beside { None, Kept, WrittenAfter, ChangedAfter };
+    const struct {
+        const char* name;
+        Beside beside;
+        bool refused;
+    } cases[] = {
+        {"no DXF beside", None, false},
+        {"the DXF beside as read (the window asked)", Kept, false},
+        {"a DXF written beside after the read", WrittenAfter, true},
+        {"the DXF beside changed after the read", ChangedAfter, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString dwg = home.path(QStringLiteral("s%1.dwg").arg(++n));
+        const QString dxf = home.path(QStringLiteral("s%1.dxf").arg(n));
+        writeFile(dwg, line);
+        if (c.beside == Kept || c.beside == ChangedAfter)
+            writeFile(dxf, theirs);
+        std::unique_ptr<Document> doc;
+        try {
+            doc = readDrawing(dwg);
+        } catch (const RunError& e) {
+            ADD_FAILURE() << c.name << ": " << e.description().toStdString();
+            continue;
+        }
+        if (c.beside == WrittenAfter)
+            writeFile(dxf, theirs);
+        if (c.beside == ChangedAfter)
+            writeFile(dxf, "0\r\nEOF\r\n\r\n");
+        const QByteArray before = test::readBytes(dxf);
+        bool refused = false;
+        try {
+            doc->Save();
+        } catch (const ChangedOnDisk&) {
+            refused = true;
+        } catch (const RunError& e) {
+            ADD_FAILURE() << c.name << ": " << e.description().toStdString();
+        }
+        EXPECT_EQ(refused, c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(test::readBytes(dxf), before) << c.name << ": the other program's DXF stays";
+            EXPECT_EQ(doc->FullName(), QFileInfo(dwg).absoluteFilePath()) << c.name;
+            doc->SaveOverChanges();
+        }
+        EXPECT_EQ(doc->FullName(), QFileInfo(dxf).absoluteFilePath()) << c.name << ": goes on as its DXF";
+        EXPECT_EQ(readDrawing(dxf)->ModelSpace().Count(), 1) << c.name;
+        EXPECT_EQ(test::readBytes(dwg), line) << c.name << ": the DWG is never written";
+    }
+}

@@ -130,11 +130,15 @@ void Document::Save()
 {
     // Another program's edit (a second copy on a shared drive) is not
     // overwritten in silence, even when it lands while this save is written.
-    // (A drawing read from a DWG goes to the DXF beside it, a question of
-    // its own.)
+    // A drawing read from a DWG is saved as the DXF beside it, expected as
+    // it was when the DWG was read: none, or the one the drawing window asks
+    // about before it saves, and a folder batch leaves.
+    const QString target = isDwgName(fullName_) ? drawingPath(fullName_) : fullName_;
+    if (isDwgName(fullName_) && !diskStamp_.known() && isRegularFile(target))
+        throw ChangedOnDisk(target); // written since the DWG was read
     std::optional<UnchangedWhileSaving> expected;
-    if (!fullName_.isEmpty() && !isDwgName(fullName_))
-        expected.emplace(fullName_, diskStamp_);
+    if (!fullName_.isEmpty())
+        expected.emplace(target, diskStamp_);
     SaveOverChanges();
 }
 

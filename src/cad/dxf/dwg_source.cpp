@@ -1,7 +1,9 @@
 #include "cad/dxf/dwg_source.h"
 
+#include "cad/dxf/dxf.h"
 #include "cad/dxf/line_server.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -207,6 +209,8 @@ std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, D
         throw UnreadableDwg(path, e.description());
     }
     doc->setFullName(QFileInfo(path).absoluteFilePath());
+    // its save goes to the DXF beside: that file as it is now, or none
+    doc->setDiskStamp(stampOf(drawingPath(dwg)));
     return doc;
 }
 
