@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,49 +106,6 @@ bool regularTarget(const QString& nativePath, QFileInfo& fi, struct stat& st)
     return true;
 }
 
-// Writes all of the bytes at offset; 0, or the errno of the failure.
-int writeAllAt(int fd, const char* p, qsizetype size, off_t at)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size_t(size), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        p += n;
-        size -= n;
-        at += n;
-    }
-    return 0;
-}
-
-// Copies the bytes of `from` after fromAt over `to` from toAt on and cuts
-// `to` where they end, piece by piece; `before` (when given) is asked
-// before each piece. 0, or the errno of the failure.
-int copyOver(int from, off_t fromAt, int to, off_t toAt, const WriteStep* before)
-{
-    QByteArray chunk(kSpillAt, Qt::Uninitialized);
-    for (;;) {
-        if (before)
-            if (const int e = injected(*before))
-                return e;
-        const ssize_t n = ::pread(from, chunk.data(), size_t(chunk.size()), fromAt);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        if (const int e = writeAllAt(to, chunk.constData(), n, toAt))
-            return e;
-        fromAt += n;
-        toAt += n;
-    }
-    if (::ftruncate(to, toAt) != 0 || ::fsync(to) != 0)
-        return errno;
-    return 0;
-}
-
 void syncFolder(const QString& folder)
 {
     // a folder, opened to be synced, never read
@@ -160,38 +115,6 @@ void syncFolder(const QString& folder)
         ::close(dir);
     }
 }
-
-// A journal opens with one line that names the file its old bytes belong
-// to, and how many there are: a journal cut short, or one of a file since
-// replaced by another, is never put back.
-struct JournalHead {
-    quint64 device = 0, inode = 0;
-    qint64 size = -1;
-    off_t length = 0; // of the line
-};
-
-QByteArray journalLine(const struct stat& st)
-{
-    return QByteArray("KELVOR-OLD ") + QByteArray::number(quint64(st.st_dev)) + ' '
-           + QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(qint64(st.st_size)) + '\n';
-}
-
-bool readJournalHead(int fd, JournalHead& head)
-{
-    char line[128];
-    const ssize_t n = ::pread(fd, line, sizeof line, 0);
-    const QByteArray text(line, n > 0 ? n : 0);
-    const qsizetype end = text.indexOf('\n');
-    const QList<QByteArray> parts = text.left(end).split(' ');
-    if (end < 0 || parts.size() != 4 || parts[0] != "KELVOR-OLD")
-        return false;
-    bool ok[3] = {};
-    head = {parts[1].toULongLong(&ok[0]), parts[2].toULongLong(&ok[1]), parts[3].toLongLong(&ok[2]), off_t(end + 1)};
-    struct stat st;
-    return ok[0] && ok[1] && ok[2] && ::fstat(fd, &st) == 0 && st.st_size == head.length + head.size;
-}
-
-std::atomic<RecoveryListener> recoveryListener{nullptr};
 
 QString randomSuffix()
 {
@@ -404,91 +327,29 @@ void AtomicFile::commitInPlace()
         fail(EAGAIN);
     }
     checkExpected(target);
-    // The journal: the old bytes, whole and on the disk under a temporary
-    // name first, then under its own, before the first new byte goes in.
+    // The old bytes whole and on the disk, under their own name, before the
+    // first new byte goes in.
     const QFileInfo fi(target_);
-    const QString journal = fi.absolutePath() + QLatin1Char('/') + journalName(fi.fileName());
     QString made;
     const int kept = createBeside(fi.absolutePath(), temporaryPrefix(fi.fileName()), 0600, made);
-    const QByteArray head = journalLine(st);
-    int e = kept < 0 ? errno : ::flock(kept, LOCK_EX) != 0 ? errno : writeAllAt(kept, head.constData(), head.size(), 0);
-    if (e == 0)
-        e = copyOver(target, 0, kept, head.size(), nullptr);
-    if (e == 0 && ::rename(paths::nativeName(made).constData(), paths::nativeName(journal).constData()) != 0)
-        e = errno;
+    WriteJournal journal;
+    const int e = kept < 0 ? errno
+                           : journal.keep(target, st, kept, made,
+                                          fi.absolutePath() + QLatin1Char('/') + journalName(fi.fileName()));
     if (e != 0) {
-        if (kept >= 0) {
-            ::close(kept);
-            ::unlink(paths::nativeName(made).constData());
-        }
         ::close(target);
         fail(e);
     }
     syncFolder(fi.absolutePath());
-    const WriteStep step = WriteStep::InPlace;
-    e = copyOver(fd_, 0, target, 0, &step);
+    const int written = copyOver(fd_, 0, target, 0, [] { return injected(WriteStep::InPlace); });
     // A write cut short puts the old bytes back; the journal stays only when
     // even that failed, for the next open to try again.
-    const bool whole = e == 0 || copyOver(kept, head.size(), target, 0, nullptr) == 0;
-    if (whole)
-        ::unlink(paths::nativeName(journal).constData());
-    ::close(kept);
+    if (written == 0 || journal.putBack(target) == 0)
+        journal.remove();
     ::close(target);
-    if (e != 0)
-        fail(e);
+    if (written != 0)
+        fail(written);
     discard();
-}
-
-QString recoveredText(const QString& nativePath)
-{
-    return QStringLiteral("上次保存未完成，已恢复原文件：%1").arg(paths::shown(nativePath));
-}
-
-void setRecoveryListener(RecoveryListener listener)
-{
-    recoveryListener.store(listener);
-}
-
-bool recoverInterruptedWrite(const QString& nativePath)
-{
-    // Qt cannot follow a name held in GBK bytes; such a file is taken as named
-    const QString canonical = QFileInfo(nativePath).canonicalFilePath();
-    const QFileInfo fi(canonical.isEmpty() ? QFileInfo(nativePath).absoluteFilePath() : canonical);
-    const QByteArray journal =
-        paths::nativeName(fi.absolutePath() + QLatin1Char('/') + AtomicFile::journalName(fi.fileName()));
-    // our own journal, copied byte for byte, never read as text
-    const int kept = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (kept < 0)
-        return false;
-    const int target =
-        ::open(paths::nativeName(fi.filePath()).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    // The writer holds its journal locked while it writes; one that is not
-    // locked any more was left by a writer killed midway. Who may not
-    // write the file leaves the journal to who may.
-    if (target < 0 || ::flock(kept, LOCK_EX | LOCK_NB) != 0) {
-        ::close(kept);
-        if (target >= 0)
-            ::close(target);
-        return false;
-    }
-    JournalHead head;
-    struct stat st;
-    const bool ours = readJournalHead(kept, head) && ::fstat(target, &st) == 0 && S_ISREG(st.st_mode)
-                      && quint64(st.st_dev) == head.device && quint64(st.st_ino) == head.inode;
-    const bool putBack = ours && copyOver(kept, head.length, target, 0, nullptr) == 0;
-    if (putBack || !ours)
-        ::unlink(journal.constData());
-    ::close(kept);
-    ::close(target);
-    return putBack;
-}
-
-void tellRecovered(const QString& nativePath)
-{
-    if (const RecoveryListener l = recoveryListener.load())
-        l(nativePath);
-    else
-        qWarning().noquote() << recoveredText(nativePath);
 }
 
 bool removeFile(const QString& nativePath)

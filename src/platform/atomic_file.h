@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "regular_file.h"
+#include "write_journal.h"
 
 struct stat;
 
@@ -31,7 +32,7 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 // keeps the old file's owner, group and mode; where the running user cannot
 // give the owner back, or the file has other hard links, commit() writes
 // the new bytes into the file itself instead of renaming, after a copy of
-// the old bytes is kept beside it (journalName) until the write is whole;
+// the old bytes is kept beside it (journalName, WriteJournal) until the write is whole;
 // a failed write in place puts the old bytes back, and a write killed
 // midway is undone by the next open or write of the file
 // (recoverInterruptedWrite). A kill at any instant thus leaves the old
@@ -90,23 +91,6 @@ private:
 // a failed copy leaves the target as it was. Error 53 when the source cannot
 // be read; the target's errors as AtomicFile's.
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative);
-
-// Puts back the old bytes of a write in place that was killed midway, from
-// the journal it kept beside the file, and removes the journal; true when
-// the file was put back, which the caller says once (tellRecovered, or its
-// own transcript). A journal of a file replaced since (another file at the
-// path) is removed without putting anything back; one whose writer is still
-// at work is left to it.
-bool recoverInterruptedWrite(const QString& nativePath);
-
-// "上次保存未完成，已恢复原文件：<path>"
-QString recoveredText(const QString& nativePath);
-
-// Says that the file was put back: to the recovery listener, or without
-// one to the standard error.
-void tellRecovered(const QString& nativePath);
-using RecoveryListener = void (*)(const QString& nativePath);
-void setRecoveryListener(RecoveryListener listener);
 
 // Deletes a file as a delete on the person's system would: a read-only file
 // (no write bit) is kept, as is anything that is no regular file; a link is
