@@ -3,6 +3,9 @@
 // the file plus the report, memory with the file only.
 // 注记行序号 over files of up to 2 GB: memory stays that of one line (the
 // peak_MB counter, well under 256 MB), time grows with the file.
+// 文件合并(批量) joins a 1 GB file of real lines under an address-space
+// limit of 256 MB above what the process holds before (set where no
+// sanitizer reserves its shadow); the join fails if it ever holds the file.
 //
 // A file of your own, for /usr/bin/time -v (maximum resident size):
 //   KELVOR_CHECKSHU_FILE=/path/big.txt build/bench/bench_checkshu --benchmark_filter=GivenFile
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace kelvor;
@@ -123,6 +127,46 @@ void BM_Numbering(benchmark::State& state)
 }
 // the last: about 2.2 GB of text
 BENCHMARK(BM_Numbering)->Arg(1000000)->Arg(55000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The process's address space may grow by at most `more` bytes from now on.
+bool limitAddressSpace(qint64 more)
+{
+    const rlimit limit{rlim_t(bench::statusKb("VmSize:") * 1024 + double(more)), RLIM_INFINITY};
+    return !kSanitized && ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+void BM_Joining(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QByteArray line(1022, 'x'); // with CR LF, 1 KB a line
+    const QString file = makeFile(home, state.range(0), [&](qint64) { return line; });
+    const QString joined = paths::scratch(QStringLiteral("watch.txt"));
+    bench::resetPeakRss();
+    const double before = bench::statusKb("VmHWM:");
+    rlimit unlimited{};
+    ::getrlimit(RLIMIT_AS, &unlimited);
+    const bool limited = limitAddressSpace(256LL << 20);
+    for (auto _ : state)
+        runOn(file, tools::addfilepl_Click);
+    ::setrlimit(RLIMIT_AS, &unlimited);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["joined_MB"] = double(QFileInfo(joined).size()) / 1e6;
+    state.counters["peak_growth_MB"] = (bench::statusKb("VmHWM:") - before) / 1e3;
+    state.counters["limit_256MB"] = limited ? 1 : 0;
+    if (QFileInfo(joined).size() != QFileInfo(file).size())
+        state.SkipWithError("the join did not copy every line");
+}
+// 1 GiB of text
+BENCHMARK(BM_Joining)->Arg(1 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GivenFile(benchmark::State& state)
 {
