@@ -5,17 +5,6 @@
 # definitions (QT_WIDGETS_LIB, KELVOR_TEST_DIR, ...) of each target, as none
 # of them is tested in QtCore or GoogleTest.
 
-# Every target defined in the folder and below it.
-function(kelvor_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    kelvor_targets_below(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(kelvor_precompile_headers)
   kelvor_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)

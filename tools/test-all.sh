@@ -19,16 +19,18 @@ build=${KELVOR_CI_BUILD:-build-ci}
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=0:abort_on_error=1:hard_rss_limit_mb=2048
 export UBSAN_OPTIONS=print_stacktrace=1
 # The libraries optimised (-O1) as the fuzzers and the sweep need them,
-# line tables only: a failure's backtrace keeps its files and lines.
+# line tables only: a failure's backtrace keeps its files and lines. Both
+# builds start from nothing, so each library compiles a batch of files at a
+# time (KELVOR_UNITY): its headers are read once a batch, a third less work.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DKELVOR_SANITIZE=ON -DKELVOR_FUZZ=ON -DKELVOR_TEST_PER_CASE=OFF \
-  >/dev/null
+  -DKELVOR_UNITY=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # The program once more with g++, the system compiler the run command uses:
 # a warning only g++ gives fails here as clang's fail above. No code is
 # generated worth keeping, so no optimisation and no debug tables.
 CC=gcc CXX=g++ cmake -S . -B "$build-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
-  -DKELVOR_BENCHMARKS=OFF >/dev/null
+  -DKELVOR_BENCHMARKS=OFF -DKELVOR_UNITY=ON >/dev/null
 cmake --build "$build-gcc" -j "$(nproc)" --target kelvor kelvor-run
 # Every file reader, fuzzed a few seconds each from its seeds.
 KELVOR_FUZZ_BUILD=$build ASAN_OPTIONS= UBSAN_OPTIONS= bash fuzz/run.sh 5
