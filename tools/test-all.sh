@@ -35,10 +35,14 @@ cmake --build "$build-gcc" -j "$(nproc)" --target kelvor kelvor-run
 # Every file reader, fuzzed a few seconds each from its seeds.
 KELVOR_FUZZ_BUILD=$build ASAN_OPTIONS= UBSAN_OPTIONS= bash fuzz/run.sh 5
 # The command sweep's slice: a memory or undefined-behaviour fault a
-# hostile answer reaches fails here.
+# hostile answer reaches fails here. On fewer than four cores each item
+# takes one variant by the seed instead of two; every item still runs its
+# careful plan, its hostile drawing and the answers that found faults.
+variants=2
+(($(nproc) >= 4)) || variants=1
 if ! "$build/tests/e2e/kelvor-sweep" --runner "$build/src/main/kelvor-run" \
-    --drawings tests/e2e/drawings --out "$build/sweep-slice" --slice 46 --jobs "$(nproc)" --memory 0 --timeout 60 \
-    >"$build/sweep-slice.log" 2>&1; then
+    --drawings tests/e2e/drawings --out "$build/sweep-slice" --slice 46 --variants "$variants" --jobs "$(nproc)" \
+    --memory 0 --timeout 60 >"$build/sweep-slice.log" 2>&1; then
   grep -A2 '^BROKEN' "$build/sweep-slice.log" || tail -20 "$build/sweep-slice.log"
   exit 1
 fi

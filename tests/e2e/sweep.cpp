@@ -168,8 +168,9 @@ private:
 
     // Every variant at every question (a question asked in a loop at its
     // first two askings; on a hostile drawing only where the drawing is
-    // asked). The slice takes two by the seed and, at every question, the
-    // answer that found faults before, so that putting one back fails it.
+    // asked). The slice takes two by the seed (or as --variants says) and,
+    // at every question, the answer that found faults before, so that
+    // putting one back fails it.
     std::vector<Planned> planVariants(const Job& job, const Careful& careful, const Fixture& f) const
     {
         std::vector<Planned> plans;
@@ -188,7 +189,7 @@ private:
             (p.variant.sharp ? sharp : rest).push_back(std::move(p));
         std::mt19937 random(job.seed);
         std::shuffle(rest.begin(), rest.end(), random);
-        rest.resize(std::min<size_t>(rest.size(), 2));
+        rest.resize(std::min<size_t>(rest.size(), size_t(cfg_.sliceVariants)));
         sharp.insert(sharp.end(), rest.begin(), rest.end());
         return sharp;
     }
@@ -460,7 +461,7 @@ std::vector<Job> scenarioJobs(const QString& folder)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: kelvor-sweep --runner KELVOR-RUN --drawings DIR --out DIR [--jobs N] [--slice SEED]\n"
+                 "usage: kelvor-sweep --runner KELVOR-RUN --drawings DIR --out DIR [--jobs N] [--slice SEED [--variants N]]\n"
                  "                    [--items a,b] [--fixtures a.dxf,b.dxf] [--timeout S] [--memory MB] [--keep]\n"
                  "                    [--careful-only]   (each item's careful plan alone, as the pass at scale runs)\n"
                  "                    [--scenarios DIR]   (vary the scenarios' own answers instead)\n");
@@ -488,6 +489,7 @@ bool parseArguments(const QStringList& args, Config& cfg)
         else if (a == QLatin1String("--out")) cfg.out = QFileInfo(v).absoluteFilePath();
         else if (a == QLatin1String("--jobs")) cfg.jobs = std::max(1, v.toInt());
         else if (a == QLatin1String("--slice")) cfg.slice = v.toLong();
+        else if (a == QLatin1String("--variants")) cfg.sliceVariants = std::max(0, v.toInt());
         else if (a == QLatin1String("--items")) cfg.only = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--fixtures")) cfg.fixtures = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--timeout")) cfg.timeout = std::max(1, v.toInt());

@@ -46,6 +46,7 @@ struct Config {
     int maxQuestions = 8;    // answered by defaults while discovering an item's questions
     int maxExtend = 3;       // more default answers after a variant
     long slice = -1;         // seed of the CI slice; -1: the whole sweep
+    int sliceVariants = 2;   // variants of an item the slice picks by the seed, beside the sharp ones
     QString scenarios;       // a folder of scenarios to vary answer by answer instead of the items
     bool keepRuns = false;
     bool carefulOnly = false; // every item's careful plan alone: the pass at scale
