@@ -9,6 +9,8 @@
 #include <QHash>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -71,6 +73,16 @@ int openRegular(const QString& nativePath)
 }
 
 thread_local UnchangedWhileSaving* currentSave = nullptr;
+
+// The file a path names on disk, links resolved, by its bytes: a name held
+// in GBK bytes has no canonical QString path.
+QByteArray realName(const QString& nativePath)
+{
+    char* real = ::realpath(paths::nativeName(nativePath).constData(), nullptr);
+    const QByteArray name(real);
+    std::free(real);
+    return name;
+}
 
 } // namespace
 
@@ -139,8 +151,8 @@ bool UnchangedWhileSaving::take(const QString& nativePath, QString& path, FileSt
     UnchangedWhileSaving* s = currentSave;
     if (!s || s->taken_ || !s->stamped_.known())
         return false;
-    const QString mine = QFileInfo(s->path_).canonicalFilePath();
-    if (mine.isEmpty() || mine != QFileInfo(nativePath).canonicalFilePath())
+    const QByteArray mine = realName(s->path_);
+    if (mine.isEmpty() || mine != realName(nativePath))
         return false;
     s->taken_ = true;
     path = s->path_;

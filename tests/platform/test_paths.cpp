@@ -1,5 +1,7 @@
 #include "platform/paths.h"
+#include "platform/errors.h"
 #include "platform/folder_entries.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -252,6 +254,15 @@ TEST(Paths, NamesInGbkBytesAreListedAndOpenedByTheNameShown)
     writeTextLines(test::u("d:\\g\\测试.dxf"), {QStringLiteral("new")});
     EXPECT_EQ(bytesAt(folder + "\xB2\xE2\xCA\xD4.dxf"), QByteArray("new\r\n"));
     EXPECT_FALSE(QFileInfo::exists(d + test::u("/测试.dxf")));
+    // a save expecting the file as read keeps another program's save that
+    // landed meanwhile, a name in GBK bytes as any other
+    {
+        const QString sheet = home.path(test::u("d:\\g\\图幅.DWG"));
+        UnchangedWhileSaving expected(sheet, stampOf(sheet));
+        ASSERT_TRUE(writeAt(folder + "\xCD\xBC\xB7\xF9.DWG", "another program's save\r\n"));
+        EXPECT_THROW(writeTextLines(test::u("d:\\g\\图幅.DWG"), {QStringLiteral("ours")}), ChangedOnDisk);
+        EXPECT_EQ(bytesAt(folder + "\xCD\xBC\xB7\xF9.DWG"), QByteArray("another program's save\r\n"));
+    }
     // a name that is there in UTF-8 is that one, even with a GBK twin
     ASSERT_TRUE(writeAt(folder + "\xE6\xB5\x8B\xE8\xAF\x95.dxf", "utf8\r\n"));
     EXPECT_EQ(readTextLines(test::u("d:\\g\\测试.dxf")), QStringList{QStringLiteral("utf8")});
