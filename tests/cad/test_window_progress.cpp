@@ -16,39 +16,9 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::Host;
+using kelvor::test::WorkWatch;
 
 namespace {
-
-// The progress panel's label each time the events run while it is up, and
-// the view's paints meanwhile; `whileShown` acts then too.
-struct WorkWatch : QObject {
-    explicit WorkWatch(CadHostWindow& w)
-        : win(w)
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            QWidget* panel = win.view()->progressPanel();
-            if (!panel || !panel->isVisible())
-                return;
-            if (auto* label = panel->findChild<QLabel*>())
-                shown << label->text();
-            if (whileShown)
-                whileShown();
-        });
-        timer.start(0);
-        win.view()->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && win.view()->progressPanel())
-            ++paintedWhileWorking;
-        return false;
-    }
-    CadHostWindow& win;
-    QTimer timer;
-    QStringList shown;
-    int paintedWhileWorking = 0;
-    std::function<void()> whileShown;
-};
 
 // 20,000 short lines in rows of 200, the view around them.
 struct Rows : Host {

@@ -14,36 +14,7 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::Host;
-
-namespace {
-
-// What the drawing's view shows while the events run: the progress panel's
-// label each time it is up, and the view's paints meanwhile.
-struct WorkWatch : QObject {
-    explicit WorkWatch(CadHostWindow& w)
-        : win(w)
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (QWidget* panel = win.view()->progressPanel(); panel && panel->isVisible())
-                if (auto* label = panel->findChild<QLabel*>())
-                    shown << label->text();
-        });
-        timer.start(0);
-        win.view()->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && win.view()->progressPanel())
-            ++paintedWhileWorking;
-        return false;
-    }
-    CadHostWindow& win;
-    QTimer timer;
-    QStringList shown;
-    int paintedWhileWorking = 0;
-};
-
-} // namespace
+using kelvor::test::WorkWatch;
 
 TEST(CadWindowWork, ALongMoveShowsItsProgressAndKeepsPainting)
 {

@@ -7,6 +7,7 @@
 #include "cad_host.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -96,5 +97,37 @@ inline int litCount(const QImage& img, QRgb colour)
             n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
     return n;
 }
+
+// What the drawing's view shows while the events run: the progress panel's
+// label each time it is up, and the view's paints meanwhile; `whileShown`
+// acts then too.
+struct WorkWatch : QObject {
+    explicit WorkWatch(CadHostWindow& w)
+        : win(w)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            QWidget* panel = win.view()->progressPanel();
+            if (!panel || !panel->isVisible())
+                return;
+            if (auto* label = panel->findChild<QLabel*>())
+                shown << label->text();
+            if (whileShown)
+                whileShown();
+        });
+        timer.start(0);
+        win.view()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && win.view()->progressPanel())
+            ++paintedWhileWorking;
+        return false;
+    }
+    CadHostWindow& win;
+    QTimer timer;
+    QStringList shown;
+    int paintedWhileWorking = 0;
+    std::function<void()> whileShown;
+};
 
 } // namespace kelvor::test
