@@ -6,6 +6,7 @@
 #include "cad/model/entity_kinds.h"
 #include "cad/model/geom_curve.h"
 #include "cad/model/geom_snap.h"
+#include "cad/model/text_layout.h"
 #include "cad_host.h"
 #include "test_support.h"
 
@@ -271,9 +272,10 @@ struct Kind {
     // Its snaps as made, which a transform carries along; empty: none of
     // any kind. Null: not asked here.
     std::function<Snaps(const Entity&)> snaps = nullptr;
-    int pieces = -1; // the lines EXPLODE makes of it, 0: it stays whole; -1: not asked here
+    int pieces = -1; // the pieces EXPLODE makes of it, 0: it stays whole; -1: not asked here
     // Mirrored in place to stay readable: its snaps read off it as it stands.
     bool upright = false;
+    const char* piece = "LINE"; // what EXPLODE makes of it
 };
 
 // The snaps of a kind that has them at fixed points.
@@ -294,7 +296,7 @@ const Kind kinds[] = {
      [](const Entity& e) { return arcPoints3(p2v(e.Center()), e.Radius(), e.StartAngle(), e.EndAngle()); }, false, 1},
     {"text", [](Block& b) { return b.AddText(QStringLiteral("AB"), {1, 1, 0}, 2); }, textCorners},
     {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, textCorners, true, 0, nullptr,
-     [](const Entity& e) { return Snaps{{64, p2v(e.InsertionPoint())}}; }, 0, true},
+     [](const Entity& e) { return Snaps{{64, p2v(e.InsertionPoint())}}; }, 1, true, "TEXT"},
     {"lightweight polyline with an arc",
      [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}, false, {0.5}); }, polylinePoints, false},
     {"lightweight polyline of lines", [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}); }, polylinePoints},
@@ -444,7 +446,7 @@ const Kind kinds[] = {
                        {72, "2"}, {73, "-3"}}},
                      {{71, "3"}, {72, "1"}});
      },
-     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {3, 1}}, {1, {1, 4}}}), 0},
+     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {3, 1}}, {1, {1, 4}}}), 1, false, "3DFACE"},
     {"polygon mesh",
      [](Block& b) {
          return mesh(b, "16",
@@ -454,7 +456,8 @@ const Kind kinds[] = {
                       {{10, "2.5"}, {20, "2.5"}, {30, "1.0"}, {70, "64"}}},
                      {{71, "2"}, {72, "2"}});
      },
-     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0.5}}, {1, {0.5, 2}}, {1, {2.5, 2.5}}}), 0},
+     meshPlaces, true, 0, nullptr, snapsAt({{1, {0, 0}}, {1, {2, 0.5}}, {1, {0.5, 2}}, {1, {2.5, 2.5}}}), 1, false,
+     "3DFACE"},
     {"wipeout",
      [](Block& b) {
          return foreign(b, "WIPEOUT", {{100, "AcDbRasterImage"}, {90, "0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
@@ -541,8 +544,20 @@ void expectSnaps(Document& doc, const Entity& e, const Snaps& before, const Affi
     EXPECT_TRUE(near({found.p.x, found.p.y}, w)) << where << ": the snap near it at " << found.p.x << ", " << found.p.y;
 }
 
-// EXPLODE leaves it whole, or makes lines between its points.
-void expectExplode(test::CadHost& h, Entity* e, int pieces, const Points& points, const std::string& where)
+// The points that place a piece EXPLODE made: a line's ends, a text's
+// insertion point, a 3D face's corners.
+Points piecePoints(const Entity& e)
+{
+    if (e.kind() == EntityKind::Line)
+        return {p2v(e.StartPoint()), p2v(e.EndPoint())};
+    if (e.kind() == EntityKind::Text)
+        return {p2v(e.InsertionPoint())};
+    return {pairs(e, 10).at(0), pairs(e, 11).at(0), pairs(e, 12).at(0), pairs(e, 13).at(0)};
+}
+
+// EXPLODE leaves it whole, or makes pieces of one kind placed at its points.
+void expectExplode(test::CadHost& h, Entity* e, int pieces, const char* piece, const Points& points,
+                   const std::string& where)
 {
     h.app.runCommandText(h.doc(), QStringLiteral("EXPLODE\rALL\r\r"));
     if (pieces == 0) {
@@ -551,16 +566,19 @@ void expectExplode(test::CadHost& h, Entity* e, int pieces, const Points& points
         return;
     }
     EXPECT_TRUE(e->isErased()) << where << ": exploded";
-    int lines = 0;
+    int made = 0;
     for (Entity* x : h.ms().entities()) {
-        if (x->isErased() || x->kind() != EntityKind::Line)
+        if (x->isErased())
             continue;
-        ++lines;
-        for (const Pt2& end : {p2v(x->StartPoint()), p2v(x->EndPoint())})
-            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const Pt2& p) { return near(p, end); }))
-                << where << ": a piece's end (" << end.x << ", " << end.y << ") is none of its points";
+        EXPECT_EQ(x->dxfName(), QString::fromLatin1(piece)) << where;
+        if (x->dxfName() != QString::fromLatin1(piece))
+            continue;
+        ++made;
+        for (const Pt2& at : piecePoints(*x))
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const Pt2& p) { return near(p, at); }))
+                << where << ": a piece at (" << at.x << ", " << at.y << "), none of its points";
     }
-    EXPECT_EQ(lines, pieces) << where;
+    EXPECT_EQ(made, pieces) << where;
 }
 
 } // namespace
@@ -597,7 +615,7 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
             if (k.off >= 100) {
                 EXPECT_FALSE(e->box().valid()) << where << ": it runs without end, so the extents leave it out";
                 if (k.pieces >= 0)
-                    expectExplode(h, e, k.pieces, got, where);
+                    expectExplode(h, e, k.pieces, k.piece, got, where);
                 continue;
             }
             Point lo, hi;
@@ -608,7 +626,7 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
                             && got[i].y >= box.minY - 1e-9 && got[i].y <= box.maxY + 1e-9)
                     << where << ": (" << got[i].x << ", " << got[i].y << ") outside its box " << box.minX << "," << box.minY << " " << box.maxX << "," << box.maxY;
             if (k.pieces >= 0)
-                expectExplode(h, e, k.pieces, got, where);
+                expectExplode(h, e, k.pieces, k.piece, got, where);
         }
     }
 }
@@ -822,6 +840,55 @@ TEST(CadTransforms, ExplodeShowsWhatTheReferenceShows)
     // 0°-90° about x = -10 mirrored in x: 90°-180°
     EXPECT_NEAR(inner[0]->StartAngle(), M_PI / 2, 1e-12);
     EXPECT_NEAR(inner[0]->EndAngle(), M_PI, 1e-12);
+}
+
+// A multi-line text explodes into a text for each line that is not empty,
+// each where the multi-line one drew that line, in its style (and the
+// style's width), layer and colour; a polyface mesh into a face for each
+// face record, its hidden edges kept.
+TEST(CadTransforms, ExplodeMakesTextsWhereTheLinesStoodAndFacesWithTheirHiddenEdges)
+{
+    test::CadHost h;
+    h.doc().Layers().Add(QStringLiteral("NOTES"));
+    h.doc().TextStyles().Add(QStringLiteral("HZ")).widthFactor = 0.8;
+    Entity* m = h.ms().AddMText({10, 20, 1}, 30, QStringLiteral("AB CD\\PEF\\P\\P{\\C1;GH}"));
+    m->setHeight(2);
+    m->setRotation(M_PI / 6);
+    m->data().rareMut().attachment = 5;
+    m->setLayer(QStringLiteral("NOTES"));
+    m->setColor(5);
+    m->setStyleName(QStringLiteral("HZ"));
+    std::vector<TextLine> lines = layMText(m->TextString(), {10, 20}, 2, 30, 5, M_PI / 6);
+    lines.erase(lines.begin() + 2); // the empty one
+    Entity* face = mesh(h.ms(), "64",
+                        {{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "192"}},
+                         {{10, "3.0"}, {20, "1.0"}, {30, "0.0"}, {70, "192"}},
+                         {{10, "1.0"}, {20, "4.0"}, {30, "2.0"}, {70, "192"}},
+                         {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {62, "4"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}}},
+                        {{71, "3"}, {72, "1"}});
+    h.app.runCommandText(h.doc(), QStringLiteral("EXPLODE\rALL\r\r"));
+    EXPECT_TRUE(m->isErased() && face->isErased());
+    std::vector<Entity*> texts, faces;
+    for (Entity* e : h.ms().entities())
+        (e->kind() == EntityKind::Text ? texts : faces).push_back(e);
+    ASSERT_EQ(texts.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string where = "line " + std::to_string(i);
+        EXPECT_EQ(texts[i]->TextString(), lines[i].text) << where;
+        EXPECT_EQ(texts[i]->Height(), 2) << where;
+        EXPECT_NEAR(texts[i]->Rotation(), M_PI / 6, 1e-12) << where;
+        EXPECT_EQ(texts[i]->StyleName(), QStringLiteral("HZ")) << where;
+        EXPECT_EQ(texts[i]->ScaleFactor(), 0.8) << where;
+        EXPECT_EQ(texts[i]->Layer(), QStringLiteral("NOTES")) << where;
+        EXPECT_EQ(texts[i]->Color(), 5) << where;
+        EXPECT_EQ(texts[i]->InsertionPoint().z, 1) << where;
+        expectSamePoints({p2v(texts[i]->InsertionPoint())}, {lines[i].corners()[0]}, where);
+    }
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->dxfName(), QStringLiteral("3DFACE"));
+    EXPECT_EQ(groups(*faces[0], 70), std::vector<double>{2}) << "its second edge hidden";
+    EXPECT_EQ(groups(*faces[0], 33), std::vector<double>{2}) << "a triangle's last corner twice";
+    EXPECT_EQ(faces[0]->Color(), 4) << "its record's colour";
 }
 
 // EXPLODE says how many of a block's entities it left out because they

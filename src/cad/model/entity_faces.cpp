@@ -4,9 +4,11 @@
 // corners or vertices.
 #include "cad/model/entity_kept.h"
 
+#include "cad/model/document.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_snap.h"
 
+#include <array>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -41,7 +43,9 @@ std::vector<Pt2> corners(bool solid, const KeptGroups& g)
 // its faces' corner numbers (71 ... 74, from 1; below zero an edge not shown).
 struct MeshVertex {
     Pt2 p;
+    double z = 0;
     int flags = 0;
+    int aci = -1; // a face record's own colour
     int corner[4] = {0, 0, 0, 0};
 };
 std::vector<MeshVertex> meshVertices(const Entity::Data& d)
@@ -54,6 +58,8 @@ std::vector<MeshVertex> meshVertices(const Entity::Data& d)
         const std::vector<Pt2> at = points(r.groups, 10);
         if (!at.empty())
             v.p = at[0];
+        v.z = first(r.groups, 30, 0);
+        v.aci = int(first(r.groups, 62, -1));
         v.flags = int(first(r.groups, 70, 0));
         for (int k = 0; k < 4; ++k)
             v.corner[k] = int(first(r.groups, 71 + k, 0));
@@ -156,6 +162,78 @@ void drawMesh(const Entity& e, DrawSink& s)
     s.chains(meshEdges(e.data()));
 }
 
+// A 3D face beside the mesh with its properties, on its four corners (a
+// triangle's last two the same), the edges of `hidden` (1, 2, 4, 8: from
+// the first ... fourth corner) not shown.
+Entity* face3d(const Entity& mesh, const std::array<const MeshVertex*, 4>& corner, int hidden)
+{
+    Entity* f = EntityAccess().sibling(mesh, EntityKind::Foreign, *mesh.owner());
+    EntityRare& rare = f->data().rareMut();
+    rare.foreignType = kFace3dRow.dxfName;
+    rare.foreignBody = {KeptGroup{100, kFace3dRow.objectName}};
+    for (int k = 0; k < 4; ++k) {
+        rare.foreignBody.push_back({10 + k, groupReal(corner[size_t(k)]->p.x)});
+        rare.foreignBody.push_back({20 + k, groupReal(corner[size_t(k)]->p.y)});
+        rare.foreignBody.push_back({30 + k, groupReal(corner[size_t(k)]->z)});
+    }
+    if (hidden)
+        rare.foreignBody.push_back({70, QByteArray::number(hidden)});
+    mesh.document().entityChanged(f);
+    return f;
+}
+
+// A polyface mesh: a face for each face record of three or four corners,
+// its edges hidden where a corner's number is below zero, its colour its
+// record's when it has one; a record of fewer corners shows nothing and
+// makes nothing. A polygon mesh: a face for each cell of its grid, round
+// the closed sides too.
+std::vector<Entity*> explodeMesh(const Entity& e, int&)
+{
+    const Entity::Data& d = e.data();
+    const KeptGroups& g = d.rare().foreignBody;
+    const int flags = int(first(g, 70, 0));
+    const std::vector<MeshVertex> v = meshVertices(d);
+    std::vector<Entity*> out;
+    if (flags & 64) {
+        std::vector<const MeshVertex*> places;
+        for (const MeshVertex& m : v)
+            if (m.flags & 64)
+                places.push_back(&m);
+        for (const MeshVertex& f : v) {
+            if ((f.flags & 192) != 128)
+                continue;
+            std::array<const MeshVertex*, 4> corner{};
+            int n = 0, hidden = 0;
+            for (; n < 4 && f.corner[n] != 0; ++n) {
+                const size_t i = size_t(std::abs(f.corner[n])) - 1;
+                if (i >= places.size())
+                    break;
+                corner[size_t(n)] = places[i];
+                if (f.corner[n] < 0)
+                    hidden |= 1 << n;
+            }
+            if (n < 3 || (n < 4 && f.corner[n] != 0))
+                continue;
+            if (n == 3)
+                corner[3] = corner[2];
+            Entity* face = face3d(e, corner, hidden);
+            if (f.aci >= 0 && f.aci <= 256)
+                EntityAccess().setColor(face, f.aci, face->Visible());
+            out.push_back(face);
+        }
+        return out;
+    }
+    const int m = int(first(g, 71, 0)), n = int(first(g, 72, 0));
+    if (m < 1 || n < 1 || size_t(m) * size_t(n) > v.size())
+        return out;
+    const bool closedM = flags & 1, closedN = flags & 32;
+    auto at = [&](int i, int j) { return &v[size_t(i % m) * size_t(n) + size_t(j % n)]; };
+    for (int i = 0; i + (closedM ? 0 : 1) < m; ++i)
+        for (int j = 0; j + (closedN ? 0 : 1) < n; ++j)
+            out.push_back(face3d(e, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, 0));
+    return out;
+}
+
 // Its vertices' places move; a polyface's face records (no place, flag 64
 // clear) stay as they are. Meshes take every transform.
 void transformMesh(EntityKind, Entity::Data& d, const Affine& t)
@@ -243,6 +321,7 @@ const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .obje
 // Old-style polylines the host keeps as read are its meshes (the 2D and
 // 3D ones it models).
 const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .objectName = "AcDbPolyFaceMesh",
-                       .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .snaps = meshSnaps, .transform = transformMesh};
+                       .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .snaps = meshSnaps, .transform = transformMesh,
+                       .explode = explodeMesh};
 
 } // namespace kelvor::cad

@@ -124,6 +124,38 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
     x.rotation = rotation;
 }
 
+// Each line a single-line text where the multi-line one shows it: left
+// aligned at its box's lower left, of its height, turned as it is, in its
+// style (and that style's width), layer and colour; an empty line makes none.
+std::vector<Entity*> explodeMText(const Entity& e, int&)
+{
+    const Entity::Data& d = e.data();
+    const EntityPlaced& x = d.placed();
+    const TextStyle* style = std::as_const(e.document().TextStyles()).find(x.style);
+    std::vector<Entity*> out;
+    EntityAccess access;
+    for (const TextLine& l : layMText(x.textString(), p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment,
+                                      x.rotation)) {
+        if (l.text.trimmed().isEmpty())
+            continue;
+        Entity* t = access.sibling(e, EntityKind::Text, *e.owner());
+        Entity::Data& td = t->data();
+        const Pt2 at = l.corners()[0];
+        td.v[0] = Vertex{at.x, at.y, d.v[0].z};
+        td.v[1] = td.v[0];
+        EntityPlaced& tx = td.placedMut();
+        tx.textString() = l.text;
+        tx.height = l.h;
+        tx.rotation = l.rotation;
+        tx.style = x.style;
+        if (style)
+            tx.widthFactor = style->widthFactor;
+        e.document().entityChanged(t);
+        out.push_back(t);
+    }
+    return out;
+}
+
 } // namespace
 
 const KindRow kTextRow{.kind = EntityKind::Text, .dxfName = "TEXT", .objectName = "AcDbText", .automation = 32,
@@ -134,7 +166,7 @@ const KindRow kTextRow{.kind = EntityKind::Text, .dxfName = "TEXT", .objectName 
 const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectName = "AcDbMText", .automation = 21,
                         .has = HasPlacement | HasTextString | HasInsertion | HasHeight | HasRotation | HasMTextBox, .points = 1,
                         .shape = mtextShape, .box = mtextEntityBox, .draw = mtextDraw, .snaps = insertionSnaps,
-                        .upright = mtextUprightOf, .transform = textTransform};
+                        .upright = mtextUprightOf, .transform = textTransform, .explode = explodeMText};
 
 QString Entity::TextString() const
 {
