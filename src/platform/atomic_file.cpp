@@ -174,13 +174,21 @@ quint64 AtomicFile::leftoverNamesSeen()
     return leftoverNames.load();
 }
 
-AtomicFile::AtomicFile(const QString& nativePath)
+AtomicFile::AtomicFile(const QString& nativePath, Open when)
+    : target_(nativePath), late_(when == Open::Late)
 {
-    if (nativePath.isEmpty())
+    if (!late_)
+        open();
+}
+
+void AtomicFile::open()
+{
+    late_ = false;
+    if (target_.isEmpty())
         raise(err::PathFileAccess);
-    QFileInfo fi(nativePath);
+    QFileInfo fi(target_);
     struct stat old;
-    const bool exists = regularTarget(nativePath, fi, old);
+    const bool exists = regularTarget(target_, fi, old);
     target_ = fi.absoluteFilePath();
     const QString folder = fi.absolutePath();
     struct stat inside;
@@ -247,11 +255,28 @@ void AtomicFile::fail(int errnoValue)
 
 void AtomicFile::write(const char* data, qsizetype size)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 && !late_)
         raise(err::PathFileAccess);
     buffer_.append(data, size);
-    if (buffer_.size() >= kSpillAt)
-        flushBuffer(WriteStep::Write);
+    if (buffer_.size() < kSpillAt)
+        return;
+    if (late_)
+        open();
+    flushBuffer(WriteStep::Write);
+}
+
+bool AtomicFile::writeCopyOf(const QString& sourceNative)
+{
+    QFile source(sourceNative);
+    if (!openRegularFile(source)) // bytes copied whole, never read as text
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kSpillAt);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            return false;
+        write(chunk);
+    }
+    return true;
 }
 
 void AtomicFile::flushBuffer(WriteStep step)
@@ -274,6 +299,8 @@ void AtomicFile::flushBuffer(WriteStep step)
 
 void AtomicFile::commit()
 {
+    if (late_)
+        open();
     if (fd_ < 0)
         raise(err::PathFileAccess);
     flushBuffer(WriteStep::Flush);
@@ -365,16 +392,10 @@ bool removeFile(const QString& nativePath)
 
 void copyFileAtomically(const QString& sourceNative, const QString& targetNative)
 {
-    QFile source(sourceNative);
-    if (!openRegularFile(source)) // bytes copied whole, never read as text
+    // Late, so a source that cannot be read is told before the target is looked at.
+    AtomicFile target(targetNative, AtomicFile::Open::Late);
+    if (!target.writeCopyOf(sourceNative))
         raise(err::FileNotFound);
-    AtomicFile target(targetNative);
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kSpillAt);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            raise(err::FileNotFound);
-        target.write(chunk);
-    }
     target.commit();
 }
 

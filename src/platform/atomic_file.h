@@ -48,14 +48,23 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 // cannot be made or replaced, 61 when the disk is full.
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& nativePath);
+    // When the checks run and the temporary file is made: at once, or only
+    // when the first bytes must reach the disk (the buffer is full, or
+    // commit()), so a writer that never commits a small file makes nothing,
+    // and fails where it would first have written.
+    enum class Open { Now, Late };
+    explicit AtomicFile(const QString& nativePath, Open when = Open::Now);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(const char* data, qsizetype size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Adds the bytes of a regular file, read a buffer at a time; false when
+    // it cannot be opened or read whole.
+    bool writeCopyOf(const QString& sourceNative);
     void commit();
+    // The target: as given until a late opening has run.
     QString path() const { return target_; }
     QString temporaryPath() const { return temp_; }
 
@@ -70,6 +79,7 @@ public:
     static quint64 leftoverNamesSeen();
 
 private:
+    void open();
     void keepOwnerAndMode(const struct stat& old);
     void flushBuffer(WriteStep step);
     void commitInPlace();
@@ -79,6 +89,7 @@ private:
     QString target_;
     QString temp_;
     int fd_ = -1;
+    bool late_ = false; // not opened yet
     QByteArray buffer_;
     bool inPlace_ = false;
     quint64 dev_ = 0, ino_ = 0; // the target written in place

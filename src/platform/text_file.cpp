@@ -286,66 +286,45 @@ bool textFileExists(const QString& path)
 
 namespace {
 
-// Past this a text writer streams to its temporary file.
-constexpr qsizetype kSpillAt = 1 << 20;
+QString writerTarget(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        raise(err::FileNotFound);
+    return paths::resolve(path);
+}
 
 } // namespace
 
 TextWriter::TextWriter(const QString& path, Mode mode)
-    : path_(paths::resolve(path))
+    : path_(writerTarget(path)), file_(path_, AtomicFile::Open::Late)
 {
-    if (path.trimmed().isEmpty())
-        raise(err::FileNotFound);
-    if (mode == Append) {
-        QFile f(path_);
-        if (paths::exists(path_)) {
-            if (!openRegularFile(f))
-                raise(err::PermissionDenied);
-            buffer_ = f.readAll();
-        }
-    }
+    if (mode == Append && paths::exists(path_) && !file_.writeCopyOf(path_))
+        raise(err::PermissionDenied);
 }
 
 TextWriter::~TextWriter() = default;
 
-void TextWriter::spillIfLarge()
-{
-    if (buffer_.size() < kSpillAt)
-        return;
-    if (!file_)
-        file_ = std::make_unique<AtomicFile>(path_);
-    file_->write(buffer_);
-    buffer_.resize(0);
-}
-
 void TextWriter::write(const QString& text)
 {
-    buffer_.append(encodeGbk(text));
-    spillIfLarge();
+    file_.write(encodeGbk(text));
 }
 
 void TextWriter::writeLine(const QString& line)
 {
-    buffer_.append(encodeGbk(line));
-    buffer_.append("\r\n", 2);
-    spillIfLarge();
+    file_.write(encodeGbk(line));
+    file_.write("\r\n", 2);
 }
 
 void TextWriter::writeRaw(const QByteArray& bytes)
 {
-    buffer_.append(bytes);
-    spillIfLarge();
+    file_.write(bytes);
 }
 
 void TextWriter::commit()
 {
     if (committed_)
         return;
-    if (!file_)
-        file_ = std::make_unique<AtomicFile>(path_);
-    file_->write(buffer_);
-    buffer_.clear();
-    file_->commit();
+    file_.commit();
     committed_ = true;
 }
 

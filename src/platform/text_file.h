@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace kelvor {
 
@@ -88,7 +87,8 @@ QString readTextFileUnchecked(const QString& path);
 bool textFileExists(const QString& path);
 
 // Writes a text file through an AtomicFile, so a failure never leaves half a
-// file over a good one. Small files stay in memory until commit(); large
+// file over a good one. The bytes are encoded straight into the AtomicFile,
+// which alone buffers them: small files stay in memory until commit(), large
 // ones stream to the temporary file. Append mode starts from a copy of the
 // existing file.
 class TextWriter {
@@ -108,10 +108,8 @@ public:
     QString path() const { return path_; }
 
 private:
-    void spillIfLarge();
     QString path_;
-    QByteArray buffer_;
-    std::unique_ptr<AtomicFile> file_;
+    AtomicFile file_;
     bool committed_ = false;
 };
 

@@ -235,6 +235,32 @@ TEST(TextFile, WriterWritesCrLfGbkAndReplacesOnlyOnCommit)
     EXPECT_EQ(QDir(QFileInfo(paths::resolve(path)).absolutePath()).entryList(QDir::Files).size(), 1);
 }
 
+TEST(TextFile, AppendingCopiesEveryByteOfTheOldFileWhateverItsSize)
+{
+    const struct {
+        const char* name;
+        qsizetype size;
+    } cases[] = {
+        {"within the buffer", 100},
+        {"exactly the buffer", 1 << 20},
+        {"past the buffer, copied in pieces", (3 << 20) + 7},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path("d:\\watch.txt");
+        QByteArray old(c.size, 'a');
+        for (qsizetype i = 0; i < old.size(); i += 4093)
+            old[i] = char('0' + i % 10); // a misplaced piece shows
+        writeFileBytes(target, old);
+        TextWriter w(target, TextWriter::Append);
+        w.writeLine(QStringLiteral("末行"));
+        EXPECT_EQ(test::readBytes(target).size(), c.size) << c.name << " (untouched before commit)";
+        w.commit();
+        EXPECT_TRUE(test::readBytes(target) == old + encodeGbk(QStringLiteral("末行")) + "\r\n") << c.name;
+        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1) << c.name;
+    }
+}
+
 TEST(TextFile, WritingIntoMissingFolderFailsWithoutCreatingIt)
 {
     test::TempHome home;
