@@ -139,6 +139,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"hatch_solid", "hatch_solid_outline"}, // an outline for a fill
         {"spline_fit", "spline_fit_straight"},  // straight pieces for a curve
         {"hatch_carried", "hatch_named"},       // a pattern at another angle and spacing
+        {"leader", "leader_bare"},              // leaders without their arrowheads
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -153,7 +154,7 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 {
     const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below", "spline_controls",
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
-                           "solid",       "face3d",        "polyface",    "polymesh"};
+                           "solid",       "face3d",        "polyface",    "polymesh",      "leader"};
     for (const char* c : cases) {
         const QString name = QString::fromLatin1(c);
         const QImage ours = drawnHere(file(name, ".dxf"));

@@ -1,5 +1,6 @@
 // Leaders and wipeouts kept as read. A leader is its vertices joined (a
-// curve through them when its path is a spline), bounded by them, snapped
+// curve through them when its path is a spline) with its arrowhead at the
+// first when it has one, bounded by its vertices, snapped
 // at its vertices and the middles of its pieces, and exploded into lines. A
 // wipeout is its clip's outline, in pixels from the top left as an
 // image's (entity_images.cpp), or its whole picture; it snaps at its
@@ -10,6 +11,8 @@
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_snap.h"
 #include "cad/model/geom_spline.h"
+
+#include <cmath>
 
 namespace kelvor::cad {
 
@@ -37,18 +40,81 @@ bool splinePath(const KeptGroups& g)
     return first(g, 72, 0) == 1;
 }
 
+// The first group of code as written, without its padding.
+QByteArray firstText(const KeptGroups& g, int code)
+{
+    for (const KeptGroup& k : g)
+        if (k.code == code)
+            return k.value.trimmed();
+    return {};
+}
+
+// Its arrowhead's size: DIMASZ times DIMSCALE (0.18 and 1 unless said),
+// from its dimension style (group 3) and then the overrides of its own
+// extended data (ACAD's "DSTYLE" list of code and value pairs); a DIMSCALE
+// of 0 counts as 1.
+double arrowSize(const Entity& e)
+{
+    double size = 0.18, scale = 1;
+    auto take = [&](int code, double v) {
+        if (code == 41)
+            size = v;
+        else if (code == 40)
+            scale = v;
+    };
+    const QByteArray style = firstText(e.data().rare().foreignBody, 3);
+    const auto& tables = e.document().kept().tableRecords;
+    if (const auto it = tables.find(QStringLiteral("DIMSTYLE")); it != tables.end())
+        for (const KeptRecord& r : it->second) {
+            if (firstText(r.groups, 2).compare(style, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const KeptGroup& g : r.groups)
+                if (const auto v = keptNumber(g))
+                    take(g.code, *v);
+            break;
+        }
+    const XData x = e.GetXData(QStringLiteral("ACAD"));
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].code != 1000 || x[i].value.toString() != QLatin1String("DSTYLE"))
+            continue;
+        for (size_t k = i + 1; k + 1 < x.size() && !(x[k].code == 1002 && x[k].value.toString() == QLatin1String("}")); ++k)
+            if (x[k].code == 1070 && (x[k + 1].code == 1040 || x[k + 1].code == 1070))
+                take(x[k].value.toInt(), x[k + 1].value.toDouble());
+        break;
+    }
+    return size * (scale == 0 ? 1 : scale);
+}
+
+// The CAD program's closed filled arrow: its tip at the first vertex, as
+// long as the size along the first piece and a third of it wide.
+Shape arrowhead(const Entity& e, const std::vector<Pt2>& v)
+{
+    if (v.size() < 2 || first(e.data().rare().foreignBody, 71, 1) != 1)
+        return {};
+    const double dx = v[1].x - v[0].x, dy = v[1].y - v[0].y, len = std::hypot(dx, dy);
+    const double size = arrowSize(e);
+    if (!(len > 0) || !(size > 0) || !std::isfinite(size))
+        return {};
+    const Pt2 along{dx / len * size, dy / len * size}, across{-along.y / 6, along.x / 6};
+    const Pt2 base{v[0].x + along.x, v[0].y + along.y};
+    return {Chain{{v[0], {base.x + across.x, base.y + across.y}, {base.x - across.x, base.y - across.y}}, true}};
+}
+
 void drawLeader(const Entity& e, DrawSink& s)
 {
     const KeptGroups& g = e.data().rare().foreignBody;
     std::vector<Pt2> pts;
     for (const Point& p : leaderVertices(g))
         pts.push_back({p.x, p.y});
+    const Shape arrow = arrowhead(e, pts);
     if (pts.size() > 2 && splinePath(g)) {
         std::vector<Pt2> curve = geom::splineThrough(pts, {0, 0}, {0, 0}, 16);
         if (!curve.empty())
             pts = std::move(curve);
     }
     s.path(pts, false);
+    if (!arrow.empty())
+        s.fill(arrow);
 }
 
 Box leaderBox(const Entity& e)
