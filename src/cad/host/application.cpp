@@ -1,8 +1,6 @@
 #include "cad/host/application.h"
 
-#include "cad/host/cmd_commands.h"
 #include "cad/dxf/dwg_source.h"
-#include "cad/host/cmd_support.h"
 #include "cad/model/geom_snap.h"
 #include "cad/model/selection.h"
 #include "cad/dxf/dxf.h"
