@@ -140,6 +140,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"spline_fit", "spline_fit_straight"},  // straight pieces for a curve
         {"hatch_carried", "hatch_named"},       // a pattern at another angle and spacing
         {"leader", "leader_bare"},              // leaders without their arrowheads
+        {"wipeout", "wipeout_unmasked"},        // a wipeout that hides nothing
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -154,7 +155,8 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 {
     const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below", "spline_controls",
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
-                           "solid",       "face3d",        "polyface",    "polymesh",      "leader"};
+                           "solid",       "face3d",        "polyface",    "polymesh",      "leader",
+                           "wipeout"};
     for (const char* c : cases) {
         const QString name = QString::fromLatin1(c);
         const QImage ours = drawnHere(file(name, ".dxf"));

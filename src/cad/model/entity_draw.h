@@ -55,6 +55,9 @@ public:
     // Areas filled: each loop closed, by the even-odd rule (a loop inside
     // another is a hole); where fills are off, their outlines.
     virtual void fill(const Shape& loops) = 0;
+    // An area that hides what was drawn before it (a wipeout): filled with
+    // the background, whatever the fill setting.
+    virtual void mask(const std::vector<Pt2>& outline) = 0;
     // A hatch pattern's strokes (pairs of ends) and dots: drawn whole, the
     // entity's linetype is not run along them.
     virtual void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) = 0;

@@ -3,8 +3,8 @@
 // first when it has one, bounded by its vertices, snapped
 // at its vertices and the middles of its pieces, and exploded into lines. A
 // wipeout is its clip's outline, in pixels from the top left as an
-// image's (entity_images.cpp), or its whole picture; it snaps at its
-// corners.
+// image's (entity_images.cpp), or its whole picture, hiding what was drawn
+// before it; it snaps at its corners.
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
@@ -188,9 +188,13 @@ Box wipeoutBox(const Entity& e)
     return b;
 }
 
+// It hides what lies under it, its frame shown (the CAD program's
+// WIPEOUTFRAME as it starts).
 void drawWipeout(const Entity& e, DrawSink& s)
 {
-    s.path(wipeoutCorners(e.data().rare().foreignBody), true);
+    const std::vector<Pt2> corners = wipeoutCorners(e.data().rare().foreignBody);
+    s.mask(corners);
+    s.path(corners, true);
 }
 
 void wipeoutSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)

@@ -80,8 +80,9 @@ public:
 
     struct Prim {
         // Strokes: pairs of ends; Dot: each point; Endless: a point and a
-        // step along the line (closed: both ways), drawn to the view's edges.
-        enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless };
+        // step along the line (closed: both ways), drawn to the view's edges;
+        // Mask: an outline filled with the background over what came before.
+        enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless, Mask };
         Kind kind = Path;
         bool closed = false;
         QRgb colour = 0;

@@ -489,6 +489,24 @@ struct Builder final : cad::DrawSink {
         item.prims.push_back(p);
     }
 
+    void mask(const std::vector<Pt2>& outline) override
+    {
+        if (outline.size() < 3)
+            return;
+        DrawingScene::Prim p;
+        p.kind = DrawingScene::Prim::Mask;
+        p.closed = true;
+        p.colour = cur.colour;
+        p.first = quint32(item.pts.size());
+        for (const Pt2& q : outline) {
+            const Pt2 w = cur.t.at(q.x, q.y);
+            item.pts.push_back(w);
+            item.box.add(w.x, w.y);
+        }
+        p.count = quint32(outline.size());
+        item.prims.push_back(p);
+    }
+
     void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) override
     {
         for (const auto& [pts, kind] : {std::pair{&ends, DrawingScene::Prim::Strokes}, {&dots, DrawingScene::Prim::Dot}}) {

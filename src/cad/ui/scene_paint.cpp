@@ -118,10 +118,10 @@ public:
         }
     }
 
-    // The batched strokes and dots.
+    // The batched strokes and dots, drawn and let go.
     void finish()
     {
-        for (const Batch& b : batches_) {
+        for (Batch& b : batches_) {
             if (!b.lines.empty()) {
                 painter_.setPen(QPen(ink(b.colour), 0));
                 painter_.drawLines(b.lines.data(), int(b.lines.size()));
@@ -135,6 +135,9 @@ public:
                 painter_.setPen(QPen(ink(b.colour), 0));
                 painter_.drawPoints(b.dots.data(), int(b.dots.size()));
             }
+            b.lines.clear();
+            b.dashed.clear();
+            b.dots.clear();
         }
     }
 
@@ -161,8 +164,9 @@ private:
     {
         static constexpr Paint kinds[] = {&Painter::path, &Painter::widePath, &Painter::fill,
                                           &Painter::dot,  &Painter::text,     &Painter::mark,
-                                          &Painter::image, &Painter::strokes, &Painter::endless};
-        static_assert(std::size(kinds) == size_t(Prim::Endless) + 1);
+                                          &Painter::image, &Painter::strokes, &Painter::endless,
+                                          &Painter::mask};
+        static_assert(std::size(kinds) == size_t(Prim::Mask) + 1);
         return kinds[kind];
     }
 
@@ -394,6 +398,23 @@ private:
         if (poly.size() > 2) {
             painter_.setPen(a.hl ? QPen(ink(a.p.colour), 1, Qt::DashLine) : Qt::NoPen);
             painter_.setBrush(a.hl ? QBrush() : QBrush(ink(a.p.colour)));
+            painter_.drawPolygon(poly);
+            painter_.setBrush(Qt::NoBrush);
+        }
+    }
+
+    // The strokes batched so far go first, so that it hides them too.
+    void mask(const Part& a)
+    {
+        finish();
+        QPolygonF poly;
+        poly.reserve(a.p.count);
+        for (quint32 i = 0; i < a.p.count; ++i)
+            poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
+        poly = clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
+        if (poly.size() > 2) {
+            painter_.setPen(Qt::NoPen);
+            painter_.setBrush(QBrush(paper_ ? Qt::white : Qt::black));
             painter_.drawPolygon(poly);
             painter_.setBrush(Qt::NoBrush);
         }
