@@ -22,8 +22,11 @@ bool isLightweight(const cad::Entity* e)
 cad::Entity* pickCheckLine(cad::Document& doc)
 {
     cad::Entity* line = nullptr;
-    cad::Point at;
-    attempt([&] { line = doc.Utility().GetEntity(at, QStringLiteral("请选择检测线:")); });
+    attempt([&] {
+        line = cad::ask(doc.Utility(),
+                        cad::Question::entity(QStringLiteral("请选择检测线:")).endedByEmptyPick().askedOnce())
+                   .entity;
+    });
     return line;
 }
 
@@ -60,8 +63,12 @@ void lwpolyinsertpoint_Click(Context& ctx)
         attempt([&] { marker = doc->ModelSpace().AddCircle({x, y, 0}, kMarkerRadius); });
         if (marker)
             attempt([&] { marker->setColor(kMarkerColour); });
-        cad::Point pick;
-        if (!attempt([&] { pick = doc->Utility().GetPoint(QStringLiteral("图面点位:")); })) {
+        std::optional<cad::Point> pick;
+        attempt([&] {
+            pick = cad::ask(doc->Utility(), cad::Question::point(QStringLiteral("图面点位:")).silent().endedByEmptyPick())
+                       .point;
+        });
+        if (!pick) {
             // an unanswered point would break the pairs: the line goes back as it was
             deleteMarker(marker);
             if (inserted > 0)
@@ -69,7 +76,7 @@ void lwpolyinsertpoint_Click(Context& ctx)
             return;
         }
         const int index = int(i / 2) + 1 + inserted;
-        attempt([&] { line->AddVertex(index, {pick.x, pick.y, 0}); });
+        attempt([&] { line->AddVertex(index, {pick->x, pick->y, 0}); });
         ++inserted;
         deleteMarker(marker);
     }

@@ -63,23 +63,29 @@ void alterdgxlaheight_Click(Context& ctx)
         return;
     const std::vector<cad::Entity*> contours = contourSelection(*doc);
     cad::Utility& u = doc->Utility();
-    double c = 0;
-    if (!cad::attempt([&] { c = u.GetReal(QStringLiteral("等高线高度修改常数(+/-):")); }))
+    std::optional<double> c;
+    cad::attempt([&] {
+        c = cad::ask(u, cad::Question::real(QStringLiteral("等高线高度修改常数(+/-):")).whole().silent()).number;
+    });
+    if (!c)
         return;
-    if (c != 0)
+    if (*c != 0)
         for (cad::Entity* e : contours) {
-            cad::attempt([&] { e->setElevation(e->Elevation() + c); });
+            cad::attempt([&] { e->setElevation(e->Elevation() + *c); });
             recode(e, kContourWidth, QStringLiteral("201101"), 2);
         }
     double k = 1;
     cad::attempt([&] { k = cad::DrawingScaleFactor(*doc); });
-    double d = 0;
-    if (!cad::attempt([&] { d = u.GetReal(QStringLiteral("请输入基本等高距(米):")); }))
+    std::optional<double> d;
+    cad::attempt([&] {
+        d = cad::ask(u, cad::Question::real(QStringLiteral("请输入基本等高距(米):")).whole().silent()).number;
+    });
+    if (!d)
         return;
-    if (d != 0)
+    if (*d != 0)
         for (cad::Entity* e : contours) {
             double elevation = 0;
-            if (cad::attempt([&] { elevation = e->Elevation(); }) && isIndexContour(elevation, d))
+            if (cad::attempt([&] { elevation = e->Elevation(); }) && isIndexContour(elevation, *d))
                 recode(e, kContourWidth * k, QStringLiteral("201102"), 3);
         }
     cad::attempt([&] { u.Prompt(QStringLiteral("操作已完成！")); });
@@ -93,10 +99,11 @@ void deletedgx_Click(Context& ctx)
     const std::vector<cad::Entity*> contours = contourSelection(*doc);
     cad::Utility& u = doc->Utility();
     int option = 0;
-    cad::attempt([&] {
-        option = u.GetInteger(QStringLiteral(
-            "1.删除0.5米等高线(变为1.0米等高距) / 2.删除1.0米等高线(变为2.0米等高距):"));
-    });
+    const cad::Question which = cad::Question::integer(QStringLiteral(
+                                    "1.删除0.5米等高线(变为1.0米等高距) / 2.删除1.0米等高线(变为2.0米等高距):"))
+                                    .whole()
+                                    .silent();
+    cad::attempt([&] { option = cad::ask(u, which).integer(); });
     if (option != 1 && option != 2)
         return;
     int count = 0;

@@ -175,11 +175,16 @@ void gaibiankzdbili_Click(Context& ctx)
     });
     cad::Utility& u = doc->Utility();
     std::optional<int> m;
-    cad::attempt([&] {
-        m = u.GetInteger(QStringLiteral("控制点注记搜索倍数，如果出现个别控制点改变不正确，建设增加倍数<默认2>]:"));
-    });
+    const cad::Question searchQuestion =
+        cad::Question::integer(
+            QStringLiteral("控制点注记搜索倍数，如果出现个别控制点改变不正确，建设增加倍数<默认2>]:"))
+            .whole()
+            .silent();
+    cad::attempt([&] { m = cad::ask(u, searchQuestion).integer(); }); // Enter: 0, the default
     std::optional<double> f;
-    cad::attempt([&] { f = u.GetReal(QStringLiteral("控制点放大或缩少倍数]:")); });
+    cad::attempt([&] {
+        f = cad::ask(u, cad::Question::real(QStringLiteral("控制点放大或缩少倍数]:")).whole().silent()).number;
+    });
     const std::optional<double> factor = displayFactor(f);
     if (!factor)
         return;

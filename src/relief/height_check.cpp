@@ -62,9 +62,12 @@ void laheightcheck_Click(Context& ctx)
         cad::Point pick;
         QString map;
         cad::attempt([&] {
-            cad::Entity* note = doc->Utility().GetEntity(pick, QStringLiteral("高程注记:"));
-            if (note && note->kind() == cad::EntityKind::Text)
-                map = note->TextString();
+            const cad::Reply r = cad::ask(
+                doc->Utility(), cad::Question::entity(QStringLiteral("高程注记:")).endedByEmptyPick().askedOnce());
+            if (r.entity && r.entity->kind() == cad::EntityKind::Text) {
+                pick = r.pick;
+                map = r.entity->TextString();
+            }
         });
         QString check;
         cad::attempt([&] { check = t->TextString(); });

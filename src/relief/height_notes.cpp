@@ -66,12 +66,15 @@ void laheightaddnumber_Click(Context& ctx)
     cad::SelectionSet* set = cad::selectOnScreen(*doc, cad::SelectionFilter().add(8, kNoteLayers));
     if (!set || set->Count() == 0)
         return;
-    double c = 0;
-    if (!cad::attempt([&] {
-            c = doc->Utility().GetReal(
-                QStringLiteral("该功能只能选择GCD和Laheight两个层的高程点。输入要更该的高差常数(+/-):"));
-        }))
+    const cad::Question offset =
+        cad::Question::real(QStringLiteral("该功能只能选择GCD和Laheight两个层的高程点。输入要更该的高差常数(+/-):"))
+            .whole()
+            .silent();
+    std::optional<double> answer;
+    cad::attempt([&] { answer = cad::ask(doc->Utility(), offset).number; });
+    if (!answer)
         return;
+    const double c = *answer;
     for (cad::Entity* e : set->entities()) {
         const cad::EntityKind kind = e->kind();
         if (kind == cad::EntityKind::BlockReference) {
@@ -106,7 +109,12 @@ void laheightgcdqw_Click(Context& ctx)
         return;
     }
     std::optional<QString> pattern;
-    cad::attempt([&] { pattern = decimalsPattern(doc->Utility().GetReal(QStringLiteral("更改的高程点位数："))); });
+    cad::attempt([&] {
+        const cad::Reply r =
+            cad::ask(doc->Utility(), cad::Question::real(QStringLiteral("更改的高程点位数：")).whole().silent());
+        if (r.number)
+            pattern = decimalsPattern(*r.number);
+    });
     if (!pattern)
         return;
     for (cad::Entity* e : set->entities())

@@ -69,27 +69,36 @@ void addgcd_Click(Context& ctx)
     cad::Utility& u = doc->Utility();
     QString answer;
     cad::attempt([&] {
-        answer = u.GetString(true, QStringLiteral("输入绘图比例尺: (<1> 1:500 /<2> 1:1000 / <3> 1:2000):"));
+        answer =
+            cad::ask(u, cad::Question::string(QStringLiteral("输入绘图比例尺: (<1> 1:500 /<2> 1:1000 / <3> 1:2000):")))
+                .text;
     });
     cad::attempt([&] { doc->SetVariable(QStringLiteral("OSMODE"), kNearestSnap); });
     const NoteScale scale = noteScale(answer);
     cad::Block& ms = doc->ModelSpace();
+    // Enter, Esc or a pick on nothing ends the notes
+    const auto pointAt = [&](const QString& prompt) {
+        std::optional<cad::Point> p;
+        cad::attempt([&] { p = cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point; });
+        return p;
+    };
     while (true) {
-        cad::Point p1, p2, p3;
-        if (!cad::attempt([&] { p1 = u.GetPoint(QStringLiteral("选择等高线:")); }))
+        const std::optional<cad::Point> p1 = pointAt(QStringLiteral("选择等高线:"));
+        if (!p1)
             return;
-        if (!cad::attempt([&] { p2 = u.GetPoint(QStringLiteral("选择相邻等高线:")); }))
+        const std::optional<cad::Point> p2 = pointAt(QStringLiteral("选择相邻等高线:"));
+        if (!p2)
             return;
         // The nearest snap puts the third pick on this line, at the height
         // interpolated between the two contours.
         cad::Entity* temporary = nullptr;
-        cad::attempt([&] { temporary = ms.AddLine(p1, p2); });
-        const bool picked = cad::attempt([&] { p3 = u.GetPoint(QStringLiteral("在线段间点一下:")); });
+        cad::attempt([&] { temporary = ms.AddLine(*p1, *p2); });
+        const std::optional<cad::Point> p3 = pointAt(QStringLiteral("在线段间点一下:"));
         if (temporary)
             cad::attempt([&] { temporary->Delete(); });
-        if (!picked)
+        if (!p3)
             return;
-        addElevationNote(ms, p3, scale);
+        addElevationNote(ms, *p3, scale);
     }
 }
 
@@ -107,13 +116,17 @@ void shuimiangaochenzj_Click(Context& ctx)
     try {
         cad::Document& doc = app->ActiveDocument();
         cad::Utility& u = doc.Utility();
-        while (true) {
-            const cad::Point p = u.GetPoint(QStringLiteral("高程点位:"));
-            const cad::Point q = p.z != 0 ? u.GetPoint(QStringLiteral("请输入注记位置:")) : p;
-            drawWaterNote(doc.ModelSpace(), waterNote(q.x, q.y, p.z, ctx.ui().today()));
+        const auto pointAt = [&](const QString& prompt) {
+            return cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point;
+        };
+        while (const std::optional<cad::Point> p = pointAt(QStringLiteral("高程点位:"))) {
+            const std::optional<cad::Point> q = p->z != 0 ? pointAt(QStringLiteral("请输入注记位置:")) : p;
+            if (!q)
+                return;
+            drawWaterNote(doc.ModelSpace(), waterNote(q->x, q->y, p->z, ctx.ui().today()));
         }
     } catch (const RunError&) {
-        // a cancelled pick ends the notes quietly
+        // a cancelled pick ends the notes quietly, as Enter does
     }
 }
 

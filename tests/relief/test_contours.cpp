@@ -111,26 +111,27 @@ TEST(Contours, HeightChangeThenIndexMarking)
 
 TEST(Contours, HeightChangeStopsAtACancelledQuestion)
 {
-    {
+    // Enter ends it as Esc does
+    for (const QString& ending : {QStringLiteral("esc"), QStringLiteral("enter")}) {
         DgxHost h;
         cad::Entity* c = h.contour(14, 0);
-        h.answer(QStringLiteral("esc"));
+        h.answer(ending);
         alterdgxlaheight_Click(h.context);
-        EXPECT_EQ(c->Elevation(), 14);
-        EXPECT_TRUE(c->GetXData(QString()).empty());
-        EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("操作已完成")));
+        EXPECT_EQ(c->Elevation(), 14) << ending.toStdString();
+        EXPECT_TRUE(c->GetXData(QString()).empty()) << ending.toStdString();
+        EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("操作已完成"))) << ending.toStdString();
     }
-    {
+    for (const QString& ending : {QStringLiteral("esc"), QStringLiteral("enter")}) {
         // The raise stays; no index marking, no message.
         DgxHost h;
         cad::Entity* c = h.contour(14, 0);
         h.answer(QStringLiteral("real"), QStringLiteral("1"));
-        h.answer(QStringLiteral("esc"));
+        h.answer(ending);
         alterdgxlaheight_Click(h.context);
-        EXPECT_EQ(c->Elevation(), 15);
-        EXPECT_EQ(c->Color(), 2);
-        EXPECT_EQ(c->GetXData(QString()), south("201101"));
-        EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("操作已完成")));
+        EXPECT_EQ(c->Elevation(), 15) << ending.toStdString();
+        EXPECT_EQ(c->Color(), 2) << ending.toStdString();
+        EXPECT_EQ(c->GetXData(QString()), south("201101")) << ending.toStdString();
+        EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("操作已完成"))) << ending.toStdString();
     }
     {
         // Interval 0: no index marking, and the command finishes.
@@ -157,6 +158,7 @@ TEST(Contours, ThinningDeletesAndCounts)
         {"integer", "2", {11, 10.5, -3, 10, 12, -4}, {10, 12, -4}, "OK！finish: 3", 1},
         {"integer", "3", {11, 10.5}, {11, 10.5}, nullptr, 0},
         {"esc", "", {11, 10.5}, {11, 10.5}, nullptr, 0},
+        {"enter", "", {11, 10.5}, {11, 10.5}, nullptr, 0},
     };
     for (const auto& c : cases) {
         DgxHost h;

@@ -210,14 +210,16 @@ TEST(WaterNotes, FirstRefusalEndsTheCommand)
         EXPECT_FALSE(h.home.answers.empty());
         EXPECT_TRUE(h.ui.events().isEmpty());
     }
-    {
-        // Esc at the note position: nothing drawn, no message.
+    for (const QString& ending : {QStringLiteral("esc"), QStringLiteral("enter")}) {
+        // Esc or Enter at the note position: nothing drawn, no message.
         ContourHost h;
         const int before = h.ms().Count();
         h.answerTypedPoint(QStringLiteral("0,0,5"));
-        h.answer(QStringLiteral("esc"));
+        h.answer(ending);
+        h.answerPoint(10, 10); // never asked for
         shuimiangaochenzj_Click(h.context);
-        EXPECT_EQ(h.ms().Count(), before);
-        EXPECT_TRUE(h.ui.events().isEmpty());
+        EXPECT_EQ(h.ms().Count(), before) << ending.toStdString();
+        EXPECT_TRUE(h.ui.events().isEmpty()) << ending.toStdString();
+        EXPECT_EQ(h.home.answers.remaining().size(), 1) << ending.toStdString();
     }
 }
