@@ -39,10 +39,10 @@ void drawdljarea_Click(Context& ctx)
         return;
     Utility& u = doc->Utility();
     Entity* sample = nullptr;
-    if (!attempt([&] {
-            Point pick;
-            sample = u.GetEntity(pick, QStringLiteral("选择实体颜色后选择实体:"));
-        }))
+    attempt([&] {
+        sample = ask(u, Question::entity(QStringLiteral("选择实体颜色后选择实体:")).endedByEmptyPick().askedOnce()).entity;
+    });
+    if (!sample)
         return;
     const QString colour = QString::number(sample->Color());
     attempt([&] {
@@ -50,10 +50,11 @@ void drawdljarea_Click(Context& ctx)
         set.SelectOnScreen(BuildFilter({62, colour, 0, QStringLiteral("LWPOLYLINE")}));
     });
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 0); });
-    Point at;
-    if (!attempt([&] { at = u.GetPoint(QStringLiteral("绘制位置:")); }))
+    std::optional<Point> at;
+    attempt([&] { at = ask(u, Question::point(QStringLiteral("绘制位置:")).silent().endedByEmptyPick()).point; });
+    if (!at)
         return; // no table without its position
-    attempt([&] { run(*doc, QStringLiteral("_statdlj"), landClassTableAnswers(at)); });
+    attempt([&] { run(*doc, QStringLiteral("_statdlj"), landClassTableAnswers(*at)); });
 }
 
 } // namespace kelvor::landuse

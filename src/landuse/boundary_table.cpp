@@ -140,11 +140,17 @@ void jzdbgxxxxx_Click(Context& ctx)
     if (!doc)
         return;
     Utility& u = doc->Utility();
-    Point start;
-    if (!attempt([&] { start = u.GetPoint(QStringLiteral("\r\n请输入起点：")); }) || (start.x == 0 && start.y == 0))
+    std::optional<Point> at;
+    attempt([&] {
+        at = ask(u, Question::point(QStringLiteral("\r\n请输入起点：")).silent().endedByEmptyPick()).point;
+    });
+    if (!at || (at->x == 0 && at->y == 0))
         return;
-    double firstPage = 0;
-    attempt([&] { firstPage = u.GetReal(QStringLiteral("输入起始页码:")); });
+    const Point start = *at;
+    double firstPage = 0; // Enter or Esc: no table
+    attempt([&] {
+        firstPage = ask(u, Question::real(QStringLiteral("输入起始页码:")).whole().silent()).number.value_or(0);
+    });
     if (firstPage == 0)
         return;
     std::vector<TablePoint> points;
@@ -209,14 +215,22 @@ void jzdtoprints_Click(Context& ctx)
     if (!doc)
         return;
     Utility& u = doc->Utility();
-    Point p1, pn;
-    if (!attempt([&] { p1 = u.GetPoint(QStringLiteral("第一页左上角:")); })
-        || !attempt([&] { pn = u.GetPoint(QStringLiteral("最后页左上角:")); }))
+    const auto pointAt = [&](const QString& prompt) {
+        std::optional<Point> p;
+        attempt([&] { p = ask(u, Question::point(prompt).silent().endedByEmptyPick()).point; });
+        return p;
+    };
+    const std::optional<Point> first = pointAt(QStringLiteral("第一页左上角:"));
+    const std::optional<Point> last = first ? pointAt(QStringLiteral("最后页左上角:")) : std::nullopt;
+    if (!last)
         return;
+    const Point p1 = *first, pn = *last;
     int copies = 1;
-    attempt([&] { copies = u.GetInteger(QStringLiteral("打印份数<1>:")); });
+    attempt([&] {
+        copies = ask(u, Question::integer(QStringLiteral("打印份数<1>:")).whole().silent().orElse(1)).integer();
+    });
     QString order;
-    attempt([&] { order = u.GetString(false, QStringLiteral("是否顺序排列[Y/N]<Y>:")); });
+    attempt([&] { order = ask(u, Question::string(QStringLiteral("是否顺序排列[Y/N]<Y>:")).asWord()).text; });
     // Only N plots the first page first; any other answer takes the default.
     const bool lastFirst = order.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     if (plotPages({p1.x, p1.y}, {pn.x, pn.y}, copies).tooMany()) {

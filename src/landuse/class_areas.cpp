@@ -138,8 +138,9 @@ void tongjizhidingdilei_Click(Context& ctx)
     attempt([&] { set = &ScratchSelectionSet(*doc, QStringLiteral("text")); });
     Entity* sample = nullptr;
     attempt([&] {
-        Point pick;
-        sample = doc->Utility().GetEntity(pick, QStringLiteral("选择实体颜色后选择实体:"));
+        sample = ask(doc->Utility(),
+                     Question::entity(QStringLiteral("选择实体颜色后选择实体:")).endedByEmptyPick().askedOnce())
+                     .entity;
     });
     if (!sample)
         return;
@@ -153,7 +154,7 @@ void tongjizhidingdilei_Click(Context& ctx)
         polylines = set->entities();
     });
     QString code;
-    attempt([&] { code = doc->Utility().GetString(true, QStringLiteral("请输入要地类编码:")); });
+    attempt([&] { code = ask(doc->Utility(), Question::string(QStringLiteral("请输入要地类编码:"))).text; });
     double sum = 0;
     for (Entity* e : polylines)
         if (landClassMatches(dataOf(*e), code))

@@ -156,11 +156,14 @@ void XIUGAITUBANHAO_Click(Context& ctx)
         app.activate(app.Caption());
         app.setWindowState(3);
         Utility& u = app.ActiveDocument().Utility();
-        const double start = u.GetReal(QStringLiteral("\r\n请输起始图斑号:"));
-        for (double n = start; n <= kLastPatchNumber; n += 1) {
-            Point pick;
-            Entity* e = u.GetEntity(pick, QStringLiteral("选择需修改的图斑号:"));
-            if (e->kind() != EntityKind::Text)
+        const std::optional<double> start =
+            ask(u, Question::real(QStringLiteral("\r\n请输起始图斑号:")).whole().silent()).number;
+        if (!start)
+            return;
+        const Question patch = Question::entity(QStringLiteral("选择需修改的图斑号:")).endedByEmptyPick().askedOnce();
+        for (double n = *start; n <= kLastPatchNumber; n += 1) {
+            Entity* e = ask(u, patch).entity;
+            if (!e || e->kind() != EntityKind::Text)
                 return;
             e->setTextString(NumberText(n));
         }
@@ -176,7 +179,7 @@ void findzhidingzhifu_Click(Context& ctx)
         return;
     Document* doc = picked.doc;
     QString typed;
-    attempt([&] { typed = doc->Utility().GetString(true, QStringLiteral("请输入要查找的字符:")); });
+    attempt([&] { typed = ask(doc->Utility(), Question::string(QStringLiteral("请输入要查找的字符:"))).text; });
     for (Entity* t : picked.texts) {
         attempt([&] {
             if (MatchesFound(t->TextString(), typed)) {

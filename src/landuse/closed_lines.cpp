@@ -87,7 +87,11 @@ void polylineareayn_Click(Context& ctx)
     float tolerance = 0;
     if (doc) {
         attempt([&] { app->activate(app->Caption()); });
-        attempt([&] { tolerance = float(doc->Utility().GetReal(QStringLiteral("请输入面积限差值:"))); });
+        attempt([&] {
+            const Reply r = ask(doc->Utility(), Question::real(QStringLiteral("请输入面积限差值:")).whole().silent());
+            if (r.number)
+                tolerance = float(*r.number);
+        });
     }
     int count = 0;
     for (Entity* e : pickPolylines(doc, QStringLiteral("LWPOLYLINE"))) {

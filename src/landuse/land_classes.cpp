@@ -127,8 +127,11 @@ void placeLandClassCode(Context& ctx, const QString& name)
     cad::attempt([&] { app->setWindowState(3); });
     cad::attempt([&] {
         cad::Document& doc = app->ActiveDocument();
-        const cad::Point at = doc.Utility().GetPoint(QStringLiteral("\r\n注记的位置:"));
-        doc.ModelSpace().AddText(code, at, 4.0)->Update();
+        const std::optional<cad::Point> at =
+            cad::ask(doc.Utility(), cad::Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick())
+                .point;
+        if (at)
+            doc.ModelSpace().AddText(code, *at, 4.0)->Update();
     });
 }
 
@@ -147,9 +150,10 @@ void nameLandClassTexts(Context& ctx)
     for (;;) {
         QString code;
         try {
-            cad::Point pick;
-            cad::Entity* e = doc->Utility().GetEntity(pick, QStringLiteral("提示"));
-            if (e->kind() != cad::EntityKind::Text)
+            cad::Entity* e =
+                cad::ask(doc->Utility(), cad::Question::entity(QStringLiteral("提示")).endedByEmptyPick().askedOnce())
+                    .entity;
+            if (!e || e->kind() != cad::EntityKind::Text)
                 return;
             code = e->TextString();
         } catch (const RunError&) {

@@ -155,7 +155,7 @@ TitleCells readTitleCells(Document& doc, const Point& insertion)
 bool replaceNameAsked(Document& doc)
 {
     QString answer;
-    attempt([&] { answer = doc.Utility().GetString(false, QStringLiteral("是否修改权利人姓名[Y/N]<N>:")); });
+    attempt([&] { answer = ask(doc.Utility(), Question::string(QStringLiteral("是否修改权利人姓名[Y/N]<N>:")).asWord()).text; });
     return isYes(answer);
 }
 

@@ -162,21 +162,23 @@ TEST(AreaNotes, TableOfThePolygonsOfTheSampleColour)
 
 TEST(AreaNotes, CancelledSampleOrPositionSendsNothing)
 {
-    for (bool atPosition : {false, true}) {
-        test::CadHost h;
-        cad::Entity* e = h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
-        e->setClosed(true);
-        h.doc().SetVariable(QStringLiteral("osmode"), 33);
-        if (atPosition) {
-            h.answerEntity(e->Handle());
-            h.answerSelect({e->Handle()});
+    for (const QString& ending : {QStringLiteral("esc"), QStringLiteral("enter")})
+        for (bool atPosition : {false, true}) {
+            const std::string name = ending.toStdString() + (atPosition ? " at the position" : " at the sample");
+            test::CadHost h;
+            cad::Entity* e = h.ms().AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+            e->setClosed(true);
+            h.doc().SetVariable(QStringLiteral("osmode"), 33);
+            if (atPosition) {
+                h.answerEntity(e->Handle());
+                h.answerSelect({e->Handle()});
+            }
+            h.answer(ending);
+            drawdljarea_Click(h.context);
+            EXPECT_TRUE(h.app.journal().isEmpty()) << name;
+            EXPECT_EQ(h.doc().GetVariable(QStringLiteral("osmode")).toInt(), atPosition ? 0 : 33) << name;
+            EXPECT_TRUE(h.home.answers.empty()) << name;
         }
-        h.answer(QStringLiteral("esc"));
-        drawdljarea_Click(h.context);
-        EXPECT_TRUE(h.app.journal().isEmpty()) << atPosition;
-        EXPECT_EQ(h.doc().GetVariable(QStringLiteral("osmode")).toInt(), atPosition ? 0 : 33) << atPosition;
-        EXPECT_TRUE(h.home.answers.empty()) << atPosition;
-    }
     test::CadHost stopped;
     stopped.app.setRunning(false);
     drawdljarea_Click(stopped.context);

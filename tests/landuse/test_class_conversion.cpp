@@ -200,16 +200,22 @@ TEST(ClassConversion, RenumberingGivesConsecutiveNumbersUntilAPickFails)
 {
     const struct {
         const char* name;
-        const char* start;
-        int picks;        // texts picked before the ending answer
-        bool endOnLine;   // the ending answer picks a line, else Esc
+        const char* start; // "" for Enter
+        int picks;         // texts picked before the ending answer
+        const char* ending; // "line" picks the line, "nothing" empty space, "word" types one; else its kind
         QStringList numbers;
+        bool junkFirst = false; // a word answers the start number first: asked again, nothing said
     } cases[] = {
-        {"from 1, Esc", "1", 2, false, {"1", "2"}},
-        {"half start", "12.5", 3, false, {"12.5", "13.5", "14.5"}},
-        {"a line ends it", "7", 1, true, {"7"}},
-        {"last number", "1000000", 1, false, {"1000000"}},
-        {"above the last", "1000001", 0, false, {}},
+        {"from 1, Esc", "1", 2, "esc", {"1", "2"}},
+        {"half start", "12.5", 3, "esc", {"12.5", "13.5", "14.5"}},
+        {"a line ends it", "7", 1, "line", {"7"}},
+        {"last number", "1000000", 1, "esc", {"1000000"}},
+        {"above the last", "1000001", 0, "esc", {}},
+        {"Enter at a pick ends it", "3", 1, "enter", {"3"}},
+        {"a word at a pick ends it", "3", 2, "word", {"3", "4"}},
+        {"a pick on nothing ends it", "3", 1, "nothing", {"3"}},
+        {"Enter at the start number ends it", "", 1, "esc", {}},
+        {"a word at the start number", "5", 1, "esc", {"5"}, true},
     };
     for (const auto& c : cases) {
         CodeHost h;
@@ -217,18 +223,30 @@ TEST(ClassConversion, RenumberingGivesConsecutiveNumbersUntilAPickFails)
         for (int i = 0; i < 3; ++i)
             texts.push_back(h.text(QStringLiteral("old"), 10.0 * i));
         cad::Entity* line = h.ms().AddLine({0, 50, 0}, {10, 50, 0});
-        h.answer(QStringLiteral("real"), QString::fromLatin1(c.start));
+        if (c.junkFirst)
+            h.answer(QStringLiteral("keyword"), QStringLiteral("abc"));
+        if (*c.start)
+            h.answer(QStringLiteral("real"), QString::fromLatin1(c.start));
+        else
+            h.answer(QStringLiteral("enter"));
         for (int i = 0; i < c.picks; ++i)
             h.answerEntity(texts[size_t(i)]->Handle());
-        if (c.endOnLine)
+        const QString ending = QString::fromLatin1(c.ending);
+        if (ending == QLatin1String("line"))
             h.answerEntity(line->Handle());
+        else if (ending == QLatin1String("nothing"))
+            h.answerEntity(QString(), 500, 500);
+        else if (ending == QLatin1String("word"))
+            h.answer(QStringLiteral("keyword"), QStringLiteral("abc"));
         else
-            h.answer(QStringLiteral("esc"));
+            h.answer(ending);
         XIUGAITUBANHAO_Click(h.context);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(texts[size_t(i)]->TextString(), i < c.numbers.size() ? c.numbers[i] : QStringLiteral("old"))
                 << c.name << " text " << i;
-        EXPECT_TRUE(h.app.transcript().contains(u("\r\n请输起始图斑号:"))) << c.name;
+        const QString t = h.app.transcript();
+        EXPECT_EQ(t.count(u("\r\n请输起始图斑号:")), c.junkFirst ? 2 : 1) << c.name;
+        EXPECT_FALSE(t.contains(cad::kInvalidNumber)) << c.name;
         EXPECT_TRUE(test::messageTexts(h.home).isEmpty()) << c.name;
     }
 }
