@@ -54,8 +54,11 @@ void trimdwgfile_Click(Context& ctx)
         return;
     cad::ScratchSelectionSet(*doc, QStringLiteral("text"));
     cad::Entity* boundary = nullptr;
-    cad::Point pick;
-    attempt([&] { boundary = doc->Utility().GetEntity(pick, QStringLiteral("裁边边界:")); });
+    attempt([&] {
+        boundary =
+            cad::ask(doc->Utility(), cad::Question::entity(QStringLiteral("裁边边界:")).endedByEmptyPick().askedOnce())
+                .entity;
+    });
     if (!boundary || boundary->kind() != cad::EntityKind::LwPolyline)
         return;
     flattenContours(*doc);

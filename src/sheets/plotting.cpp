@@ -81,11 +81,17 @@ namespace {
 // A number question whose Enter or Esc means "not answered".
 std::optional<double> askNumber(cad::Utility& u, const QString& prompt)
 {
-    try {
-        return u.GetReal(prompt);
-    } catch (const RunError&) {
-        return std::nullopt;
-    }
+    std::optional<double> v;
+    attempt([&] { v = cad::ask(u, cad::Question::real(prompt).whole().silent()).number; });
+    return v;
+}
+
+// Enter, Esc or a pick on nothing: none.
+std::optional<cad::Point> askPoint(cad::Utility& u, const QString& prompt)
+{
+    std::optional<cad::Point> p;
+    attempt([&] { p = cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point; });
+    return p;
 }
 
 std::optional<PrintFrameSize> askFrameSize(cad::Utility& u)
@@ -93,7 +99,7 @@ std::optional<PrintFrameSize> askFrameSize(cad::Utility& u)
     const double paper = askNumber(u, QStringLiteral("请选择纸张[<1>.A3 <2>.A4 <3>.自定义纸张大小]/<1>:")).value_or(1);
     if (paper == 1 || paper == 2) {
         QString reverse = QStringLiteral("N");
-        attempt([&] { reverse = u.GetString(false, QStringLiteral("是否反向[Y/N]<N>:")); });
+        attempt([&] { reverse = cad::ask(u, cad::Question::string(QStringLiteral("是否反向[Y/N]<N>:")).asWord()).text; });
         const double denominator = askNumber(u, QStringLiteral("请输入打印的比例尺分母[1000]:")).value_or(1000);
         return printFrameSize(paper, cad::isYes(reverse), denominator);
     }
@@ -115,10 +121,11 @@ void greatusersize_Click(Context& ctx)
         return;
     cad::Utility& u = doc->Utility();
     const std::optional<PrintFrameSize> size = askFrameSize(u);
-    cad::Point lo, hi;
-    if (!attempt([&] { lo = u.GetPoint(QStringLiteral("\r\n点取所打印范围的左下角:")); })
-        || !attempt([&] { hi = u.GetPoint(QStringLiteral("\r\n点取所打印范围的右上角:")); }) || !size)
+    const std::optional<cad::Point> low = askPoint(u, QStringLiteral("\r\n点取所打印范围的左下角:"));
+    const std::optional<cad::Point> high = low ? askPoint(u, QStringLiteral("\r\n点取所打印范围的右上角:")) : std::nullopt;
+    if (!high || !size)
         return;
+    const cad::Point lo = *low, hi = *high;
     if (printFrameGrid(lo, hi, *size).tooMany()) {
         ctx.ui().message(tooManyFramesText(lo, hi, *size), QStringLiteral("错误"), Icon::Critical);
         return;
@@ -141,10 +148,11 @@ void rotatedwgfile_Click(Context& ctx)
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     cad::Utility& u = doc->Utility();
-    cad::Point p1, p2;
-    if (!attempt([&] { p1 = u.GetPoint(QStringLiteral("\r\n请输入起点：")); })
-        || !attempt([&] { p2 = u.GetPoint(QStringLiteral("\r\n请输入起点：")); }) || p1.x == 0 || p2.x == 0)
+    const std::optional<cad::Point> first = askPoint(u, QStringLiteral("\r\n请输入起点："));
+    const std::optional<cad::Point> second = first ? askPoint(u, QStringLiteral("\r\n请输入起点：")) : std::nullopt;
+    if (!second || first->x == 0 || second->x == 0)
         return;
+    const cad::Point p1 = *first, p2 = *second;
     const QString folder = doc->Path();
     if (folder.isEmpty()) {
         u.Prompt(QStringLiteral("\r\n图形尚未保存,无法生成打印文件\r\n"));

@@ -36,16 +36,23 @@ void insertdwgfiles_Click(Context& ctx)
 
 void openzhidingtufu_Click(Context& ctx)
 {
-    try {
+    bool opened = false; // Enter at the point fails as a refused open does
+    attempt([&] {
         cad::Application& app = cad::attachCad(ctx);
         app.activate(app.Caption());
-        const cad::Point p = app.ActiveDocument().Utility().GetPoint(QStringLiteral("\r\n图幅内点:"));
+        const std::optional<cad::Point> p =
+            cad::ask(app.ActiveDocument().Utility(),
+                     cad::Question::point(QStringLiteral("\r\n图幅内点:")).silent().endedByEmptyPick())
+                .point;
+        if (!p)
+            return;
         const QString folder = ctx.setting(QStringLiteral("Queltdxfilesavepath="));
         // the sheet's DWG, or our own newer DXF of it
-        app.DocumentsOpen(StandardSheetFile(folder, StandardSheetNumber(StandardSheetGrid(p.x, p.y))));
-    } catch (const RunError&) {
+        app.DocumentsOpen(StandardSheetFile(folder, StandardSheetNumber(StandardSheetGrid(p->x, p->y))));
+        opened = true;
+    });
+    if (!opened)
         ctx.ui().message(QStringLiteral("无法找到文件或其它错误!"), QStringLiteral("提示"), Icon::Critical);
-    }
 }
 
 } // namespace kelvor::sheets

@@ -110,16 +110,18 @@ TEST(SheetFiles, SheetDrawingOfAPickedPoint)
     const struct {
         const char* what;
         double x, y;
-        bool esc, stopped;
-        const char* opened; // "" when the message shows
+        const char* instead; // the kind answered in place of the pick ("esc", "enter"), or null
+        bool stopped;
+        const char* opened;  // "" when the message shows
     } cases[] = {
-        {"inside", 534520, 2551350, false, false, "2551.20-534.50.dxf"},
-        {"on the west edge", 534500, 2551300, false, false, "2551.20-534.50.dxf"},
-        {"on the south edge", 534600, 2551200, false, false, "2551.20-534.50.dxf"},
-        {"on the east edge: the next sheet", 534750, 2551300, false, false, "2551.20-534.75.dxf"},
-        {"no such sheet drawing", 534000, 2551300, false, false, ""},
-        {"Esc", 0, 0, true, false, ""},
-        {"host stopped", 534520, 2551350, false, true, ""},
+        {"inside", 534520, 2551350, nullptr, false, "2551.20-534.50.dxf"},
+        {"on the west edge", 534500, 2551300, nullptr, false, "2551.20-534.50.dxf"},
+        {"on the south edge", 534600, 2551200, nullptr, false, "2551.20-534.50.dxf"},
+        {"on the east edge: the next sheet", 534750, 2551300, nullptr, false, "2551.20-534.75.dxf"},
+        {"no such sheet drawing", 534000, 2551300, nullptr, false, ""},
+        {"Esc", 0, 0, "esc", false, ""},
+        {"Enter", 0, 0, "enter", false, ""},
+        {"host stopped", 534520, 2551350, nullptr, true, ""},
     };
     for (const auto& c : cases) {
         test::CadHost host;
@@ -127,8 +129,8 @@ TEST(SheetFiles, SheetDrawingOfAPickedPoint)
         for (const char* f : {"2551.20-534.50.dxf", "2551.20-534.75.dxf"})
             test::writeSheetDrawing(host.home, QStringLiteral("D:\\SHEETS\\") + u(f), QString(), {0, 0, 0});
         cad::Document& before = host.doc();
-        if (c.esc)
-            host.answer(QStringLiteral("esc"));
+        if (c.instead)
+            host.answer(QString::fromLatin1(c.instead));
         else
             host.answerPoint(c.x, c.y);
         host.app.setRunning(!c.stopped);

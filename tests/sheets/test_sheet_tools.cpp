@@ -46,20 +46,23 @@ TEST(SheetMarks, FramesAboutPickedPoints)
         {"500,100", {500, 0, 0, 750, 0, 0, 750, 200, 0, 500, 200, 0}},
         {"-0.1,100", {-250, 0, 0, 0, 0, 0, 0, 200, 0, -250, 200, 0}},
     };
-    test::CadHost host;
-    for (const auto& c : cases)
-        host.answerTypedPoint(u(c.point));
-    host.answer(QStringLiteral("esc"));
-    add250200tk_Click(host.home.context);
-    const auto frames = host.ms().entities();
-    ASSERT_EQ(frames.size(), std::size(cases));
-    for (size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i]->kind(), cad::EntityKind::Polyline2d) << cases[i].point;
-        EXPECT_TRUE(frames[i]->Closed()) << cases[i].point;
-        expectCoords(frames[i]->Coordinates(), cases[i].xyz, cases[i].point);
+    for (const QString& ending : {QStringLiteral("esc"), QStringLiteral("enter")}) { // either ends the frames
+        test::CadHost host;
+        for (const auto& c : cases)
+            host.answerTypedPoint(u(c.point));
+        host.answer(ending);
+        host.answerTypedPoint(QStringLiteral("0,0")); // never asked for
+        add250200tk_Click(host.home.context);
+        const auto frames = host.ms().entities();
+        ASSERT_EQ(frames.size(), std::size(cases)) << ending.toStdString();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i]->kind(), cad::EntityKind::Polyline2d) << cases[i].point;
+            EXPECT_TRUE(frames[i]->Closed()) << cases[i].point;
+            expectCoords(frames[i]->Coordinates(), cases[i].xyz, cases[i].point);
+        }
+        EXPECT_EQ(host.app.transcript().count(u("\r\n图幅内点:")), 4) << ending.toStdString();
+        EXPECT_TRUE(host.home.ui.messages().isEmpty()) << ending.toStdString();
     }
-    EXPECT_EQ(host.app.transcript().count(u("\r\n图幅内点:")), 4);
-    EXPECT_TRUE(host.home.ui.messages().isEmpty());
 }
 
 TEST(SheetMarks, MarkersOnlyForSheetFiles)
