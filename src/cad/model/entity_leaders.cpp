@@ -77,9 +77,15 @@ double arrowSize(const Entity& e)
     for (size_t i = 0; i < x.size(); ++i) {
         if (x[i].code != 1000 || x[i].value.toString() != QLatin1String("DSTYLE"))
             continue;
-        for (size_t k = i + 1; k + 1 < x.size() && !(x[k].code == 1002 && x[k].value.toString() == QLatin1String("}")); ++k)
-            if (x[k].code == 1070 && (x[k + 1].code == 1040 || x[k + 1].code == 1070))
-                take(x[k].value.toInt(), x[k + 1].value.toDouble());
+        // pairs of a variable's code (1070) and its value, within braces
+        for (size_t k = i + 1; k + 1 < x.size() && !(x[k].code == 1002 && x[k].value.toString() == QLatin1String("}"));) {
+            if (x[k].code != 1070) {
+                ++k;
+                continue;
+            }
+            take(x[k].value.toInt(), x[k + 1].value.toDouble());
+            k += 2;
+        }
         break;
     }
     return size * (scale == 0 ? 1 : scale);
