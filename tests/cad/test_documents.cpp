@@ -1,6 +1,7 @@
 // Drawings of the embedded CAD host as files: open, save, save-as, close,
 // write-block, purge, drawing files inserted as blocks and exploded.
 #include "cad/cad.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "test_support.h"
 
@@ -9,6 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -127,6 +130,53 @@ TEST(CadDocuments, OpenShowsADrawingOpenAlreadyAndReadsOnlyANewOne)
     EXPECT_EQ(fresh.document.ModelSpace().Count(), 1);
     EXPECT_NE(errorOf([&] { app.open(QStringLiteral("d:\\maps\\missing.dxf")); }), 0);
     EXPECT_EQ(app.DocumentsCount(), 3);
+}
+
+// A drawing from a Windows archive whose name is held in GBK bytes opens by
+// the name a listing shows for it, and is found open again by that name
+// written any way, by its DWG's name, or through a link.
+TEST(CadDocuments, ADrawingNamedInGbkBytesOpensOnceByTheNameShown)
+{
+    test::TempHome home;
+    makeFolder(QStringLiteral("d:\\maps"));
+    {
+        Application writer;
+        writer.ActiveDocument().ModelSpace().AddLine({0, 0, 0}, {10, 0, 0});
+        writer.ActiveDocument().SaveAs(QStringLiteral("d:\\maps\\plan.dxf"));
+    }
+    const QByteArray folder = QFile::encodeName(native(QStringLiteral("d:\\maps"))) + '/';
+    // removed by its bytes: the temporary home's own removal cannot name it
+    const struct Removed {
+        QByteArray name;
+        ~Removed() { ::unlink(name.constData()); }
+    } gbkName{folder + "\xB2\xE2\xCA\xD4.dxf"};
+    ASSERT_EQ(::rename((folder + "plan.dxf").constData(), gbkName.name.constData()), 0);
+    ASSERT_EQ(::symlink("\xB2\xE2\xCA\xD4.dxf", (folder + "link.dxf").constData()), 0);
+    ASSERT_TRUE(folders::ordinaryFiles(native(QStringLiteral("d:\\maps")))->names.contains(test::u("测试.dxf")));
+
+    Application app;
+    const Application::Opened first = app.open(test::u("d:\\maps\\测试.dxf"));
+    EXPECT_FALSE(first.already);
+    EXPECT_EQ(first.document.ModelSpace().Count(), 1);
+    EXPECT_EQ(app.DocumentsCount(), 2);
+    const struct {
+        const char* what;
+        const char* name;
+    } cases[] = {
+        {"the name shown", "d:\\maps\\测试.dxf"},
+        {"other letters", "D:\\MAPS\\测试.DXF"},
+        {"no extension", "d:\\maps\\测试"},
+        {"the DWG's name, whose DXF it is", "d:\\maps\\测试.dwg"},
+        {"a link to it", "d:\\maps\\link.dxf"},
+    };
+    for (const auto& c : cases) {
+        app.clearRecords();
+        const Application::Opened o = app.open(test::u(c.name));
+        EXPECT_TRUE(o.already) << c.what;
+        EXPECT_EQ(&o.document, &first.document) << c.what;
+        EXPECT_EQ(app.DocumentsCount(), 2) << c.what;
+        EXPECT_EQ(app.transcript(), test::u("\r\n图形已打开：D:\\maps\\测试.dxf\r\n")) << c.what;
+    }
 }
 
 TEST(CadDocuments, ASaveOverAFileChangedOnDiskFailsUntilTheOverwriteIsAsked)

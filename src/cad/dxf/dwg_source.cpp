@@ -16,6 +16,7 @@
 
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace kelvor::cad {
 namespace {
@@ -143,6 +144,20 @@ QStringList eachDrawingOnce(const QStringList& names)
     return out;
 }
 
+namespace {
+
+// When the file at a native path last changed, in milliseconds, found by the
+// bytes that name it, so a name held in GBK bytes too; none when nothing is there.
+std::optional<qint64> modifiedMs(const QString& nativePath)
+{
+    struct stat st;
+    if (::stat(paths::nativeName(nativePath).constData(), &st) != 0)
+        return std::nullopt;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+} // namespace
+
 QString drawingToOpen(const QString& path)
 {
     const QString trimmed = path.trimmed();
@@ -152,10 +167,10 @@ QString drawingToOpen(const QString& path)
     const QString stem = isDwgName(trimmed) ? trimmed.chopped(4) : trimmed;
     const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : stem + QStringLiteral(".dwg"));
     const QString dxf = paths::resolve(stem + kDrawingExtension);
-    const QFileInfo dwgInfo(dwg), dxfInfo(dxf);
-    if (dxfInfo.exists() && (!dwgInfo.exists() || dxfInfo.lastModified() > dwgInfo.lastModified()))
+    const std::optional<qint64> dwgTime = modifiedMs(dwg), dxfTime = modifiedMs(dxf);
+    if (dxfTime && (!dwgTime || *dxfTime > *dwgTime))
         return dxf;
-    return dwgInfo.exists() || isDwgName(trimmed) ? dwg : dxf;
+    return dwgTime || isDwgName(trimmed) ? dwg : dxf;
 }
 
 UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason) : UnreadableDrawing(reason), path_(path) {}

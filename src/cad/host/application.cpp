@@ -16,7 +16,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <sys/stat.h>
 
 namespace kelvor::cad {
 
@@ -369,22 +372,37 @@ QString fileKey(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// The file at a path (a link followed), found by the bytes that name it, so
+// a name held in GBK bytes, which Qt cannot see, is found too.
+std::optional<std::pair<dev_t, ino_t>> fileAt(const QString& path)
+{
+    struct stat st;
+    if (::stat(paths::nativeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
 } // namespace
 
 Document* Application::openAt(const QString& file) const
 {
-    // one file under two names (letter case, links) is one drawing: a second
-    // copy would let one go stale and later overwrite the other
+    // one file under two names (letter case, links, GBK bytes) is one
+    // drawing: a second copy would let one go stale and later overwrite the other
     const QString wanted = fileKey(file);
-    for (const auto& d : docs_)
-        if (!d->FullName().isEmpty() && fileKey(d->FullName()).compare(wanted, Qt::CaseInsensitive) == 0)
+    const auto wantedFile = fileAt(file);
+    for (const auto& d : docs_) {
+        if (d->FullName().isEmpty())
+            continue;
+        if (fileKey(d->FullName()).compare(wanted, Qt::CaseInsensitive) == 0
+            || (wantedFile && fileAt(d->FullName()) == wantedFile))
             return d.get();
+    }
     return nullptr;
 }
 
 Document& Application::read(const QString& path, const QString& file)
 {
-    if (!QFileInfo::exists(file))
+    if (!paths::exists(file))
         fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(path));
     std::unique_ptr<Document> doc = readDrawing(file, this);
     doc->setFullName(QFileInfo(file).absoluteFilePath());
