@@ -55,3 +55,22 @@ TEST(CadWindowTypedPicks, TheNewestOfATextAndALineThroughItsBoxIsPicked)
     older->Delete();
     EXPECT_EQ(entityAt(h.doc(), {36.8, 401, 0}, reach), t);
 }
+
+// With no window (scripted answers), a typed point reaches as far as a click
+// would in a view some 700 pixels tall: PICKBOX pixels, three at the least.
+TEST(CadWindowTypedPicks, WithNoWindowATypedPointHasTheClicksLeastPickBox)
+{
+    const struct {
+        int pickbox;
+        int pixels;
+    } cases[] = {{1, 3}, {3, 3}, {5, 5}};
+    for (const auto& c : cases) {
+        test::CadHost h;
+        h.ms().AddLine({0, 0, 0}, {100, 0, 0});
+        h.app.ZoomWindow({0, -35}, {100, 35});
+        h.doc().SetVariable(QStringLiteral("PICKBOX"), c.pickbox);
+        const std::optional<Box> view = h.app.shownView(h.doc());
+        ASSERT_TRUE(view && view->valid()) << c.pickbox;
+        EXPECT_DOUBLE_EQ(pickReach(h.doc()), c.pixels * (view->maxY - view->minY) / 700) << "PICKBOX " << c.pickbox;
+    }
+}

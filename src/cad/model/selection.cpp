@@ -487,8 +487,9 @@ double pickReach(Document& doc)
         return 1e-6;
     if (const std::optional<double> click = host->pickBox(doc))
         return *click;
-    // the pick box is PICKBOX pixels of a window some 700 pixels tall
-    const int pickbox = std::max(1, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
+    // the pick box is PICKBOX pixels of a window some 700 pixels tall, three
+    // at the least as a click's
+    const int pickbox = std::max(3, doc.GetVariable(QStringLiteral("PICKBOX")).toInt());
     if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
         return pickbox * (v->maxY - v->minY) / 700;
     return 1e-6;
