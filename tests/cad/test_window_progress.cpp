@@ -6,6 +6,7 @@
 #include "platform/commands.h"
 #include "window_person.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -61,6 +62,34 @@ TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone
     // the frame held while it worked is let go: the lines drawn show
     EXPECT_EQ(before.pixel(far), qRgb(0, 0, 0));
     EXPECT_NE(h.win.view()->grab().toImage().pixel(far), qRgb(0, 0, 0));
+}
+
+// A long check changes nothing the window is told of: where it lets
+// events through (DoEvents), its progress shows all the same.
+TEST(CadWindowProgress, ALongCommandThatChangesNothingShowsItsProgress)
+{
+    Host h;
+    h.showing({0, 0}, {200, 100});
+    h.win.setProgressDelay(0);
+    h.ms().AddLine({0, 0, 0}, {100, 50, 0});
+    CommandRegistry toolbox;
+    toolbox.add(QStringLiteral("Command37"), [](Context&) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600)
+            QCoreApplication::processEvents(); // QtUi's DoEvents
+    });
+    WorkWatch watch(h.win);
+    watch.whileShown = [&] { h.win.view()->update(); }; // as when another window uncovers it
+    ASSERT_TRUE(toolbox.run(QStringLiteral("Command37"), h.context));
+    watch.timer.stop();
+
+    EXPECT_GE(watch.shown.size(), 2) << watch.shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& label : watch.shown)
+        EXPECT_EQ(label, QStringLiteral("正在执行 Command37 ……"));
+    EXPECT_GT(watch.paintedWhileWorking, 0) << "painted when asked";
+    EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << "gone when the command ended";
+    EXPECT_EQ(h.ms().Count(), 1);
 }
 
 TEST(CadWindowProgress, AToolboxCommandWhileTheWindowIsHiddenShowsNothing)

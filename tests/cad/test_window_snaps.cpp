@@ -98,14 +98,7 @@ TEST(CadWindowSnaps, EachOverrideFindsItsPointOnTheObjectUnderThePointer)
         EXPECT_NEAR(xy[2], c.lands.x, along) << c.typed;
         EXPECT_NEAR(xy[3], c.lands.y, 1e-9) << c.typed;
         // the marker showed where the vertex went, before the click
-        const QRect marker = [&] {
-            QRect r;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    if ((shown.pixel(x, y) & 0xffffff) == (kMarker & 0xffffff))
-                        r |= QRect(x, y, 1, 1);
-            return r;
-        }();
+        const QRect marker = test::litArea(shown, kMarker);
         ASSERT_FALSE(marker.isEmpty()) << c.typed;
         const QPointF centre = QRectF(marker).center(), expected = h.win.view()->toScreen(c.lands);
         EXPECT_LT(std::hypot(centre.x() - expected.x(), centre.y() - expected.y()), 3) << c.typed;

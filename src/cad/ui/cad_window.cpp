@@ -87,6 +87,7 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     , ui_(ui)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    connect(&workTimer_, &QTimer::timeout, this, [this] { workStep(); });
     installPlotDevices(); // the host's plots go to paper through the window's renderer
     resize(1024, 720);
     view_ = new CadView(scene_, this);
@@ -214,6 +215,8 @@ bool paintWatchingEsc();
 
 void CadHostWindow::workStep()
 {
+    if (!workClock_.isValid())
+        return; // a question waits: the person's time
     const qint64 now = workClock_.elapsed();
     if (now < progressDelay_ || (workShownAt_ >= 0 && now - workShownAt_ < kWorkShownEvery))
         return;
@@ -233,10 +236,21 @@ void CadHostWindow::startWork(const QString& name)
     workShownAt_ = -1;
     stoppable_ = stop_ = false;
     workClock_.start();
+    // work that changes nothing is seen where it reads a file, waits for a
+    // DWG's conversion or lets events through (DoEvents)
+    workTimer_.start(int(kWorkShownEvery));
+    cad::setFileProgress([this](qint64, qint64) { workStep(); });
+    workDwg_.emplace([this] {
+        workStep();
+        return true;
+    });
 }
 
 void CadHostWindow::endWork()
 {
+    workTimer_.stop();
+    cad::setFileProgress({});
+    workDwg_.reset();
     workClock_.invalidate();
     stoppable_ = stop_ = false;
     view_->hideProgress();
@@ -379,7 +393,7 @@ public:
     }
     ~ProgressShown()
     {
-        cad::setFileProgress({});
+        cad::setFileProgress(std::move(outer_)); // a command's, when it opened the file
         if (view_)
             view_->hideProgress();
         QApplication::restoreOverrideCursor();
@@ -407,6 +421,7 @@ private:
         return !esc_->pressed();
     }
 
+    cad::FileProgress outer_ = cad::fileProgress();
     QPointer<CadView> view_;
     QString label_;
     int delay_;
@@ -703,8 +718,7 @@ std::optional<double> CadHostWindow::pickBox() const
 {
     if (!scene_.document())
         return std::nullopt;
-    // as a click's: PICKBOX pixels, three at the least
-    return std::max(3, scene_.document()->GetVariable(QStringLiteral("PICKBOX")).toInt()) / view_->view().scale;
+    return pickReach(); // as a click's
 }
 
 std::optional<cad::Box> CadHostWindow::shownArea() const
@@ -1042,8 +1056,7 @@ void CadHostWindow::submitTyped()
         line_->add(text + QLatin1Char('\n'));
         if (!pending_->selector)
             pending_->selector.emplace(*scene_.document(), pending_->chosen);
-        const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-        if (cad::Entity* e = scene_.pick(*at, pickbox))
+        if (cad::Entity* e = scene_.pick(*at, pickReach()))
             pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
         else
             pending_->selector->pick(*at, 0); // nothing there: a box's first corner
@@ -1058,9 +1071,8 @@ void CadHostWindow::submitTyped()
         if (!text.isEmpty()) {
             if (!pending_->selector)
                 pending_->selector.emplace(*scene_.document(), pending_->chosen);
-            const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
             line_->add(text + QLatin1Char('\n'));
-            if (!pending_->selector->answer(text, reach))
+            if (!pending_->selector->answer(text, pickReach()))
                 line_->add(QStringLiteral("*无效选择*\n"));
             takeSelector();
             return;
@@ -1109,6 +1121,11 @@ double CadHostWindow::pixels(double px) const
     return px / view_->view().scale;
 }
 
+double CadHostWindow::pickReach() const
+{
+    return pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
+}
+
 double CadHostWindow::aperture() const
 {
     return pixels(std::max(1, documentInt(scene_.document(), "APERTURE", kAperture)));
@@ -1136,8 +1153,7 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
             endIdleBox(at);
             return;
         }
-        const double reach = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), reach)) {
+        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), pickReach())) {
             pickIdle(e, modifiers & Qt::ShiftModifier);
         } else {
             idleBoxFrom_ = idleBoxTo_ = at; // a box from here to the next click
@@ -1179,10 +1195,9 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
 
 void CadHostWindow::pickEntityAt(const cad::Point& p, const cad::Point& pickPoint, const QString& echo)
 {
-    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
     Input in = Input::of(Input::Kind::EmptyPick);
     in.point = pickPoint;
-    if (cad::Entity* e = scene_.pick(p, pickbox)) {
+    if (cad::Entity* e = scene_.pick(p, pickReach())) {
         in.kind = Input::Kind::Entity;
         in.entity = e->handleValue();
         answer(in, echo);
@@ -1202,8 +1217,7 @@ void CadHostWindow::selectAt(const QPointF& at, Qt::KeyboardModifiers modifiers)
         startBox(at);
         return;
     }
-    const double pickbox = pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-    cad::Entity* e = scene_.pick(p, pickbox);
+    cad::Entity* e = scene_.pick(p, pickReach());
     if (!e) {
         startBox(at);
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/dxf/dwg_source.h"
 #include "cad/host/application.h"
 #include "cad/model/selection.h"
 #include "cad/ui/cad_scene.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <deque>
 #include <optional>
 
@@ -153,6 +155,7 @@ private:
     void paintOverlay(QPainter& p);
     double pixels(double px) const; // drawing units of px pixels
     cad::Point snapped(const QPointF& at, int* kind) const;
+    double pickReach() const; // PICKBOX pixels in drawing units, three at the least
     double aperture() const; // APERTURE pixels in drawing units
     void endBox(const QPointF& at);
     void showSelection();
@@ -208,6 +211,8 @@ private:
     bool closing_ = false;
     int progressDelay_ = 500;
     QElapsedTimer workClock_; // valid while a command the person gave runs, between its questions
+    QTimer workTimer_;        // steps the work along when it lets events through
+    std::optional<cad::DwgWaitingScope> workDwg_;
     qint64 workShownAt_ = -1;
     QString workLabel_;
     bool bracketWork_ = false; // the work was started by a command's bracket, not by the person
