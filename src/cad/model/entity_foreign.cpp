@@ -15,6 +15,7 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -101,11 +102,17 @@ const KindRow kViewportRow{.kind = EntityKind::Foreign, .dxfName = "VIEWPORT", .
 const KindRow kKeptInsertRow{.kind = EntityKind::Foreign, .dxfName = "INSERT", .objectName = "AcDbMInsertBlock",
                              .automation = 38, .has = 0, .box = noBox, .draw = drawsNothing, .takes = takesNone};
 
+// Read where it stands, without a copy: drawing a big drawing's kept
+// kinds reads every number of each.
 std::optional<double> keptNumber(const KeptGroup& g)
 {
-    bool ok = false;
-    const double v = g.value.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    QByteArrayView s = QByteArrayView(g.value).trimmed();
+    if (s.startsWith('+'))
+        s = s.sliced(1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return error == std::errc() && end == s.data() + s.size() && std::isfinite(v) ? std::optional<double>(v)
+                                                                                 : std::nullopt;
 }
 
 const KindRow kForeignRow{.kind = EntityKind::Foreign, .dxfName = "", .objectName = "", .automation = 0, .has = 0,

@@ -43,7 +43,12 @@ struct Layers {
         frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
         fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
     }
-    L of(const QString& name) const { return byName.value(name.toUpper(), L{}); }
+    // most names are kept as keyed: found without an upper-cased copy
+    L of(const QString& name) const
+    {
+        const auto it = byName.constFind(name);
+        return it != byName.cend() ? *it : byName.value(name.toUpper(), L{});
+    }
 
     // The text elements of a linetype (flag 2 of group 74); shapes are not
     // drawn. A style of fixed height scales it, else the scale is the height.
