@@ -547,6 +547,17 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
                                   " 72\r\n2\r\n 10\r\n11\r\n 20\r\n0\r\n 40\r\n1\r\n 50\r\n0\r\n 51\r\n180\r\n 73\r\n1\r\n"
                                   " 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 98\r\n0\r\n");
          }},
+        // ANSI31 named only, in a triangle whose top its lines miss: bounded
+        // by its boundary, not by its strokes
+        {"hatch in a pattern",
+         [](Host& h) {
+             return keptEntity(h, "HATCH\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+                                  "210\r\n0\r\n220\r\n0\r\n230\r\n1\r\n  2\r\nANSI31\r\n 70\r\n0\r\n 71\r\n0\r\n"
+                                  " 91\r\n1\r\n 92\r\n2\r\n 72\r\n0\r\n 73\r\n1\r\n 93\r\n3\r\n"
+                                  " 10\r\n0\r\n 20\r\n0\r\n 10\r\n10\r\n 20\r\n0\r\n 10\r\n5\r\n 20\r\n8\r\n"
+                                  " 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 52\r\n0\r\n 41\r\n1\r\n 77\r\n0\r\n"
+                                  " 78\r\n0\r\n 98\r\n0\r\n");
+         }},
     };
     for (const auto& c : cases) {
         Host h;

@@ -4,6 +4,7 @@
 // made here, saved beside the test binary (cadwin_<name>.png) for a person
 // to look at, and checked at chosen pixels.
 #include "cad/cad.h"
+#include "cad/dxf/dxf.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
 #include "test_support.h"
@@ -257,4 +258,49 @@ TEST(CadWindowStyles, SplineFitPolylineIsDrawnByItsFit)
     EXPECT_FALSE(pic.inked(10, 0.5)) << "the frame's corner is not drawn";
     EXPECT_FALSE(pic.inked(5, 0)) << "nor its first side";
     EXPECT_TRUE(pic.inked(0, 0)) << "the curve starts at the first vertex";
+}
+
+// A hatch's pattern lines are made when it is first drawn large enough to
+// show them: one first seen as a dot is then drawn as a scene showing it
+// large at once draws it (in lines, not filled), and one never drawn is
+// picked by a line inside it.
+TEST(CadWindowStyles, PatternHatchFirstSeenAsADotIsDrawnWholeLater)
+{
+    // ANSI31 in a triangle: lines x - y = 4.49 k
+    const QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nHATCH\r\n  8\r\n0\r\n  2\r\nANSI31\r\n"
+                           " 70\r\n0\r\n 71\r\n0\r\n 91\r\n1\r\n 92\r\n2\r\n 72\r\n0\r\n 73\r\n1\r\n 93\r\n3\r\n"
+                           " 10\r\n0\r\n 20\r\n0\r\n 10\r\n10\r\n 20\r\n0\r\n 10\r\n5\r\n 20\r\n8\r\n"
+                           " 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 52\r\n0\r\n 41\r\n1\r\n 77\r\n0\r\n"
+                           " 78\r\n0\r\n 98\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    std::unique_ptr<Document> doc = readDxfBytes(dxf);
+    auto draw = [](DrawingScene& scene, double across, ViewTransform* shown = nullptr) {
+        ViewTransform v;
+        v.width = v.height = 200;
+        Box b;
+        b.add(5 - across / 2, 4 - across / 2);
+        b.add(5 + across / 2, 4 + across / 2);
+        v.fit(b);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        scene.render(p, v);
+        if (shown)
+            *shown = v;
+        return image;
+    };
+    DrawingScene direct, dotFirst, neverDrawn;
+    for (DrawingScene* s : {&direct, &dotFirst, &neverDrawn})
+        s->setDocument(doc.get());
+    ViewTransform v;
+    const QImage whole = draw(direct, 12, &v);
+    auto inked = [&](double x, double y) {
+        const QPointF at = v.toScreen(x, y);
+        return (whole.pixel(int(at.x()), int(at.y())) & 0xffffff) != 0;
+    };
+    EXPECT_TRUE(inked(4, 4)) << "a line of the pattern";
+    EXPECT_FALSE(inked(6.2, 4)) << "between two lines";
+    draw(dotFirst, 10000);
+    EXPECT_EQ(dotFirst.lastStats().dots, 1) << "far out, a dot";
+    EXPECT_TRUE(draw(dotFirst, 12) == whole) << "then drawn as a scene showing it large at once draws it";
+    EXPECT_EQ(neverDrawn.pick({4, 4, 0}, 0.1), doc->ModelSpace().Item(0));
 }

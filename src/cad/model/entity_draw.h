@@ -64,6 +64,11 @@ public:
     // A line without end from base along dir (both ways when bothWays),
     // drawn to the edges of whatever view shows it.
     virtual void endless(const Pt2& base, const Pt2& dir, bool bothWays) = 0;
+    // A pattern hatch's loops (closed, in the drawing's plane) before its
+    // strokes are made, which are the most of its cost: a sink that makes
+    // them only once it shows the hatch large enough takes the loops and
+    // says true, and draws the entity again when it needs the strokes.
+    virtual bool patternLater(const Shape& loops) = 0;
     // A hatch drawn as its outline because its pattern is neither carried
     // nor known: told once for each name.
     virtual void unknownPattern(const QString& name) = 0;

@@ -249,6 +249,12 @@ void place(const Ocs& ocs, Shape& loops)
         place(ocs, c.pts);
 }
 
+Shape placedCopy(const Ocs& ocs, Shape loops)
+{
+    place(ocs, loops);
+    return loops;
+}
+
 // The lines of a pattern of our table by the hatch's name, angle, scale
 // and doubling, in millimetres unless the drawing says it is in inches.
 // Hatches of one pattern follow each other: the last one made is kept.
@@ -303,14 +309,18 @@ void drawHatch(const Entity& e, DrawSink& s)
         s.chains(loops);
         return;
     }
+    // the loops as drawn: most hatches lie in the drawing's plane, and are not copied
+    const Shape flat = ocs.plain() ? Shape{} : placedCopy(ocs, loops);
+    const Shape& placed = ocs.plain() ? loops : flat;
+    if (s.patternLater(placed))
+        return;
     // a pattern too fine to draw shows as its outline
     constexpr size_t kStrokeBudget = 200000;
     thread_local std::vector<Pt2> ends, dots; // kept from one hatch to the next: no allocation for each
     ends.clear();
     dots.clear();
     if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
-        place(ocs, loops);
-        s.chains(loops);
+        s.chains(placed);
         return;
     }
     place(ocs, ends);

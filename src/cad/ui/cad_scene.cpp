@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvor {
 
@@ -158,6 +159,33 @@ void DrawingScene::settle(Item& item)
     item.firstColour = item.prims.front().colour;
 }
 
+// The items among these whose strokes were left for later, made now; each
+// keeps the box it is filed by (its loops', which holds its strokes), and
+// one whose pattern misses its loops still shows as a dot while small.
+void DrawingScene::develop(const std::vector<int>& indexes)
+{
+    std::optional<scene::Layers> layers;
+    for (int i : indexes) {
+        Item& item = items_[size_t(i)];
+        if (!item.later)
+            continue;
+        if (!layers)
+            layers.emplace(*doc_);
+        const Box box = item.box;
+        const QRgb colour = item.firstColour;
+        Entity* e = item.entity;
+        item = Item{};
+        item.entity = e;
+        scene::buildItem(*doc_, *layers, item, e, said_, false);
+        settle(item);
+        item.box = box;
+        if (!item.live) {
+            item.live = true;
+            item.firstColour = colour;
+        }
+    }
+}
+
 void DrawingScene::rebuild()
 {
     items_.clear();
@@ -177,7 +205,7 @@ void DrawingScene::rebuild()
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
-        scene::buildItem(*doc_, layers, item, all[i], said_);
+        scene::buildItem(*doc_, layers, item, all[i], said_, true);
         settle(item);
         if (item.live) {
             slot_[all[i]] = int(i);
@@ -226,7 +254,7 @@ void DrawingScene::ensure()
         item = Item{};
         item.entity = e;
         if (!e->isErased() && e->owner() == &space()) {
-            scene::buildItem(*doc_, layers, item, e, said_);
+            scene::buildItem(*doc_, layers, item, e, said_, true);
         }
         settle(item);
         if (item.live) {

@@ -140,6 +140,9 @@ public:
         bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
         bool markFirst = false; // its first part is a point style
         bool endless = false;   // runs without end: drawn in every view
+        // a pattern hatch shown by its loops until drawn large enough to show
+        // its strokes, made then (develop); its box is its loops'
+        bool later = false;
         QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
     };
 
@@ -147,6 +150,7 @@ private:
     void ensure();
     void rebuild();
     static void settle(Item& item);
+    void develop(const std::vector<int>& indexes);
     void file(int index);
     void unfile(int index);
     void layGrid(const cad::Box& extent);

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelvor::scene {
 
@@ -98,11 +99,12 @@ struct Builder final : cad::DrawSink {
         std::vector<DrawingScene::DashText> texts; // of a complex linetype
     };
 
-    Builder(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, QStringList& said)
+    Builder(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, QStringList& said, bool later)
         : doc(doc)
         , layers(layers)
         , item(item)
         , said(said)
+        , later(later)
     {
     }
 
@@ -110,6 +112,7 @@ struct Builder final : cad::DrawSink {
     const Layers& layers;
     DrawingScene::Item& item;
     QStringList& said;
+    const bool later; // a top-level pattern hatch's strokes left for later
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
 
@@ -166,6 +169,8 @@ struct Builder final : cad::DrawSink {
     {
         if (isByBlock(linetype))
             return byBlock;
+        if (layers.patterns.isEmpty()) // a drawing without dashes: nothing to look up
+            return {};
         std::vector<double> p = layers.patterns.value(linetypeKey(linetype, layer));
         for (double& d : p)
             d *= scale;
@@ -545,6 +550,20 @@ struct Builder final : cad::DrawSink {
         item.prims.push_back(p);
     }
 
+    // Its loops' outline in its colour, without its linetype, stand in for
+    // the strokes; inside a block the strokes are made at once.
+    bool patternLater(const cad::Shape& loops) override
+    {
+        if (!later || cur.depth > 0)
+            return false;
+        const std::vector<double> dashes = std::exchange(cur.dashes, {});
+        for (const cad::Chain& c : loops)
+            path(c.pts, true, cur.colour, cur.t);
+        cur.dashes = dashes;
+        item.later = !item.prims.empty();
+        return true;
+    }
+
     void unknownPattern(const QString& name) override
     {
         const QString text = QStringLiteral("填充图案 %1 未定义，只画出其边界。").arg(name);
@@ -561,9 +580,10 @@ struct Builder final : cad::DrawSink {
 
 } // namespace
 
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, Entity* e, QStringList& said)
+void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, Entity* e, QStringList& said,
+               bool patternsLater)
 {
-    Builder b(doc, layers, item, said);
+    Builder b(doc, layers, item, said, patternsLater);
     b.add(e, Map{}, QString(), aciColour(7), 0);
 }
 

@@ -93,6 +93,9 @@ quint64 layerFingerprint(cad::Document& doc);
 
 // Builds the item of a top-level entity of the shown block; what the
 // drawing tells its command line on the way is said once, noted in `said`.
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e, QStringList& said);
+// With patternsLater, a pattern hatch's strokes are left for later (its
+// item's `later`): most of a big drawing's hatches are first seen as dots.
+void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e, QStringList& said,
+               bool patternsLater);
 
 } // namespace kelvor::scene

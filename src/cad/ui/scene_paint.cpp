@@ -63,6 +63,14 @@ const QFont& baseFont()
     return base;
 }
 
+// Below this size on screen (pixels) an item shows as a dot.
+constexpr double kDotPixels = 1.5;
+
+double pixelsAcross(const DrawingScene::Item& it, double scale)
+{
+    return std::max(it.box.maxX - it.box.minX, it.box.maxY - it.box.minY) * scale;
+}
+
 const Glyphs& glyphs()
 {
     static const Glyphs g(baseFont());
@@ -97,7 +105,7 @@ public:
     // One item, or the dot it shows as while it is smaller than a pixel or two.
     void item(const Item& it, bool hl)
     {
-        const double extent = std::max(it.box.maxX - it.box.minX, it.box.maxY - it.box.minY) * s_;
+        const double extent = pixelsAcross(it, s_);
         ++stats_.drawn;
         const bool mark = it.markFirst && pdmode_ != 0;
         // a point style smaller than a pixel or two shows as a dot, as a small
@@ -105,7 +113,7 @@ public:
         const bool tinyMark = mark && markSize_ < 1.5 && !hl;
         if (tinyMark && pdmode_ == 1)
             return;
-        if ((extent < 1.5 && !hl && !mark && !it.endless) || tinyMark) {
+        if ((extent < kDotPixels && !hl && !mark && !it.endless) || tinyMark) {
             // a dot in the colour of its first part
             batch(it.firstColour)
                 .dots.emplace_back(sx((it.box.minX + it.box.maxX) / 2), sy((it.box.minY + it.box.maxY) / 2));
@@ -496,17 +504,21 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     vis.add(vis.minX - half, vis.minY - half);
     vis.add(vis.maxX + half, vis.maxY + half);
     const std::vector<int> shown = near(vis);
+    auto lit = [&](const Item& it) { return (!highlighted.empty() && highlighted.count(it.entity)) || it.lit; };
+    std::vector<int> larger;
+    for (int index : shown)
+        if (const Item& it = items_[index]; it.later && (pixelsAcross(it, s) >= kDotPixels || lit(it)))
+            larger.push_back(index);
+    develop(larger);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;
     const double markSize = pointSizePixels(doc_ ? doc_->GetVariable(QStringLiteral("PDSIZE")).toDouble() : 0, s,
                                             view.height);
     Painter paint(painter, view, paper_, pdmode, markSize, stats_);
-    for (int index : shown) {
-        const Item& it = items_[index];
-        // selected on screen, or highlighted by a command until it says otherwise
-        paint.item(it, (!highlighted.empty() && highlighted.count(it.entity)) || it.lit);
-    }
+    // selected on screen, or highlighted by a command until it says otherwise
+    for (int index : shown)
+        paint.item(items_[index], lit(items_[index]));
     paint.finish();
 }
 

@@ -100,7 +100,9 @@ Entity* DrawingScene::pick(const Point& at, double tolerance)
     area.add(at.x + tolerance, at.y + tolerance);
     Entity* best = nullptr;
     double bestD = HUGE_VAL;
-    for (int i : near(area)) {
+    const std::vector<int> around = near(area);
+    develop(around); // picked by the strokes it shows
+    for (int i : around) {
         const double d = itemDistance(items_[i], {at.x, at.y}, nullptr);
         if (d <= tolerance && d <= bestD) { // the later one wins a tie: it lies on top
             bestD = d;
