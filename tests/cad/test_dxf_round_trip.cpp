@@ -174,25 +174,59 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
         check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());
 }
 
-// The converter's DXF holds what no save of ours changes twice either.
-TEST(DxfRoundTrip, TheCorpusDwgDrawingsSaveTheSameTwice)
+// A DWG comes back as the converter gave it: ezdxf reads our save of it
+// as it reads the converter's own DXF, and a save of the save is the same
+// to the byte (whether the row is pending or not).
+TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
 {
     const QString folder = test::corpusFolder(QStringLiteral("dwg"));
     if (folder.isEmpty())
         GTEST_SKIP() << "the public test drawings are not at hand (KELVOR_CORPUS)";
-    const DwgConverter c = dwgConverter();
-    if (c.node.isEmpty() || !QFileInfo::exists(QDir(c.folder).filePath(QStringLiteral("dwg2dxf.mjs"))))
+    const DwgConverter converter = dwgConverter();
+    if (converter.node.isEmpty() || !QFileInfo::exists(QDir(converter.folder).filePath(QStringLiteral("dwg2dxf.mjs"))))
         GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
     test::TempHome home; // the converter's scratch folders
     QTemporaryDir dir;
-    // the converter cannot read this one, which the DWG tests check
-    const QString unread = QStringLiteral("example_2004.dwg");
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dwg")}, QDir::Files, QDir::Name)) {
-        if (name == unread)
-            continue;
-        const QString said = savedTwice(QDir(folder).filePath(name), dir.filePath(name + QStringLiteral(".1.dxf")),
-                                        dir.filePath(name + QStringLiteral(".2.dxf")));
-        EXPECT_EQ(said.toStdString(), "") << name.toStdString();
+    bool ok = false;
+    const QString said = test::pythonScript(Fixture, {QStringLiteral("make"), dir.path()}, &ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
+    // example_2004 the converter cannot read, and 2004__Surface it converts
+    // to a DXF strict readers refuse: the DWG tests check both.
+    const Case cases[] = {
+        {"2000__PolyLine2D", "old polylines of every kind", true},
+        {"2000__TS1", "an R2000 sheet", true},
+        {"2004__HatchG", "hatches", true},
+        {"2004__Polyline", "polylines", true},
+        {"2007__Text", "texts", true},
+        {"2010__Text", "texts", true},
+        {"2013__gh109_1", "a Chinese drawing in GBK", true},
+        {"2018__Text", "texts", true},
+        {"example_2000", "the library's example in R2000", true},
+        {"example_2007", "the library's example in R2007", true},
+        {"example_2010", "the library's example in R2010", true},
+        {"example_2013", "the library's example in R2013", true},
+        {"example_r14", "the library's example in R14", true},
+        {"r11__entities-2d", "R11 entities", true},
+        {"sample_2000", "a sample in R2000", false},
+        {"sample_2018", "a sample in R2018", false},
+    };
+    for (const Case& c : cases) {
+        const QString dwg = QDir(folder).filePath(QLatin1String(c.file) + QStringLiteral(".dwg"));
+        const QString given = dir.filePath(QLatin1String(c.file) + QStringLiteral(".given.dxf"));
+        const QString first = dir.filePath(QLatin1String(c.file) + QStringLiteral(".1.dxf"));
+        convertDwg(dwg, given);
+        EXPECT_EQ(savedTwice(dwg, first, dir.filePath(QLatin1String(c.file) + QStringLiteral(".2.dxf"))).toStdString(),
+                  "")
+            << c.file;
+        bool same = false;
+        const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare"), given, first}, &same);
+        if (!c.pending)
+            EXPECT_TRUE(same) << c.file << " (" << c.holds << ") loses:\n" << lost.toStdString();
+        else if (same)
+            ADD_FAILURE() << c.file << " comes back whole now: it is pending no more";
+        else
+            std::cout << c.file << " still loses:\n" << lost.toStdString() << "\n";
     }
     stopDwgConverter();
 }
