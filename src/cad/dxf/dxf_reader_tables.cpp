@@ -145,11 +145,21 @@ void Reader::styleRecord(const QString& name, quint64 h)
     TextStyle& st = doc_->TextStyles().addAsRead(key);
     st.handle = h;
     st.flags = flags;
+    st.appGroups = takeAppGroups(g_);
+    st.kept.clear();
+    bool owned = false, named = false;
     for (const Pair& q : g_) {
         if (q.code == 71)
             st.generation = int(integer(q));
         else if (q.code == 42)
             st.lastHeight = real(q);
+        else if (q.code == 2 && !named)
+            named = true;
+        else if (q.code == 330 && !owned)
+            owned = true;
+        else if (q.code != 5 && q.code != 100 && q.code != 70 && (q.code < 3 || q.code > 4)
+                 && (q.code < 40 || q.code > 41) && q.code != 50)
+            st.kept.push_back({q.code, keep(q)});
         if (q.code == 3)
             st.fontFile = text(q);
         else if (q.code == 4)

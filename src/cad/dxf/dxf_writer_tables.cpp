@@ -143,7 +143,7 @@ void Writer::styleTable()
     const quint64 st = structural("TABLE:STYLE");
     tableHead("STYLE", st, doc_.TextStyles().Count());
     for (TextStyle& s : doc_.TextStyles().items()) {
-        recordHead("STYLE", handleOf(s), st, "AcDbTextStyleTableRecord");
+        recordHead("STYLE", handleOf(s), st, "AcDbTextStyleTableRecord", 5, s.appGroups);
         str(2, s.isShapeFile() ? QString() : s.Name); // a shape file has no name in the file
         integer(70, s.flags);
         num(40, s.height);
@@ -153,6 +153,7 @@ void Writer::styleTable()
         num(42, s.lastHeight);
         str(3, s.fontFile);
         str(4, s.bigFontFile);
+        keptOfRecord(s.kept);
     }
     lit(0, "ENDTAB");
 }

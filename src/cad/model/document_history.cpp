@@ -214,7 +214,8 @@ bool same(const TextStyle& a, const TextStyle& b)
 {
     return a.Name == b.Name && a.fontFile == b.fontFile && a.bigFontFile == b.bigFontFile && sameBits(a.height, b.height)
         && sameBits(a.widthFactor, b.widthFactor) && sameBits(a.oblique, b.oblique) && a.flags == b.flags
-        && a.generation == b.generation && sameBits(a.lastHeight, b.lastHeight) && a.handle == b.handle;
+        && a.generation == b.generation && sameBits(a.lastHeight, b.lastHeight) && a.handle == b.handle
+        && a.appGroups == b.appGroups && a.kept == b.kept;
 }
 
 bool same(const Linetype& a, const Linetype& b)

@@ -49,6 +49,9 @@ struct TextStyle {
     int generation = 0;     // DXF 71: 2 mirrored in x, 4 upside down
     double lastHeight = 2.5; // DXF 42
     quint64 handle = 0;
+    // As the file gave them: its reactors and extension dictionary, and its
+    // other groups (extended data: a TrueType font's name, annotative).
+    KeptGroups appGroups{}, kept{};
     bool isShapeFile() const { return flags & 1; }
 };
 
