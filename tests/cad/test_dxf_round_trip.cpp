@@ -195,14 +195,14 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
     // to a DXF strict readers refuse: the DWG tests check both.
     const Case cases[] = {
         {"2000__PolyLine2D", "old polylines of every kind", true},
-        {"2000__TS1", "an R2000 sheet", true},
+        {"2000__TS1", "an R2000 sheet", false},
         {"2004__HatchG", "hatches", true},
         {"2004__Polyline", "polylines", false},
         {"2007__Text", "texts", false},
         {"2010__Text", "texts", false},
         {"2013__gh109_1", "a Chinese drawing in GBK", true},
         {"2018__Text", "texts", true},
-        {"example_2000", "the library's example in R2000", true},
+        {"example_2000", "the library's example in R2000", false},
         {"example_2007", "the library's example in R2007", true},
         {"example_2010", "the library's example in R2010", true},
         {"example_2013", "the library's example in R2013", true},

@@ -113,6 +113,9 @@ bool Reader::entity(const Pair& start, Block& target)
         }
     }
     XData x = xdataFrom(g_, xstart);
+    if (*kind == EntityKind::Text && !dxf::aligned(d)
+        && std::any_of(g_.begin(), g_.begin() + std::ptrdiff_t(xstart), [](const Pair& q) { return q.code == 11; }))
+        d.rareMut().alignPointGiven = true; // written back although no reader needs it
     if (d.v.size() < r.kind.minVertices)
         d.v.resize(r.kind.minVertices);
     if (elevation)

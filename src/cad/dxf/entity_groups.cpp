@@ -125,9 +125,9 @@ Group thickness()
     return unless(of<Value::Real>(39, in<&Data::thickness>()), 0);
 }
 
-bool aligned(const Data& d)
+bool alignPointWritten(const Data& d)
 {
-    return d.placed().hAlign != 0 || d.placed().vAlign != 0;
+    return aligned(d) || (d.hasRare() && d.rare().alignPointGiven);
 }
 
 bool splineFit(const Data& d)
@@ -214,7 +214,7 @@ KindGroups text()
                  unless(of<Value::Angle>(51, in<&EntityPlaced::oblique>()), 0),
                  of<Value::Name>(7, in<&EntityPlaced::style>()),
                  unless(of<Value::Int>(71, in<&EntityPlaced::textGeneration>()), 0),
-                 unless(of<Value::Int>(72, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, aligned),
+                 unless(of<Value::Int>(72, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, alignPointWritten),
                  marker("AcDbText"), unless(of<Value::Int>(73, in<&EntityPlaced::vAlign>()), 0)});
 }
 
@@ -281,6 +281,11 @@ KindGroups rasterImage()
 }
 
 } // namespace
+
+bool aligned(const Entity::Data& d)
+{
+    return d.placed().hAlign != 0 || d.placed().vAlign != 0;
+}
 
 bool uniformWidth(const Entity::Data& d)
 {

@@ -201,6 +201,9 @@ inline bool takesElevation(EntityKind kind)
         || kind == EntityKind::BlockReference;
 }
 
+// A text aligned otherwise than left, whose alignment point counts.
+bool aligned(const Entity::Data& d);
+
 // A lightweight polyline whose every vertex has its constant width.
 bool uniformWidth(const Entity::Data& d);
 
