@@ -174,6 +174,48 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
         check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());
 }
 
+// What a drawing keeps as read of a kind's plane moves with it: a text,
+// polyline, circle, arc and block reference seen from below (extrusion
+// 0,0,-1), moved, turned and mirrored, are saved as ezdxf's own transform
+// of the same drawing gives them.
+TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
+{
+    QTemporaryDir dir;
+    bool ok = false;
+    const QString said = test::pythonScript(Fixture, {QStringLiteral("make"), dir.path()}, &ok);
+    if (!ok)
+        GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
+    const struct {
+        const char* name;
+        Affine t;
+    } cases[] = {
+        {"move", Affine::translation(3, -2, 0)},
+        {"rotate", Affine::rotation({1, 2, 0}, 30 * M_PI / 180)},
+        {"mirror", Affine::reflection({5, 0, 0}, {5, 1, 0})},
+        {"mirror_slanted", Affine::reflection({0, 1, 0}, {2, 3, 0})},
+    };
+    const QString input = dir.filePath(QStringLiteral("extrusion.dxf"));
+    for (const auto& c : cases) {
+        const QString expected = dir.filePath(QStringLiteral("expected-%1.dxf").arg(QLatin1String(c.name)));
+        const QString saved = dir.filePath(QStringLiteral("saved-%1.dxf").arg(QLatin1String(c.name)));
+        const Affine& t = c.t;
+        test::pythonScript(Fixture,
+                           {QStringLiteral("transform"), input, expected, QString::number(t.a, 'g', 17),
+                            QString::number(t.b, 'g', 17), QString::number(t.c, 'g', 17),
+                            QString::number(t.d, 'g', 17), QString::number(t.tx, 'g', 17),
+                            QString::number(t.ty, 'g', 17)},
+                           &ok);
+        ASSERT_TRUE(ok) << c.name;
+        const std::unique_ptr<Document> doc = readDxf(input);
+        for (Entity* e : doc->ModelSpace().entities())
+            e->TransformBy(t);
+        writeDxf(*doc, saved);
+        bool same = false;
+        const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare-turned"), expected, saved}, &same);
+        EXPECT_TRUE(same) << c.name << ":\n" << lost.toStdString();
+    }
+}
+
 // A DWG comes back as the converter gave it: ezdxf reads our save of it
 // as it reads the converter's own DXF, and a save of the save is the same
 // to the byte (whether the row is pending or not).

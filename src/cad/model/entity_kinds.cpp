@@ -117,11 +117,71 @@ bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
     return !r.takes || r.takes(d, t);
 }
 
-Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t)
+namespace {
+
+// A kind whose points, angles and bulges are in its own plane (its object
+// coordinates), kept as read seen from below (extrusion 0,0,-1): there the
+// plane's x and z run against the drawing's.
+bool seenFromBelow(EntityKind kind, const Entity::Data& d)
+{
+    const bool planar = kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
+        || kind == EntityKind::BlockReference || kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d;
+    if (!planar || !d.hasRare())
+        return false;
+    double n[3] = {0, 0, 1};
+    for (const KeptInPlace& k : d.rare().kept)
+        if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
+            n[(k.group.code - 210) / 10] = keptNumber(k.group).value_or(0);
+    return n[0] == 0 && n[1] == 0 && n[2] < 0;
+}
+
+// Whether a mirror turns the plane over, to be seen from above (as ezdxf
+// and the CAD program mirror it); a block reference stays seen from below
+// and takes the mirror in its scales.
+bool turnsOver(EntityKind kind, const Affine& t)
+{
+    return t.reflects() && kind != EntityKind::BlockReference;
+}
+
+// The transform as the plane seen from below takes it, after the flip of
+// x and z that gives the drawing's points; flipped back again unless it
+// turns the plane over (the caller then turns the extrusion over).
+Affine throughBelow(EntityKind kind, const Affine& t)
+{
+    Affine u = t;
+    u.a = -t.a;
+    u.c = -t.c;
+    u.zz = -t.zz;
+    u.turn = std::numeric_limits<double>::quiet_NaN();
+    if (turnsOver(kind, t))
+        return u;
+    u.a = t.a;
+    u.b = -t.b;
+    u.tx = -t.tx;
+    u.zz = t.zz;
+    u.tz = -t.tz;
+    u.turn = -t.turn;
+    return u;
+}
+
+void turnOver(Entity::Data& d)
+{
+    for (KeptInPlace& k : d.rareMut().kept)
+        if (k.group.code == 230)
+            k.group.value = groupReal(-keptNumber(k.group).value_or(-1));
+}
+
+} // namespace
+
+Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& drawn)
 {
     const KindRow& r = rowFor(kind, d);
+    const bool below = seenFromBelow(kind, d);
+    const Affine t = below ? throughBelow(kind, drawn) : drawn;
     const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     Entity::Data out = d;
+    if (below && turnsOver(kind, drawn))
+        turnOver(out);
     transformVertices(out, u);
     if (r.transform)
         r.transform(kind, out, u);
