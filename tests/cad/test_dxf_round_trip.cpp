@@ -84,7 +84,9 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         GTEST_SKIP() << "python3-ezdxf is not installed: " << said.toStdString();
     const Case cases[] = {
         {"mtext_embedded", "an mtext holding an embedded object (columns) beside one without", false},
-        {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1)", false},
+        {"extrusion", "a mirrored text, polyline, circle, arc, lwpolyline and block reference (extrusion 0,0,-1), "
+                      "an mtext turned by its direction",
+         false},
         {"elevation", "an R12 circle, arc and text whose height is group 38", false},
         {"layer_values", "layers' lineweight, no-plot flag, reference flags, true colour", false},
         {"entity_values", "entities' true colour, transparency, plot style and material", false},
@@ -174,10 +176,11 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
         check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());
 }
 
-// What a drawing keeps as read of a kind's plane moves with it: a text,
-// polyline, circle, arc and block reference seen from below (extrusion
-// 0,0,-1), moved, turned and mirrored, are saved as ezdxf's own transform
-// of the same drawing gives them.
+// What a drawing keeps as read of a kind's plane or way moves with it: a
+// text, polyline, circle, arc and block reference seen from below
+// (extrusion 0,0,-1), and an mtext turned by its direction, moved, turned
+// and mirrored, are saved as ezdxf's own transform of the same drawing
+// gives them.
 TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
 {
     QTemporaryDir dir;
@@ -208,7 +211,8 @@ TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
         ASSERT_TRUE(ok) << c.name;
         const std::unique_ptr<Document> doc = readDxf(input);
         for (Entity* e : doc->ModelSpace().entities())
-            e->TransformBy(t);
+            if (e->kind() != EntityKind::MText || !t.reflects()) // as the fixture leaves it
+                e->TransformBy(t);
         writeDxf(*doc, saved);
         bool same = false;
         const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare-turned"), expected, saved}, &same);

@@ -135,6 +135,7 @@ private:
     void afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start);
     void mtextExtras(const Pair& q, Entity::Data& d);
     void noteCarets(QByteArrayView v, Entity::Data& d);
+    void mtextDirection(Entity::Data& d);
     void lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r);
     void lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start);
     void polylineWidth(const Pair& q, Reading& r);

@@ -301,8 +301,26 @@ void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& star
         break;
     case Special::ImageDefinition: imageDefinition(e); break;
     case Special::RegionBody: regionBody(d); break;
+    case Special::MTextExtras: mtextDirection(d); break;
     default: break;
     }
+}
+
+// An mtext given its direction (11) is turned by it, as readers take it;
+// a rotation (50) the file gave beside it is kept as read among the
+// groups that go back.
+void Reader::mtextDirection(Entity::Data& d)
+{
+    const std::optional<Pt2> way = kelvor::cad::mtextDirection(d);
+    if (!way)
+        return;
+    for (const Pair& q : g_) {
+        if (q.code == 101 || q.code >= 1000) // an embedded object's own, extended data
+            break;
+        if (q.code == 50)
+            d.rareMut().extra.push_back({q.code, text(q)});
+    }
+    d.placedMut().rotation = std::atan2(way->y, way->x);
 }
 
 // A text's or an mtext's literal carets go back in the form its file wrote

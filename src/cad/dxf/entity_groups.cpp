@@ -1,5 +1,7 @@
 #include "cad/dxf/entity_groups.h"
 
+#include "cad/model/entity_kinds.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -130,6 +132,12 @@ bool alignPointWritten(const Data& d)
     return aligned(d) || (d.hasRare() && d.rare().alignPointGiven);
 }
 
+// An mtext turned by its rotation (50), not by a direction (11) kept as read.
+bool undirected(const Data& d)
+{
+    return !cad::mtextDirection(d);
+}
+
 bool splineFit(const Data& d)
 {
     return d.rare().splineType && (d.polyFlags & 4);
@@ -225,7 +233,8 @@ KindGroups mtext()
                 {marker("AcDbMText"), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
                  of<Value::Real>(41, in<&EntityRare::mtextWidth>()), of<Value::Int>(71, in<&EntityRare::attachment>()),
                  special(Special::MTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
-                 unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), rest(special(Special::MTextExtras, -1))});
+                 when(unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), undirected),
+                 rest(special(Special::MTextExtras, -1))});
 }
 
 KindGroups lwPolyline()

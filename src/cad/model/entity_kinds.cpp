@@ -111,6 +111,36 @@ bool hasBulges(const std::vector<Vertex>& v)
     return std::any_of(v.begin(), v.end(), [](const Vertex& x) { return x.bulge != 0; });
 }
 
+std::optional<Pt2> mtextDirection(const Entity::Data& d)
+{
+    if (!d.hasRare())
+        return std::nullopt;
+    std::optional<double> x, y;
+    for (const RawGroup& g : d.rare().extra) {
+        bool ok = false;
+        const double v = g.value.trimmed().toDouble(&ok);
+        if (ok && g.code == 11 && !x)
+            x = v;
+        else if (ok && g.code == 21 && !y)
+            y = v;
+    }
+    if (!x || !y || (*x == 0 && *y == 0))
+        return std::nullopt;
+    return Pt2{*x, *y};
+}
+
+void turnMTextDirection(Entity::Data& d)
+{
+    if (!mtextDirection(d))
+        return;
+    RawGroups& extra = d.rareMut().extra;
+    const double r = d.placed().rotation;
+    std::erase_if(extra, [](const RawGroup& g) { return g.code == 50; });
+    for (RawGroup& g : extra)
+        if (g.code == 11 || g.code == 21)
+            g.value = QString::fromLatin1(groupReal(g.code == 11 ? std::cos(r) : std::sin(r)));
+}
+
 bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
 {
     const KindRow& r = rowFor(kind, d);

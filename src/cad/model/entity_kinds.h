@@ -143,6 +143,13 @@ int foreignAutomation(const Entity::Data& d);
 // A kept group's number; none when it holds no finite one.
 std::optional<double> keptNumber(const KeptGroup& g);
 
+// An mtext's direction as its file gave it (11, 21 among the groups kept
+// as read): where it stands, readers take it over the rotation (50).
+std::optional<Pt2> mtextDirection(const Entity::Data& d);
+// Sets that kept direction to the mtext's rotation, and drops a rotation
+// (50) kept beside it, as a transform leaves it.
+void turnMTextDirection(Entity::Data& d);
+
 // A transform's change to the vertices every kind has: places, widths,
 // and bulges turned the other way by a reflection.
 void transformVertices(Entity::Data& d, const Affine& t);

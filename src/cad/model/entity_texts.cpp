@@ -103,6 +103,8 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
         if (kind == EntityKind::MText)
             d.rareMut().mtextWidth *= s;
         x.rotation = turnedAngle(t, x.rotation);
+        if (kind == EntityKind::MText)
+            turnMTextDirection(d);
         return;
     }
     const Pt2 u = t.linear(std::cos(x.rotation), std::sin(x.rotation));
@@ -122,6 +124,8 @@ void textTransform(EntityKind kind, Entity::Data& d, const Affine& t)
     }
     x.height *= ys;
     x.rotation = rotation;
+    if (kind == EntityKind::MText)
+        turnMTextDirection(d);
 }
 
 // Each line a single-line text where the multi-line one shows it: left
