@@ -283,14 +283,20 @@ void Writer::run()
         entity(*e, doc_.PaperSpace().recordHandle, true);
     lit(0, "ENDSEC");
     objects();
-    if (!doc_.kept().bodies.empty()) {
-        lit(0, "SECTION");
-        lit(2, "ACDSDATA");
-        kept(doc_.kept().bodies);
-        lit(0, "ENDSEC");
-    }
+    acdsData();
     lit(0, "EOF");
     out_.finish();
+}
+
+// The bodies of solids and regions as read, in their own section.
+void Writer::acdsData()
+{
+    if (doc_.kept().bodies.empty())
+        return;
+    lit(0, "SECTION");
+    lit(2, "ACDSDATA");
+    kept(doc_.kept().bodies);
+    lit(0, "ENDSEC");
 }
 
 } // namespace writing

@@ -196,6 +196,7 @@ private:
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);
     void xdata(const XData& x);
     void objects();
+    void acdsData();
     void groupObjects(quint64 groupDict, quint64 root);
     void imageObjects(quint64 imageDict, quint64 root);
     void keptObjects();
