@@ -2,6 +2,7 @@
 // refusals, and the public test drawings opened and saved as DXF beside
 // them (checked again by ezdxf through check_dwg.py).
 #include "cad/cad.h"
+#include "fake_converter.h"
 #include "platform/paths.h"
 #include "test_support.h"
 
@@ -36,12 +37,6 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& wh
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-bool converterInstalled()
-{
-    const DwgConverter c = dwgConverter();
-    return !c.node.isEmpty() && QFileInfo::exists(QDir(c.folder).filePath(QStringLiteral("dwg2dxf.mjs")));
 }
 
 // Restores the converter the program finds by itself.
@@ -162,7 +157,7 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
     const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
     if (corpus.isEmpty())
         GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
-    if (!converterInstalled())
+    if (!test::converterInstalled())
         GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
     const QString exportDir = qEnvironmentVariable("KELVOR_DWG_EXPORT_DIR");
     const QStringList corpusBefore = folderEntries(corpus);

@@ -177,10 +177,10 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
     const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
     if (corpus.isEmpty())
         GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
+    if (!test::converterInstalled())
+        GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
     const DwgConverter c = dwgConverter();
     const QString script = QDir(c.folder).filePath(QStringLiteral("dwg2dxf.mjs"));
-    if (c.node.isEmpty() || !QFileInfo::exists(script))
-        GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
     stopDwgConverter();
     QTemporaryDir out;
     const char* names[] = {"sample_2018.dwg", "example_2004.dwg", "r11__entities-2d.dwg", "2000__PolyLine2D.dwg",
