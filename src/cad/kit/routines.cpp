@@ -270,38 +270,16 @@ QString CommandLinePrompt(const QString& question, const QString& defaultValue)
     return question + QLatin1Char('<') + defaultValue + QStringLiteral(">:");
 }
 
-QString askString(Utility& u, const QString& prompt, const QString& defaultValue, bool allowBlanks)
-{
-    const QString a = u.GetString(allowBlanks, prompt);
-    return a.isEmpty() ? defaultValue : a;
-}
-
-namespace {
-
-// Enter, and an answer of 0, keep the default.
-template <class T, class Ask>
-T numberOrDefault(Ask ask, T defaultValue)
-{
-    try {
-        const T v = ask();
-        return v == 0 ? defaultValue : v;
-    } catch (const RunError& e) {
-        if (e.number() == fail::NullInput)
-            return defaultValue;
-        throw;
-    }
-}
-
-} // namespace
-
 double askReal(Utility& u, const QString& prompt, double defaultValue)
 {
-    return numberOrDefault([&] { return u.GetReal(prompt); }, defaultValue);
+    const double v = *ask(u, Question::real(prompt).whole().silent().orElse(defaultValue)).number;
+    return v == 0 ? defaultValue : v;
 }
 
 int askInteger(Utility& u, const QString& prompt, int defaultValue)
 {
-    return numberOrDefault([&] { return u.GetInteger(prompt); }, defaultValue);
+    const int v = ask(u, Question::integer(prompt).whole().silent().orElse(defaultValue)).integer();
+    return v == 0 ? defaultValue : v;
 }
 
 bool isYes(const QString& answer)
@@ -312,33 +290,12 @@ bool isYes(const QString& answer)
 int PickUntilCancel(Utility& u, const QString& prompt, const std::function<void(const Point&)>& onPoint)
 {
     int n = 0;
-    while (true) {
-        Point p;
-        try {
-            p = u.GetPoint(prompt);
-        } catch (const RunError&) {
-            return n;
-        }
+    Reply r;
+    while (attempt([&] { r = ask(u, Question::point(prompt).silent().endedByEmptyPick()); }) && r.point) {
         ++n;
-        onPoint(p);
+        onPoint(*r.point);
     }
-}
-
-int PickEntitiesUntilCancel(Utility& u, const QString& prompt,
-                            const std::function<void(Entity&, const Point&)>& onEntity)
-{
-    int n = 0;
-    while (true) {
-        Point p;
-        Entity* e = nullptr;
-        try {
-            e = u.GetEntity(p, prompt);
-        } catch (const RunError&) {
-            return n;
-        }
-        ++n;
-        onEntity(*e, p);
-    }
+    return n;
 }
 
 void AddLocatorLine(Document& doc, double x, double y)

@@ -135,17 +135,13 @@ Entity* LastModelSpaceEntity(Document& doc);
 
 // "question<default>:"
 QString CommandLinePrompt(const QString& question, const QString& defaultValue);
-// Questions with a default: an empty answer (or 0 for a number) takes it;
-// Esc still fails.
-QString askString(Utility& u, const QString& prompt, const QString& defaultValue, bool allowBlanks = false);
+// Questions with a default: Enter (or 0) takes it; Esc still fails.
 double askReal(Utility& u, const QString& prompt, double defaultValue);
 int askInteger(Utility& u, const QString& prompt, int defaultValue);
 bool isYes(const QString& answer); // Y or y
 
 // Repeats the pick until it fails (Esc, Enter or an empty pick); returns how many were taken.
 int PickUntilCancel(Utility& u, const QString& prompt, const std::function<void(const Point&)>& onPoint);
-int PickEntitiesUntilCancel(Utility& u, const QString& prompt,
-                            const std::function<void(Entity&, const Point&)>& onEntity);
 
 void AddLocatorLine(Document& doc, double x, double y);
 
