@@ -28,7 +28,10 @@ void zjzbfangge_Click(Context& ctx)
         attempt([&] { t->setColor(7); });
     };
     // Only a real cancel ends the loop; a point at easting 0 is noted.
-    PickUntilCancel(doc->Utility(), QStringLiteral("\r\n注记的位置:"), [&](const Point& p) {
+    const Question where = Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick();
+    std::optional<Point> at;
+    while (attempt([&] { at = ask(doc->Utility(), where).point; }) && at) {
+        const Point p = *at;
         Entity* east = nullptr;
         attempt([&] { east = ms.AddText(QStringLiteral(" Y ") + NumberText(p.x), {p.x + k, p.y, p.z}, h); });
         if (east)
@@ -39,7 +42,7 @@ void zjzbfangge_Click(Context& ctx)
             attempt([&] { north->Rotate(p, 1.5708); });
             dress(north);
         }
-    });
+    }
 }
 
 void zhuobiaozhuji_Click(Context& ctx)
@@ -50,13 +53,14 @@ void zhuobiaozhuji_Click(Context& ctx)
     try {
         Document& doc = app->ActiveDocument();
         Utility& u = doc.Utility();
-        Point picked;
-        Entity* line = u.GetEntity(picked, QStringLiteral("选择多义线："));
-        if (line->kind() != EntityKind::LwPolyline)
+        Entity* line = ask(u, Question::entity(QStringLiteral("选择多义线：")).askedOnce()).entity;
+        if (!line || line->kind() != EntityKind::LwPolyline)
             return;
         const std::vector<double> xy = line->Coordinates();
-        const double d = u.GetReal(QStringLiteral("请输入比例尺分母："));
-        const double k = d / 500, h = 1.2 * k;
+        const std::optional<double> d = ask(u, Question::real(QStringLiteral("请输入比例尺分母：")).whole().silent()).number;
+        if (!d)
+            return;
+        const double k = *d / 500, h = 1.2 * k;
         attempt([&] {
             doc.Layers().Add(QStringLiteral("ZB_ZJ"));
             doc.setActiveLayer(QStringLiteral("ZB_ZJ"));
@@ -79,13 +83,13 @@ void zhuobiaozhuji_Click(Context& ctx)
             const QString east = FormatPattern(x, QStringLiteral("0.000"));
             const double l = (east.size() + 4) * k;
             attempt([&] { app->ZoomWindow({x - 20 * k, y - 16 * k, 0}, {x + 23 * k, y + 16 * k, 0}); });
-            Point p;
-            try {
-                p = u.GetPoint(QStringLiteral("注记位置："));
-            } catch (const RunError&) {
+            std::optional<Point> at;
+            attempt([&] { at = ask(u, Question::point(QStringLiteral("注记位置：")).silent().endedByEmptyPick()).point; });
+            if (!at) {
                 gather();
                 return;
             }
+            const Point p = *at;
             const double s = p.x >= x ? 1 : -1; // plumb with the vertex counts as right
             const double left = s > 0 ? p.x : p.x - l;
             for (Entity* e : {ms.AddPolyline({x, y, 0, p.x, p.y, 0, p.x + s * l, p.y, 0}),

@@ -71,14 +71,9 @@ void polylinewidth_Click(Context& ctx)
         return;
     }
     double width = 0;
-    try {
-        width = doc->Utility().GetReal(QStringLiteral("输入要修改的线宽值:"));
-    } catch (const RunError& e) {
-        // Enter reads as 0; Esc leaves every polyline as it was
-        if (e.number() != fail::NullInput)
-            return;
-    }
-    if (width < 0)
+    // Enter reads as 0; Esc leaves every polyline as it was
+    const Question q = Question::real(QStringLiteral("输入要修改的线宽值:")).whole().silent().orElse(0.0);
+    if (!attempt([&] { width = *ask(doc->Utility(), q).number; }) || width < 0)
         return;
     for (Entity* e : lines)
         attempt([&] {
@@ -106,9 +101,13 @@ void tuxiangcaijian_Click(Context& ctx)
         return;
     try {
         Document& doc = app->ActiveDocument();
-        Point at;
-        Entity* image = doc.Utility().GetEntity(at, QStringLiteral("请选择图片："));
-        Entity* boundary = doc.Utility().GetEntity(at, QStringLiteral("请选择范围线："));
+        Utility& u = doc.Utility();
+        Entity* image = ask(u, Question::entity(QStringLiteral("请选择图片：")).askedOnce()).entity;
+        if (!image)
+            return;
+        Entity* boundary = ask(u, Question::entity(QStringLiteral("请选择范围线：")).askedOnce()).entity;
+        if (!boundary)
+            return;
         const std::vector<double> xy = boundary->Coordinates();
         std::vector<Given> answers{given::entity(*image), given::keyword(QStringLiteral("NEW")),
                                    given::keyword(QStringLiteral("P"))};

@@ -34,12 +34,12 @@ void jlbg_fss_Click(Context& ctx)
     Document* doc = attach(ctx, true);
     if (!doc)
         return;
-    Point p;
-    try {
-        p = doc->Utility().GetPoint(QStringLiteral("\r\n请输入起点："));
-    } catch (const RunError&) {
+    std::optional<Point> start;
+    const Question q = Question::point(QStringLiteral("\r\n请输入起点：")).silent().endedByEmptyPick();
+    attempt([&] { start = ask(doc->Utility(), q).point; });
+    if (!start)
         return; // no start point: no grid
-    }
+    const Point p = *start;
     const double w = 14, h = 4;
     Block& ms = doc->ModelSpace();
     for (int i = 0; i < 8; ++i) {

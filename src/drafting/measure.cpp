@@ -69,29 +69,33 @@ void caldist_Click(Context& ctx)
         return;
     Utility& u = doc->Utility();
     QString answer;
-    attempt([&] { answer = u.GetString(false, QStringLiteral("是不注记距离(Y/N)<Y>")).trimmed(); });
+    attempt([&] { answer = ask(u, Question::string(QStringLiteral("是不注记距离(Y/N)<Y>")).asWord()).text.trimmed(); });
     const bool annotate = answer.isEmpty() || answer == QLatin1String("y") || answer == QLatin1String("Y");
     double size = 0;
     if (annotate)
-        attempt([&] { size = float(u.GetReal(QStringLiteral("文字注记大小<0.7>"))); });
+        attempt([&] {
+            size = float(ask(u, Question::real(QStringLiteral("文字注记大小<0.7>")).whole().silent()).number.value_or(0));
+        });
     if (size == 0)
         size = 0.7;
     auto osmode = [&](int v) { attempt([&] { doc->SetVariable(QStringLiteral("osmode"), v); }); };
     Block& ms = doc->ModelSpace();
+    const Question one = Question::point(QStringLiteral("\r\n选择点1:")).silent().endedByEmptyPick();
+    const Question two = Question::point(QStringLiteral("选择点2")).silent().endedByEmptyPick();
+    const Question place = Question::point(QStringLiteral("注记位置:")).silent().endedByEmptyPick();
     // Only a real cancel ends the loop; a point at x = 0 is measured.
     while (true) {
         osmode(1);
-        Point p1, p2, note;
-        try {
-            p1 = u.GetPoint(QStringLiteral("\r\n选择点1:"));
-            p2 = u.GetPoint(QStringLiteral("选择点2"));
-            if (annotate) {
+        std::optional<Point> first, second, at;
+        attempt([&] {
+            if ((first = ask(u, one).point) && (second = ask(u, two).point) && annotate) {
                 osmode(0);
-                note = u.GetPoint(QStringLiteral("注记位置:"));
+                at = ask(u, place).point;
             }
-        } catch (const RunError&) {
+        });
+        if (!second || (annotate && !at))
             break;
-        }
+        const Point p1 = *first, p2 = *second, note = at.value_or(Point{});
         const double d = std::hypot(p1.x - p2.x, p1.y - p2.y);
         const QString distance = FormatPattern(d, QStringLiteral("0.00"));
         if (annotate) {
@@ -178,7 +182,8 @@ void fengbixianzhuji_Click(Context& ctx)
     int mismatches = 0;
     if (doc) {
         float tolerance = 0;
-        attempt([&] { tolerance = float(doc->Utility().GetReal(QStringLiteral("请输入计算面积的限差(平方米):"))); });
+        const Question q = Question::real(QStringLiteral("请输入计算面积的限差(平方米):")).whole().silent();
+        attempt([&] { tolerance = float(ask(doc->Utility(), q).number.value_or(0)); });
         Block& ms = doc->ModelSpace();
         for (Entity* e : pickPolylines(*doc)) {
             const double s = vertexArea(*e);
@@ -216,19 +221,19 @@ void addareaatboxboundary_Click(Context& ctx)
                       xstr(1000, QStringLiteral("112"))};
     Utility& u = doc->Utility();
     QString answer;
-    attempt([&] { answer = u.GetString(true, QStringLiteral("是否注记面积值？[Y/N]<N>:")); });
+    attempt([&] { answer = ask(u, Question::string(QStringLiteral("是否注记面积值？[Y/N]<N>:"))).text; });
     const bool note = answer == QLatin1String("Y") || answer == QLatin1String("y");
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 0); });
     Block& ms = doc->ModelSpace();
+    const Question inner = Question::point(QStringLiteral("指定图形内部点: ")).silent().endedByEmptyPick();
     // Only a real cancel ends the loop; a point at x = 0 is traced.
     while (true) {
         const int before = ms.Count();
-        Point p;
-        try {
-            p = u.GetPoint(QStringLiteral("指定图形内部点: "));
-        } catch (const RunError&) {
+        std::optional<Point> inside;
+        attempt([&] { inside = ask(u, inner).point; });
+        if (!inside)
             break;
-        }
+        const Point p = *inside;
         attempt([&] {
             run(*doc, QStringLiteral("_-Boundary"), {given::point(p.x, p.y), given::enter()});
         });

@@ -70,14 +70,14 @@ std::optional<float> single(double v)
 // numeric answer applies again; Enter at a real question reads as 0.
 void askValue(Utility& u, const QString& question, bool typed, float& value)
 {
-    try {
-        const std::optional<double> n = typed ? ParseNumber(u.GetString(true, question)) : u.GetReal(question);
-        if (const std::optional<float> f = n ? single(*n) : std::nullopt)
-            value = *f;
-    } catch (const RunError& e) {
-        if (e.number() == fail::NullInput)
-            value = 0;
-    }
+    std::optional<double> n;
+    if (!attempt([&] {
+            n = typed ? ParseNumber(ask(u, Question::string(question)).text)
+                      : ask(u, Question::real(question).whole().silent().orElse(0.0)).number;
+        }))
+        return;
+    if (const std::optional<float> f = n ? single(*n) : std::nullopt)
+        value = *f;
 }
 
 } // namespace
@@ -96,13 +96,16 @@ void texttools_Click(Context& ctx)
     QString keyword;
     QString search;
     float value = 0; // 0 ends the loop
+    const Question choice = Question::keyword(QStringLiteral("\r\n请选择(H高度/W宽度/S字型/R旋转/O倾斜/C替换/Insert/<空格退出>):"),
+                                              {QStringLiteral("Height"), QStringLiteral("Width"), QStringLiteral("Style"),
+                                               QStringLiteral("Rotate"), QStringLiteral("ObliqueAngle"),
+                                               QStringLiteral("Change"), QStringLiteral("Insert"), QStringLiteral("Exit")})
+                                .whole()
+                                .silent();
     while (true) {
         int count = 0;
-        attempt([&] {
-            u.InitializeUserInput(0, QStringLiteral("Height Width Style Rotate ObliqueAngle  Change Insert Exit"));
-        });
         // Esc keeps the keyword before, so the last row runs again.
-        attempt([&] { keyword = u.GetKeyword(QStringLiteral("\r\n请选择(H高度/W宽度/S字型/R旋转/O倾斜/C替换/Insert/<空格退出>):")); });
+        attempt([&] { keyword = ask(u, choice).keyword; });
         if (keyword.isEmpty())
             break;
         const std::optional<Row> row = rowOf(keyword);
@@ -145,7 +148,7 @@ void texttools_Click(Context& ctx)
         }
         case Row::Style: {
             QString style;
-            attempt([&] { style = u.GetString(true, QStringLiteral("输入转换后字体名:")); });
+            attempt([&] { style = ask(u, Question::string(QStringLiteral("输入转换后字体名:"))).text; });
             if (style.trimmed().isEmpty()) {
                 ended = true;
                 break;
@@ -159,8 +162,8 @@ void texttools_Click(Context& ctx)
         }
         case Row::Change: {
             QString replacement;
-            attempt([&] { search = u.GetString(true, QStringLiteral("输入要替换的文字:")); });
-            attempt([&] { replacement = u.GetString(true, QStringLiteral("输入替换后的文字:")); });
+            attempt([&] { search = ask(u, Question::string(QStringLiteral("输入要替换的文字:"))).text; });
+            attempt([&] { replacement = ask(u, Question::string(QStringLiteral("输入替换后的文字:"))).text; });
             apply([&](Entity& t) {
                 if (t.TextString() != search)
                     fault(fail::Failed, QStringLiteral("TextString"));
@@ -235,7 +238,8 @@ void crooslinetext_Click(Context& ctx)
     });
     Utility& u = doc->Utility();
     QString annotation;
-    attempt([&] { annotation = u.GetString(true, QStringLiteral("请输入要注记的文字(默认字体名为[等线体]):")).trimmed(); });
+    const Question text = Question::string(QStringLiteral("请输入要注记的文字(默认字体名为[等线体]):"));
+    attempt([&] { annotation = ask(u, text).text.trimmed(); });
     if (annotation.isEmpty())
         return;
     std::vector<Entity*> lines;
@@ -247,10 +251,12 @@ void crooslinetext_Click(Context& ctx)
     });
     if (lines.empty())
         return;
-    float gap = 0;
-    attempt([&] { gap = float(u.GetInteger(QStringLiteral("请输入字间隔[按线平分<默认>]:"))); });
+    const Question spacing = Question::integer(QStringLiteral("请输入字间隔[按线平分<默认>]:")).whole().silent();
+    const Question height = Question::real(QStringLiteral("请输入文字高度<默人1.50>:")).whole().silent();
+    float gap = 0; // Enter keeps the even spread, and the height of 1.5
+    attempt([&] { gap = float(ask(u, spacing).integer()); });
     double h = 0;
-    attempt([&] { h = u.GetReal(QStringLiteral("请输入文字高度<默人1.50>:")); });
+    attempt([&] { h = ask(u, height).number.value_or(0); });
     if (h == 0)
         h = 1.5;
     const int n = int(annotation.size());
@@ -322,17 +328,15 @@ void xunxu_zhu_Click(Context& ctx)
     try {
         Document& doc = app->ActiveDocument();
         Utility& u = doc.Utility();
-        double v = 0;
-        try {
-            v = u.GetReal(QStringLiteral("\r\n请输入初始值:"));
-        } catch (const RunError& e) {
-            if (e.number() != fail::NullInput) // Enter reads as 0
-                throw;
-        }
+        // Enter reads as 0
+        double v = *ask(u, Question::real(QStringLiteral("\r\n请输入初始值:")).whole().silent().orElse(0.0)).number;
+        const Question place = Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick();
         Block& ms = doc.ModelSpace();
         for (; v <= 1000000; v += 1) {
-            const Point at = u.GetPoint(QStringLiteral("\r\n注记的位置:"));
-            Entity* t = ms.AddText(SignedNumberText(v), at, 14);
+            const std::optional<Point> at = ask(u, place).point;
+            if (!at)
+                break;
+            Entity* t = ms.AddText(SignedNumberText(v), *at, 14);
             t->Update();
         }
     } catch (const RunError&) {

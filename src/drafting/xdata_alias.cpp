@@ -38,8 +38,8 @@ void findxdataxtype_Click(Context& ctx)
     Utility& u = doc->Utility();
     XData items;
     attempt([&] {
-        Point at;
-        items = u.GetEntity(at, QStringLiteral("提示"))->GetXData(QString());
+        if (Entity* e = ask(u, Question::entity(QStringLiteral("提示")).askedOnce()).entity)
+            items = e->GetXData(QString());
     });
     // A cancelled pick or an entity without data shows the line break alone.
     QString text = QStringLiteral("\r\n");

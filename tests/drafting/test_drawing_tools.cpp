@@ -51,6 +51,7 @@ TEST(PolylineWidth, SetsOneWidthOrChangesNothing)
         {"1.25", "real", "1.25", 1.25, "已修改线型宽度为：1.25"},
         {"1", "real", "1", 1, "已修改线型宽度为：1"},
         {"esc", "esc", "", 0.5, ""},
+        {"enter reads as 0", "enter", "", 0, "已修改线型宽度为：0"},
         {"negative", "real", "-1", 0.5, ""},
     };
     for (const auto& c : cases) {
