@@ -88,14 +88,18 @@ void addcassshuxing_Click(Context& ctx)
     // The first refused step ends the copy; targets done so far keep their changes.
     try {
         Utility& u = utilityOf(*app);
-        Point pick;
-        const Entity* source = u.GetEntity(pick, QStringLiteral("请选择源目标:"));
+        const Entity* source = ask(u, Question::entity(QStringLiteral("请选择源目标:")).askedOnce()).entity;
+        if (!source)
+            return;
         const int color = source->Color();
         const QString linetype = source->Linetype();
         const QString layer = source->Layer();
         const XData data = source->GetXData(QString());
         while (true) {
-            Entity* target = utilityOf(*app).GetEntity(pick, QStringLiteral("选择要更改的目标:"));
+            Entity* target =
+                ask(utilityOf(*app), Question::entity(QStringLiteral("选择要更改的目标:")).askedOnce()).entity;
+            if (!target)
+                return;
             target->setColor(color);
             target->setLinetype(linetype);
             target->setLayer(layer);
@@ -168,7 +172,8 @@ void addassist_Click(Context& ctx)
     prompt(*app, QStringLiteral("[植被填充层处理]\r\n"));
     // A refused question leaves the answer empty, which moves to ASSIST.
     QString answer;
-    attempt([&] { answer = utilityOf(*app).GetString(true, QStringLiteral("<1>.将植被边界线放入Assist图层<2>.还原:")); });
+    const Question q = Question::string(QStringLiteral("<1>.将植被边界线放入Assist图层<2>.还原:"));
+    attempt([&] { answer = ask(utilityOf(*app), q).text; });
     const std::optional<VegetationMove> move = vegetationMove(answer);
     if (!move) {
         scratchSet(*app, kText); // any other answer searches no layer

@@ -245,13 +245,11 @@ void checkjmdfang_Click(Context& ctx)
 namespace {
 
 // A command-line answer without blanks; none for Esc.
-std::optional<QString> ask(Document& doc, const QString& question)
+std::optional<QString> askWord(Document& doc, const QString& question)
 {
-    try {
-        return doc.Utility().GetString(false, question);
-    } catch (const RunError&) {
-        return std::nullopt;
-    }
+    std::optional<QString> word;
+    attempt([&] { word = ask(doc.Utility(), Question::string(question).asWord()).text; });
+    return word;
 }
 
 void act(Document& doc, Entity& e, ClosureAction action, const Pt2& first)
@@ -266,7 +264,7 @@ void act(Document& doc, Entity& e, ClosureAction action, const Pt2& first)
         break;
     case ClosureAction::Delete: {
         attempt([&] { e.setVisible(false); });
-        const bool confirmed = deletionConfirmed(ask(doc, QStringLiteral("不删除(x)/确认<下一目标>")));
+        const bool confirmed = deletionConfirmed(askWord(doc, QStringLiteral("不删除(x)/确认<下一目标>")));
         attempt([&] { e.setVisible(true); }); // a kept outline stays pickable
         linetype(kContinuous);
         if (confirmed)
@@ -326,7 +324,7 @@ void jmdclosecheck_Click(Context& ctx)
         attempt([&] { app->ZoomWindow({first.x - 20, first.y - 20, 0}, {first.x + 20, first.y + 20, 0}); });
         attempt([&] { e->setLinetype(QStringLiteral("X5")); });
         const ClosureAction action =
-            closureAction(ask(*doc, QStringLiteral("删除D/退出O/闭合C/标记N/分层F/简房线P/阳台Y<N>:")));
+            closureAction(askWord(*doc, QStringLiteral("删除D/退出O/闭合C/标记N/分层F/简房线P/阳台Y<N>:")));
         if (action == ClosureAction::Stop)
             break;
         act(*doc, *e, action, first);

@@ -20,6 +20,8 @@ const QString kThrough = QStringLiteral("tHrough");
 
 // Where the offset could not be taken: the command draws nothing from it.
 const QString kNoOffset = QStringLiteral("未能生成阳台平行线，未绘制阳台。");
+// Said when the person ends the one-sided balconies.
+const QString kQuit = QStringLiteral("程序退出!");
 
 // The single new polyline the OFFSET text made of the wall line: of the
 // wall's kind and vertex count, model space one longer than before.
@@ -118,8 +120,9 @@ void circlechange_Click(Context& ctx)
     Entity* replacement = nullptr;
     try {
         Document& doc = app->ActiveDocument();
-        Point pick;
-        Entity* circle = doc.Utility().GetEntity(pick, QStringLiteral("请选择目标:"));
+        Entity* circle = ask(doc.Utility(), Question::entity(QStringLiteral("请选择目标:")).askedOnce()).entity;
+        if (!circle)
+            return;
         const double r = shownRadius(circle->Radius());
         const Point centre = circle->Center();
         const int color = circle->Color();
@@ -153,13 +156,10 @@ void breakpolytype2_Click(Context& ctx)
         return;
     Utility& u = doc->Utility();
     std::vector<Point> picks;
-    try {
-        while (picks.size() < 11) {
-            const Point p = u.GetPoint(QStringLiteral("选择通过房边的点:"));
-            picks.push_back({p.x, p.y, 0});
-        }
-    } catch (const RunError&) {
-    }
+    const Question wallPoint = Question::point(QStringLiteral("选择通过房边的点:")).silent().endedByEmptyPick();
+    std::optional<Point> p;
+    while (picks.size() < 11 && attempt([&] { p = ask(u, wallPoint).point; }) && p)
+        picks.push_back({p->x, p->y, 0});
     if (picks.size() < 2)
         return; // a balcony needs two wall points
     std::vector<double> wallXyz;
@@ -172,18 +172,20 @@ void breakpolytype2_Click(Context& ctx)
     auto removeWall = [&] { attempt([&] { wall->Delete(); }); };
 
     QString option;
-    Point side;
-    try {
-        const QString width = u.GetString(true, QStringLiteral("请输入宽度(回车则选阳台通过的点):"));
+    std::optional<Point> side;
+    attempt([&] {
+        const QString width = ask(u, Question::string(QStringLiteral("请输入宽度(回车则选阳台通过的点):"))).text;
         const bool through = TrimBlanks(width).isEmpty();
         option = through ? kThrough : width;
-        side = u.GetPoint(through ? QStringLiteral("阳台经过的点:") : QStringLiteral("阳台方向:"));
-    } catch (const RunError&) {
+        const QString where = through ? QStringLiteral("阳台经过的点:") : QStringLiteral("阳台方向:");
+        side = ask(u, Question::point(where).silent().endedByEmptyPick()).point;
+    });
+    if (!side) {
         removeWall();
         return;
     }
     const int before = doc->ModelSpace().Count();
-    attempt([&] { run(*doc, QStringLiteral("_offset"), offsetAnswers(option, *wall, side)); });
+    attempt([&] { run(*doc, QStringLiteral("_offset"), offsetAnswers(option, *wall, *side)); });
     Entity* offset = nullptr;
     attempt([&] { offset = offsetLine(*doc, before, *wall); });
     removeWall();
@@ -210,10 +212,15 @@ void danbianyangtai_Click(Context& ctx)
         while (true) {
             Document& doc = app->ActiveDocument();
             Utility& u = doc.Utility();
-            Point pick;
-            const Entity* outline = u.GetEntity(pick, QStringLiteral("选择房层边线(请用Nea捕捉):"));
-            const std::vector<Pt2> ring = edgeRing(*outline);
-            const std::optional<size_t> edge = pickedEdge(ring, {pick.x, pick.y}, u);
+            const Reply picked =
+                ask(u, Question::entity(QStringLiteral("选择房层边线(请用Nea捕捉):")).endedByEmptyPick().askedOnce());
+            if (!picked.entity) { // Enter or a pick on nothing ends as Esc does; a word typed, silently
+                if (picked.given.kind != Input::Kind::Text)
+                    prompt(*app, kQuit);
+                return;
+            }
+            const std::vector<Pt2> ring = edgeRing(*picked.entity);
+            const std::optional<size_t> edge = pickedEdge(ring, {picked.pick.x, picked.pick.y}, u);
             if (!edge) {
                 u.Prompt(QStringLiteral("未捕捉到房屋边线!"));
                 return;
@@ -223,9 +230,12 @@ void danbianyangtai_Click(Context& ctx)
             try {
                 wall->setColor(5);
                 wall->Update();
-                const Point through = u.GetPoint(QStringLiteral("阳台经过点:"));
+                const std::optional<Point> through =
+                    ask(u, Question::point(QStringLiteral("阳台经过点:")).silent().endedByEmptyPick()).point;
+                if (!through) // Enter ends as Esc does
+                    fault(fail::Cancelled, QStringLiteral("cancelled"));
                 const int before = doc.ModelSpace().Count();
-                run(doc, QStringLiteral("_offset"), offsetAnswers(kThrough, *wall, through));
+                run(doc, QStringLiteral("_offset"), offsetAnswers(kThrough, *wall, *through));
                 Entity* offset = offsetLine(doc, before, *wall);
                 if (!offset) {
                     wall->Delete();
@@ -245,7 +255,7 @@ void danbianyangtai_Click(Context& ctx)
         }
     } catch (const RunError& e) {
         if (isCancel(e))
-            prompt(*app, QStringLiteral("程序退出!"));
+            prompt(*app, kQuit);
     }
 }
 
@@ -256,8 +266,9 @@ void weiqiangmen_Click(Context& ctx)
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     std::optional<Point> p1, p2;
-    attempt([&] { p1 = doc->Utility().GetPoint(QStringLiteral("插入点:")); });
-    attempt([&] { p2 = doc->Utility().GetPoint(QStringLiteral("插入点:")); });
+    const Question corner = Question::point(QStringLiteral("插入点:")).silent().endedByEmptyPick();
+    attempt([&] { p1 = ask(doc->Utility(), corner).point; });
+    attempt([&] { p2 = ask(doc->Utility(), corner).point; });
     if (p1 && p2) { // a missing point draws no gate
         Entity* gate = nullptr;
         attempt([&] { gate = doc->ModelSpace().AddPolyline({p1->x, p1->y, 0, p2->x, p2->y, 0}); });
@@ -282,8 +293,9 @@ void sdcassobj_Click(Context& ctx)
     try {
         Document& doc = app->ActiveDocument();
         Utility& u = doc.Utility();
-        Point pick;
-        Entity* e = u.GetEntity(pick, QStringLiteral("请选择:"));
+        Entity* e = ask(u, Question::entity(QStringLiteral("请选择:")).askedOnce()).entity;
+        if (!e)
+            return;
         const QString layer = e->Layer();
         const QString linetype = e->Linetype();
         const int color = e->Color();
@@ -313,14 +325,17 @@ void breakpolytype_Click(Context& ctx)
     if (!app)
         return;
     Document* doc = nullptr;
-    Entity* e = nullptr;
-    Point pick;
+    Reply picked;
     try {
         doc = &app->ActiveDocument();
-        e = doc->Utility().GetEntity(pick, QStringLiteral("选择图元："));
+        picked = ask(doc->Utility(), Question::entity(QStringLiteral("选择图元：")).askedOnce());
     } catch (const RunError&) {
-        return; // a cancelled pick sends nothing
+        return;
     }
+    Entity* e = picked.entity;
+    if (!e)
+        return; // a cancelled pick sends nothing
+    const Point pick = picked.pick;
     attempt([&] { run(*doc, QStringLiteral("_break"), {given::entity(*e, pick), given::point(pick)}); });
     prompt(*app, QStringLiteral("已完成线的断开！"));
 }

@@ -297,6 +297,42 @@ TEST(Balcony, SingleEdgeMissOrCancelDrawsNothing)
     EXPECT_TRUE(h.app.journal().isEmpty());
 }
 
+// Enter, Esc or a pick on nothing ends the balconies with a word; a word
+// typed at the edge question ends them silently. No wall line stays.
+TEST(Balcony, SingleEdgeEndingAnswers)
+{
+    const struct {
+        const char* name;
+        const char* kind; // at the edge question ("" picks the outline's edge)
+        const char* text;
+        const char* through; // at the through point, after the edge was picked
+        bool quit;           // "程序退出!" said
+    } cases[] = {
+        {"esc at the edge", "esc", "", "", true},
+        {"enter at the edge", "enter", "", "", true},
+        {"a word at the edge", "keyword", "x", "", false},
+        {"a pick on nothing", "entity", "", "", true},
+        {"a handle of nothing", "entity", "FFFF", "", true},
+        {"enter at the through point", "", "", "enter", true},
+    };
+    for (const auto& c : cases) {
+        ToolHost h;
+        Entity* outline = test::lwPoly(h.ms(), {0, 0, 10, 0, 10, 5, 0, 5}, true);
+        if (!*c.kind)
+            h.answerEntity(outline->Handle(), 0, 2.5);
+        else if (QLatin1String(c.kind) == QLatin1String("entity"))
+            h.answerEntity(QString::fromLatin1(c.text), 20, 20);
+        else
+            h.answer(QString::fromLatin1(c.kind), QString::fromLatin1(c.text));
+        if (*c.through)
+            h.answer(QString::fromLatin1(c.through));
+        cass::danbianyangtai_Click(h.home.context);
+        EXPECT_EQ(h.ms().Count(), 1) << c.name;
+        EXPECT_EQ(h.app.transcript().endsWith(u("程序退出!")), c.quit) << c.name << qPrintable(h.app.transcript());
+        EXPECT_TRUE(h.app.journal().isEmpty()) << c.name;
+    }
+}
+
 TEST(WallGate, ThreeTimesThePicksAboutTheirMidpoint)
 {
     ToolHost h;
