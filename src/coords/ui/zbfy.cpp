@@ -131,17 +131,17 @@ void Zbfy::Command22_Click(int index)
         return; // the window stays as it was
     hide();
     cad::attempt([&] { app->activate(app->Caption()); });
-    cad::Point p;
-    try {
-        p = app->ActiveDocument().Utility().GetPoint(QString::fromUtf8(PickRows[index].prompt));
-    } catch (const RunError&) {
+    std::optional<cad::Point> p;
+    const cad::Question q = cad::Question::point(QString::fromUtf8(PickRows[index].prompt)).silent().endedByEmptyPick();
+    cad::attempt([&] { p = cad::ask(app->ActiveDocument().Utility(), q).point; });
+    if (!p) {
         ctx_.ui().message(QStringLiteral("没有获取坐标值。"), QStringLiteral("提示"), Icon::Exclamation);
         show();
         raise();
         return;
     }
-    text22_[PickRows[index].x]->setText(FormatFixed(p.y, 4));
-    text22_[PickRows[index].y]->setText(FormatFixed(p.x, 4));
+    text22_[PickRows[index].x]->setText(FormatFixed(p->y, 4));
+    text22_[PickRows[index].y]->setText(FormatFixed(p->x, 4));
     // From now on an ordinary window over the main window.
     setWindowModality(Qt::NonModal);
     show();
