@@ -107,6 +107,13 @@ FileStamp stateOf(int fd)
     return ::fstat(fd, &st) == 0 ? stampFrom(st) : FileStamp{};
 }
 
+FileStamp stateOf(const QString& nativePath)
+{
+    struct stat st;
+    return !nativePath.isEmpty() && ::stat(paths::nativeName(nativePath).constData(), &st) == 0 ? stampFrom(st)
+                                                                                               : FileStamp{};
+}
+
 bool stillAsStamped(int fd, const FileStamp& stamped)
 {
     const FileStamp now = stateOf(fd);

@@ -26,14 +26,17 @@ struct FileStamp {
     {
         return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
     }
+    bool sameFile(const FileStamp& o) const { return known() && o.known() && device == o.device && inode == o.inode; }
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 // The stamp of the file at the path (a link followed), or of an open file,
 // its bytes digested by reads from its start.
 FileStamp stampOf(const QString& nativePath);
 FileStamp stampOf(int fd);
-// The same without the digest: a look, no read.
+// The same without the digest: a look, no read; by path, found by the bytes
+// that name it (a name held in GBK bytes too).
 FileStamp stateOf(int fd);
+FileStamp stateOf(const QString& nativePath);
 
 // A person's drawing, document or sheet is stamped when opened and saved,
 // and checked here before it is saved again: raises ChangedOnDisk (75),

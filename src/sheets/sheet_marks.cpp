@@ -22,16 +22,11 @@ void add250200tk_Click(Context& ctx)
         return;
     try {
         cad::Document& doc = app->ActiveDocument();
-        const cad::Question inside = cad::Question::point(QStringLiteral("\r\n图幅内点:")).silent().endedByEmptyPick();
-        while (true) {
-            // Enter, Esc or a pick on nothing: the frames are done
-            std::optional<cad::Point> p;
-            if (!attempt([&] { p = cad::ask(doc.Utility(), inside).point; }) || !p)
-                return;
-            cad::Entity* frame = doc.ModelSpace().AddPolyline(sheetFrameVertices(p->x, p->y));
+        cad::PickUntilCancel(doc.Utility(), QStringLiteral("\r\n图幅内点:"), [&](const cad::Point& p) {
+            cad::Entity* frame = doc.ModelSpace().AddPolyline(sheetFrameVertices(p.x, p.y));
             frame->setClosed(true);
             frame->Update();
-        }
+        });
     } catch (const RunError&) {
         // any failure ends the command; the frames drawn stay
     }

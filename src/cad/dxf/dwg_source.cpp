@@ -16,7 +16,6 @@
 
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 namespace kelvor::cad {
 namespace {
@@ -144,20 +143,6 @@ QStringList eachDrawingOnce(const QStringList& names)
     return out;
 }
 
-namespace {
-
-// When the file at a native path last changed, in milliseconds, found by the
-// bytes that name it, so a name held in GBK bytes too; none when nothing is there.
-std::optional<qint64> modifiedMs(const QString& nativePath)
-{
-    struct stat st;
-    if (::stat(paths::nativeName(nativePath).constData(), &st) != 0)
-        return std::nullopt;
-    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-}
-
-} // namespace
-
 QString drawingToOpen(const QString& path)
 {
     const QString trimmed = path.trimmed();
@@ -167,10 +152,11 @@ QString drawingToOpen(const QString& path)
     const QString stem = isDwgName(trimmed) ? trimmed.chopped(4) : trimmed;
     const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : stem + QStringLiteral(".dwg"));
     const QString dxf = paths::resolve(stem + kDrawingExtension);
-    const std::optional<qint64> dwgTime = modifiedMs(dwg), dxfTime = modifiedMs(dxf);
-    if (dxfTime && (!dwgTime || *dxfTime > *dwgTime))
+    const FileStamp dwgState = stateOf(dwg), dxfState = stateOf(dxf);
+    // to the millisecond, as the file dialogs show it
+    if (dxfState.known() && (!dwgState.known() || dxfState.modifiedNs / 1000000 > dwgState.modifiedNs / 1000000))
         return dxf;
-    return dwgTime || isDwgName(trimmed) ? dwg : dxf;
+    return dwgState.known() || isDwgName(trimmed) ? dwg : dxf;
 }
 
 UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason) : UnreadableDrawing(reason), path_(path) {}

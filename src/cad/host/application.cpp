@@ -7,6 +7,7 @@
 #include "platform/commands.h"
 #include "platform/context.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "routines/routines.h"
 
 #include "cad/model/layouts.h"
@@ -16,10 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
-#include <utility>
-#include <sys/stat.h>
 
 namespace kelvor::cad {
 
@@ -372,16 +370,6 @@ QString fileKey(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-// The file at a path (a link followed), found by the bytes that name it, so
-// a name held in GBK bytes, which Qt cannot see, is found too.
-std::optional<std::pair<dev_t, ino_t>> fileAt(const QString& path)
-{
-    struct stat st;
-    if (::stat(paths::nativeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return std::pair{st.st_dev, st.st_ino};
-}
-
 } // namespace
 
 Document* Application::openAt(const QString& file) const
@@ -389,12 +377,12 @@ Document* Application::openAt(const QString& file) const
     // one file under two names (letter case, links, GBK bytes) is one
     // drawing: a second copy would let one go stale and later overwrite the other
     const QString wanted = fileKey(file);
-    const auto wantedFile = fileAt(file);
+    const FileStamp wantedFile = stateOf(file);
     for (const auto& d : docs_) {
         if (d->FullName().isEmpty())
             continue;
         if (fileKey(d->FullName()).compare(wanted, Qt::CaseInsensitive) == 0
-            || (wantedFile && fileAt(d->FullName()) == wantedFile))
+            || stateOf(d->FullName()).sameFile(wantedFile))
             return d.get();
     }
     return nullptr;
