@@ -156,7 +156,7 @@ void breakpolytype2_Click(Context& ctx)
         return;
     Utility& u = doc->Utility();
     std::vector<Point> picks;
-    const Question wallPoint = Question::point(QStringLiteral("选择通过房边的点:")).silent().endedByEmptyPick();
+    const Question wallPoint = Question::pointOrNone(QStringLiteral("选择通过房边的点:"));
     std::optional<Point> p;
     while (picks.size() < 11 && attempt([&] { p = ask(u, wallPoint).point; }) && p)
         picks.push_back({p->x, p->y, 0});
@@ -178,7 +178,7 @@ void breakpolytype2_Click(Context& ctx)
         const bool through = TrimBlanks(width).isEmpty();
         option = through ? kThrough : width;
         const QString where = through ? QStringLiteral("阳台经过的点:") : QStringLiteral("阳台方向:");
-        side = ask(u, Question::point(where).silent().endedByEmptyPick()).point;
+        side = ask(u, Question::pointOrNone(where)).point;
     });
     if (!side) {
         removeWall();
@@ -231,7 +231,7 @@ void danbianyangtai_Click(Context& ctx)
                 wall->setColor(5);
                 wall->Update();
                 const std::optional<Point> through =
-                    ask(u, Question::point(QStringLiteral("阳台经过点:")).silent().endedByEmptyPick()).point;
+                    ask(u, Question::pointOrNone(QStringLiteral("阳台经过点:"))).point;
                 if (!through) // Enter ends as Esc does
                     fault(fail::Cancelled, QStringLiteral("cancelled"));
                 const int before = doc.ModelSpace().Count();
@@ -266,7 +266,7 @@ void weiqiangmen_Click(Context& ctx)
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     std::optional<Point> p1, p2;
-    const Question corner = Question::point(QStringLiteral("插入点:")).silent().endedByEmptyPick();
+    const Question corner = Question::pointOrNone(QStringLiteral("插入点:"));
     attempt([&] { p1 = ask(doc->Utility(), corner).point; });
     attempt([&] { p2 = ask(doc->Utility(), corner).point; });
     if (p1 && p2) { // a missing point draws no gate

@@ -28,10 +28,7 @@ void zjzbfangge_Click(Context& ctx)
         attempt([&] { t->setColor(7); });
     };
     // Only a real cancel ends the loop; a point at easting 0 is noted.
-    const Question where = Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick();
-    std::optional<Point> at;
-    while (attempt([&] { at = ask(doc->Utility(), where).point; }) && at) {
-        const Point p = *at;
+    PickUntilCancel(doc->Utility(), QStringLiteral("\r\n注记的位置:"), [&](const Point& p) {
         Entity* east = nullptr;
         attempt([&] { east = ms.AddText(QStringLiteral(" Y ") + NumberText(p.x), {p.x + k, p.y, p.z}, h); });
         if (east)
@@ -42,7 +39,7 @@ void zjzbfangge_Click(Context& ctx)
             attempt([&] { north->Rotate(p, 1.5708); });
             dress(north);
         }
-    }
+    });
 }
 
 void zhuobiaozhuji_Click(Context& ctx)
@@ -84,7 +81,7 @@ void zhuobiaozhuji_Click(Context& ctx)
             const double l = (east.size() + 4) * k;
             attempt([&] { app->ZoomWindow({x - 20 * k, y - 16 * k, 0}, {x + 23 * k, y + 16 * k, 0}); });
             std::optional<Point> at;
-            attempt([&] { at = ask(u, Question::point(QStringLiteral("注记位置：")).silent().endedByEmptyPick()).point; });
+            attempt([&] { at = ask(u, Question::pointOrNone(QStringLiteral("注记位置："))).point; });
             if (!at) {
                 gather();
                 return;

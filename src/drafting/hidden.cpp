@@ -35,7 +35,7 @@ void jlbg_fss_Click(Context& ctx)
     if (!doc)
         return;
     std::optional<Point> start;
-    const Question q = Question::point(QStringLiteral("\r\n请输入起点：")).silent().endedByEmptyPick();
+    const Question q = Question::pointOrNone(QStringLiteral("\r\n请输入起点："));
     attempt([&] { start = ask(doc->Utility(), q).point; });
     if (!start)
         return; // no start point: no grid

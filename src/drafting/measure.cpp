@@ -80,9 +80,9 @@ void caldist_Click(Context& ctx)
         size = 0.7;
     auto osmode = [&](int v) { attempt([&] { doc->SetVariable(QStringLiteral("osmode"), v); }); };
     Block& ms = doc->ModelSpace();
-    const Question one = Question::point(QStringLiteral("\r\n选择点1:")).silent().endedByEmptyPick();
-    const Question two = Question::point(QStringLiteral("选择点2")).silent().endedByEmptyPick();
-    const Question place = Question::point(QStringLiteral("注记位置:")).silent().endedByEmptyPick();
+    const Question one = Question::pointOrNone(QStringLiteral("\r\n选择点1:"));
+    const Question two = Question::pointOrNone(QStringLiteral("选择点2"));
+    const Question place = Question::pointOrNone(QStringLiteral("注记位置:"));
     // Only a real cancel ends the loop; a point at x = 0 is measured.
     while (true) {
         osmode(1);
@@ -225,7 +225,7 @@ void addareaatboxboundary_Click(Context& ctx)
     const bool note = answer == QLatin1String("Y") || answer == QLatin1String("y");
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 0); });
     Block& ms = doc->ModelSpace();
-    const Question inner = Question::point(QStringLiteral("指定图形内部点: ")).silent().endedByEmptyPick();
+    const Question inner = Question::pointOrNone(QStringLiteral("指定图形内部点: "));
     // Only a real cancel ends the loop; a point at x = 0 is traced.
     while (true) {
         const int before = ms.Count();

@@ -330,7 +330,7 @@ void xunxu_zhu_Click(Context& ctx)
         Utility& u = doc.Utility();
         // Enter reads as 0
         double v = *ask(u, Question::real(QStringLiteral("\r\n请输入初始值:")).whole().silent().orElse(0.0)).number;
-        const Question place = Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick();
+        const Question place = Question::pointOrNone(QStringLiteral("\r\n注记的位置:"));
         Block& ms = doc.ModelSpace();
         for (; v <= 1000000; v += 1) {
             const std::optional<Point> at = ask(u, place).point;

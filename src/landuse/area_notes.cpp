@@ -51,7 +51,7 @@ void drawdljarea_Click(Context& ctx)
     });
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 0); });
     std::optional<Point> at;
-    attempt([&] { at = ask(u, Question::point(QStringLiteral("绘制位置:")).silent().endedByEmptyPick()).point; });
+    attempt([&] { at = ask(u, Question::pointOrNone(QStringLiteral("绘制位置:"))).point; });
     if (!at)
         return; // no table without its position
     attempt([&] { run(*doc, QStringLiteral("_statdlj"), landClassTableAnswers(*at)); });

@@ -142,7 +142,7 @@ void jzdbgxxxxx_Click(Context& ctx)
     Utility& u = doc->Utility();
     std::optional<Point> at;
     attempt([&] {
-        at = ask(u, Question::point(QStringLiteral("\r\n请输入起点：")).silent().endedByEmptyPick()).point;
+        at = ask(u, Question::pointOrNone(QStringLiteral("\r\n请输入起点："))).point;
     });
     if (!at || (at->x == 0 && at->y == 0))
         return;
@@ -215,13 +215,8 @@ void jzdtoprints_Click(Context& ctx)
     if (!doc)
         return;
     Utility& u = doc->Utility();
-    const auto pointAt = [&](const QString& prompt) {
-        std::optional<Point> p;
-        attempt([&] { p = ask(u, Question::point(prompt).silent().endedByEmptyPick()).point; });
-        return p;
-    };
-    const std::optional<Point> first = pointAt(QStringLiteral("第一页左上角:"));
-    const std::optional<Point> last = first ? pointAt(QStringLiteral("最后页左上角:")) : std::nullopt;
+    const std::optional<Point> first = pickedPoint(u, QStringLiteral("第一页左上角:"));
+    const std::optional<Point> last = first ? pickedPoint(u, QStringLiteral("最后页左上角:")) : std::nullopt;
     if (!last)
         return;
     const Point p1 = *first, pn = *last;

@@ -128,7 +128,7 @@ void placeLandClassCode(Context& ctx, const QString& name)
     cad::attempt([&] {
         cad::Document& doc = app->ActiveDocument();
         const std::optional<cad::Point> at =
-            cad::ask(doc.Utility(), cad::Question::point(QStringLiteral("\r\n注记的位置:")).silent().endedByEmptyPick())
+            cad::ask(doc.Utility(), cad::Question::pointOrNone(QStringLiteral("\r\n注记的位置:")))
                 .point;
         if (at)
             doc.ModelSpace().AddText(code, *at, 4.0)->Update();

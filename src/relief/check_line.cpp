@@ -65,7 +65,7 @@ void lwpolyinsertpoint_Click(Context& ctx)
             attempt([&] { marker->setColor(kMarkerColour); });
         std::optional<cad::Point> pick;
         attempt([&] {
-            pick = cad::ask(doc->Utility(), cad::Question::point(QStringLiteral("图面点位:")).silent().endedByEmptyPick())
+            pick = cad::ask(doc->Utility(), cad::Question::pointOrNone(QStringLiteral("图面点位:")))
                        .point;
         });
         if (!pick) {

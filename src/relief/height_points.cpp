@@ -77,11 +77,7 @@ void addgcd_Click(Context& ctx)
     const NoteScale scale = noteScale(answer);
     cad::Block& ms = doc->ModelSpace();
     // Enter, Esc or a pick on nothing ends the notes
-    const auto pointAt = [&](const QString& prompt) {
-        std::optional<cad::Point> p;
-        cad::attempt([&] { p = cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point; });
-        return p;
-    };
+    const auto pointAt = [&](const QString& prompt) { return cad::pickedPoint(u, prompt); };
     while (true) {
         const std::optional<cad::Point> p1 = pointAt(QStringLiteral("选择等高线:"));
         if (!p1)
@@ -117,7 +113,7 @@ void shuimiangaochenzj_Click(Context& ctx)
         cad::Document& doc = app->ActiveDocument();
         cad::Utility& u = doc.Utility();
         const auto pointAt = [&](const QString& prompt) {
-            return cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point;
+            return cad::ask(u, cad::Question::pointOrNone(prompt)).point;
         };
         while (const std::optional<cad::Point> p = pointAt(QStringLiteral("高程点位:"))) {
             const std::optional<cad::Point> q = p->z != 0 ? pointAt(QStringLiteral("请输入注记位置:")) : p;

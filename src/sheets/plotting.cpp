@@ -86,14 +86,6 @@ std::optional<double> askNumber(cad::Utility& u, const QString& prompt)
     return v;
 }
 
-// Enter, Esc or a pick on nothing: none.
-std::optional<cad::Point> askPoint(cad::Utility& u, const QString& prompt)
-{
-    std::optional<cad::Point> p;
-    attempt([&] { p = cad::ask(u, cad::Question::point(prompt).silent().endedByEmptyPick()).point; });
-    return p;
-}
-
 std::optional<PrintFrameSize> askFrameSize(cad::Utility& u)
 {
     const double paper = askNumber(u, QStringLiteral("请选择纸张[<1>.A3 <2>.A4 <3>.自定义纸张大小]/<1>:")).value_or(1);
@@ -121,8 +113,8 @@ void greatusersize_Click(Context& ctx)
         return;
     cad::Utility& u = doc->Utility();
     const std::optional<PrintFrameSize> size = askFrameSize(u);
-    const std::optional<cad::Point> low = askPoint(u, QStringLiteral("\r\n点取所打印范围的左下角:"));
-    const std::optional<cad::Point> high = low ? askPoint(u, QStringLiteral("\r\n点取所打印范围的右上角:")) : std::nullopt;
+    const std::optional<cad::Point> low = cad::pickedPoint(u, QStringLiteral("\r\n点取所打印范围的左下角:"));
+    const std::optional<cad::Point> high = low ? cad::pickedPoint(u, QStringLiteral("\r\n点取所打印范围的右上角:")) : std::nullopt;
     if (!high || !size)
         return;
     const cad::Point lo = *low, hi = *high;
@@ -148,8 +140,8 @@ void rotatedwgfile_Click(Context& ctx)
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     cad::Utility& u = doc->Utility();
-    const std::optional<cad::Point> first = askPoint(u, QStringLiteral("\r\n请输入起点："));
-    const std::optional<cad::Point> second = first ? askPoint(u, QStringLiteral("\r\n请输入起点：")) : std::nullopt;
+    const std::optional<cad::Point> first = cad::pickedPoint(u, QStringLiteral("\r\n请输入起点："));
+    const std::optional<cad::Point> second = first ? cad::pickedPoint(u, QStringLiteral("\r\n请输入起点：")) : std::nullopt;
     if (!second || first->x == 0 || second->x == 0)
         return;
     const cad::Point p1 = *first, p2 = *second;

@@ -42,7 +42,7 @@ void openzhidingtufu_Click(Context& ctx)
         app.activate(app.Caption());
         const std::optional<cad::Point> p =
             cad::ask(app.ActiveDocument().Utility(),
-                     cad::Question::point(QStringLiteral("\r\n图幅内点:")).silent().endedByEmptyPick())
+                     cad::Question::pointOrNone(QStringLiteral("\r\n图幅内点:")))
                 .point;
         if (!p)
             return;

@@ -287,13 +287,19 @@ bool isYes(const QString& answer)
     return answer.trimmed().compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
 }
 
+std::optional<Point> pickedPoint(Utility& u, const QString& prompt)
+{
+    std::optional<Point> p;
+    attempt([&] { p = ask(u, Question::pointOrNone(prompt)).point; });
+    return p;
+}
+
 int PickUntilCancel(Utility& u, const QString& prompt, const std::function<void(const Point&)>& onPoint)
 {
     int n = 0;
-    Reply r;
-    while (attempt([&] { r = ask(u, Question::point(prompt).silent().endedByEmptyPick()); }) && r.point) {
+    while (const std::optional<Point> p = pickedPoint(u, prompt)) {
         ++n;
-        onPoint(*r.point);
+        onPoint(*p);
     }
     return n;
 }

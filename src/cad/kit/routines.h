@@ -140,6 +140,8 @@ double askReal(Utility& u, const QString& prompt, double defaultValue);
 int askInteger(Utility& u, const QString& prompt, int defaultValue);
 bool isYes(const QString& answer); // Y or y
 
+// One pick: the point, or none at Esc, Enter or a pick on nothing.
+std::optional<Point> pickedPoint(Utility& u, const QString& prompt);
 // Repeats the pick until it fails (Esc, Enter or an empty pick); returns how many were taken.
 int PickUntilCancel(Utility& u, const QString& prompt, const std::function<void(const Point&)>& onPoint);
 

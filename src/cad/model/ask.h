@@ -179,6 +179,9 @@ struct Question {
 
     static Question of(Wants wants, const QString& prompt);
     static Question point(const QString& prompt) { return of(Wants::Point, prompt); }
+    // A point as the toolbox asks it: asked again saying nothing, and none
+    // at Enter or a pick on nothing, which ends what the command was doing.
+    static Question pointOrNone(const QString& prompt) { return point(prompt).silent().endedByEmptyPick(); }
     static Question distance(const QString& prompt) { return of(Wants::Distance, prompt); }
     static Question angle(const QString& prompt) { return of(Wants::Angle, prompt); }
     static Question integer(const QString& prompt) { return of(Wants::Integer, prompt).asWord(); }

@@ -132,7 +132,7 @@ void Zbfy::Command22_Click(int index)
     hide();
     cad::attempt([&] { app->activate(app->Caption()); });
     std::optional<cad::Point> p;
-    const cad::Question q = cad::Question::point(QString::fromUtf8(PickRows[index].prompt)).silent().endedByEmptyPick();
+    const cad::Question q = cad::Question::pointOrNone(QString::fromUtf8(PickRows[index].prompt));
     cad::attempt([&] { p = cad::ask(app->ActiveDocument().Utility(), q).point; });
     if (!p) {
         ctx_.ui().message(QStringLiteral("没有获取坐标值。"), QStringLiteral("提示"), Icon::Exclamation);
