@@ -207,9 +207,9 @@ TEST(BatchSave, PurgeAndTheClosingMessage)
     }
 }
 
-TEST(BatchSave, ADrawingNamedInGbkBytesIsCounted)
+TEST(BatchSave, ADrawingNamedInGbkBytesIsOpenedAndSaved)
 {
-    // 测试.dxf as an archive made on Windows unpacks it: not passed over
+    // 测试.dxf as an archive made on Windows unpacks it: opened and saved as any other
     test::CadHost host;
     QDir().mkpath(host.home.path(QStringLiteral("d:\\s")));
     {
@@ -221,9 +221,8 @@ TEST(BatchSave, ADrawingNamedInGbkBytesIsCounted)
     ASSERT_EQ(::link(QFile::encodeName(host.home.path(QStringLiteral("d:\\s\\a.dxf"))).constData(), gbkName.constData()), 0);
     host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
     zoomalldwg_Click(host.home.context);
-    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(), u("共有1个图形文件未能打开！"));
-    EXPECT_TRUE(host.app.transcript().contains(u("无法打开图形文件: d:\\s\\测试.dxf")))
-        << host.app.transcript().toStdString();
+    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(), u("已完成对图形文件的全图显示保存！"));
+    EXPECT_FALSE(host.app.transcript().contains(u("无法打开图形文件"))) << host.app.transcript().toStdString();
 }
 
 TEST(Plotting, FrameSizesAndTiles)
