@@ -19,36 +19,6 @@ using cad::EntityKind;
 using cad::Point;
 using cad::Pt2;
 
-QRgb aciColour(int aci)
-{
-    aci = std::abs(aci);
-    static const QRgb base[10] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),   qRgb(255, 255, 0), qRgb(0, 255, 0),
-                                  qRgb(0, 255, 255),   qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(255, 255, 255),
-                                  qRgb(128, 128, 128), qRgb(192, 192, 192)};
-    if (aci < 10)
-        return base[aci];
-    if (aci >= 250 && aci <= 255) {
-        static const int grey[6] = {51, 91, 132, 173, 214, 255};
-        return qRgb(grey[aci - 250], grey[aci - 250], grey[aci - 250]);
-    }
-    if (aci > 255)
-        return base[7];
-    // 10..249: 24 hues of 15 degrees; the last digit steps the value down in
-    // pairs, odd digits are the pale half-saturated shade
-    static const double value[5] = {255, 204, 153, 127, 76};
-    const double hue = ((aci / 10) - 1) * 15.0;
-    const double v = value[(aci % 10) / 2];
-    const double low = (aci % 2) ? v * 0.5 : 0;
-    auto channel = [&](double offset) {
-        double h = std::fmod(hue + offset, 360.0);
-        // 1 on [-60, 60] around the channel's own hue, ramps over 60 degrees
-        double d = std::abs(h > 180 ? h - 360 : h);
-        double f = d <= 60 ? 1 : (d >= 120 ? 0 : (120 - d) / 60);
-        return int(low + (v - low) * f);
-    };
-    return qRgb(channel(0), channel(-120), channel(-240));
-}
-
 cad::Box ViewTransform::visible() const
 {
     Box b;

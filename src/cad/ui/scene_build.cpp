@@ -14,7 +14,39 @@
 #include <cmath>
 #include <utility>
 
-namespace kelvor::scene {
+namespace kelvor {
+
+QRgb aciColour(int aci)
+{
+    aci = std::abs(aci);
+    static const QRgb base[10] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),   qRgb(255, 255, 0), qRgb(0, 255, 0),
+                                  qRgb(0, 255, 255),   qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(255, 255, 255),
+                                  qRgb(128, 128, 128), qRgb(192, 192, 192)};
+    if (aci < 10)
+        return base[aci];
+    if (aci >= 250 && aci <= 255) {
+        static const int grey[6] = {51, 91, 132, 173, 214, 255};
+        return qRgb(grey[aci - 250], grey[aci - 250], grey[aci - 250]);
+    }
+    if (aci > 255)
+        return base[7];
+    // 10..249: 24 hues of 15 degrees; the last digit steps the value down in
+    // pairs, odd digits are the pale half-saturated shade
+    static const double value[5] = {255, 204, 153, 127, 76};
+    const double hue = ((aci / 10) - 1) * 15.0;
+    const double v = value[(aci % 10) / 2];
+    const double low = (aci % 2) ? v * 0.5 : 0;
+    auto channel = [&](double offset) {
+        double h = std::fmod(hue + offset, 360.0);
+        // 1 on [-60, 60] around the channel's own hue, ramps over 60 degrees
+        double d = std::abs(h > 180 ? h - 360 : h);
+        double f = d <= 60 ? 1 : (d >= 120 ? 0 : (120 - d) / 60);
+        return int(low + (v - low) * f);
+    };
+    return qRgb(channel(0), channel(-120), channel(-240));
+}
+
+namespace scene {
 
 using cad::Box;
 using cad::Entity;
@@ -96,10 +128,10 @@ struct Builder final : cad::DrawSink {
         QString layer;
         int depth = 0;
         std::vector<double> dashes; // drawing units; empty: solid
-        std::vector<DrawingScene::DashText> texts; // of a complex linetype
+        std::vector<DashText> texts; // of a complex linetype
     };
 
-    Builder(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, QStringList& said, bool later)
+    Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later)
         : doc(doc)
         , layers(layers)
         , item(item)
@@ -110,7 +142,7 @@ struct Builder final : cad::DrawSink {
 
     cad::Document& doc;
     const Layers& layers;
-    DrawingScene::Item& item;
+    Item& item;
     QStringList& said;
     const bool later; // a top-level pattern hatch's strokes left for later
     Piece cur;
@@ -120,8 +152,8 @@ struct Builder final : cad::DrawSink {
     {
         if (pts.empty())
             return;
-        DrawingScene::Prim p;
-        p.kind = pts.size() == 1 ? DrawingScene::Prim::Dot : DrawingScene::Prim::Path;
+        Prim p;
+        p.kind = pts.size() == 1 ? Prim::Dot : Prim::Path;
         p.closed = closed && pts.size() > 2;
         p.colour = colour;
         p.first = quint32(item.pts.size());
@@ -139,8 +171,8 @@ struct Builder final : cad::DrawSink {
                 d *= t.lengthScale();
             p.pattern = int(item.rareParts().patterns.size());
             item.rareParts().patterns.push_back(std::move(scaled));
-            std::vector<DrawingScene::DashText> texts = cur.texts;
-            for (DrawingScene::DashText& x : texts) {
+            std::vector<DashText> texts = cur.texts;
+            for (DashText& x : texts) {
                 x.height *= t.lengthScale();
                 x.dx *= t.lengthScale();
                 x.dy *= t.lengthScale();
@@ -178,14 +210,14 @@ struct Builder final : cad::DrawSink {
     }
 
     // The texts of the same linetype, resolved and scaled the same way.
-    std::vector<DrawingScene::DashText> textsOf(const QString& linetype, const QString& layer,
-                                                const std::vector<DrawingScene::DashText>& byBlock,
+    std::vector<DashText> textsOf(const QString& linetype, const QString& layer,
+                                                const std::vector<DashText>& byBlock,
                                                 double scale) const
     {
         if (isByBlock(linetype))
             return byBlock;
-        std::vector<DrawingScene::DashText> x = layers.texts.value(linetypeKey(linetype, layer));
-        for (DrawingScene::DashText& e : x) {
+        std::vector<DashText> x = layers.texts.value(linetypeKey(linetype, layer));
+        for (DashText& e : x) {
             e.height *= scale;
             e.dx *= scale;
             e.dy *= scale;
@@ -195,8 +227,8 @@ struct Builder final : cad::DrawSink {
 
     void fill(const std::vector<Pt2>& pts, QRgb colour)
     {
-        DrawingScene::Prim p;
-        p.kind = DrawingScene::Prim::Fill;
+        Prim p;
+        p.kind = Prim::Fill;
         p.closed = true;
         p.colour = colour;
         p.first = quint32(item.pts.size());
@@ -213,7 +245,7 @@ struct Builder final : cad::DrawSink {
         if (s.isEmpty() || h <= 0)
             return;
         const Map m = t.then(local);
-        DrawingScene::TextRun run;
+        TextRun run;
         run.text = s;
         run.w = w > 0 ? w : h * cad::textUnits(s);
         run.h = h;
@@ -227,8 +259,8 @@ struct Builder final : cad::DrawSink {
             const Pt2 q = m.at(u, v);
             item.box.add(q.x, q.y);
         }
-        DrawingScene::Prim p;
-        p.kind = DrawingScene::Prim::Text;
+        Prim p;
+        p.kind = Prim::Text;
         p.colour = colour;
         p.text = int(item.texts.size());
         item.texts.push_back(std::move(run));
@@ -278,7 +310,7 @@ struct Builder final : cad::DrawSink {
 
     void add(Entity* e, const Map& t, const QString& parentLayer, QRgb parentColour, int depth,
              const std::vector<double>& parentDashes = {},
-             const std::vector<DrawingScene::DashText>& parentTexts = {})
+             const std::vector<DashText>& parentTexts = {})
     {
         if (!e->Visible() || e->isErased())
             return;
@@ -310,8 +342,8 @@ struct Builder final : cad::DrawSink {
     void mark(const Pt2& at, double angle) override
     {
         path({at}, false, cur.colour, cur.t);
-        DrawingScene::Prim& m = item.prims.back();
-        m.kind = DrawingScene::Prim::Mark;
+        Prim& m = item.prims.back();
+        m.kind = Prim::Mark;
         m.width = angle + std::atan2(cur.t.c, cur.t.a);
     }
 
@@ -359,8 +391,8 @@ struct Builder final : cad::DrawSink {
         }
         if (constant) {
             path(pts, closed, colour, t);
-            DrawingScene::Prim& p = item.prims.back();
-            p.kind = DrawingScene::Prim::WidePath;
+            Prim& p = item.prims.back();
+            p.kind = Prim::WidePath;
             p.width = w0 * t.lengthScale();
             // the stroke reaches half a width beyond the centre line
             const double half = p.width / 2;
@@ -422,7 +454,7 @@ struct Builder final : cad::DrawSink {
             outline.push_back(t.at(q.x, q.y));
         const QImage picture = pictureOf(doc, im.file);
         if (!picture.isNull() && im.shown) {
-            DrawingScene::ImageRun run;
+            ImageRun run;
             run.image = im.transparent ? picture : picture.convertToFormat(QImage::Format_RGB32);
             const Pt2 o = t.at(im.topLeft.x, im.topLeft.y), du = t.at(im.topRight.x, im.topRight.y),
                       dv = t.at(im.bottomLeft.x, im.bottomLeft.y); // the top left is pixel (0, 0)
@@ -435,8 +467,8 @@ struct Builder final : cad::DrawSink {
             run.m[5] = o.y;
             if (im.clipped)
                 run.clip = outline;
-            DrawingScene::Prim p;
-            p.kind = DrawingScene::Prim::Image;
+            Prim p;
+            p.kind = Prim::Image;
             p.colour = colour;
             p.text = int(item.rareParts().images.size());
             for (const Pt2& q : outline)
@@ -483,8 +515,8 @@ struct Builder final : cad::DrawSink {
             item.pts.resize(start);
             return;
         }
-        DrawingScene::Prim p;
-        p.kind = DrawingScene::Prim::Fill;
+        Prim p;
+        p.kind = Prim::Fill;
         p.closed = true;
         p.colour = cur.colour;
         p.first = quint32(start);
@@ -498,8 +530,8 @@ struct Builder final : cad::DrawSink {
     {
         if (outline.size() < 3)
             return;
-        DrawingScene::Prim p;
-        p.kind = DrawingScene::Prim::Mask;
+        Prim p;
+        p.kind = Prim::Mask;
         p.closed = true;
         p.colour = cur.colour;
         p.first = quint32(item.pts.size());
@@ -514,10 +546,10 @@ struct Builder final : cad::DrawSink {
 
     void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) override
     {
-        for (const auto& [pts, kind] : {std::pair{&ends, DrawingScene::Prim::Strokes}, {&dots, DrawingScene::Prim::Dot}}) {
+        for (const auto& [pts, kind] : {std::pair{&ends, Prim::Strokes}, {&dots, Prim::Dot}}) {
             if (pts->empty())
                 continue;
-            DrawingScene::Prim p;
+            Prim p;
             p.kind = kind;
             p.colour = cur.colour;
             p.first = quint32(item.pts.size());
@@ -526,7 +558,7 @@ struct Builder final : cad::DrawSink {
                 item.pts.push_back(w);
                 item.box.add(w.x, w.y);
             }
-            p.count = quint32(pts->size() - (kind == DrawingScene::Prim::Strokes ? pts->size() % 2 : 0));
+            p.count = quint32(pts->size() - (kind == Prim::Strokes ? pts->size() % 2 : 0));
             item.prims.push_back(p);
         }
     }
@@ -538,8 +570,8 @@ struct Builder final : cad::DrawSink {
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         if (!(len > 0) || !std::isfinite(len))
             return;
-        DrawingScene::Prim p;
-        p.kind = DrawingScene::Prim::Endless;
+        Prim p;
+        p.kind = Prim::Endless;
         p.closed = bothWays;
         p.colour = cur.colour;
         p.first = quint32(item.pts.size());
@@ -580,11 +612,12 @@ struct Builder final : cad::DrawSink {
 
 } // namespace
 
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, Entity* e, QStringList& said,
+void buildItem(cad::Document& doc, const Layers& layers, Item& item, Entity* e, QStringList& said,
                bool patternsLater)
 {
     Builder b(doc, layers, item, said, patternsLater);
     b.add(e, Map{}, QString(), aciColour(7), 0);
 }
 
-} // namespace kelvor::scene
+} // namespace scene
+} // namespace kelvor

@@ -3,7 +3,8 @@
 // dots, text runs and pictures in drawing units, block references with
 // their contents, colours and linetypes resolved. What each kind is made
 // of is its row's to say (cad/model/entity_draw.h); this is the sink.
-#include "cad/ui/cad_scene.h"
+#include "cad/model/document.h"
+#include "cad/ui/scene_item.h"
 
 #include "platform/text_file.h"
 
@@ -21,7 +22,7 @@ struct Layers {
     };
     QHash<QString, L> byName;
     QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
-    QHash<QString, std::vector<DrawingScene::DashText>> texts; // of complex linetypes, the same way
+    QHash<QString, std::vector<DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
     explicit Layers(cad::Document& doc)
@@ -35,7 +36,7 @@ struct Layers {
                 p.push_back(d * (ltscale > 0 ? ltscale : 1));
             if (std::any_of(p.begin(), p.end(), [](double d) { return d < 0; })) {
                 patterns.insert(t.Name.toUpper(), std::move(p)); // without a gap it is drawn solid
-                std::vector<DrawingScene::DashText> x = dashTexts(doc, t, ltscale > 0 ? ltscale : 1);
+                std::vector<DashText> x = dashTexts(doc, t, ltscale > 0 ? ltscale : 1);
                 if (!x.empty())
                     texts.insert(t.Name.toUpper(), std::move(x));
             }
@@ -52,11 +53,11 @@ struct Layers {
 
     // The text elements of a linetype (flag 2 of group 74); shapes are not
     // drawn. A style of fixed height scales it, else the scale is the height.
-    static std::vector<DrawingScene::DashText> dashTexts(cad::Document& doc, const cad::Linetype& t, double scale)
+    static std::vector<DashText> dashTexts(cad::Document& doc, const cad::Linetype& t, double scale)
     {
-        std::vector<DrawingScene::DashText> out;
+        std::vector<DashText> out;
         for (size_t i = 0; i < t.elements.size() && i < t.pattern.size(); ++i) {
-            DrawingScene::DashText x;
+            DashText x;
             x.element = i;
             int flags = 0;
             double size = 0;
@@ -95,7 +96,7 @@ quint64 layerFingerprint(cad::Document& doc);
 // drawing tells its command line on the way is said once, noted in `said`.
 // With patternsLater, a pattern hatch's strokes are left for later (its
 // item's `later`): most of a big drawing's hatches are first seen as dots.
-void buildItem(cad::Document& doc, const Layers& layers, DrawingScene::Item& item, cad::Entity* e, QStringList& said,
+void buildItem(cad::Document& doc, const Layers& layers, Item& item, cad::Entity* e, QStringList& said,
                bool patternsLater);
 
 } // namespace kelvor::scene

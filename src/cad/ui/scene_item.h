@@ -1,0 +1,93 @@
+#pragma once
+// What the window keeps of an entity to paint and pick it: its parts in
+// drawing units, made by the scene's builder (scene_build) and walked by
+// the scene (cad_scene).
+#include "cad/model/geometry.h"
+
+#include <QImage>
+#include <QRgb>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace kelvor {
+
+namespace cad {
+class Entity;
+}
+
+// The colour of an AutoCAD colour index on the host's black background.
+QRgb aciColour(int aci);
+
+namespace scene {
+
+struct Prim {
+    // Strokes: pairs of ends; Dot: each point; Endless: a point and a
+    // step along the line (closed: both ways), drawn to the view's edges;
+    // Mask: an outline filled with the background over what came before.
+    enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless, Mask };
+    Kind kind = Path;
+    bool closed = false;
+    QRgb colour = 0;
+    quint32 first = 0, count = 0; // points of the item
+    double width = 0;             // wide path, drawing units; a point's angle (mark)
+    int text = -1;                // text run of the item; image run (image)
+    int pattern = -1;             // linetype pattern of a path (item's patterns)
+};
+// A line of text: its box, width w and height h in its own units, mapped
+// to drawing units by m (x = m0 u + m1 v + m4, y = m2 u + m3 v + m5).
+struct TextRun {
+    QString text;
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    double w = 0, h = 0;
+    mutable double advance100 = -1; // the font's advance at 100 px, measured once
+    mutable bool wide = false;      // holds ideographs
+};
+// A raster image: its picture, its pixel (column, row from the top)
+// to drawing map as a text run's m, and its clip outline (drawing units).
+struct ImageRun {
+    QImage image;
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<cad::Pt2> clip;
+};
+// A complex linetype's text, standing at the end of its pattern element:
+// offsets along and across the path, height (drawing units) and angle
+// (radians; to the path unless absolute).
+struct DashText {
+    size_t element = 0;
+    QString text;
+    double height = 0, rotation = 0, dx = 0, dy = 0;
+    bool absolute = false;
+};
+struct Item {
+    cad::Entity* entity = nullptr;
+    cad::Box box;
+    std::vector<cad::Pt2> pts;
+    std::vector<Prim> prims;
+    std::vector<TextRun> texts;
+    // Few entities carry dashes or pictures: kept apart so that every
+    // item of a big drawing stays small to make and to walk.
+    struct Rare {
+        std::vector<std::vector<double>> patterns; // dash lengths in drawing units (gaps negative)
+        std::vector<std::vector<DashText>> patternTexts; // beside patterns, one list each
+        std::vector<ImageRun> images;
+    };
+    std::unique_ptr<Rare> rare;
+    Rare& rareParts()
+    {
+        if (!rare)
+            rare = std::make_unique<Rare>();
+        return *rare;
+    }
+    bool live = false;
+    bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
+    bool markFirst = false; // its first part is a point style
+    bool endless = false;   // runs without end: drawn in every view
+    // a pattern hatch shown by its loops until drawn large enough to show
+    // its strokes, made then (develop); its box is its loops'
+    bool later = false;
+    QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
+};
+
+} // namespace scene
+} // namespace kelvor
