@@ -3,6 +3,7 @@
 #include "cad/host/application.h"
 #include "cad/host/cmd_commands.h"
 #include "cad/model/geom_curve.h"
+#include "cad/model/object_selector.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "cad/model/document.h"
 #include "cad/model/geom_snap.h"
-#include "cad/model/selection.h"
+#include "cad/model/object_selector.h"
 
 #include "platform/scripted.h"
 #include "routines/routines.h"

@@ -321,19 +321,6 @@ struct Frozen {
     }
 };
 
-// Model space's entities, each once, in creation order.
-std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
-{
-    std::vector<Entity*> found;
-    const Frozen frozen(doc);
-    if (frozen.names.isEmpty() && filter.empty()) // nothing to ask of each: no walk over their memory
-        return doc.ModelSpace().listed();
-    forEachFetched(doc.ModelSpace().listed(), [&](Entity* e) {
-        if (frozen.selectable(*e) && filterMatches(*e, filter))
-            found.push_back(e);
-    });
-    return found;
-}
 
 std::vector<Entity*> inCreationOrder(std::vector<Entity*> v)
 {
@@ -352,6 +339,19 @@ std::vector<Pt2> polygonOf(const std::vector<double>& flat)
 }
 
 } // namespace
+
+std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
+{
+    std::vector<Entity*> found;
+    const Frozen frozen(doc);
+    if (frozen.names.isEmpty() && filter.empty()) // nothing to ask of each: no walk over their memory
+        return doc.ModelSpace().listed();
+    forEachFetched(doc.ModelSpace().listed(), [&](Entity* e) {
+        if (frozen.selectable(*e) && filterMatches(*e, filter))
+            found.push_back(e);
+    });
+    return found;
+}
 
 void SelectionSet::Select(int mode, const Point& c1, const Point& c2, const SelectionFilter& filter)
 {
@@ -473,13 +473,6 @@ void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
 
 namespace kelvor::cad {
 
-ObjectSelector::ObjectSelector(Document& doc, std::vector<Entity*> chosen)
-    : doc_(doc)
-    , chosen_(std::move(chosen))
-    , mayHoldErased_(!chosen_.empty())
-{
-}
-
 double pickReach(Document& doc)
 {
     DocumentHost* host = doc.host();
@@ -521,166 +514,9 @@ Entity* entityAt(Document& doc, const Point& p, double reach)
     return *std::max_element(hits.begin(), hits.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
 }
 
-QString ObjectSelector::prompt() const
-{
-    if (corner_ == Corner::First)
-        return QStringLiteral("指定第一个角点:");
-    if (corner_ == Corner::Second)
-        return QStringLiteral("指定对角点:");
-    return removing_ ? QStringLiteral("删除对象:") : QStringLiteral("选择对象:");
-}
-
-bool ObjectSelector::answer(const QString& text, double reach)
-{
-    said_.clear();
-    if (const std::optional<Point> p = pointOf(text.trimmed())) {
-        pick(*p, reach);
-        return true;
-    }
-    const QString k = matchKeyword(text.trimmed(), {QStringLiteral("Window"), QStringLiteral("Crossing"),
-                                                    QStringLiteral("ALL"), QStringLiteral("Last"),
-                                                    QStringLiteral("Previous"), QStringLiteral("Remove"),
-                                                    QStringLiteral("Add")});
-    if (k.isEmpty() || corner_ == Corner::Second)
-        return false;
-    if (k == QLatin1String("Window") || k == QLatin1String("Crossing")) {
-        forced_ = k == QLatin1String("Window") ? 0 : 1;
-        corner_ = Corner::First;
-    } else if (k == QLatin1String("Remove")) {
-        removing_ = true;
-    } else if (k == QLatin1String("Add")) {
-        removing_ = false;
-    } else {
-        std::vector<Entity*> list;
-        if (k == QLatin1String("ALL")) {
-            list = allSelectable(doc_, {});
-        } else if (k == QLatin1String("Last")) {
-            SelectionSet found(&doc_, QString());
-            found.Select(SelectLast);
-            list = found.entities();
-        } else {
-            for (Entity* e : doc_.previousSelection())
-                if (!e->isErased())
-                    list.push_back(e);
-        }
-        take(std::move(list), k != QLatin1String("Previous"));
-    }
-    return true;
-}
-
-void ObjectSelector::pick(const Point& p, double reach)
-{
-    said_.clear();
-    if (corner_ == Corner::First) {
-        first_ = p;
-        corner_ = Corner::Second;
-        return;
-    }
-    if (corner_ == Corner::Second) {
-        box(first_, p, forced_);
-        return;
-    }
-    Entity* hit = entityAt(doc_, p, reach);
-    if (!hit) { // empty space: the first corner of a box
-        first_ = p;
-        forced_ = -1;
-        corner_ = Corner::Second;
-        return;
-    }
-    take(pickedWithGroups(doc_, {hit}), true);
-}
-
-void ObjectSelector::pick(const std::vector<Entity*>& entities)
-{
-    said_.clear();
-    std::vector<Entity*> live;
-    for (Entity* e : entities)
-        if (e && !e->isErased())
-            live.push_back(e);
-    take(pickedWithGroups(doc_, live), false);
-}
-
 bool boxIsCrossing(const Point& a, const Point& b, int forced)
 {
     return forced >= 0 ? forced == 1 : b.x < a.x;
-}
-
-void ObjectSelector::box(const Point& a, const Point& b, int forced)
-{
-    said_.clear();
-    corner_ = Corner::None;
-    forced_ = -1;
-    SelectionSet found(&doc_, QString());
-    found.Select(boxIsCrossing(a, b, forced) ? SelectCrossing : SelectWindow, a, b);
-    take(pickedWithGroups(doc_, found.entities()), true);
-}
-
-void ObjectSelector::knowChosen()
-{
-    if (haveLaid_)
-        return;
-    have_.clear();
-    have_.reserve(chosen_.size());
-    for (const Entity* e : chosen_)
-        have_.set(e->handleValue(), answers_);
-    haveLaid_ = true;
-}
-
-void ObjectSelector::take(std::vector<Entity*> found, bool unique)
-{
-    if (chosen_.empty() && unique && !removing_) {
-        said_ = QStringLiteral("找到 %1 个").arg(found.size());
-        chosen_ = std::move(found);
-        haveLaid_ = false;
-        return;
-    }
-    knowChosen();
-    if (removing_) {
-        EntitySet gone;
-        for (Entity* e : found)
-            if (have_.erase(e->handleValue()))
-                gone.insert(e);
-        if (!gone.empty())
-            std::erase_if(chosen_, [&](Entity* e) { return gone.contains(e); });
-        said_ = QStringLiteral("删除 %1 个，总计 %2 个").arg(gone.size()).arg(chosen_.size());
-        return;
-    }
-    const quint32 answer = ++answers_;
-    int repeated = 0;
-    int count = 0;
-    for (Entity* e : found) {
-        const quint32 was = have_.find(e->handleValue());
-        if (was == answer) // twice in this answer
-            continue;
-        ++count;
-        have_.set(e->handleValue(), answer);
-        if (was == 0)
-            chosen_.push_back(e);
-        else
-            ++repeated;
-    }
-    said_ = QStringLiteral("找到 %1 个").arg(count);
-    if (repeated)
-        said_ += QStringLiteral("（%1 个重复）").arg(repeated);
-    if (size_t(count) != chosen_.size())
-        said_ += QStringLiteral("，总计 %1 个").arg(chosen_.size());
-}
-
-std::shared_ptr<const std::vector<Entity*>> ObjectSelector::finish()
-{
-    if (mayHoldErased_) {
-        size_t kept = 0; // the live ones close up in place, behind the walk
-        forEachFetched(chosen_, [&](Entity* e) {
-            if (!e->isErased())
-                chosen_[kept++] = e;
-        });
-        chosen_.resize(kept);
-    }
-    auto list = std::make_shared<const std::vector<Entity*>>(std::move(chosen_));
-    doc_.setPreviousSelection(list);
-    chosen_.clear();
-    haveLaid_ = false;
-    return list;
 }
 
 } // namespace kelvor::cad

@@ -1,7 +1,7 @@
 #pragma once
 #include "cad/dxf/dwg_source.h"
 #include "cad/host/application.h"
-#include "cad/model/selection.h"
+#include "cad/model/object_selector.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/command_line.h"
 #include "cad/ui/drag_feedback.h"
