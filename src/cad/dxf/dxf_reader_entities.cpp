@@ -6,13 +6,15 @@ void Reader::blocks()
 {
     Pair p;
     while (nextRecord(p, "BLOCK")) {
-        QString name;
+        QString name, description;
         Point base;
         int flags = 0, space = 0;
         quint64 h = 0;
         for (const Pair& q : g_) {
             if (q.code == 2)
                 name = text(q);
+            else if (q.code == 4)
+                description = text(q);
             else if (q.code == 5)
                 h = handle(q);
             else if (q.code == 10)
@@ -41,6 +43,7 @@ void Reader::blocks()
             b->beginHandle = h;
         }
         b->space = space;
+        b->description = description;
         auto rec = recordHandles_.find(name.toUpper());
         if (rec != recordHandles_.end())
             b->recordHandle = rec->second;

@@ -56,6 +56,8 @@ void Writer::block(Block& b, bool paper)
     point(10, b.Origin().x, b.Origin().y, b.Origin().z);
     str(3, b.Name());
     str(1, QString());
+    if (!b.description.isEmpty())
+        str(4, b.description);
     if (!b.isModelSpace() && &b != &doc_.PaperSpace())
         for (Entity* e : b.entities())
             entity(*e, b.recordHandle, false);
