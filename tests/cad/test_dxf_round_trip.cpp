@@ -101,6 +101,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"attrib_vertex", "attributes on layers other than their block reference's, a coloured vertex, one on its own layer", false},
         {"minsert_attribs", "attributes of a block reference of two by two copies on layers other than its own", false},
         {"lent_handle", "a polyline without a handle, and a dictionary holding the handle a reader lends it", false},
+        {"unheld_pointers", "a block's description, a dictionary's entry and a record's pointers to objects the file "
+                            "does not hold", false},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},
@@ -108,6 +110,24 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
+}
+
+// A pointer to what the file did not hold is no handle a new entity may
+// take: it would then point at that entity.
+TEST(DxfRoundTrip, AnUnheldPointerIsNoNewHandle)
+{
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString input = dir.filePath(QStringLiteral("unheld_pointers.dxf"));
+    const std::unique_ptr<Document> doc = readDxf(input);
+    const QList<QByteArray> lines = test::linesOf(test::readBytes(input));
+    const qsizetype seedAt = lines.indexOf("$HANDSEED");
+    ASSERT_GE(seedAt, 0);
+    const QString seed = QString::fromLatin1(lines.value(seedAt + 2).trimmed());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0})->Handle(), seed) << "line " << i;
+    EXPECT_TRUE(dxfBytes(*doc).contains("360\r\n" + seed.toLatin1() + "\r\n"));
 }
 
 // The groups of its VERTEX records in the save, one list for each.
@@ -245,11 +265,11 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
         {"2004__Polyline", "polylines", false},
         {"2007__Text", "texts", false},
         {"2010__Text", "texts", false},
-        {"2013__gh109_1", "a Chinese drawing in GBK", true},
+        {"2013__gh109_1", "a Chinese drawing in GBK", false},
         {"2018__Text", "texts", true},
         {"example_2000", "the library's example in R2000", false},
-        {"example_2007", "the library's example in R2007", true},
-        {"example_2010", "the library's example in R2010", true},
+        {"example_2007", "the library's example in R2007", false},
+        {"example_2010", "the library's example in R2010", false},
         {"example_2013", "the library's example in R2013", true},
         {"example_r14", "the library's example in R14", true},
         {"r11__entities-2d", "R11 entities", true},

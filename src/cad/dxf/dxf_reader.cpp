@@ -304,6 +304,7 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             // a current layer or style the tables lack: the default stays
         }
     }
+    keepUnheldPointers();
     doc_->settleHandseed(header_.seed);
     for (Entity* e : mended_)
         doc_->assignHandle(e, doc_->newHandle());

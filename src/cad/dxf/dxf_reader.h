@@ -108,6 +108,7 @@ private:
     void blocks();
     void entities(Block& target, const char* endMarker);
     void objects();
+    void keepUnheldPointers();
     bool entity(const Pair& start, Block& target);
 
     // The common groups of an entity as read.

@@ -1,4 +1,5 @@
 #include "cad/dxf/dxf_reader.h"
+#include "cad/dxf/held_handles.h"
 
 namespace kelvor::cad::reading {
 
@@ -116,6 +117,31 @@ void Reader::objects()
             keepTop(h);
         }
     }
+}
+
+// A dictionary's entry or an extension record's pointer to what the file
+// did not hold stays as read: only what a save itself leaves out takes its
+// pointers with it. A layout's block record and a draw order's entry are
+// mended as before, strict readers refuse them.
+void Reader::keepUnheldPointers()
+{
+    std::vector<quint64>& seen = tags_.handlesSeen();
+    std::sort(seen.begin(), seen.end());
+    KeptContent& kept = doc_->kept();
+    const auto look = [&](const KeptGroups& groups) {
+        for (const KeptGroup& k : groups) {
+            if (!isPointerCode(k.code))
+                continue;
+            const quint64 h = k.value.trimmed().toULongLong(nullptr, 16);
+            if (h && !std::binary_search(seen.begin(), seen.end(), h) && kept.unheldAsRead.insert(h).second)
+                kept.top = std::max(kept.top, h);
+        }
+    };
+    look(kept.rootEntries);
+    for (const KeptRecord& r : kept.objects)
+        if (r.type == "DICTIONARY" || r.type == "XRECORD")
+            look(r.groups);
+    seen = {};
 }
 
 } // namespace kelvor::cad::reading

@@ -48,6 +48,8 @@ void Tagger::collect(std::vector<Pair>& out)
             pushBack(p);
             return;
         }
+        if (p.code == 5 || p.code == 105)
+            seen_.push_back(p.value.trimmed().toULongLong(nullptr, 16));
         out.push_back(p);
     }
 }

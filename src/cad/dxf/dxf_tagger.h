@@ -149,6 +149,8 @@ public:
     }
     // The groups of one record up to (not including) the next 0.
     void collect(std::vector<Pair>& out);
+    // The handles (5, 105) of the records collected so far.
+    std::vector<quint64>& handlesSeen() { return seen_; }
     // The next record of a section (of the given type, when one is given)
     // with its groups in `groups`; false at the section's end.
     bool nextRecord(Pair& p, std::vector<Pair>& groups, const char* type = nullptr);
@@ -182,6 +184,7 @@ private:
     const QByteArray& data_;
     bool mapped_ = false;
     qsizetype dropped_ = 0;
+    std::vector<quint64> seen_;
     qsizetype pos_ = 0;
     qsizetype reportAt_ = kStep;
     int line_ = 0;

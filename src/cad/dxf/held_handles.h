@@ -17,8 +17,12 @@ public:
     }
     void add(quint64 h) { held_.insert(h); }
     void remove(quint64 h) { held_.erase(h); }
-    // 0, the null reference, counts as held.
-    bool holds(quint64 h) const { return !h || held_.count(h) || doc_.findHandle(h); }
+    // 0, the null reference, counts as held, and so does a pointer to what
+    // the file read did not hold.
+    bool holds(quint64 h) const
+    {
+        return !h || held_.count(h) || doc_.findHandle(h) || doc_.kept().unheldAsRead.count(h);
+    }
 
     // `g` without its references to what the file does not hold: such a
     // reactor, extension dictionary, dictionary entry (with its key), draw

@@ -162,6 +162,7 @@ public:
     void noteUpdate() { ++updates_; }
     std::map<QString, quint64>& structuralHandles() { return structural_; }
     KeptContent& kept() { return kept_; }
+    const KeptContent& kept() const { return kept_; }
     // A handle of an entity that was deleted (a reactor or an owner that no longer exists).
     bool isGone(quint64 h) const;
     // The last object selection (on screen or by a command), for "Previous".

@@ -2,6 +2,7 @@
 #include "cad/model/entity.h"
 #include <QString>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvor::cad {
@@ -19,6 +20,9 @@ struct KeptContent {
     std::map<quint64, QByteArray> imageNames; // their names in the image dictionary, as read
     KeptGroups bodies; // the section of the solids' and regions' bodies (ACDSDATA), as read
     quint64 top = 0;                                         // their highest handle
+    // pointers of the objects to what the file did not hold: written back
+    // as read, and never a handle given anew
+    std::unordered_set<quint64> unheldAsRead;
 };
 
 } // namespace kelvor::cad
