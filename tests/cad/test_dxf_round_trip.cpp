@@ -102,7 +102,7 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"minsert_attribs", "attributes of a block reference of two by two copies on layers other than its own", false},
         {"lent_handle", "a polyline without a handle, and a dictionary holding the handle a reader lends it", false},
         {"unheld_pointers", "a block's description, a dictionary's entry and a record's pointers to objects the file "
-                            "does not hold", false},
+                            "does not hold, an image definition no image uses", false},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},
@@ -261,12 +261,12 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
     const Case cases[] = {
         {"2000__PolyLine2D", "old polylines of every kind", true},
         {"2000__TS1", "an R2000 sheet", false},
-        {"2004__HatchG", "hatches", true},
+        {"2004__HatchG", "hatches", false},
         {"2004__Polyline", "polylines", false},
         {"2007__Text", "texts", false},
         {"2010__Text", "texts", false},
         {"2013__gh109_1", "a Chinese drawing in GBK", false},
-        {"2018__Text", "texts", true},
+        {"2018__Text", "texts", false},
         {"example_2000", "the library's example in R2000", false},
         {"example_2007", "the library's example in R2007", false},
         {"example_2010", "the library's example in R2010", false},

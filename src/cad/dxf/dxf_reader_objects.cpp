@@ -46,19 +46,24 @@ void Reader::objects()
                 root = h;
                 firstDict = false;
                 QByteArray rawKey;
+                bool keyed = false; // an entry's key, empty as it may be, is read
                 for (const Pair& q : g_) {
                     if (q.code == 3) {
                         key = text(q);
                         rawKey = keep(q);
+                        keyed = true;
                     } else if (q.code == 350 && key == QLatin1String("ACAD_GROUP")) {
                         groupDict = handle(q);
-                    } else if (q.code == 350 && key == QLatin1String("ACAD_IMAGE_DICT")) {
+                    } else if (q.code == 350 && key == QLatin1String("ACAD_IMAGE_DICT") && !images_.empty()) {
+                        // without images it is kept as read, with its definitions
                         imageDict = handle(q);
                         doc_->structuralHandles()[QStringLiteral("DICT:ACAD_IMAGE_DICT")] = imageDict;
-                    } else if ((q.code == 350 || q.code == 360) && !key.isEmpty()) {
+                    } else if ((q.code == 350 || q.code == 360) && keyed) {
                         kept.rootEntries.push_back({3, rawKey});
                         kept.rootEntries.push_back({q.code, keep(q)});
                     }
+                    if (q.code == 350 || q.code == 360)
+                        keyed = false;
                 }
                 if (root) // one without a handle gets its own when saved
                     doc_->structuralHandles()[QStringLiteral("DICT:ROOT")] = root;
@@ -103,6 +108,11 @@ void Reader::objects()
             }
             grp.AppendItems(members);
         } else if (type == "IMAGEDEF") {
+            if (images_.empty()) {
+                kept.objects.push_back({type, keptOf(g_)});
+                keepTop(h);
+                continue;
+            }
             auto it = images_.find(h);
             if (it == images_.end())
                 continue;
@@ -119,10 +129,10 @@ void Reader::objects()
     }
 }
 
-// A dictionary's entry or an extension record's pointer to what the file
-// did not hold stays as read: only what a save itself leaves out takes its
-// pointers with it. A layout's block record and a draw order's entry are
-// mended as before, strict readers refuse them.
+// A dictionary's entry, an extension record's or an image definition's
+// pointer to what the file did not hold stays as read: only what a save
+// itself leaves out takes its pointers with it. A layout's block record and
+// a draw order's entry are mended as before, strict readers refuse them.
 void Reader::keepUnheldPointers()
 {
     std::vector<quint64>& seen = tags_.handlesSeen();
@@ -139,7 +149,7 @@ void Reader::keepUnheldPointers()
     };
     look(kept.rootEntries);
     for (const KeptRecord& r : kept.objects)
-        if (r.type == "DICTIONARY" || r.type == "XRECORD")
+        if (r.type == "DICTIONARY" || r.type == "XRECORD" || r.type == "IMAGEDEF")
             look(r.groups);
     seen = {};
 }

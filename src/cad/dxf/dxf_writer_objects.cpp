@@ -95,7 +95,14 @@ void Writer::objects()
         lit(3, "ACAD_IMAGE_DICT");
         hex(350, imageDict);
     }
-    kept(held_.heldOnly(doc_.kept().rootEntries));
+    KeptGroups entries = held_.heldOnly(doc_.kept().rootEntries);
+    if (!images_.empty()) // an image dictionary kept as read gives way to the one written
+        for (size_t i = 0; i + 1 < entries.size(); ++i)
+            if (entries[i].code == 3 && entries[i].value.trimmed() == "ACAD_IMAGE_DICT") {
+                entries.erase(entries.begin() + qsizetype(i), entries.begin() + qsizetype(i) + 2);
+                break;
+            }
+    kept(entries);
     groupObjects(groupDict, root);
     if (!images_.empty())
         imageObjects(imageDict, root);
