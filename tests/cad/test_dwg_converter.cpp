@@ -45,6 +45,13 @@ bool nodeInstalled()
     return !dwgConverter().node.isEmpty();
 }
 
+// A drawing of one line, as a converter hands it back.
+QByteArray oneLine()
+{
+    return test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"}, {20, "0.0"},
+                            {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}, {0, "ENDSEC"}, {0, "EOF"}});
+}
+
 } // namespace
 
 // A converter that hangs or writes without end is ended at the time limit
@@ -119,9 +126,7 @@ TEST(CadDwgConverter, KeptForTheSessionAndStartedAfreshAfterAFailureOrCancel)
                             "  process.stdout.write('kelvor-dwg ok\\n');\n"
                             "}\n",
                             60000);
-    const QByteArray line = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
-                                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"},
-                                             {0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray line = oneLine();
     const QByteArray circle = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {8, "0"},
                                                {10, "5.0"}, {20, "5.0"}, {30, "0.0"}, {40, "2.0"}, {0, "ENDSEC"},
                                                {0, "EOF"}});
@@ -258,9 +263,7 @@ TEST(CadDwgSave, TheDxfBesideIsExpectedAsItWasWhenTheDwgWasRead)
                             "  process.stdout.write('kelvor-dwg ok\\n');\n"
                             "}\n",
                             60000);
-    const QByteArray line = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
-                                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"},
-                                             {0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray line = oneLine();
     const QByteArray theirs = "0\r\nEOF\r\n";
     enum Beside { None, Kept, WrittenAfter, ChangedAfter };
     const struct {

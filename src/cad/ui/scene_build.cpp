@@ -526,21 +526,28 @@ struct Builder final : cad::DrawSink {
         item.prims.push_back(p);
     }
 
-    void mask(const std::vector<Pt2>& outline) override
+    // The points placed into the item as one part of the kind.
+    Prim placed(Prim::Kind kind, const std::vector<Pt2>& pts)
     {
-        if (outline.size() < 3)
-            return;
         Prim p;
-        p.kind = Prim::Mask;
-        p.closed = true;
+        p.kind = kind;
         p.colour = cur.colour;
         p.first = quint32(item.pts.size());
-        for (const Pt2& q : outline) {
+        for (const Pt2& q : pts) {
             const Pt2 w = cur.t.at(q.x, q.y);
             item.pts.push_back(w);
             item.box.add(w.x, w.y);
         }
-        p.count = quint32(outline.size());
+        p.count = quint32(pts.size());
+        return p;
+    }
+
+    void mask(const std::vector<Pt2>& outline) override
+    {
+        if (outline.size() < 3)
+            return;
+        Prim p = placed(Prim::Mask, outline);
+        p.closed = true;
         item.prims.push_back(p);
     }
 
@@ -549,16 +556,9 @@ struct Builder final : cad::DrawSink {
         for (const auto& [pts, kind] : {std::pair{&ends, Prim::Strokes}, {&dots, Prim::Dot}}) {
             if (pts->empty())
                 continue;
-            Prim p;
-            p.kind = kind;
-            p.colour = cur.colour;
-            p.first = quint32(item.pts.size());
-            for (const Pt2& q : *pts) {
-                const Pt2 w = cur.t.at(q.x, q.y);
-                item.pts.push_back(w);
-                item.box.add(w.x, w.y);
-            }
-            p.count = quint32(pts->size() - (kind == Prim::Strokes ? pts->size() % 2 : 0));
+            Prim p = placed(kind, *pts);
+            if (kind == Prim::Strokes)
+                p.count -= quint32(pts->size() % 2); // a lone end draws nothing
             item.prims.push_back(p);
         }
     }

@@ -396,13 +396,19 @@ private:
         ++stats_.texts;
     }
 
-    void fill(const Part& a)
+    // The part's outline in pixels, clipped a margin beyond the view.
+    QPolygonF onScreen(const Part& a) const
     {
         QPolygonF poly;
         poly.reserve(a.p.count);
         for (quint32 i = 0; i < a.p.count; ++i)
             poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
-        poly = clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
+        return clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
+    }
+
+    void fill(const Part& a)
+    {
+        const QPolygonF poly = onScreen(a);
         if (poly.size() > 2) {
             painter_.setPen(a.hl ? QPen(ink(a.p.colour), 1, Qt::DashLine) : Qt::NoPen);
             painter_.setBrush(a.hl ? QBrush() : QBrush(ink(a.p.colour)));
@@ -415,11 +421,7 @@ private:
     void mask(const Part& a)
     {
         finish();
-        QPolygonF poly;
-        poly.reserve(a.p.count);
-        for (quint32 i = 0; i < a.p.count; ++i)
-            poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
-        poly = clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
+        const QPolygonF poly = onScreen(a);
         if (poly.size() > 2) {
             painter_.setPen(Qt::NoPen);
             painter_.setBrush(QBrush(paper_ ? Qt::white : Qt::black));
