@@ -109,6 +109,7 @@ private:
     void entities(Block& target, const char* endMarker);
     void objects();
     void keepUnheldPointers();
+    bool heldAsRead(quint64 h) const;
     bool entity(const Pair& start, Block& target);
 
     // The common groups of an entity as read.

@@ -77,7 +77,7 @@ void Reader::entities(Block& target, const char* endMarker)
 bool Reader::entity(const Pair& start, Block& target)
 {
     std::optional<EntityKind> kind = kindOfDxfName(start.value.trimmed()); // else kept as read
-    collect(g_);
+    tags_.collect(g_, false); // the drawing keeps an entity's handle (heldAsRead)
     KeptGroups app = takeAppGroups(g_);
     if (!kind)
         return foreign(start, target, std::move(app));

@@ -129,29 +129,46 @@ void Reader::objects()
     }
 }
 
+// Whether an entity holds `h` as the file gave it, not as given anew.
+bool Reader::heldAsRead(quint64 h) const
+{
+    return doc_->findHandle(h) && !provisional_.count(h);
+}
+
 // A dictionary's entry, an extension record's or an image definition's
 // pointer to what the file did not hold stays as read: only what a save
 // itself leaves out takes its pointers with it. A layout's block record and
 // a draw order's entry are mended as before, strict readers refuse them.
 void Reader::keepUnheldPointers()
 {
-    std::vector<quint64>& seen = tags_.handlesSeen();
-    std::sort(seen.begin(), seen.end());
+    // The pointers are few and the records many: the pointers are sorted and
+    // the records walked once, rather than the records sorted.
     KeptContent& kept = doc_->kept();
-    const auto look = [&](const KeptGroups& groups) {
-        for (const KeptGroup& k : groups) {
-            if (!isPointerCode(k.code))
-                continue;
-            const quint64 h = k.value.trimmed().toULongLong(nullptr, 16);
-            if (h && !std::binary_search(seen.begin(), seen.end(), h) && kept.unheldAsRead.insert(h).second)
-                kept.top = std::max(kept.top, h);
-        }
+    std::vector<quint64> pointers;
+    const auto gather = [&](const KeptGroups& groups) {
+        for (const KeptGroup& k : groups)
+            if (isPointerCode(k.code))
+                if (const quint64 h = k.value.trimmed().toULongLong(nullptr, 16))
+                    pointers.push_back(h);
     };
-    look(kept.rootEntries);
+    gather(kept.rootEntries);
     for (const KeptRecord& r : kept.objects)
         if (r.type == "DICTIONARY" || r.type == "XRECORD" || r.type == "IMAGEDEF")
-            look(r.groups);
-    seen = {};
+            gather(r.groups);
+    std::sort(pointers.begin(), pointers.end());
+    pointers.erase(std::unique(pointers.begin(), pointers.end()), pointers.end());
+    std::vector<bool> held(pointers.size());
+    for (size_t i = 0; i < pointers.size(); ++i)
+        held[i] = heldAsRead(pointers[i]);
+    if (!pointers.empty())
+        tags_.eachHandleSeen([&](quint64 h) {
+            if (const auto it = std::lower_bound(pointers.begin(), pointers.end(), h); it != pointers.end() && *it == h)
+                held[size_t(it - pointers.begin())] = true;
+        });
+    tags_.forgetHandlesSeen();
+    for (size_t i = 0; i < pointers.size(); ++i)
+        if (!held[i] && kept.unheldAsRead.insert(pointers[i]).second)
+            kept.top = std::max(kept.top, pointers[i]);
 }
 
 } // namespace kelvor::cad::reading

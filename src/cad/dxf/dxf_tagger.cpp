@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -22,8 +23,27 @@ QString outOfRange(const Pair& p)
     return QStringLiteral("组码 %1 的值“%2”超出范围").arg(p.code).arg(head(p.value.trimmed()));
 }
 
+// A handle as files write it, hex digits alone, read without Qt's general
+// number parser: every record of a big drawing has one.
+static std::optional<quint64> plainHex(QByteArrayView v)
+{
+    v = v.trimmed();
+    if (v.isEmpty() || v.size() > 16)
+        return std::nullopt;
+    quint64 h = 0;
+    for (const char c : v) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        h = h << 4 | quint64(d);
+    }
+    return h;
+}
+
 quint64 handle(const Pair& p)
 {
+    if (const std::optional<quint64> h = plainHex(p.value))
+        return *h;
     bool ok = false;
     const quint64 h = QString::fromLatin1(p.value.trimmed()).toULongLong(&ok, 16);
     if (!ok)
@@ -39,7 +59,7 @@ Tagger::Tagger(const QByteArray& bytes, bool mapped)
         pos_ = 3; // the mark some editors put first
 }
 
-void Tagger::collect(std::vector<Pair>& out)
+void Tagger::collect(std::vector<Pair>& out, bool noteHandle)
 {
     out.clear();
     while (true) {
@@ -48,8 +68,14 @@ void Tagger::collect(std::vector<Pair>& out)
             pushBack(p);
             return;
         }
-        if (p.code == 5 || p.code == 105)
-            seen_.push_back(p.value.trimmed().toULongLong(nullptr, 16));
+        if (noteHandle && (p.code == 5 || p.code == 105)) {
+            const std::optional<quint64> plain = plainHex(p.value);
+            const quint64 h = plain ? *plain : p.value.trimmed().toULongLong(nullptr, 16);
+            if (h >> 32)
+                seenWide_.push_back(h);
+            else
+                seen_.push_back(quint32(h));
+        }
         out.push_back(p);
     }
 }

@@ -147,10 +147,23 @@ public:
         back_ = p;
         pushed_ = true;
     }
-    // The groups of one record up to (not including) the next 0.
-    void collect(std::vector<Pair>& out);
-    // The handles (5, 105) of the records collected so far.
-    std::vector<quint64>& handlesSeen() { return seen_; }
+    // The groups of one record up to (not including) the next 0; its handle
+    // is noted among those seen unless the caller keeps it itself.
+    void collect(std::vector<Pair>& out, bool noteHandle = true);
+    // Calls `f` with each handle (5, 105) of the records collected so far.
+    template <class F>
+    void eachHandleSeen(F f) const
+    {
+        for (const quint32 h : seen_)
+            f(quint64(h));
+        for (const quint64 h : seenWide_)
+            f(h);
+    }
+    void forgetHandlesSeen()
+    {
+        seen_ = {};
+        seenWide_ = {};
+    }
     // The next record of a section (of the given type, when one is given)
     // with its groups in `groups`; false at the section's end.
     bool nextRecord(Pair& p, std::vector<Pair>& groups, const char* type = nullptr);
@@ -184,7 +197,8 @@ private:
     const QByteArray& data_;
     bool mapped_ = false;
     qsizetype dropped_ = 0;
-    std::vector<quint64> seen_;
+    std::vector<quint32> seen_; // most handles fit: half the memory on a big drawing
+    std::vector<quint64> seenWide_;
     qsizetype pos_ = 0;
     qsizetype reportAt_ = kStep;
     int line_ = 0;
