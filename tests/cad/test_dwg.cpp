@@ -3,7 +3,9 @@
 // them (checked again by ezdxf through check_dwg.py).
 #include "cad/cad.h"
 #include "fake_converter.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "test_support.h"
 
 #include <QCryptographicHash>
@@ -237,4 +239,44 @@ TEST(CadDwg, CorpusDrawingsOpenAndSaveAsDxfBeside)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QJsonDocument(exported).toJson());
     }
+}
+
+// A DWG from a Windows archive whose name is held in GBK bytes opens by the
+// name a listing shows for it and is saved as the DXF of that name beside
+// it, the DWG untouched; nothing handed to the converter stays behind.
+TEST(CadDwg, ADwgNamedInGbkBytesOpensAndSavesByTheNameShown)
+{
+    const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
+    if (!test::converterInstalled())
+        GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
+    test::TempHome home;
+    const QString folder = home.path(QStringLiteral("d:\\maps"));
+    QDir().mkpath(folder);
+    const test::GbkNamedCopy copy(QDir(corpus).filePath(QStringLiteral("sample_2000.dwg")), folder, test::u("测试.dwg"));
+    const QString dwg = folder + test::u("/测试.dwg");
+    ASSERT_EQ(folders::ordinaryFiles(folder)->names, QStringList{test::u("测试.dwg")});
+    const FileStamp original = stampOf(dwg);
+    ASSERT_TRUE(original.known());
+    const QStringList scratchBefore = folderEntries(paths::windir());
+
+    Application app;
+    Document* doc = nullptr;
+    try {
+        doc = &app.open(test::u("d:\\maps\\测试.dwg")).document;
+    } catch (const RunError& e) {
+        FAIL() << e.description().toStdString();
+    }
+    EXPECT_GT(doc->ModelSpace().Count(), 0);
+    EXPECT_EQ(doc->FullName(), dwg);
+    EXPECT_TRUE(app.transcript().contains(test::u("已打开图形文件：%1").arg(paths::shown(dwg)))) << app.transcript().toStdString();
+    EXPECT_EQ(folderEntries(paths::windir()), scratchBefore) << "the link to the DWG is gone";
+
+    doc->Save();
+    const QString dxf = folder + test::u("/测试.dxf");
+    EXPECT_EQ(doc->FullName(), dxf);
+    EXPECT_TRUE(app.transcript().contains(test::u("已另存为 DXF 图形：%1").arg(paths::shown(dxf)))) << app.transcript().toStdString();
+    EXPECT_EQ(readDxf(dxf)->ModelSpace().Count(), doc->ModelSpace().Count());
+    EXPECT_EQ(stampOf(dwg), original) << "the DWG is never written";
 }

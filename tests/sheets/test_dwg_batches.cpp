@@ -5,6 +5,7 @@
 #include "cad_host.h"
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,4 +100,33 @@ TEST(DwgBatches, AnOlderDxfBesideTheDwgIsNotReplaced)
     EXPECT_TRUE(transcript.contains(u("未能保存:%1（DXF 图形已存在，未替换）").arg(paths::shown(theirs))))
         << transcript.toStdString();
     EXPECT_FALSE(transcript.contains(u("已另存为 DXF 图形："))) << transcript.toStdString();
+}
+
+// DWGs from a Windows archive, named in GBK bytes, are read by the batch as
+// by the window: saved as the DXF of the name shown, or refused by it.
+TEST(DwgBatches, DwgsNamedInGbkBytesAreSavedAndRefusedByTheNamesShown)
+{
+    if (!converterReady())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS) or no DWG converter";
+    const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+    test::CadHost host;
+    const QString folder = host.home.path(QStringLiteral("d:\\s"));
+    QDir().mkpath(folder);
+    const test::GbkNamedCopy read(QDir(corpus).filePath(QStringLiteral("sample_2000.dwg")), folder, u("测试.dwg"));
+    const test::GbkNamedCopy refused(QDir(corpus).filePath(QStringLiteral("example_2004.dwg")), folder, u("坏图.dwg"));
+    const FileStamp dwgBefore = stampOf(folder + u("/测试.dwg"));
+    ASSERT_TRUE(dwgBefore.known());
+
+    host.answer(QStringLiteral("folder"), QStringLiteral("d:\\s"));
+    zoomalldwg_Click(host.home.context);
+    EXPECT_EQ(test::lastMessage(host.home).value("text").toString(),
+              u("共有1个 DWG 图形已另存为同名 DXF 图形。\r共有1个图形文件未能打开！"));
+    const QString transcript = host.app.transcript();
+    EXPECT_TRUE(transcript.contains(u("已另存为 DXF 图形：%1").arg(paths::shown(folder + u("/测试.dxf")))))
+        << transcript.toStdString();
+    EXPECT_TRUE(transcript.contains(u("无法读取 DWG 图形“%1”：转换程序无法读取该图形")
+                                        .arg(paths::shown(folder + u("/坏图.dwg")))))
+        << transcript.toStdString();
+    EXPECT_GT(cad::readDxf(folder + u("/测试.dxf"))->ModelSpace().Count(), 0);
+    EXPECT_EQ(stampOf(folder + u("/测试.dwg")), dwgBefore) << "the DWG is never written";
 }

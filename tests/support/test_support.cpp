@@ -324,6 +324,22 @@ QJsonObject lastMessage(const TempHome& home)
     return m.isEmpty() ? QJsonObject() : m.last().toObject();
 }
 
+GbkNamedCopy::GbkNamedCopy(const QString& source, const QString& folder, const QString& name)
+    : bytes_(QFile::encodeName(folder) + '/' + encodeGbk(name))
+{
+    const QByteArray content = readBytes(source);
+    const int fd = ::open(bytes_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    EXPECT_TRUE(fd >= 0 && !content.isEmpty() && ::write(fd, content.constData(), content.size()) == content.size())
+        << source.toStdString();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+GbkNamedCopy::~GbkNamedCopy()
+{
+    ::unlink(bytes_.constData());
+}
+
 QString corpusFolder(const QString& sub)
 {
     const QString root = qEnvironmentVariable("KELVOR_CORPUS", QStringLiteral(KELVOR_SOURCE_ROOT "/../shared/corpus"));

@@ -170,6 +170,22 @@ void writeGbk(const QString& path, const QString& text);
 // Writes bytes to a native path as they are (a failed open fails the test).
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A copy of the file source in the native folder under a name held in GBK
+// bytes, as an archive made on Windows leaves it: a listing shows it as
+// name. Removed by those bytes when it goes, which the temporary home's own
+// removal cannot do.
+class GbkNamedCopy {
+public:
+    GbkNamedCopy(const QString& source, const QString& folder, const QString& name);
+    ~GbkNamedCopy();
+    GbkNamedCopy(const GbkNamedCopy&) = delete;
+    GbkNamedCopy& operator=(const GbkNamedCopy&) = delete;
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
 // Every line followed by CR LF; nothing for no lines.
 QString crlfText(const QStringList& lines);
 // The same as GBK bytes.

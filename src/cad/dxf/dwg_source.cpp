@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -16,6 +17,8 @@
 
 #include <mutex>
 #include <optional>
+
+#include <unistd.h>
 
 namespace kelvor::cad {
 namespace {
@@ -56,6 +59,29 @@ QString converterFailure(const QByteArray& said)
                            : QStringLiteral("转换程序无法读取该图形（%1）").arg(first);
 }
 
+// The converter takes a file name as UTF-8 text. A DWG named in GBK bytes
+// (from an archive made on Windows) is handed over as a link to it, in a
+// scratch folder of its own that goes when the conversion is done; a
+// symbolic link, as the scratch folder may lie on another file system.
+class ReadableName {
+public:
+    explicit ReadableName(const QString& dwg) : path_(dwg)
+    {
+        const QByteArray bytes = paths::nativeName(dwg);
+        if (bytes == QFile::encodeName(dwg))
+            return;
+        aside_.emplace(QDir(paths::windir()).filePath(QStringLiteral("dwg-XXXXXX")));
+        path_ = aside_->filePath(QStringLiteral("drawing.dwg"));
+        if (!aside_->isValid() || ::symlink(bytes.constData(), QFile::encodeName(path_).constData()) != 0)
+            throw UnreadableDwg(dwg, QStringLiteral("无法建立临时文件夹"));
+    }
+    const QString& path() const { return path_; }
+
+private:
+    std::optional<QTemporaryDir> aside_;
+    QString path_;
+};
+
 } // namespace
 
 void convertDwg(const QString& dwg, const QString& dxf)
@@ -68,12 +94,13 @@ void convertDwg(const QString& dwg, const QString& dxf)
         throw UnreadableDwg(dwg, QStringLiteral("未安装 DWG 转换程序（tools/install-deps.sh 安装）"));
     // Without --liftoff-only node spends seconds optimising the module, more than all the drawings of a batch need.
     const QStringList args{QStringLiteral("--liftoff-only"), script, QStringLiteral("--serve")};
+    const ReadableName given(dwg);
     Session& s = session();
     const std::lock_guard<std::mutex> hold(s.lock);
     if ((s.converter.command() != QStringList{c.node} + args || !s.converter.running())
         && !s.converter.start(c.node, args))
         throw UnreadableDwg(dwg, QStringLiteral("无法启动 node 程序"));
-    const QByteArray request = QJsonDocument(QJsonArray{dwg, dxf}).toJson(QJsonDocument::Compact);
+    const QByteArray request = QJsonDocument(QJsonArray{given.path(), dxf}).toJson(QJsonDocument::Compact);
     const LineServer::Reply r = s.converter.ask(request, kAnswer, c.timeoutMs, currentWaiting);
     switch (r.outcome) {
     case LineServer::Outcome::TimedOut:
@@ -194,7 +221,7 @@ std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, D
 {
     if (!isDwgName(path))
         return readDxf(path, host, encodingNoteTo);
-    if (!QFileInfo(path).isFile())
+    if (!isRegularFile(path))
         throw UnreadableDwg(path, QStringLiteral("文件不存在"));
     const QString dwg = QFileInfo(path).absoluteFilePath();
     const QTemporaryDir out(QDir(paths::windir()).filePath(QStringLiteral("dwg-XXXXXX")));
