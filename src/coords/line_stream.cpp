@@ -206,30 +206,6 @@ bool LineInput::next(std::string_view& line, std::string_view& end)
     }
 }
 
-LineOutput::LineOutput(const QString& nativePath)
-    : file_(nativePath)
-{
-}
-
-void LineOutput::writeThrough(std::string_view bytes)
-{
-    file_.write(bytes.data(), qsizetype(bytes.size()));
-}
-
-void LineOutput::flush()
-{
-    if (used_ == 0)
-        return;
-    writeThrough(std::string_view(buf_.get(), size_t(used_)));
-    used_ = 0;
-}
-
-void LineOutput::commit()
-{
-    flush();
-    file_.commit();
-}
-
 char* putNumberText(char* out, double value)
 {
     if (value == 0.0) {

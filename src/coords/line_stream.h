@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <cstring>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -88,41 +87,25 @@ private:
 
 // Writes through a temporary file beside the target; the target appears
 // only on commit(), so a failed run leaves no half-written file and never
-// touches a file of the same name before then.
+// touches a file of the same name before then. The AtomicFile alone buffers
+// the bytes. Errors are AtomicFile's: the target's at once, the disk's when
+// the buffer spills or at commit().
 class LineOutput {
 public:
-    explicit LineOutput(const QString& nativePath);
+    explicit LineOutput(const QString& nativePath) : file_(nativePath) {}
     void write(std::string_view bytes)
     {
-        if (bytes.empty())
-            return;
-        if (bytes.size() > size_t(Capacity - used_))
-            flush();
-        if (bytes.size() > size_t(Capacity)) {
-            writeThrough(bytes);
-            return;
-        }
-        std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
-        used_ += qsizetype(bytes.size());
+        if (!bytes.empty())
+            file_.write(bytes.data(), qsizetype(bytes.size()));
     }
     // Room for `n` bytes (a few hundred at most) to be filled in place and
     // then kept with `wrote`.
-    char* room(qsizetype n)
-    {
-        if (Capacity - used_ < n)
-            flush();
-        return buf_.get() + used_;
-    }
-    void wrote(const char* end) { used_ = qsizetype(end - buf_.get()); }
-    void commit();
+    char* room(qsizetype n) { return file_.room(n); }
+    void wrote(const char* end) { file_.wrote(end); }
+    void commit() { file_.commit(); }
 
 private:
-    static constexpr qsizetype Capacity = 1 << 20;
-    void flush();
-    void writeThrough(std::string_view bytes);
     AtomicFile file_;
-    std::unique_ptr<char[]> buf_{new char[Capacity]};
-    qsizetype used_ = 0;
 };
 
 // A number as NumberText shows it (15 significant digits, "E" exponent, "0"

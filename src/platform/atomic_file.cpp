@@ -258,6 +258,26 @@ void AtomicFile::write(const char* data, qsizetype size)
     if (fd_ < 0 && !late_)
         raise(err::PathFileAccess);
     buffer_.append(data, size);
+    spill();
+}
+
+char* AtomicFile::room(qsizetype n)
+{
+    if (fd_ < 0 && !late_)
+        raise(err::PathFileAccess);
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + n);
+    return buffer_.data() + at;
+}
+
+void AtomicFile::wrote(const char* end)
+{
+    buffer_.resize(end - buffer_.constData());
+    spill();
+}
+
+void AtomicFile::spill()
+{
     if (buffer_.size() < kSpillAt)
         return;
     if (late_)

@@ -60,6 +60,11 @@ public:
 
     void write(const char* data, qsizetype size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Room for n bytes after those written, for a writer that formats
+    // straight into the buffer: filled in place, then kept up to end with
+    // wrote(end). The room is valid until the next call.
+    char* room(qsizetype n);
+    void wrote(const char* end);
     // Adds the bytes of a regular file, read a buffer at a time; false when
     // it cannot be opened or read whole.
     bool writeCopyOf(const QString& sourceNative);
@@ -81,6 +86,7 @@ public:
 private:
     void open();
     void keepOwnerAndMode(const struct stat& old);
+    void spill();
     void flushBuffer(WriteStep step);
     void commitInPlace();
     void checkExpected(int fd);

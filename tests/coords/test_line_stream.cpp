@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace kelvor;
 using namespace kelvor::coords;
@@ -164,6 +168,128 @@ TEST(LineStreamNumbers, BytesMatchTheTextRules)
         if (got && want) {
             EXPECT_EQ(*got, *want) << t;
         }
+    }
+}
+
+// What goes out is every byte given, in order, whether written whole or
+// filled in place, and wherever the 1 MiB spill cuts it; the target holds
+// its old bytes until commit(), and keeps them when no commit comes.
+TEST(LineOutput, WritesEveryByteAndReplacesOnlyOnCommit)
+{
+    constexpr int Spill = 1 << 20;
+    const QByteArray record = "  10\r\n519256.789\r\n";
+    const struct {
+        const char* name;
+        int records;   // written whole, one by one
+        int filled;    // then filled in place, one by one
+        qsizetype big; // then one write of this many bytes
+    } cases[] = {
+        {"nothing", 0, 0, 0},
+        {"a few lines", 3, 2, 0},
+        {"lines past the spill", Spill / 20, Spill / 25, 0},
+        {"one write larger than the spill between lines", 5, 5, Spill * 2 + 3},
+        {"a big write after a buffer nearly full", Spill / 20 - 1, 0, Spill - 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString target = home.path("out.dxf");
+        test::writeBytes(target, "old");
+        QByteArray want;
+        {
+            LineOutput out(target);
+            for (int i = 0; i < c.records; ++i) {
+                out.write(std::string_view(record.constData(), size_t(record.size())));
+                want += record;
+            }
+            for (int i = 0; i < c.filled; ++i) {
+                char* p = out.room(256);
+                const char text[] = "  20\r\n";
+                std::memcpy(p, text, sizeof text - 1);
+                p = putNumberText(p + sizeof text - 1, 3384554.89504856 + i);
+                *p++ = '\r';
+                *p++ = '\n';
+                out.wrote(p);
+                want += "  20\r\n" + QByteArray::number(3384554.89504856 + i, 'g', 15) + "\r\n";
+            }
+            const QByteArray big(c.big, 'x');
+            out.write(std::string_view(big.constData(), size_t(big.size())));
+            want += big;
+            EXPECT_EQ(test::readBytes(target), QByteArray("old")) << "replaced before the commit";
+            out.commit();
+        }
+        EXPECT_TRUE(test::readBytes(target) == want);
+        EXPECT_EQ(QDir(home.path("")).entryList({QStringLiteral(".kelvor-tmp-*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+
+        {
+            LineOutput dropped(target);
+            dropped.write(std::string_view(want.constData(), size_t(want.size())));
+        }
+        EXPECT_TRUE(test::readBytes(target) == want) << "an output never committed changes nothing";
+        EXPECT_EQ(QDir(home.path("")).entryList({QStringLiteral(".kelvor-tmp-*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+}
+
+WriteStep failingStep;
+int failWhenMet(WriteStep step)
+{
+    return step == failingStep ? ENOSPC : 0;
+}
+
+// Errors come as the atomic writer raises them and when it does: the
+// target's as the output is made, a full disk's where the bytes first must
+// reach it (a spill, or the commit); the old file is kept either way.
+TEST(LineOutput, FailsAsTheAtomicWriterFails)
+{
+    constexpr int Spill = 1 << 20;
+    const struct {
+        const char* name;
+        const char* target;
+        bool failing;
+        WriteStep step;
+        qsizetype fineUpTo; // bytes written without an error, in lines of 100
+        int atOpen, atWrite, atCommit;
+    } cases[] = {
+        {"missing folder", "d:\\none\\out.dxf", false, WriteStep::Write, 0, 76, 0, 0},
+        {"a folder in the way", "d:\\out.dxf", false, WriteStep::Write, 0, 75, 0, 0},
+        {"disk full while writing", "d:\\out.dxf", true, WriteStep::Write, Spill - 100, 0, 61, 0},
+        {"disk full at the end", "d:\\out.dxf", true, WriteStep::Flush, Spill * 3, 0, 0, 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString target = home.path(QString::fromLatin1(c.target));
+        if (std::strcmp(c.name, "a folder in the way") == 0)
+            QDir().mkpath(target);
+        else if (QFileInfo(target).dir().exists())
+            test::writeBytes(target, "old");
+        failingStep = c.step;
+        setWriteFault(c.failing ? failWhenMet : nullptr);
+        std::unique_ptr<LineOutput> out;
+        EXPECT_EQ(test::errorOf([&] { out = std::make_unique<LineOutput>(target); }), c.atOpen);
+        if (out) {
+            const QByteArray line = QByteArray(98, 'a') + "\r\n";
+            const auto write = [&] { out->write(std::string_view(line.constData(), size_t(line.size()))); };
+            for (qsizetype n = 0; n < c.fineUpTo; n += line.size())
+                ASSERT_EQ(test::errorOf(write), 0) << "at byte " << n;
+            if (c.atWrite) {
+                int error = 0;
+                for (qsizetype n = 0; n <= Spill && error == 0; n += line.size())
+                    error = test::errorOf(write);
+                EXPECT_EQ(error, c.atWrite);
+            } else {
+                EXPECT_EQ(test::errorOf([&] { out->commit(); }), c.atCommit);
+            }
+        }
+        setWriteFault(nullptr);
+        if (QFileInfo(target).isFile()) {
+            EXPECT_EQ(test::readBytes(target), QByteArray("old"));
+        }
+        EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList({QStringLiteral(".kelvor-tmp-*")},
+                                                                   QDir::Files | QDir::Hidden),
+                  QStringList());
     }
 }
 
