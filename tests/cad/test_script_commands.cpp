@@ -2,6 +2,7 @@
 // points of DD, and -PLOT with the plot interface.
 #include "cad/cad.h"
 #include "cad/model/layouts.h"
+#include "cad/model/plot.h"
 #include "cad/ui/plot_output.h"
 #include "cad_host.h"
 #include "test_support.h"

@@ -6,6 +6,7 @@
 #include "cad/dxf/dxf_tagger.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_kinds.h"
 
 #include <QHash>

@@ -10,7 +10,6 @@
 #include "platform/regular_file.h"
 #include "routines/routines.h"
 
-#include "cad/model/layouts.h"
 #include "cad/model/undo.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #pragma once
+#include "cad/model/answer_source.h"
 #include "cad/model/document.h"
-#include "cad/model/layouts.h"
+#include "cad/model/plot_devices.h"
 
 #include "cad/host/aliases.h"
 #include <QString>

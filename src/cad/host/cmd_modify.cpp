@@ -3,6 +3,7 @@
 // leaves the drawing as it was.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_kinds.h"
 #include "cad/model/undo.h"
 #include "routines/routines.h"

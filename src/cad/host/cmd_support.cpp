@@ -2,6 +2,7 @@
 
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_kinds.h"
 #include "cad/model/undo.h"
 

@@ -1,10 +1,10 @@
 #include "cad/model/ask.h"
 
+#include "cad/model/answer_source.h"
 #include "cad/model/document.h"
 #include "cad/model/geom_snap.h"
 #include "cad/model/object_selector.h"
 
-#include "platform/scripted.h"
 #include "routines/routines.h"
 
 #include <QRegularExpression>
@@ -50,14 +50,14 @@ bool isFinite(const Point& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-namespace {
-
 quint64 handleOf(const QString& text)
 {
     bool ok = false;
     const quint64 h = text.trimmed().toULongLong(&ok, 16);
     return ok ? h : 0; // no entity has handle 0
 }
+
+namespace {
 
 // (handent "H") or (list(handent "H")(list x y z)): the handle and the pick.
 std::optional<Input> entityExpression(const QString& t)
@@ -77,24 +77,6 @@ std::optional<Input> entityExpression(const QString& t)
                     numberOf(n.value(2)).value_or(0)};
     }
     return in;
-}
-
-// The scripted answers a question takes.
-std::vector<AnswerKind> scriptedKinds(Asking asking)
-{
-    const AnswerKind always[] = {AnswerKind::Enter, AnswerKind::Esc};
-    std::vector<AnswerKind> kinds;
-    switch (asking) {
-    case Asking::Point: kinds = {AnswerKind::Point, AnswerKind::Keyword}; break;
-    case Asking::Entity: kinds = {AnswerKind::Entity, AnswerKind::Keyword}; break;
-    case Asking::Select: kinds = {AnswerKind::Select}; break;
-    case Asking::String: kinds = {AnswerKind::String}; break;
-    case Asking::Real: kinds = {AnswerKind::Real, AnswerKind::Keyword}; break;
-    case Asking::Integer: kinds = {AnswerKind::Integer, AnswerKind::Keyword}; break;
-    case Asking::Keyword: kinds = {AnswerKind::Keyword, AnswerKind::String}; break;
-    }
-    kinds.insert(kinds.begin() + 1, std::begin(always), std::end(always));
-    return kinds;
 }
 
 } // namespace
@@ -200,48 +182,6 @@ Given enter()
 }
 
 } // namespace given
-
-Input ScriptedInput::next(Asking asking, const QString& prompt)
-{
-    const ScriptedAnswer a =
-        queue_.take(scriptedKinds(asking), prompt.isEmpty() ? QStringLiteral("the command line") : prompt);
-    if (a.kind == AnswerKind::Esc)
-        return Input::of(Input::Kind::Esc);
-    if (a.kind == AnswerKind::Enter)
-        return Input::of(Input::Kind::Enter);
-    if (a.kind == AnswerKind::Entity) {
-        const QString h = a.handle.isEmpty() ? a.text : a.handle;
-        Input in = Input::of(h.isEmpty() ? Input::Kind::EmptyPick : Input::Kind::Entity);
-        in.entity = handleOf(h);
-        in.point = {a.x, a.y, a.z};
-        return in;
-    }
-    if (a.kind == AnswerKind::Point) {
-        if (a.text.isEmpty()) { // a pick on screen
-            Input in = Input::of(Input::Kind::Point);
-            in.point = {a.x, a.y, a.z};
-            return in;
-        }
-        Input in = Input::of(Input::Kind::Text); // typed: no object snap
-        in.text = a.text;
-        if (const std::optional<Point> p = pointOf(a.text)) {
-            in.kind = Input::Kind::Point;
-            in.point = *p;
-        }
-        return in;
-    }
-    if (a.kind == AnswerKind::Select) {
-        Input in = Input::of(Input::Kind::Selection);
-        const QStringList handles = a.list.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.list;
-        in.selection.reserve(size_t(handles.size()));
-        for (const QString& h : handles)
-            in.selection.push_back(handleOf(h));
-        return in;
-    }
-    Input in = Input::of(Input::Kind::Text);
-    in.text = a.text;
-    return in;
-}
 
 Input withSnapOverride(Document& doc, Asking asking, Input in, const std::function<Input()>& next, const Point* base)
 {

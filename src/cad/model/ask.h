@@ -8,12 +8,9 @@
 #include <optional>
 #include <vector>
 
-namespace kelvor {
-class AnswerQueue;
-}
-
 namespace kelvor::cad {
 
+class AnswerSource;
 class Document;
 class Entity;
 
@@ -71,30 +68,6 @@ Given typed(const QString& text);
 Given enter();
 } // namespace given
 
-// Where command-line answers come from: the scripted queue in tests and
-// scenarios, the host window.
-class InputSource {
-public:
-    virtual ~InputSource() = default;
-    virtual Input next(Asking asking, const QString& prompt) = 0;
-};
-
-// Answers from the shared AnswerQueue: a point (picked, or typed as text),
-// an entity (handle and pick point; an empty handle is a pick on empty
-// space), a selection (handles, the set whole), a string, real, integer or
-// keyword as text, Enter and Esc.
-class ScriptedInput : public InputSource {
-public:
-    explicit ScriptedInput(AnswerQueue& queue)
-        : queue_(queue)
-    {
-    }
-    Input next(Asking asking, const QString& prompt) override;
-
-private:
-    AnswerQueue& queue_;
-};
-
 // A number typed at a point or number question: the whole text, and a
 // value a drawing can hold; "nan", "inf", overflow ("1e400") and values too
 // small to keep their digits ("1e-320") are no number.
@@ -105,6 +78,8 @@ bool looksNumeric(const QString& text);
 // "x,y" or "x,y,z" of such numbers; null for anything else.
 std::optional<Point> pointOf(const QString& text);
 bool isFinite(const Point& p);
+// A handle written as hex text ("2F3"); 0, no entity's, for anything else.
+quint64 handleOf(const QString& text);
 
 // An object snap typed at a point or entity question (END, MID, INT, PER,
 // NEA, NON ...), as a script or the answers give it: the next answer
@@ -127,28 +102,6 @@ QString matchKeyword(const QString& answer, const QStringList& keywords);
 // point, a distance, an angle, an integer, a real, a keyword, a string, an
 // entity or a selection, each with its default, the keywords it also takes
 // and what is said before it is asked again, and one typed Reply back.
-
-// Where a question's answers come from: a host command's own answers first
-// (its script or a program's values), then the person; or the person alone
-// for the toolbox's drawing utility. Esc fails Cancelled.
-class AnswerSource {
-public:
-    virtual ~AnswerSource() = default;
-    virtual Document& document() = 0;
-    // A point, entity or selection answer, object snaps typed before it
-    // applied (PER and TAN from base). `word`: a script's answer ends at a
-    // blank, as at Enter, and the rest is read next.
-    virtual Input next(Asking asking, const QString& prompt, bool word, const Point* base) = 0;
-    // A number, keyword or text answer as given, blanks and all: Enter (no
-    // text), Text, or an empty pick. `word`: it ends at a blank, as at Enter.
-    virtual Input text(Asking asking, const QString& prompt, bool word) = 0;
-    // The point an answer gives (a pick where the snaps put it; "@dx,dy"
-    // from base); none for anything else.
-    virtual std::optional<Point> pointOf(const Input& in, const Point* base) = 0;
-    // The entity an Entity answer names, or what lies under a Point answer;
-    // null when there is none to take.
-    virtual Entity* entityOf(const Input& in) = 0;
-};
 
 // What a question takes.
 enum class Wants { Point, Distance, Angle, Integer, Real, Keyword, String, Entity, Selection };

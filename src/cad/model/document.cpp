@@ -2,6 +2,7 @@
 
 #include "cad/model/geom_boundary.h"
 #include "cad/model/layouts.h"
+#include "cad/model/plot.h"
 
 #include "cad/model/references.h"
 #include "routines/routines.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "cad/model/geometry.h"
+#include "cad/model/input_source.h"
 #include "cad/model/utility.h"
 #include <QString>
 #include <optional>

@@ -89,17 +89,6 @@ ValueKind xdataValueKind(int code)
     return ValueKind::Text;
 }
 
-void EntityAccess::setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc)
-{
-    e->layer_ = layer;
-    if (linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0 || linetype.isEmpty())
-        e->linetype_ = QStringLiteral("ByLayer");
-    else if (linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        e->linetype_ = QStringLiteral("ByBlock");
-    else
-        e->linetype_ = doc.Linetypes().addAsRead(linetype).Name;
-}
-
 void* Entity::operator new(size_t)
 {
     return takeEntityMemory(dataAt() + sizeof(Data));
@@ -352,17 +341,6 @@ Entity* Entity::Copy()
 {
     alive();
     return owner_->copyOf(*this);
-}
-
-Entity* EntityAccess::sibling(const Entity& e, EntityKind kind, Block& into)
-{
-    Entity* s = into.create(kind);
-    s->layer_ = e.layer_;
-    s->linetype_ = e.linetype_;
-    s->color_ = e.color_;
-    s->visible_ = e.visible_;
-    s->setXDataList(e.xdata());
-    return s;
 }
 
 Entity::Fit Entity::fits(const Affine& t) const

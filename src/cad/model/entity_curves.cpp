@@ -2,6 +2,7 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/entity_shape.h"
 #include "cad/model/geom_curve.h"

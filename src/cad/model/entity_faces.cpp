@@ -5,6 +5,7 @@
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_snap.h"
 

@@ -1,6 +1,8 @@
 #include "cad/model/object_selector.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_set.h"
+#include "cad/model/selection_set.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/model/handle_map.h"
 #include "cad/model/selection.h"
 
 #include <QString>

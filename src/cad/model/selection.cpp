@@ -1,6 +1,8 @@
 #include "cad/model/selection.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_set.h"
+#include "cad/model/selection_set.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -211,210 +213,31 @@ bool filterMatches(const Entity& e, const SelectionFilter& filter)
     return true;
 }
 
-// ---------------------------------------------------------------- SelectionSet
-
-int SelectionSet::Count() const
+QStringList frozenLayers(Document& doc)
 {
-    return int(entities().size());
-}
-
-std::vector<Entity*> SelectionSet::entities() const
-{
-    std::vector<Entity*> out;
-    out.reserve(members_.size());
-    for (quint64 h : members_)
-        if (Entity* e = doc_->findHandle(h))
-            out.push_back(e);
-    return out;
-}
-
-Entity* SelectionSet::Item(int index) const
-{
-    const auto list = entities();
-    if (index < 0 || index >= int(list.size()))
-        fault(fail::NotFound, QStringLiteral("no entity at index %1 of the selection set").arg(index));
-    return list[index];
-}
-
-void SelectionSet::Clear()
-{
-    members_.clear();
-}
-
-void SelectionSet::Delete()
-{
-    doc_->SelectionSets().remove(this); // destroys this
-}
-
-bool EntitySet::insert(const Entity* e)
-{
-    return handles_.insert(e->handleValue());
-}
-
-bool EntitySet::erase(const Entity* e)
-{
-    return handles_.erase(e->handleValue());
-}
-
-bool EntitySet::contains(const Entity* e) const
-{
-    return handles_.contains(e->handleValue());
-}
-
-void appendNewHandles(std::vector<quint64>& handles, const std::vector<Entity*>& entities)
-{
-    HandleSet held;
-    held.reserve(handles.size() + entities.size());
-    for (quint64 h : handles)
-        held.insert(h);
-    for (const Entity* e : entities)
-        if (held.insert(e->handleValue()))
-            handles.push_back(e->handleValue());
-}
-
-void SelectionSet::take(const std::vector<Entity*>& found)
-{
-    appendNewHandles(members_, found);
-}
-
-void SelectionSet::AddItems(const std::vector<Entity*>& list)
-{
-    for (Entity* e : list)
-        if (!e || e->isErased())
-            fault(fail::Erased, QStringLiteral("the entity was deleted"));
-    take(list);
-}
-
-void SelectionSet::RemoveItems(const std::vector<Entity*>& list)
-{
-    for (Entity* e : list)
-        std::erase(members_, e->handleValue());
-}
-
-void SelectionSet::Erase()
-{
-    for (Entity* e : entities())
-        e->Delete();
-    members_.clear();
-}
-
-void SelectionSet::Highlight(bool on)
-{
-    for (Entity* e : entities())
-        e->Highlight(on);
-}
-
-namespace {
-
-// Entities on frozen layers cannot be selected.
-struct Frozen {
     QStringList names;
-    explicit Frozen(Document& doc)
-    {
-        for (const Layer& l : std::as_const(doc.Layers()).items())
-            if (l.Freeze)
-                names << l.Name;
-    }
-    bool selectable(const Entity& e) const
-    {
-        return names.isEmpty() || !names.contains(e.Layer(), Qt::CaseInsensitive);
-    }
-};
-
-
-std::vector<Entity*> inCreationOrder(std::vector<Entity*> v)
-{
-    std::sort(v.begin(), v.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
-    return v;
+    for (const Layer& l : std::as_const(doc.Layers()).items())
+        if (l.Freeze)
+            names << l.Name;
+    return names;
 }
 
-std::vector<Pt2> polygonOf(const std::vector<double>& flat)
+bool onSelectableLayer(const Entity& e, const QStringList& frozen)
 {
-    if (flat.size() % 3 != 0)
-        fault(fail::Failed, QStringLiteral("a polygon needs three numbers per point"));
-    std::vector<Pt2> poly;
-    for (size_t i = 0; i + 2 < flat.size(); i += 3)
-        poly.push_back({flat[i], flat[i + 1]});
-    return poly;
+    return frozen.isEmpty() || !frozen.contains(e.Layer(), Qt::CaseInsensitive);
 }
-
-} // namespace
 
 std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter)
 {
     std::vector<Entity*> found;
-    const Frozen frozen(doc);
-    if (frozen.names.isEmpty() && filter.empty()) // nothing to ask of each: no walk over their memory
+    const QStringList frozen = frozenLayers(doc);
+    if (frozen.isEmpty() && filter.empty()) // nothing to ask of each: no walk over their memory
         return doc.ModelSpace().listed();
     forEachFetched(doc.ModelSpace().listed(), [&](Entity* e) {
-        if (frozen.selectable(*e) && filterMatches(*e, filter))
+        if (onSelectableLayer(*e, frozen) && filterMatches(*e, filter))
             found.push_back(e);
     });
     return found;
-}
-
-void SelectionSet::Select(int mode, const Point& c1, const Point& c2, const SelectionFilter& filter)
-{
-    std::vector<Entity*> found;
-    if (mode == SelectAll) {
-        take(allSelectable(*doc_, filter));
-        return;
-    }
-    if (mode == SelectLast) {
-        const int n = doc_->ModelSpace().Count();
-        if (n > 0) {
-            Entity* e = doc_->ModelSpace().Item(n - 1);
-            if (filterMatches(*e, filter))
-                take({e});
-        }
-        return;
-    }
-    if (mode != SelectWindow && mode != SelectCrossing)
-        fault(fail::Failed, QStringLiteral("selection mode %1 is not available here").arg(mode));
-    const double x0 = std::min(c1.x, c2.x), x1 = std::max(c1.x, c2.x);
-    const double y0 = std::min(c1.y, c2.y), y1 = std::max(c1.y, c2.y);
-    std::vector<double> poly{x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
-    SelectByPolygon(mode == SelectWindow ? SelectWindowPolygon : SelectCrossingPolygon, poly, filter);
-}
-
-void SelectionSet::SelectByPolygon(int mode, const std::vector<double>& points, const SelectionFilter& filter)
-{
-    const std::vector<Pt2> poly = polygonOf(points);
-    const bool fence = mode == SelectFence;
-    if (fence ? poly.size() < 2 : poly.size() < 3)
-        fault(fail::Failed, QStringLiteral("too few points for the selection"));
-    if (mode != SelectFence && mode != SelectWindowPolygon && mode != SelectCrossingPolygon)
-        fault(fail::Failed, QStringLiteral("selection mode %1 is not a polygon mode").arg(mode));
-    Box area;
-    for (const Pt2& p : poly)
-        area.add(p.x, p.y);
-    std::vector<Entity*> found;
-    const Frozen frozen(*doc_);
-    for (Entity* e : doc_->modelCandidates(area)) {
-        if (e->isErased() || !frozen.selectable(*e))
-            continue;
-        bool hit = false;
-        if (e->kind() == EntityKind::Foreign) {
-            // only its box is known: taken when that lies wholly inside
-            const Box b = e->box();
-            hit = mode != SelectFence && b.valid()
-                && shapeInsidePolygon({Chain{{{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}, true}},
-                                      poly);
-            if (hit && filterMatches(*e, filter))
-                found.push_back(e);
-            continue;
-        }
-        const Shape s = e->shape();
-        if (mode == SelectWindowPolygon)
-            hit = shapeInsidePolygon(s, poly);
-        else if (mode == SelectCrossingPolygon)
-            hit = shapeMeetsPolygon(s, poly);
-        else
-            hit = shapeMeetsFence(s, poly);
-        if (hit && filterMatches(*e, filter))
-            found.push_back(e);
-    }
-    take(inCreationOrder(found));
 }
 
 std::vector<Entity*> pickedWithGroups(Document& doc, const std::vector<Entity*>& picked)
@@ -444,29 +267,6 @@ std::vector<Entity*> pickedWithGroups(Document& doc, const std::vector<Entity*>&
                     out.push_back(m);
     }
     return out;
-}
-
-void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
-{
-    DocumentHost* app = doc_->host();
-    if (!app)
-        fault(fail::Failed, QStringLiteral("no one can pick in this drawing"));
-    const Input in = app->input().next(Asking::Select, QString());
-    if (in.kind != Input::Kind::Selection)
-        return; // a cancelled selection leaves the set as it was
-    std::vector<Entity*> picked, found;
-    const Frozen frozen(*doc_);
-    for (quint64 h : in.selection)
-        if (Entity* e = doc_->findHandle(h))
-            picked.push_back(e);
-    for (Entity* e : pickedWithGroups(*doc_, picked)) {
-        if (e->isErased() || !e->Visible() || !e->owner()->isModelSpace() || !frozen.selectable(*e))
-            continue;
-        if (filterMatches(*e, filter))
-            found.push_back(e);
-    }
-    take(found);
-    doc_->setPreviousSelection(std::make_shared<const std::vector<Entity*>>(std::move(found)));
 }
 
 } // namespace kelvor::cad
@@ -500,9 +300,10 @@ Entity* entityAt(Document& doc, const Point& p, double reach)
     Box area;
     area.add(from.x, from.y);
     area.add(to.x, to.y);
-    const Frozen frozen(doc);
+    const QStringList frozen = frozenLayers(doc);
     for (Entity* e : doc.modelCandidates(area)) {
-        if ((e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) || e->isErased() || !frozen.selectable(*e))
+        if ((e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) || e->isErased()
+            || !onSelectableLayer(*e, frozen))
             continue;
         const Shape outline = e->shape();
         if (!outline.empty() && pointInPolygon({p.x, p.y}, outline.front().pts))

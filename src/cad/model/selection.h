@@ -1,6 +1,5 @@
 #pragma once
 #include "cad/model/geometry.h"
-#include "cad/model/handle_map.h"
 
 #include <QString>
 #include <QVariant>
@@ -42,49 +41,10 @@ std::vector<Entity*> pickedWithGroups(Document& doc, const std::vector<Entity*>&
 // Model space's entities a selection can take (none on a frozen layer)
 // that the filter matches, each once, in creation order.
 std::vector<Entity*> allSelectable(Document& doc, const SelectionFilter& filter);
-
-// Selection modes of Select and SelectByPolygon, numbered as the automation
-// interface numbers them.
-enum SelectMode {
-    SelectWindow = 0, SelectCrossing = 1, SelectFence = 2, SelectPrevious = 3, SelectLast = 4, SelectAll = 5,
-    SelectWindowPolygon = 6, SelectCrossingPolygon = 7
-};
-
-// A named selection set. All and geometric selections add in creation
-// order, on-screen selections in pick order; an entity is held once.
-class SelectionSet {
-public:
-    QString Name() const { return name_; }
-    int Count() const;
-    Entity* Item(int index) const; // fails NotFound
-    std::vector<Entity*> entities() const;
-    void Clear();
-    void Delete(); // removes the set from the document; the object dies
-    void AddItems(const std::vector<Entity*>& entities);
-    void RemoveItems(const std::vector<Entity*>& entities);
-    void Erase(); // deletes every member from the drawing
-    void Highlight(bool on);
-
-    // Window and crossing take two corners; all ignores them.
-    void Select(int mode, const Point& corner1 = {}, const Point& corner2 = {},
-                const SelectionFilter& filter = {});
-    // Flat x, y, z list; the polygon closes from the last point to the first.
-    void SelectByPolygon(int mode, const std::vector<double>& points, const SelectionFilter& filter = {});
-    // The person picks entities (a selection question); Esc leaves it empty.
-    void SelectOnScreen(const SelectionFilter& filter = {});
-
-    explicit SelectionSet(Document* doc, const QString& name)
-        : doc_(doc)
-        , name_(name)
-    {
-    }
-
-private:
-    void take(const std::vector<Entity*>& found);
-    Document* doc_;
-    QString name_;
-    std::vector<quint64> members_;
-};
+// The layers no selection takes from: the frozen ones, by name.
+QStringList frozenLayers(Document& doc);
+// Whether a selection may take e: it lies on none of the frozen layers.
+bool onSelectableLayer(const Entity& e, const QStringList& frozen);
 
 // How far from a picked point an entity may lie: the pick box a click has
 // at the view shown, else PICKBOX pixels of the host's view.
@@ -97,20 +57,5 @@ Entity* entityAt(Document& doc, const Point& p, double reach);
 // Whether a box by two corners is a crossing: drawn to the left it is, to
 // the right a window; forced: 0 window, 1 crossing, -1 by direction.
 bool boxIsCrossing(const Point& a, const Point& b, int forced = -1);
-
-// A drawing's entities (every one has a handle) by handle: a selection of a
-// whole drawing comes in handle order, and so visits the table in order.
-class EntitySet {
-public:
-    bool insert(const Entity* e); // true when it was not in the set
-    bool erase(const Entity* e);
-    bool contains(const Entity* e) const;
-    void reserve(size_t n) { handles_.reserve(n); }
-    size_t size() const { return handles_.size(); }
-    bool empty() const { return handles_.empty(); }
-
-private:
-    HandleSet handles_;
-};
 
 } // namespace kelvor::cad

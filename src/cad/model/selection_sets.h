@@ -1,5 +1,5 @@
 #pragma once
-#include "cad/model/selection.h"
+#include "cad/model/selection_set.h"
 #include <QString>
 #include <memory>
 #include <vector>

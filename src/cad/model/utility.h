@@ -1,5 +1,5 @@
 #pragma once
-#include "cad/model/ask.h"
+#include "cad/model/answer_source.h"
 
 namespace kelvor::cad {
 

@@ -9,6 +9,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
 #include "cad/model/geom_snap.h"
+#include "cad/model/input_source.h"
 #include "cad/ui/plot_output.h"
 #include "routines/routines.h"
 #include "platform/errors.h"

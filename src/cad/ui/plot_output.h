@@ -1,7 +1,7 @@
 #pragma once
 // The paper of the host's plots: PDF pages and the system's printers, drawn
 // by the window's renderer.
-#include "cad/model/layouts.h"
+#include "cad/model/plot_devices.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,0 +1,34 @@
+#pragma once
+#include "cad/model/entity.h"
+
+namespace kelvor::cad {
+
+// For file readers: sets what the checked members refuse while a drawing
+// is still being read (raw colours, names the tables gain at the end).
+class EntityAccess {
+public:
+    void setColor(Entity* e, int aci, bool visible)
+    {
+        e->color_ = aci;
+        e->visible_ = visible;
+    }
+    void setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc);
+    void setXData(Entity* e, XData x) { e->setXDataList(std::move(x)); }
+    const XData& xdata(const Entity* e) const { return e->xdata(); }
+    // names as read, before the tables are complete
+    void holdNames(Entity* e, const QString& layer, const QString& linetype)
+    {
+        e->layer_ = layer;
+        e->linetype_ = linetype;
+    }
+    const QString& layer(const Entity* e) const { return e->layer_; }
+    // Deletes without asking the layer's lock: a part made only to be
+    // replaced, or an entity whose layer the caller has just asked.
+    void discard(Entity* e) { e->erase(); }
+    // A new entity of kind in `into` with e's layer, linetype, colour,
+    // visibility and extended data.
+    Entity* sibling(const Entity& e, EntityKind kind, Block& into);
+    const QString& linetype(const Entity* e) const { return e->linetype_; }
+};
+
+} // namespace kelvor::cad
