@@ -213,7 +213,7 @@ void danbianyangtai_Click(Context& ctx)
             Document& doc = app->ActiveDocument();
             Utility& u = doc.Utility();
             const Reply picked =
-                ask(u, Question::entity(QStringLiteral("选择房层边线(请用Nea捕捉):")).endedByEmptyPick().askedOnce());
+                ask(u, Question::entityOnce(QStringLiteral("选择房层边线(请用Nea捕捉):")));
             if (!picked.entity) { // Enter or a pick on nothing ends as Esc does; a word typed, silently
                 if (picked.given.kind != Input::Kind::Text)
                     prompt(*app, kQuit);

@@ -40,7 +40,7 @@ void drawdljarea_Click(Context& ctx)
     Utility& u = doc->Utility();
     Entity* sample = nullptr;
     attempt([&] {
-        sample = ask(u, Question::entity(QStringLiteral("选择实体颜色后选择实体:")).endedByEmptyPick().askedOnce()).entity;
+        sample = ask(u, Question::entityOnce(QStringLiteral("选择实体颜色后选择实体:"))).entity;
     });
     if (!sample)
         return;

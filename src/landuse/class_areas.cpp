@@ -139,7 +139,7 @@ void tongjizhidingdilei_Click(Context& ctx)
     Entity* sample = nullptr;
     attempt([&] {
         sample = ask(doc->Utility(),
-                     Question::entity(QStringLiteral("选择实体颜色后选择实体:")).endedByEmptyPick().askedOnce())
+                     Question::entityOnce(QStringLiteral("选择实体颜色后选择实体:")))
                      .entity;
     });
     if (!sample)

@@ -160,7 +160,7 @@ void XIUGAITUBANHAO_Click(Context& ctx)
             ask(u, Question::real(QStringLiteral("\r\n请输起始图斑号:")).whole().silent()).number;
         if (!start)
             return;
-        const Question patch = Question::entity(QStringLiteral("选择需修改的图斑号:")).endedByEmptyPick().askedOnce();
+        const Question patch = Question::entityOnce(QStringLiteral("选择需修改的图斑号:"));
         for (double n = *start; n <= kLastPatchNumber; n += 1) {
             Entity* e = ask(u, patch).entity;
             if (!e || e->kind() != EntityKind::Text)

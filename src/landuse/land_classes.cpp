@@ -151,7 +151,7 @@ void nameLandClassTexts(Context& ctx)
         QString code;
         try {
             cad::Entity* e =
-                cad::ask(doc->Utility(), cad::Question::entity(QStringLiteral("提示")).endedByEmptyPick().askedOnce())
+                cad::ask(doc->Utility(), cad::Question::entityOnce(QStringLiteral("提示")))
                     .entity;
             if (!e || e->kind() != cad::EntityKind::Text)
                 return;

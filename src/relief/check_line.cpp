@@ -24,7 +24,7 @@ cad::Entity* pickCheckLine(cad::Document& doc)
     cad::Entity* line = nullptr;
     attempt([&] {
         line = cad::ask(doc.Utility(),
-                        cad::Question::entity(QStringLiteral("请选择检测线:")).endedByEmptyPick().askedOnce())
+                        cad::Question::entityOnce(QStringLiteral("请选择检测线:")))
                    .entity;
     });
     return line;

@@ -63,7 +63,7 @@ void laheightcheck_Click(Context& ctx)
         QString map;
         cad::attempt([&] {
             const cad::Reply r = cad::ask(
-                doc->Utility(), cad::Question::entity(QStringLiteral("高程注记:")).endedByEmptyPick().askedOnce());
+                doc->Utility(), cad::Question::entityOnce(QStringLiteral("高程注记:")));
             if (r.entity && r.entity->kind() == cad::EntityKind::Text) {
                 pick = r.pick;
                 map = r.entity->TextString();

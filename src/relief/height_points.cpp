@@ -77,19 +77,18 @@ void addgcd_Click(Context& ctx)
     const NoteScale scale = noteScale(answer);
     cad::Block& ms = doc->ModelSpace();
     // Enter, Esc or a pick on nothing ends the notes
-    const auto pointAt = [&](const QString& prompt) { return cad::pickedPoint(u, prompt); };
     while (true) {
-        const std::optional<cad::Point> p1 = pointAt(QStringLiteral("选择等高线:"));
+        const std::optional<cad::Point> p1 = cad::pickedPoint(u, QStringLiteral("选择等高线:"));
         if (!p1)
             return;
-        const std::optional<cad::Point> p2 = pointAt(QStringLiteral("选择相邻等高线:"));
+        const std::optional<cad::Point> p2 = cad::pickedPoint(u, QStringLiteral("选择相邻等高线:"));
         if (!p2)
             return;
         // The nearest snap puts the third pick on this line, at the height
         // interpolated between the two contours.
         cad::Entity* temporary = nullptr;
         cad::attempt([&] { temporary = ms.AddLine(*p1, *p2); });
-        const std::optional<cad::Point> p3 = pointAt(QStringLiteral("在线段间点一下:"));
+        const std::optional<cad::Point> p3 = cad::pickedPoint(u, QStringLiteral("在线段间点一下:"));
         if (temporary)
             cad::attempt([&] { temporary->Delete(); });
         if (!p3)
@@ -112,11 +111,8 @@ void shuimiangaochenzj_Click(Context& ctx)
     try {
         cad::Document& doc = app->ActiveDocument();
         cad::Utility& u = doc.Utility();
-        const auto pointAt = [&](const QString& prompt) {
-            return cad::ask(u, cad::Question::pointOrNone(prompt)).point;
-        };
-        while (const std::optional<cad::Point> p = pointAt(QStringLiteral("高程点位:"))) {
-            const std::optional<cad::Point> q = p->z != 0 ? pointAt(QStringLiteral("请输入注记位置:")) : p;
+        while (const std::optional<cad::Point> p = cad::pickedPoint(u, QStringLiteral("高程点位:"))) {
+            const std::optional<cad::Point> q = p->z != 0 ? cad::pickedPoint(u, QStringLiteral("请输入注记位置:")) : p;
             if (!q)
                 return;
             drawWaterNote(doc.ModelSpace(), waterNote(q->x, q->y, p->z, ctx.ui().today()));

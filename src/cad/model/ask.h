@@ -145,6 +145,9 @@ struct Question {
     }
     static Question string(const QString& prompt) { return of(Wants::String, prompt); }
     static Question entity(const QString& prompt) { return of(Wants::Entity, prompt); }
+    // An entity as the toolbox asks it: a pick on nothing ends what the
+    // command was doing, and an answer it cannot take comes back missed.
+    static Question entityOnce(const QString& prompt) { return entity(prompt).endedByEmptyPick().askedOnce(); }
     static Question selection() { return of(Wants::Selection, QString()); }
 
     Question&& taking(const QStringList& k) && { keywords = k; return std::move(*this); }

@@ -93,7 +93,7 @@ Point Utility::GetPoint(const QString& prompt)
 
 Entity* Utility::GetEntity(Point& pickPoint, const QString& prompt)
 {
-    Question q = question(Question::entity(prompt)).endedByEmptyPick().askedOnce();
+    Question q = question(Question::entityOnce(prompt));
     q.enterRefused = false;
     const Reply r = ask(*this, q);
     if (r.given.kind == Input::Kind::Text)
