@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -60,6 +61,9 @@ TEST(CadAsk, EachKindTakesItsAnswersAndSaysWhyItAsksAgain)
          Point{1, 3, 0}, 90, {}, {}, {}},
         {"an integer", Question::integer(QStringLiteral("n:")), {QStringLiteral("2.5"), QStringLiteral("3")}, {}, 3, {}, {},
          invalid},
+        {"an integer read as any figure",
+         Question::integer(QStringLiteral("n:")).anyFigure().fitting([](double v) { return v == std::floor(v); }),
+         {QStringLiteral("2.5"), QStringLiteral("1e1")}, {}, 10, {}, {}, invalid},
         {"a real's default", Question::real(QStringLiteral("r:")).orElse(2.5), {QString()}, {}, 2.5, {}, {}, {}},
         {"a real it cannot use", Question::real(QStringLiteral("r:")).fitting([](double v) { return v > 0; }),
          {QStringLiteral("-1"), QStringLiteral("4")}, {}, 4, {}, {}, invalid},
@@ -119,6 +123,38 @@ TEST(CadAsk, EntitiesAndSelectionsArePickedOrAskedAgain)
     const Reply set = h.ask(Question::selection(), {h.handent(), QString()});
     ASSERT_TRUE(set.selection);
     EXPECT_EQ(*set.selection, std::vector<Entity*>{h.line});
+}
+
+TEST(CadAsk, ASelectionAskedOnceTakesOneAnswerAsItComesSayingNothing)
+{
+    Host h;
+    Input onScreen = Input::of(Input::Kind::Selection);
+    onScreen.selection = {h.line->handleValue()};
+    const struct {
+        const char* what;
+        Given answer;
+        Entity* entity;
+        bool set, enter, missed;
+    } cases[] = {
+        {"an entity picked", given::entity(*h.line), h.line, false, false, false},
+        {"a set chosen on screen", Given{QString(), onScreen}, nullptr, true, false, false},
+        {"Enter", given::enter(), nullptr, false, true, false},
+        {"a point", given::point(5, 0), nullptr, false, false, true},
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = h.app.transcript().size();
+        CommandInput in(h.doc(), {c.answer});
+        const Reply r = ask(in, Question::selection().askedOnce());
+        EXPECT_EQ(r.entity, c.entity) << c.what;
+        EXPECT_EQ(r.selection != nullptr, c.set) << c.what;
+        if (r.selection) {
+            EXPECT_EQ(*r.selection, std::vector<Entity*>{h.line}) << c.what;
+        }
+        EXPECT_EQ(r.isEnter(), c.enter) << c.what;
+        EXPECT_EQ(r.missed, c.missed) << c.what;
+        EXPECT_EQ(h.app.transcript().mid(before), QString()) << c.what;
+        EXPECT_TRUE(in.atEnd()) << c.what << ": one answer taken";
+    }
 }
 
 TEST(CadAsk, AQuestionTheCommandCannotGoOnWithoutFailsOnWhatItCannotTake)

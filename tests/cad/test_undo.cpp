@@ -114,6 +114,27 @@ TEST(CadUndo, UndoThreeThenRedoGivesBackAllThree)
     EXPECT_EQ(h.doc().history().redoable(), 0);
 }
 
+TEST(CadUndo, UndoTakesAWholeCountAndAsksAgainForAnyOther)
+{
+    const struct {
+        const char* what;
+        QString answers;
+        int left; // of three circles
+        int reasks;
+    } cases[] = {
+        {"Enter takes back one", QStringLiteral("\r"), 2, 0},
+        {"a whole count written as a real", QStringLiteral("2.0\r"), 1, 0},
+        {"none, a part and junk are asked again", QStringLiteral("0\r1.5\rx\r1e0\r"), 2, 3},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.type(QStringLiteral("CIRCLE\r0,0\r1\rCIRCLE\r5,5\r1\rCIRCLE\r9,9\r1\r"));
+        h.type(QStringLiteral("UNDO\r") + c.answers);
+        EXPECT_EQ(h.ms().Count(), c.left) << c.what;
+        EXPECT_EQ(h.app.transcript().count(QStringLiteral("需要正整数。\r\n")), c.reasks) << c.what;
+    }
+}
+
 TEST(CadUndo, OneUTakesBackAWholeToolboxCommand)
 {
     Host h;

@@ -104,18 +104,18 @@ void transparencyCommand(CommandInput& in)
     Document& doc = in.document();
     std::vector<Entity*> images;
     while (true) {
-        const Input a = in.next(Asking::Select);
-        if (a.kind == Input::Kind::Enter)
+        const Reply a = ask(in, Question::selection().askedOnce());
+        if (a.isEnter())
             break;
         std::vector<Entity*> picked;
-        if (a.kind == Input::Kind::Entity)
-            picked.push_back(in.entityOf(a));
-        else if (a.kind == Input::Kind::Selection)
-            picked = in.entitiesOf(a);
+        if (a.entity)
+            picked.push_back(a.entity);
+        else if (a.selection)
+            picked = *a.selection;
         for (Entity* e : picked)
             if (e->kind() == EntityKind::RasterImage)
                 images.push_back(e);
-        if (a.kind == Input::Kind::Selection)
+        if (a.selection)
             break; // chosen on screen, ended there
     }
     if (images.empty())

@@ -117,7 +117,8 @@ void ddCommand(CommandInput& in)
     Document& doc = in.document();
     const QString code = ask(in, Question::string(QStringLiteral("输入控制点代码:")).asWord()).text.trimmed();
     Point at = pointAnswer(in, QStringLiteral("指定点位:"));
-    const QString height = in.nextWord(Asking::Real, QStringLiteral("输入高程:")).trimmed();
+    // the height as typed, a figure or not: it is written beside the point
+    const QString height = ask(in, Question::real(QStringLiteral("输入高程:")).askedOnce()).typed;
     at.z = height.toDouble();
     const QString name = ask(in, Question::string(QStringLiteral("输入点名:"))).text.trimmed();
     plotControlPoint(doc, code, at, height, name);

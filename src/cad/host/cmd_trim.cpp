@@ -220,14 +220,13 @@ void trimCommand(CommandInput& in)
     Document& doc = in.document();
     std::vector<Entity*> chosen;
     while (true) {
-        const Input a = in.next(Asking::Select);
-        if (a.kind == Input::Kind::Enter)
+        const Reply a = ask(in, Question::selection().askedOnce());
+        if (a.isEnter())
             break;
-        if (a.kind == Input::Kind::Entity)
-            chosen.push_back(in.entityOf(a));
-        else if (a.kind == Input::Kind::Selection) {
-            for (Entity* e : in.entitiesOf(a))
-                chosen.push_back(e);
+        if (a.entity)
+            chosen.push_back(a.entity);
+        else if (a.selection) {
+            chosen.insert(chosen.end(), a.selection->begin(), a.selection->end());
             break; // chosen on screen, ended there
         }
     }

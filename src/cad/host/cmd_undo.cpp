@@ -37,16 +37,13 @@ void uCommand(CommandInput& in)
 
 void undoCommand(CommandInput& in)
 {
-    while (true) {
-        const QString answer = in.nextWord(Asking::Integer, QStringLiteral("输入要放弃的操作数目 <1>:"));
-        if (isEnter(answer))
-            return takeBack(in, 1);
-        const std::optional<double> n = numberOf(answer.trimmed());
-        if (n && *n >= 1 && *n == std::floor(*n) && *n <= 1e6)
-            return takeBack(in, int(*n));
-        if (DocumentHost* host = in.document().host())
-            host->appendTranscript(QStringLiteral("需要正整数。\r\n"));
-    }
+    const auto count = [](double n) { return n >= 1 && n == std::floor(n) && n <= 1e6; };
+    takeBack(in, ask(in, Question::integer(QStringLiteral("输入要放弃的操作数目 <1>:"))
+                             .anyFigure()
+                             .fitting(count)
+                             .orElse(1)
+                             .saying(QStringLiteral("需要正整数。")))
+                     .integer());
 }
 
 void redoCommand(CommandInput& in)

@@ -89,13 +89,15 @@ void zoomCommand(CommandInput& in)
     const QStringList keywords{QStringLiteral("All"), QStringLiteral("Extents"), QStringLiteral("Previous"),
                                QStringLiteral("Window")};
     while (true) {
-        const Input a = in.next(Asking::Point,
-                                QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 "
-                                               "[全部(A)/范围(E)/上一个(P)/窗口(W)] <范围>:"),
-                                true);
-        const QString t = a.kind == Input::Kind::Text ? a.text.trimmed() : QString();
-        const QString k = matchKeyword(t, keywords);
-        if (a.kind == Input::Kind::Enter || k == QLatin1String("All") || k == QLatin1String("Extents")) {
+        // a factor (nX) is read here, and so is what is said when it is none
+        const Reply a = ask(in, Question::point(QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 "
+                                                               "[全部(A)/范围(E)/上一个(P)/窗口(W)] <范围>:"))
+                                    .taking(keywords)
+                                    .asWord()
+                                    .askedOnce());
+        const QString t = a.given.kind == Input::Kind::Text ? a.typed : QString();
+        const QString& k = a.keyword;
+        if (a.isEnter() || k == QLatin1String("All") || k == QLatin1String("Extents")) {
             if (app)
                 app->ZoomExtents();
             return;
@@ -105,7 +107,7 @@ void zoomCommand(CommandInput& in)
                 in.document().host()->appendTranscript(QStringLiteral("没有保存上一个视图。\r\n"));
             return;
         }
-        std::optional<Point> first = in.pointOf(a);
+        std::optional<Point> first = a.point;
         if (k == QLatin1String("Window") || first) {
             if (!first)
                 first = *ask(in, Question::point(QStringLiteral("指定第一个角点:")).asWord().needed()).point;

@@ -349,7 +349,7 @@ bool pointReply(AnswerSource& src, const Question& q, const Input& in, Reply& r)
 bool numberReply(const Question& q, Reply& r)
 {
     std::optional<double> v;
-    if (q.wants != Wants::Integer) {
+    if (q.wants != Wants::Integer || q.figures) {
         v = numberOf(r.typed);
     } else {
         bool ok = false;
@@ -463,6 +463,20 @@ Document::SelectionList askSelection(AnswerSource& src)
     return sel.finish();
 }
 
+// One answer to a selection question asked once, taken as it comes.
+Reply oneSelectionAnswer(AnswerSource& src, const Question& q)
+{
+    Reply r;
+    r.given = src.next(Asking::Select, q.prompt, q.word, nullptr);
+    if (r.given.kind == Input::Kind::Entity)
+        r.entity = src.entityOf(r.given);
+    else if (r.given.kind == Input::Kind::Selection)
+        r.selection = std::make_shared<const std::vector<Entity*>>(entitiesOf(src.document(), r.given));
+    else if (r.given.kind != Input::Kind::Enter)
+        r.missed = true;
+    return r;
+}
+
 [[noreturn]] void notTaken(const Question& q, const QString& typed)
 {
     const QLatin1String what(q.wants == Wants::Entity  ? "an entity"
@@ -480,6 +494,8 @@ bool hasDefault(const Question& q)
 
 Reply ask(AnswerSource& src, const Question& q)
 {
+    if (q.wants == Wants::Selection && q.once)
+        return oneSelectionAnswer(src, q);
     if (q.wants == Wants::Selection) {
         Reply r;
         r.selection = askSelection(src);

@@ -123,7 +123,14 @@ struct Question {
     bool word = false;           // the answer ends at a blank
     bool enterRefused = false;   // Enter asks again
     bool emptyPickCancels = false;
-    bool once = false; // an answer it cannot take comes back missed instead of asked again
+    // An answer it cannot take comes back missed instead of asked again. A
+    // selection question asked once takes one answer as it comes, nothing
+    // said: an entity picked (Reply::entity), a set chosen on screen
+    // (Reply::selection), Enter; anything else comes back missed.
+    bool once = false;
+    // An integer question that reads any figure ("2.0", "1e2"), leaving to
+    // `fits` which it takes.
+    bool figures = false;
     // A question the command cannot go on without: Enter (with no default)
     // and an answer it cannot take fail; an entity question still asks
     // again after a pick on nothing, and fails on a word.
@@ -163,6 +170,7 @@ struct Question {
     Question&& needed() && { enterRefused = true; return std::move(*this); }
     Question&& endedByEmptyPick() && { emptyPickCancels = true; return std::move(*this); }
     Question&& askedOnce() && { once = true; return std::move(*this); }
+    Question&& anyFigure() && { figures = true; return std::move(*this); }
     Question&& orFail() && { fails = true; return std::move(*this); }
     Question&& fitting(std::function<bool(double)> f) && { fits = std::move(f); return std::move(*this); }
 };
