@@ -107,6 +107,9 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},
         {"carets", "mtexts and texts with a caret written bare, at the end and inside, and with one written \"^ \"", false},
+        {"names_spelled", "the linetypes ByBlock and ByLayer, an entity's linetype and the two spaces in upper case", false},
+        {"record_groups", "table entries and the root dictionary with extension dictionaries and flags 64, "
+                          "reactors to objects the file does not hold", false},
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
@@ -271,7 +274,7 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
         {"example_2007", "the library's example in R2007", false},
         {"example_2010", "the library's example in R2010", false},
         {"example_2013", "the library's example in R2013", true},
-        {"example_r14", "the library's example in R14", true},
+        {"example_r14", "the library's example in R14", false},
         {"r11__entities-2d", "R11 entities", true},
         {"sample_2000", "a sample in R2000", false},
         {"sample_2018", "a sample in R2018", false},

@@ -3,6 +3,7 @@
 
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf_binary.h"
+#include "cad/dxf/held_handles.h"
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
@@ -72,8 +73,9 @@ void Reader::keepHandle(Entity* e, quint64 h, bool empty)
 }
 
 // Reactors and the extension dictionary: the 102 groups before the extended
-// data, taken out of g.
-KeptGroups Reader::takeAppGroups(std::vector<Pair>& g) const
+// data, taken out of g. Their pointers are noted: one to what the file does
+// not hold is kept as read.
+KeptGroups Reader::takeAppGroups(std::vector<Pair>& g)
 {
     KeptGroups out;
     const auto app = std::find_if(g.begin(), g.end(), [](const Pair& q) { return q.code == 102 || q.code >= 1000; });
@@ -89,9 +91,11 @@ KeptGroups Reader::takeAppGroups(std::vector<Pair>& g) const
         }
         if (q.code == 102)
             inside = q.value.trimmed().startsWith('{');
-        if (inside || q.code == 102)
+        if (inside || q.code == 102) {
             out.push_back({q.code, keep(q)});
-        else
+            if (isPointerCode(q.code))
+                appPointers_.push_back(q.value.trimmed().toULongLong(nullptr, 16));
+        } else
             rest.push_back(q);
     }
     if (!out.empty())

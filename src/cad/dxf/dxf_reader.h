@@ -68,7 +68,7 @@ private:
     QByteArray keep(const Pair& p, bool trimmed = false) const { return texts_.keep(p, trimmed); }
     KeptGroups keptOf(const std::vector<Pair>& g) const { return texts_.keptOf(g); }
 
-    KeptGroups takeAppGroups(std::vector<Pair>& g) const;
+    KeptGroups takeAppGroups(std::vector<Pair>& g);
     // The groups of a SEQEND record; its handle (the last one given), 0 for
     // none.
     quint64 seqendHandle()
@@ -104,7 +104,10 @@ private:
     void layerRecord(const QString& name, quint64 h);
     void linetypeRecord(const QString& name, quint64 h);
     void styleRecord(const QString& name, quint64 h);
+    void appidRecord(const QString& name, quint64 h);
     void blockRecord(const QString& name, quint64 h);
+    void spaceName(const QString& name);
+    int recordFlags() const;
     void linetypeStyles();
     void blocks();
     void entities(Block& target, const char* endMarker);
@@ -169,6 +172,7 @@ private:
     std::map<QString, quint64> recordHandles_;
     std::map<QString, KeptGroups> recordGroups_; // block record groups after the name
     std::vector<std::pair<QString, quint64>> styleRefs_; // linetype, text style handle of its elements
+    std::vector<quint64> appPointers_; // of the reactors and extension dictionaries read
     EntityAccess raw_;
 };
 

@@ -30,6 +30,7 @@ void Reader::blocks()
         }
         if (name.isEmpty())
             error(p.line, QStringLiteral("块没有名称"));
+        spaceName(name);
         // R12 writers may give the two spaces blocks of their own; later versions name them with "*"
         const bool model = header_.preR13 && name.compare(QLatin1String("$Model_Space"), Qt::CaseInsensitive) == 0;
         const bool paper = header_.preR13 && name.compare(QLatin1String("$Paper_Space"), Qt::CaseInsensitive) == 0;

@@ -45,6 +45,7 @@ void Reader::objects()
             if (firstDict) {
                 root = h;
                 firstDict = false;
+                kept.rootApp = takeAppGroups(g_);
                 QByteArray rawKey;
                 bool keyed = false; // an entry's key, empty as it may be, is read
                 for (const Pair& q : g_) {
@@ -136,9 +137,10 @@ bool Reader::heldAsRead(quint64 h) const
 }
 
 // A dictionary's entry, an extension record's or an image definition's
-// pointer to what the file did not hold stays as read: only what a save
-// itself leaves out takes its pointers with it. A layout's block record and
-// a draw order's entry are mended as before, strict readers refuse them.
+// pointer, or a record's reactor or extension dictionary, to what the file
+// did not hold stays as read: only what a save itself leaves out takes its
+// pointers with it. A layout's block record and a draw order's entry are
+// mended as before, strict readers refuse them.
 void Reader::keepUnheldPointers()
 {
     // The pointers are few and the records many: the pointers are sorted and
@@ -155,6 +157,10 @@ void Reader::keepUnheldPointers()
     for (const KeptRecord& r : kept.objects)
         if (r.type == "DICTIONARY" || r.type == "XRECORD" || r.type == "IMAGEDEF")
             gather(r.groups);
+    for (const quint64 h : appPointers_)
+        if (h)
+            pointers.push_back(h);
+    appPointers_ = {};
     std::sort(pointers.begin(), pointers.end());
     pointers.erase(std::unique(pointers.begin(), pointers.end()), pointers.end());
     std::vector<bool> held(pointers.size());

@@ -68,7 +68,7 @@ void Reader::tableRecord(const Pair& r)
     else if (type == QLatin1String("STYLE"))
         styleRecord(name, h);
     else if (type == QLatin1String("APPID"))
-        doc_->RegisteredApplications().addAsRead(name).handle = h;
+        appidRecord(name, h);
     else if (type == QLatin1String("BLOCK_RECORD"))
         blockRecord(name, h);
 }
@@ -100,13 +100,26 @@ void Reader::layerRecord(const QString& name, quint64 h)
     }
 }
 
+// The flags of a record (70), 0 for none.
+int Reader::recordFlags() const
+{
+    const auto f = std::find_if(g_.begin(), g_.end(), [](const Pair& q) { return q.code == 70; });
+    return f == g_.end() ? 0 : int(integer(*f));
+}
+
 void Reader::linetypeRecord(const QString& name, quint64 h)
 {
-    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        return;
-    Linetype& l = doc_->Linetypes().addAsRead(name);
+    const QString upper = name.toUpper();
+    const bool own = upper == QLatin1String("BYLAYER") || upper == QLatin1String("BYBLOCK");
+    // the host writes ByBlock and ByLayer itself, spelled as the file spelled them
+    Linetype& l = own ? doc_->kept().ownLinetypes[upper] : doc_->Linetypes().addAsRead(name);
+    if (own)
+        l.Name = name;
     l.handle = h;
+    l.flags = recordFlags();
+    l.appGroups = takeAppGroups(g_);
+    if (own)
+        return;
     l.pattern.clear();
     l.elements.clear();
     for (const Pair& q : g_) {
@@ -173,9 +186,26 @@ void Reader::styleRecord(const QString& name, quint64 h)
     }
 }
 
+void Reader::appidRecord(const QString& name, quint64 h)
+{
+    RegisteredApplication& a = doc_->RegisteredApplications().addAsRead(name);
+    a.handle = h;
+    a.flags = recordFlags();
+    a.appGroups = takeAppGroups(g_);
+}
+
+// The two spaces' names as the file spelled them.
+void Reader::spaceName(const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("*MODEL_SPACE") || upper == QLatin1String("*PAPER_SPACE"))
+        doc_->kept().spaceNames[upper] = name;
+}
+
 // A block's record: its handle, and its groups after the name kept.
 void Reader::blockRecord(const QString& name, quint64 h)
 {
+    spaceName(name);
     recordHandles_[name.toUpper()] = h;
     // its reactors and extension dictionary first, then what follows the name
     KeptGroups after = takeAppGroups(g_);

@@ -149,8 +149,17 @@ private:
     void tables();
     void vportTable();
     void linetypeTable();
-    void linetypeRecord(quint64 table, quint64 h, const QString& name, const QString& desc,
-                        const std::vector<double>& pattern, const std::vector<LinetypeElement>& elements);
+    void linetypeRecord(quint64 table, quint64 h, const Linetype& l);
+    Linetype ownLinetype(const QString& name) const;
+    // The name of a block, the two spaces' as the file spelled them.
+    QString blockName(const Block& b) const
+    {
+        if (!b.isModelSpace() && &b != &doc_.PaperSpace())
+            return b.Name();
+        const auto& spelled = doc_.kept().spaceNames;
+        const auto it = spelled.find(b.Name().toUpper());
+        return it == spelled.end() ? b.Name() : it->second;
+    }
     void activeViewport(quint64 table);
     bool keptNamed(const char* table, const char* name) const;
     void layerTable();
@@ -208,6 +217,7 @@ private:
     Box ext_; // of model space
     HeldHandles held_{doc_};
     std::vector<KeptRecord> keptObjects_; // the kept objects as this save writes them
+    QString byBlock_ = ownLinetype(QStringLiteral("ByBlock")).Name; // an entity's linetype ByBlock as the file spelled it
 };
 
 } // namespace kelvor::cad::writing

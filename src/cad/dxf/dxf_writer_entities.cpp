@@ -51,10 +51,10 @@ void Writer::block(Block& b, bool paper)
     paper = b.space < 0 ? paper : b.space == 1; // as the file gave it
     partHead("BLOCK", b.beginHandle, b.recordHandle, paper, layer);
     lit(100, "AcDbBlockBegin");
-    str(2, b.Name());
+    str(2, blockName(b));
     integer(70, b.flags);
     point(10, b.Origin().x, b.Origin().y, b.Origin().z);
-    str(3, b.Name());
+    str(3, blockName(b));
     str(1, QString());
     if (!b.description.isEmpty())
         str(4, b.description);
@@ -141,7 +141,9 @@ void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
             break;
         case dxf::Common::Layer: str(g.code, e.Layer()); break;
         case dxf::Common::Linetype:
-            if (e.Linetype() != QLatin1String("ByLayer"))
+            if (e.Linetype() == QLatin1String("ByBlock"))
+                str(g.code, byBlock_);
+            else if (e.Linetype() != QLatin1String("ByLayer"))
                 str(g.code, e.Linetype());
             break;
         case dxf::Common::Colour:

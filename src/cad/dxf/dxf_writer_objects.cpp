@@ -84,6 +84,7 @@ void Writer::objects()
     lit(2, "OBJECTS");
     lit(0, "DICTIONARY");
     hex(5, root);
+    appGroups(doc_.kept().rootApp);
     hex(330, 0);
     lit(100, "AcDbDictionary");
     integer(281, 1);

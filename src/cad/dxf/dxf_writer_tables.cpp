@@ -74,20 +74,34 @@ void Writer::linetypeTable()
 {
     const quint64 lt = structural("TABLE:LTYPE");
     tableHead("LTYPE", lt, doc_.Linetypes().Count() + 2);
-    linetypeRecord(lt, structural("LTYPE:BYBLOCK"), QStringLiteral("ByBlock"), QString(), {}, {});
-    linetypeRecord(lt, structural("LTYPE:BYLAYER"), QStringLiteral("ByLayer"), QString(), {}, {});
+    linetypeRecord(lt, structural("LTYPE:BYBLOCK"), ownLinetype(QStringLiteral("ByBlock")));
+    linetypeRecord(lt, structural("LTYPE:BYLAYER"), ownLinetype(QStringLiteral("ByLayer")));
     for (Linetype& l : doc_.Linetypes().items())
-        linetypeRecord(lt, handleOf(l), l.Name, l.Description, l.pattern, l.elements);
+        linetypeRecord(lt, handleOf(l), l);
     lit(0, "ENDTAB");
 }
 
-void Writer::linetypeRecord(quint64 table, quint64 h, const QString& name, const QString& desc,
-                            const std::vector<double>& pattern, const std::vector<LinetypeElement>& elements)
+// The linetype ByBlock or ByLayer as the file gave it, else as the host
+// makes it.
+Linetype Writer::ownLinetype(const QString& name) const
 {
-    recordHead("LTYPE", h, table, "AcDbLinetypeTableRecord");
-    str(2, name);
-    integer(70, 0);
-    str(3, desc);
+    const auto& own = doc_.kept().ownLinetypes;
+    const auto it = own.find(name.toUpper());
+    if (it != own.end())
+        return it->second;
+    Linetype l;
+    l.Name = name;
+    return l;
+}
+
+void Writer::linetypeRecord(quint64 table, quint64 h, const Linetype& l)
+{
+    const std::vector<double>& pattern = l.pattern;
+    const std::vector<LinetypeElement>& elements = l.elements;
+    recordHead("LTYPE", h, table, "AcDbLinetypeTableRecord", 5, l.appGroups);
+    str(2, l.Name);
+    integer(70, l.flags);
+    str(3, l.Description);
     integer(72, 65);
     integer(73, int(pattern.size()));
     double total = 0;
@@ -174,9 +188,9 @@ void Writer::appidTable()
     const quint64 ap = structural("TABLE:APPID");
     tableHead("APPID", ap, doc_.RegisteredApplications().Count());
     for (RegisteredApplication& a : doc_.RegisteredApplications().items()) {
-        recordHead("APPID", handleOf(a), ap, "AcDbRegAppTableRecord");
+        recordHead("APPID", handleOf(a), ap, "AcDbRegAppTableRecord", 5, a.appGroups);
         str(2, a.Name);
-        integer(70, 0);
+        integer(70, a.flags);
     }
     lit(0, "ENDTAB");
 }
@@ -212,7 +226,7 @@ void Writer::blockRecordTable()
         for (bool inside = false; app != g.end() && (inside || app->code == 102); ++app)
             inside = app->code == 102 ? app->value.trimmed().startsWith('{') : inside;
         recordHead("BLOCK_RECORD", b->recordHandle, br, "AcDbBlockTableRecord", 5, KeptGroups(g.begin(), app));
-        str(2, b->Name());
+        str(2, blockName(*b));
         if (r2000_)
             kept(held_.heldOnly(KeptGroups(app, g.end())));
     }

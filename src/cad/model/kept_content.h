@@ -1,5 +1,6 @@
 #pragma once
 #include "cad/model/entity.h"
+#include "cad/model/table_records.h"
 #include <QString>
 #include <map>
 #include <unordered_set>
@@ -23,6 +24,13 @@ struct KeptContent {
     // pointers of the objects to what the file did not hold: written back
     // as read, and never a handle given anew
     std::unordered_set<quint64> unheldAsRead;
+    // The records the host writes itself, as the file spelled and gave them:
+    // the linetypes ByBlock and ByLayer (name, flags, reactors and extension
+    // dictionary) and the names of the two spaces, by their names in upper
+    // case; the root dictionary's reactors and extension dictionary.
+    std::map<QString, Linetype> ownLinetypes;
+    std::map<QString, QString> spaceNames;
+    KeptGroups rootApp;
 };
 
 } // namespace kelvor::cad

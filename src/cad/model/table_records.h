@@ -35,6 +35,10 @@ struct Linetype {
     std::vector<double> pattern; // dash lengths (negative = gap)
     std::vector<LinetypeElement> elements; // one per dash when read from a file
     quint64 handle = 0;
+    // As the file gave them: its flags (70) and its reactors and extension
+    // dictionary.
+    int flags = 0;
+    KeptGroups appGroups{};
 };
 
 // A text style, or (flag 1) the shape file a complex linetype draws its
@@ -58,6 +62,10 @@ struct TextStyle {
 struct RegisteredApplication {
     QString Name;
     quint64 handle = 0;
+    // As the file gave them: its flags (70) and its reactors and extension
+    // dictionary.
+    int flags = 0;
+    KeptGroups appGroups{};
     friend bool operator==(const RegisteredApplication&, const RegisteredApplication&) = default;
 };
 
