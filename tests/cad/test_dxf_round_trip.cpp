@@ -110,6 +110,7 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"names_spelled", "the linetypes ByBlock and ByLayer, an entity's linetype and the two spaces in upper case", false},
         {"record_groups", "table entries and the root dictionary with extension dictionaries and flags 64, "
                           "reactors to objects the file does not hold", false},
+        {"r12_unhandled", "an R12 drawing without handles, a linetype and an application flagged 64", false},
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
@@ -275,7 +276,7 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
         {"example_2010", "the library's example in R2010", false},
         {"example_2013", "the library's example in R2013", true},
         {"example_r14", "the library's example in R14", false},
-        {"r11__entities-2d", "R11 entities", true},
+        {"r11__entities-2d", "R11 entities", false},
         {"sample_2000", "a sample in R2000", false},
         {"sample_2018", "a sample in R2018", false},
     };

@@ -290,6 +290,13 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
             const QString name = layer.isEmpty() ? QStringLiteral("0") : layer;
             it = layers.insert(layer, doc_->Layers().addAsRead(name).Name);
         }
+        if (linetype.size() == 7 && linetype != QLatin1String("ByBlock")
+            && linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) {
+            // an R12 file has no record ByBlock: its entities spell it
+            Linetype& byBlock = doc_->kept().ownLinetypes[QStringLiteral("BYBLOCK")];
+            if (byBlock.Name.isEmpty())
+                byBlock.Name = linetype;
+        }
         raw_.setNames(e, *it, linetype, *doc_);
     }
     QString lastApp; // entities of one application follow each other, its name shared

@@ -509,6 +509,8 @@ void Reader::blockAttributes(Entity::Data& d)
             else if (q.code != 330)
                 a.push_back({q.code, text(q)});
         }
+        if (header_.preR13)
+            dxf::foldElevation("ATTRIB", a);
         d.rareMut().attribs.push_back(a);
         subs.push_back(ah);
     }
@@ -620,6 +622,8 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     }
     XData x = xdataFrom(g_, xstart);
     const QByteArray type = keep(start, true);
+    if (header_.preR13)
+        dxf::foldElevation(type, body);
     Block& owner = (paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
     Entity* e = owner.create(EntityKind::Foreign);
     keepHandle(e, h, handleEmpty);

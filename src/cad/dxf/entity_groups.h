@@ -1,6 +1,8 @@
 #pragma once
 #include "cad/model/entity.h"
 
+#include <QByteArrayView>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <type_traits>
@@ -199,6 +201,45 @@ inline bool takesElevation(EntityKind kind)
 {
     return kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
         || kind == EntityKind::BlockReference;
+}
+
+// The points of a kind the host keeps as read whose height an R12 file
+// gives in group 38 alone, by the codes of their x; none for another kind.
+inline std::vector<int> elevatedPoints(QByteArrayView type)
+{
+    if (type == "SOLID" || type == "TRACE")
+        return {10, 11, 12, 13};
+    if (type == "ATTDEF" || type == "ATTRIB")
+        return {10, 11};
+    if (type == "SHAPE")
+        return {10};
+    return {};
+}
+
+// Moves the height of a record of `type` read from R12 (38, which later
+// versions do not read) into the z of its points that have none or 0, as
+// the CAD program reads it.
+template <class Groups>
+void foldElevation(QByteArrayView type, Groups& g)
+{
+    const auto code = [&g](int c) { return std::find_if(g.begin(), g.end(), [c](const auto& k) { return k.code == c; }); };
+    const auto at = code(38);
+    const std::vector<int> points = elevatedPoints(type);
+    if (at == g.end() || points.empty())
+        return;
+    const auto elevation = at->value;
+    g.erase(at);
+    if (elevation.trimmed().toDouble() == 0)
+        return;
+    for (int x : points) {
+        const auto y = code(x + 10);
+        if (y == g.end())
+            continue;
+        if (const auto z = code(x + 20); z == g.end())
+            g.insert(y + 1, typename Groups::value_type{x + 20, elevation});
+        else if (z->value.trimmed().toDouble() == 0)
+            z->value = elevation;
+    }
 }
 
 // A text aligned otherwise than left, whose alignment point counts.
