@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 using namespace kelvor;
@@ -111,6 +112,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"record_groups", "table entries and the root dictionary with extension dictionaries and flags 64, "
                           "reactors to objects the file does not hold", false},
         {"r12_unhandled", "an R12 drawing without handles, a linetype and an application flagged 64", false},
+        {"bare_widths", "a polyline's vertex that gives no widths beside one that gives its own and one the polyline's",
+         false},
     };
     for (const Case& c : cases)
         check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
@@ -184,6 +187,38 @@ TEST(DxfRoundTrip, AVertexKeepsWhatItHeldWhileItsVerticesStand)
     for (const auto& v : vertexGroups(dxfBytes(*doc))) {
         EXPECT_FALSE(coloured(v)) << "a rebuilt vertex holds the colour of the one read in its place";
         EXPECT_EQ(layer(v), layer(read[0])) << "a rebuilt vertex stands on its polyline's layer";
+    }
+}
+
+// A vertex that gave no widths is saved without them while it holds the
+// polyline's (scaled with it); given widths of its own, it is saved with
+// them.
+TEST(DxfRoundTrip, AVertexWithoutWidthsTakesThePolylinesUntilGivenItsOwn)
+{
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct {
+        const char* name;
+        std::function<void(Entity&)> change;
+        std::vector<QByteArray> widths; // each vertex's 40 group, "" for none
+    } cases[] = {
+        {"as read", [](Entity&) {}, {"", "0.3", "0.15"}},
+        {"scaled", [](Entity& e) { e.TransformBy(Affine::scaling({0, 0, 0}, 2)); }, {"", "0.6", "0.3"}},
+        {"given its own", [](Entity& e) { e.SetWidth(0, 0.2, 0.2); }, {"0.2", "0.3", "0.15"}},
+        {"given the polyline's", [](Entity& e) { e.setConstantWidth(0.5); }, {"", "0.5", "0.5"}},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<Document> doc = readDxf(dir.filePath(QStringLiteral("bare_widths.dxf")));
+        Entity* polyline = doc->ModelSpace().entities().front();
+        ASSERT_EQ(polyline->kind(), EntityKind::Polyline2d) << c.name;
+        c.change(*polyline);
+        std::vector<QByteArray> widths;
+        for (const auto& v : vertexGroups(dxfBytes(*doc))) {
+            const auto at = std::find_if(v.begin(), v.end(), [](const auto& g) { return g.first == "40"; });
+            widths.push_back(at == v.end() ? QByteArray() : at->second);
+        }
+        EXPECT_EQ(widths, c.widths) << c.name;
     }
 }
 
@@ -263,7 +298,7 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
     // example_2004 the converter cannot read, and 2004__Surface it converts
     // to a DXF strict readers refuse: the DWG tests check both.
     const Case cases[] = {
-        {"2000__PolyLine2D", "old polylines of every kind", true},
+        {"2000__PolyLine2D", "old polylines of every kind", false},
         {"2000__TS1", "an R2000 sheet", false},
         {"2004__HatchG", "hatches", false},
         {"2004__Polyline", "polylines", false},

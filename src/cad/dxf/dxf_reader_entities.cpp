@@ -412,6 +412,7 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
         }
     std::vector<quint64> subs;
     std::vector<KeptRecord> fitParts, frameParts; // written fit vertices first
+    std::vector<bool> fitBare, frameBare;
     while (true) {
         Pair p = must();
         if (p.code != 0)
@@ -429,7 +430,7 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
         int vf = 0;
         quint64 vh = 0;
         KeptGroups own;
-        bool owned = false, inside = false;
+        bool owned = false, inside = false, widths = false;
         for (const Pair& q : sub_) {
             switch (q.code) {
             case 10: v.x = real(q); break;
@@ -439,8 +440,14 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
                 if (!is3d && v.z != d.elevation)
                     own.push_back({30, keep(q, true)});
                 break;
-            case 40: v.startWidth = real(q); break;
-            case 41: v.endWidth = real(q); break;
+            case 40:
+                v.startWidth = real(q);
+                widths = true;
+                break;
+            case 41:
+                v.endWidth = real(q);
+                widths = true;
+                break;
             case 42: v.bulge = real(q); break;
             case 70: vf = int(integer(q)); break;
             case 5: vh = handle(q); break;
@@ -472,6 +479,11 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
             to.resize(fitted ? d.rare().fit.size() : d.v.size(), {"VERTEX", {}});
             to.push_back({"VERTEX", std::move(own)});
         }
+        if (!widths && (v.startWidth != 0 || v.endWidth != 0)) {
+            std::vector<bool>& to = fitted ? fitBare : frameBare;
+            to.resize(fitted ? d.rare().fit.size() : d.v.size());
+            to.push_back(true);
+        }
         if (fitted) { // made by the spline fit: the curve, not the frame
             d.rareMut().fit.push_back(v);
             continue;
@@ -484,6 +496,12 @@ void Reader::polylineVertices(Entity::Data& d, const Reading& r)
         frameParts.resize(d.v.size(), {"VERTEX", {}});
         fitParts.insert(fitParts.end(), frameParts.begin(), frameParts.end());
         d.rareMut().foreignParts = std::move(fitParts);
+    }
+    if (!fitBare.empty() || !frameBare.empty()) {
+        fitBare.resize(d.rare().fit.size());
+        frameBare.resize(d.v.size());
+        fitBare.insert(fitBare.end(), frameBare.begin(), frameBare.end());
+        d.rareMut().bareWidths = std::move(fitBare);
     }
     keepSubHandles(d, subs);
 }

@@ -284,6 +284,7 @@ void Writer::polylineVertices(Entity& e, bool paper)
     const size_t fits = (d.polyFlags & 4) ? rare.fit.size() : 0;
     // what each vertex held beside, while they are the vertices read
     const bool partsKept = rare.foreignParts.size() == fits + d.v.size();
+    const bool bareKept = rare.bareWidths.size() == fits + d.v.size();
     for (size_t i = 0; i < fits + d.v.size(); ++i) {
         const bool fitted = i < fits;
         const Vertex& v = fitted ? rare.fit[i] : d.v[i - fits];
@@ -310,10 +311,12 @@ void Writer::polylineVertices(Entity& e, bool paper)
         lit(100, "AcDbVertex");
         lit(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
         point(10, v.x, v.y, z);
+        // a vertex that gave no widths takes the polyline's while it has them
+        const bool bare = bareKept && rare.bareWidths[i] && v.startWidth == d.constWidth && v.endWidth == d.constWidth;
         if (!is3d) {
-            if (v.startWidth != 0)
+            if (v.startWidth != 0 && !bare)
                 num(40, v.startWidth);
-            if (v.endWidth != 0)
+            if (v.endWidth != 0 && !bare)
                 num(41, v.endWidth);
             if (v.bulge != 0)
                 num(42, v.bulge);

@@ -349,6 +349,9 @@ struct EntityRare {
     QByteArray foreignType;
     KeptGroups foreignBody;
     std::vector<KeptRecord> foreignParts; // an old-style polyline's: each VERTEX's groups the model does not use
+    // an old-style polyline's vertices (fit ones first) that gave no widths
+    // of their own, and so took the polyline's, while they are those read
+    std::vector<bool> bareWidths;
     bool foreignSubclassed = true; // the file marked the common groups with 100 AcDbEntity
 };
 

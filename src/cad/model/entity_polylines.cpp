@@ -347,6 +347,7 @@ void Entity::setVertices(std::vector<Vertex> vertices)
             dat()->rareMut().vertexFlags.assign(vertices.size(), vf);
         dat()->rareMut().subHandles.clear();
         dat()->rareMut().foreignParts.clear();
+        dat()->rareMut().bareWidths.clear();
     }
     dat()->v = std::move(vertices);
     changed();
