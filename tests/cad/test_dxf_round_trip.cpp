@@ -105,6 +105,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"unheld_pointers", "a block's description, a dictionary's entry and a record's pointers to objects the file "
                             "does not hold, an image definition no image uses", false},
         {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
+        {"text_bodies", "an R2013 drawing's region with a body in its text form, one without, a solid with another",
+         false},
         {"image_definitions", "six images of four definitions, one clipped", false},
         {"style_names", "the text style Standard named as written, a caret in an mtext", false},
         {"carets", "mtexts and texts with a caret written bare, at the end and inside, and with one written \"^ \"", false},
@@ -309,7 +311,7 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
         {"example_2000", "the library's example in R2000", false},
         {"example_2007", "the library's example in R2007", false},
         {"example_2010", "the library's example in R2010", false},
-        {"example_2013", "the library's example in R2013", true},
+        {"example_2013", "the library's example in R2013", false},
         {"example_r14", "the library's example in R14", false},
         {"r11__entities-2d", "R11 entities", false},
         {"sample_2000", "a sample in R2000", false},
