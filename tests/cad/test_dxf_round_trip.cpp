@@ -242,9 +242,9 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
 
 // What a drawing keeps as read of a kind's plane or way moves with it: a
 // text, polyline, circle, arc and block reference seen from below
-// (extrusion 0,0,-1), and an mtext turned by its direction, moved, turned
-// and mirrored, are saved as ezdxf's own transform of the same drawing
-// gives them.
+// (extrusion 0,0,-1) or in a plane tilted from the drawing's, and an mtext
+// turned by its direction, moved, turned, mirrored and scaled, are saved as
+// ezdxf's own transform of the same drawing gives them.
 TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
 {
     QTemporaryDir dir;
@@ -258,29 +258,56 @@ TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
         {"rotate", Affine::rotation({1, 2, 0}, 30 * M_PI / 180)},
         {"mirror", Affine::reflection({5, 0, 0}, {5, 1, 0})},
         {"mirror_slanted", Affine::reflection({0, 1, 0}, {2, 3, 0})},
+        {"move_up", Affine::translation(1, 2, 4)},
+        {"scale", Affine::scaling({2, 1, 0.5}, 2.5)},
     };
-    const QString input = dir.filePath(QStringLiteral("extrusion.dxf"));
-    for (const auto& c : cases) {
-        const QString expected = dir.filePath(QStringLiteral("expected-%1.dxf").arg(QLatin1String(c.name)));
-        const QString saved = dir.filePath(QStringLiteral("saved-%1.dxf").arg(QLatin1String(c.name)));
-        const Affine& t = c.t;
-        bool ok = false;
-        test::pythonScript(Fixture,
-                           {QStringLiteral("transform"), input, expected, QString::number(t.a, 'g', 17),
-                            QString::number(t.b, 'g', 17), QString::number(t.c, 'g', 17),
-                            QString::number(t.d, 'g', 17), QString::number(t.tx, 'g', 17),
-                            QString::number(t.ty, 'g', 17)},
-                           &ok);
-        ASSERT_TRUE(ok) << c.name;
-        const std::unique_ptr<Document> doc = readDxf(input);
-        for (Entity* e : doc->ModelSpace().entities())
-            if (e->kind() != EntityKind::MText || !t.reflects()) // as the fixture leaves it
-                e->TransformBy(t);
-        writeDxf(*doc, saved);
-        bool same = false;
-        const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare-turned"), expected, saved}, &same);
-        EXPECT_TRUE(same) << c.name << ":\n" << lost.toStdString();
-    }
+    const char* const drawings[] = {"extrusion", "tilted"};
+    for (const char* drawing : drawings)
+        for (const auto& c : cases) {
+            const QString name = QStringLiteral("%1-%2").arg(QLatin1String(drawing), QLatin1String(c.name));
+            const QString input = dir.filePath(QLatin1String(drawing) + QStringLiteral(".dxf"));
+            const QString expected = dir.filePath(QStringLiteral("expected-%1.dxf").arg(name));
+            const QString saved = dir.filePath(QStringLiteral("saved-%1.dxf").arg(name));
+            const Affine& t = c.t;
+            QStringList args{QStringLiteral("transform"), input, expected};
+            for (double v : {t.a, t.b, t.c, t.d, t.tx, t.ty, t.zz, t.tz})
+                args << QString::number(v, 'g', 17);
+            bool ok = false;
+            test::pythonScript(Fixture, args, &ok);
+            ASSERT_TRUE(ok) << name.toStdString();
+            const std::unique_ptr<Document> doc = readDxf(input);
+            for (Entity* e : doc->ModelSpace().entities())
+                if (e->kind() != EntityKind::MText || !t.reflects()) // as the fixture leaves it
+                    e->TransformBy(t);
+            writeDxf(*doc, saved);
+            bool same = false;
+            const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare-turned"), expected, saved}, &same);
+            EXPECT_TRUE(same) << name.toStdString() << ":\n" << lost.toStdString();
+        }
+}
+
+// A stretch along the drawing's x bends a tilted plane's shapes out of it:
+// a text and a block reference there refuse it and stay as they were, as a
+// text in the drawing's own plane takes it.
+TEST(DxfRoundTrip, ATiltedPlaneRefusesAnUnevenScale)
+{
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    Affine stretch;
+    stretch.a = 2;
+    const std::unique_ptr<Document> doc = readDxf(dir.filePath(QStringLiteral("tilted.dxf")));
+    const QByteArray before = dxfBytes(*doc);
+    int refused = 0;
+    for (Entity* e : doc->ModelSpace().entities())
+        if (e->kind() == EntityKind::Text || e->kind() == EntityKind::BlockReference) {
+            EXPECT_EQ(e->fits(stretch), Entity::Fit::Unable) << int(e->kind());
+            EXPECT_THROW(e->TransformBy(stretch), RunError) << int(e->kind());
+            ++refused;
+        }
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(dxfBytes(*doc), before);
+    EXPECT_EQ(doc->ModelSpace().AddText(QStringLiteral("平"), {1, 2, 0}, 3)->fits(stretch), Entity::Fit::Fine);
 }
 
 // A DWG comes back as the converter gave it: ezdxf reads our save of it

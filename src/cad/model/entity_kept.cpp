@@ -84,19 +84,20 @@ Ocs ocsOf(const KeptGroups& g, int before)
         c /= len;
     if (n[0] == 0 && n[1] == 0)
         return n[2] > 0 ? Ocs{} : Ocs{{-1, 0}, {0, 1}};
-    // the arbitrary axis: x is a quarter turn from the world's y (near the
-    // z axis) or z, about the extrusion; y completes the turn
+    const Axes a = axesOf({n[0], n[1], n[2]});
+    return {{a.x.x, a.x.y}, {a.y.x, a.y.y}};
+}
+
+Axes axesOf(const Point& n)
+{
+    // x is a quarter turn from the world's y (near the z axis) or z, about
+    // the normal; y completes the turn
     const double near = 1.0 / 64;
-    double ax[3];
-    if (std::abs(n[0]) < near && std::abs(n[1]) < near)
-        ax[0] = n[2], ax[1] = 0, ax[2] = -n[0]; // (0, 1, 0) x n
-    else
-        ax[0] = -n[1], ax[1] = n[0], ax[2] = 0; // (0, 0, 1) x n
-    const double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
-    for (double& c : ax)
-        c /= al;
-    const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
-    return {{ax[0], ax[1]}, {ay[0], ay[1]}};
+    Point ax = std::abs(n.x) < near && std::abs(n.y) < near ? Point{n.z, 0, -n.x} // (0, 1, 0) x n
+                                                            : Point{-n.y, n.x, 0}; // (0, 0, 1) x n
+    const double al = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
+    ax = {ax.x / al, ax.y / al, ax.z / al};
+    return {ax, {n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x}, n};
 }
 
 } // namespace kelvor::cad::kept

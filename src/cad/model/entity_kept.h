@@ -33,6 +33,12 @@ struct Ocs {
     Pt2 at(const Pt2& p) const { return {x.x * p.x + y.x * p.y, x.y * p.x + y.y * p.y}; }
 };
 Ocs ocsOf(const KeptGroups& g, int before);
+// The plane's own axes in the drawing for its unit normal n (the arbitrary
+// axis; z is n).
+struct Axes {
+    Point x, y, z;
+};
+Axes axesOf(const Point& n);
 
 // Where a kept kind keeps plain points and directions: every x group of
 // `points` with its y ten codes on is a place (its z twenty on a height),

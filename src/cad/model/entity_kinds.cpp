@@ -1,5 +1,7 @@
 #include "cad/model/entity_kinds.h"
 
+#include "cad/model/entity_kept.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -141,29 +143,118 @@ void turnMTextDirection(Entity::Data& d)
             g.value = QString::fromLatin1(groupReal(g.code == 11 ? std::cos(r) : std::sin(r)));
 }
 
-bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
-{
-    const KindRow& r = rowFor(kind, d);
-    return !r.takes || r.takes(d, t);
-}
-
 namespace {
 
-// A kind whose points, angles and bulges are in its own plane (its object
-// coordinates), kept as read seen from below (extrusion 0,0,-1): there the
-// plane's x and z run against the drawing's.
-bool seenFromBelow(EntityKind kind, const Entity::Data& d)
+// The extrusion kept as read of a kind whose points, angles and bulges are
+// in its own plane (its object coordinates); +z for the drawing's own.
+Point ownPlane(EntityKind kind, const Entity::Data& d)
 {
     const bool planar = kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
         || kind == EntityKind::BlockReference || kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d;
     if (!planar || !d.hasRare())
-        return false;
+        return {0, 0, 1};
     double n[3] = {0, 0, 1};
     for (const KeptInPlace& k : d.rare().kept)
         if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
             n[(k.group.code - 210) / 10] = keptNumber(k.group).value_or(0);
-    return n[0] == 0 && n[1] == 0 && n[2] < 0;
+    return {n[0], n[1], n[2]};
 }
+
+// Seen from below (extrusion 0,0,-1): there the plane's x and z run
+// against the drawing's.
+bool seenFromBelow(const Point& n)
+{
+    return n.x == 0 && n.y == 0 && n.z < 0;
+}
+
+bool tilted(const Point& n)
+{
+    return n.x != 0 || n.y != 0;
+}
+
+double dot(const Point& p, const Point& q)
+{
+    return p.x * q.x + p.y * q.y + p.z * q.z;
+}
+
+Point unit(const Point& p)
+{
+    const double len = std::sqrt(dot(p, p));
+    return {p.x / len, p.y / len, p.z / len};
+}
+
+// A plane tilted from the drawing's: the transform as its own coordinates
+// take it, from the old plane's axes to the new one's, and the new plane's
+// extrusion, a unit one. The new extrusion is the turned x axis across the turned y, so
+// a mirror turns the plane over (as ezdxf and the CAD program mirror it),
+// but a block reference's, which takes the mirror in its scales. None when
+// the map does not keep the plane flat in its own coordinates.
+struct InPlane {
+    Affine u;
+    Point normal;
+};
+std::optional<InPlane> throughTilted(EntityKind kind, const Point& extrusion, const Affine& t)
+{
+    const Point n = unit(extrusion);
+    if (t.b == 0 && t.c == 0 && t.a == t.d && t.a == t.zz && t.a > 0) {
+        // moved or scaled alike every way: the plane's own axes stay
+        const kept::Axes o = kept::axesOf(n);
+        const Point by{t.tx, t.ty, t.tz};
+        Affine u = t;
+        u.tx = dot(o.x, by);
+        u.ty = dot(o.y, by);
+        u.tz = dot(o.z, by);
+        return InPlane{u, n};
+    }
+    const auto map = [&t](const Point& p) { return Point{t.a * p.x + t.b * p.y, t.c * p.x + t.d * p.y, t.zz * p.z}; };
+    const kept::Axes o = kept::axesOf(n);
+    const Point x = map(o.x), y = map(o.y);
+    const Point turned = kind == EntityKind::BlockReference
+        ? unit(map(o.z))
+        : unit({x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x});
+    const kept::Axes to = kept::axesOf(turned);
+    const Point z = map(o.z), by{t.tx, t.ty, t.tz};
+    const double m[3][3] = {{dot(to.x, x), dot(to.x, y), dot(to.x, z)},
+                            {dot(to.y, x), dot(to.y, y), dot(to.y, z)},
+                            {dot(to.z, x), dot(to.z, y), dot(to.z, z)}};
+    const double size = std::max({std::abs(m[0][0]) + std::abs(m[0][1]), std::abs(m[1][0]) + std::abs(m[1][1]),
+                                  std::abs(m[2][2])});
+    const double tol = 1e-9 * size;
+    if (std::abs(m[0][2]) > tol || std::abs(m[1][2]) > tol || std::abs(m[2][0]) > tol || std::abs(m[2][1]) > tol)
+        return std::nullopt;
+    Affine u;
+    u.a = m[0][0];
+    u.b = m[0][1];
+    u.c = m[1][0];
+    u.d = m[1][1];
+    u.zz = m[2][2];
+    u.tx = dot(to.x, by);
+    u.ty = dot(to.y, by);
+    u.tz = dot(to.z, by);
+    u.factor = t.factor;
+    return InPlane{u, turned};
+}
+
+void setExtrusion(Entity::Data& d, const Point& n)
+{
+    for (KeptInPlace& k : d.rareMut().kept)
+        if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
+            k.group.value = groupReal(k.group.code == 210 ? n.x : k.group.code == 220 ? n.y : n.z);
+}
+
+} // namespace
+
+bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
+{
+    const KindRow& r = rowFor(kind, d);
+    const Point n = ownPlane(kind, d);
+    if (!tilted(n))
+        return !r.takes || r.takes(d, t);
+    const std::optional<InPlane> p = throughTilted(kind, n, t);
+    return p && (!r.takes || r.takes(d, p->u));
+}
+
+namespace {
 
 // Whether a mirror turns the plane over, to be seen from above (as ezdxf
 // and the CAD program mirror it); a block reference stays seen from below
@@ -206,10 +297,19 @@ void turnOver(Entity::Data& d)
 Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& drawn)
 {
     const KindRow& r = rowFor(kind, d);
-    const bool below = seenFromBelow(kind, d);
-    const Affine t = below ? throughBelow(kind, drawn) : drawn;
-    const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
+    const Point n = ownPlane(kind, d);
+    const bool below = seenFromBelow(n);
     Entity::Data out = d;
+    Affine t = below ? throughBelow(kind, drawn) : drawn;
+    if (tilted(n)) {
+        const std::optional<InPlane> p = throughTilted(kind, n, drawn);
+        if (!p)
+            fault(fail::Failed, QStringLiteral("a plane tilted from the drawing's does not take an uneven scale"));
+        t = p->u;
+        if (!(p->normal == n))
+            setExtrusion(out, p->normal);
+    }
+    const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     if (below && turnsOver(kind, drawn))
         turnOver(out);
     transformVertices(out, u);
