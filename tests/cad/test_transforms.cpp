@@ -429,9 +429,14 @@ const Kind kinds[] = {
     {"hatch seen from below", [](Block& b) { return hatch(b, "-1.0"); },
      [](const Entity& e) {
          // its groups stand in its own plane, whose x runs the other way
+         // while it is seen from below (a mirror turns it over)
          Points p = hatchPoints(e);
+         const KeptGroups& g = e.data().rare().foreignBody;
+         const bool below = std::any_of(g.begin(), g.end(), [](const KeptGroup& k) {
+             return k.code == 230 && k.value.trimmed().toDouble() < 0;
+         });
          for (Pt2& q : p)
-             q.x = -q.x;
+             q.x = below ? -q.x : q.x;
          return p;
      },
      true, 2, nullptr, snapsAt({}), 0},

@@ -344,39 +344,11 @@ Box hatchBox(const Entity& e)
     return b;
 }
 
-// Its groups stand in its own plane: one seen from below takes the
-// transform mirrored into that plane; one tilted takes none.
-std::optional<Affine> inItsPlane(const Entity::Data& d, const Affine& t)
-{
-    const Ocs ocs = ocsOf(d.rare().foreignBody, 91);
-    if (ocs.plain())
-        return t;
-    if (!ocs.flipped())
-        return std::nullopt;
-    Affine u = t;
-    u.b = -t.b;
-    u.c = -t.c;
-    u.tx = -t.tx;
-    u.turn = -t.turn;
-    return u;
-}
-
-bool takesInItsPlane(const Entity::Data& d, const Affine& t)
-{
-    const std::optional<Affine> u = inItsPlane(d, t);
-    return u && hatchTakes(d, *u);
-}
-
-void transformInItsPlane(EntityKind kind, Entity::Data& d, const Affine& t)
-{
-    if (const std::optional<Affine> u = inItsPlane(d, t))
-        hatchTransform(kind, d, *u);
-}
-
 } // namespace
 
 const KindRow kHatchRow{.kind = EntityKind::Foreign, .dxfName = "HATCH", .objectName = "AcDbHatch",
-                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch, .takes = takesInItsPlane,
-                        .transform = transformInItsPlane};
+                        .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch,
+                        // its groups stand in its own plane: the transform comes as that plane takes it
+                        .takes = hatchTakes, .transform = hatchTransform};
 
 } // namespace kelvor::cad

@@ -145,18 +145,42 @@ void turnMTextDirection(Entity::Data& d)
 
 namespace {
 
-// The extrusion kept as read of a kind whose points, angles and bulges are
-// in its own plane (its object coordinates); +z for the drawing's own.
-Point ownPlane(EntityKind kind, const Entity::Data& d)
+const EntityRare& rareOf(const Entity::Data& d)
+{
+    return d.rare();
+}
+
+EntityRare& rareOf(Entity::Data& d)
+{
+    return d.rareMut();
+}
+
+// The extrusion groups as read of a kind whose points, angles and bulges
+// are in its own plane (its object coordinates): a modelled kind keeps
+// them in place, a kept one (solid, trace, hatch) in its body.
+template <class Data, class F>
+void eachExtrusionGroup(EntityKind kind, Data& d, F&& f)
 {
     const bool planar = kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
         || kind == EntityKind::BlockReference || kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d;
-    if (!planar || !d.hasRare())
-        return {0, 0, 1};
+    if (!d.hasRare())
+        return;
+    const QByteArray& type = d.rare().foreignType;
+    if (planar)
+        for (auto& k : rareOf(d).kept)
+            if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
+                f(k.group);
+    if (kind == EntityKind::Foreign && (type == "SOLID" || type == "TRACE" || type == "HATCH"))
+        for (auto& k : rareOf(d).foreignBody)
+            if (k.code == 210 || k.code == 220 || k.code == 230)
+                f(k);
+}
+
+// That extrusion; +z for the drawing's own.
+Point ownPlane(EntityKind kind, const Entity::Data& d)
+{
     double n[3] = {0, 0, 1};
-    for (const KeptInPlace& k : d.rare().kept)
-        if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
-            n[(k.group.code - 210) / 10] = keptNumber(k.group).value_or(0);
+    eachExtrusionGroup(kind, d, [&n](const KeptGroup& k) { n[(k.code - 210) / 10] = keptNumber(k).value_or(0); });
     return {n[0], n[1], n[2]};
 }
 
@@ -235,11 +259,10 @@ std::optional<InPlane> throughTilted(EntityKind kind, const Point& extrusion, co
     return InPlane{u, turned};
 }
 
-void setExtrusion(Entity::Data& d, const Point& n)
+void setExtrusion(EntityKind kind, Entity::Data& d, const Point& n)
 {
-    for (KeptInPlace& k : d.rareMut().kept)
-        if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
-            k.group.value = groupReal(k.group.code == 210 ? n.x : k.group.code == 220 ? n.y : n.z);
+    eachExtrusionGroup(kind, d,
+                       [&n](KeptGroup& k) { k.value = groupReal(k.code == 210 ? n.x : k.code == 220 ? n.y : n.z); });
 }
 
 } // namespace
@@ -285,11 +308,12 @@ Affine throughBelow(EntityKind kind, const Affine& t)
     return u;
 }
 
-void turnOver(Entity::Data& d)
+void turnOver(EntityKind kind, Entity::Data& d)
 {
-    for (KeptInPlace& k : d.rareMut().kept)
-        if (k.group.code == 230)
-            k.group.value = groupReal(-keptNumber(k.group).value_or(-1));
+    eachExtrusionGroup(kind, d, [](KeptGroup& k) {
+        if (k.code == 230)
+            k.value = groupReal(-keptNumber(k).value_or(-1));
+    });
 }
 
 } // namespace
@@ -307,11 +331,11 @@ Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& d
             fault(fail::Failed, QStringLiteral("a plane tilted from the drawing's does not take an uneven scale"));
         t = p->u;
         if (!(p->normal == n))
-            setExtrusion(out, p->normal);
+            setExtrusion(kind, out, p->normal);
     }
     const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     if (below && turnsOver(kind, drawn))
-        turnOver(out);
+        turnOver(kind, out);
     transformVertices(out, u);
     if (r.transform)
         r.transform(kind, out, u);
