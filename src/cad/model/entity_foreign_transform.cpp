@@ -564,9 +564,32 @@ void kept::hatchTransform(EntityKind, Entity::Data& d, const Affine& t)
     transformHatch(d.rareMut().foreignBody, t);
 }
 
+bool kept::tiltedEllipse(const Entity::Data& d)
+{
+    const Ocs ocs = ocsOf(d.rare().foreignBody, 0);
+    return !ocs.plain() && !ocs.flipped();
+}
+
 void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     KeptGroups& g = d.rareMut().foreignBody;
+    if (tiltedEllipse(d)) {
+        // centre and major axis move in space; the extrusion turns with the
+        // axes (over, under a mirror, as ezdxf turns it) and the parameters stay
+        transformPlain(PlainForm{{10}, {11}, {}, true}, g, t);
+        double n[3] = {0, 0, 1};
+        for (KeptGroup& k : g)
+            if (k.code == 31)
+                setNumber(k, number(k).value_or(0) * t.zz);
+            else if (k.code == 210 || k.code == 220 || k.code == 230)
+                n[(k.code - 210) / 10] = number(k).value_or(0);
+        const double m[3] = {t.a * n[0] + t.b * n[1], t.c * n[0] + t.d * n[1], t.zz * n[2]};
+        const double len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]) * (t.det() * t.zz < 0 ? -1 : 1);
+        for (KeptGroup& k : g)
+            if (k.code == 210 || k.code == 220 || k.code == 230)
+                setNumber(k, m[(k.code - 210) / 10] / len);
+        return;
+    }
     if (!t.even())
         refitEllipse(g, t);
     transformPlain(PlainForm{{10}, t.even() ? std::vector<int>{11} : std::vector<int>{}, {}, true}, g, t);

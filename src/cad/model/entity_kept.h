@@ -61,5 +61,7 @@ void hatchTransform(EntityKind, Entity::Data& d, const Affine& t);
 // (its axes those of the mapped conjugate half diameters), and a
 // reflection runs its parameters the other way.
 void ellipseTransform(EntityKind, Entity::Data& d, const Affine& t);
+// One in a plane tilted from the drawing's takes only an even map.
+bool tiltedEllipse(const Entity::Data& d);
 
 } // namespace kelvor::cad::kept

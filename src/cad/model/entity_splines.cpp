@@ -155,7 +155,7 @@ const KindRow kEllipseRow{.kind = EntityKind::Foreign, .dxfName = "ELLIPSE", .ob
                           .automation = 16, .has = 0, .box = ellipseBox, .draw = drawEllipse,
                           .snaps = ellipseSnaps,
                           .takes = [](const Entity::Data& d, const Affine& t) {
-                              return plainTakes(PlainForm{}, d, t);
+                              return plainTakes(PlainForm{}, d, t) && (t.even() || !tiltedEllipse(d));
                           },
                           .transform = ellipseTransform};
 
