@@ -287,8 +287,8 @@ TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
 }
 
 // A stretch along the drawing's x bends a tilted plane's shapes out of it:
-// a text and a block reference there refuse it and stay as they were, as a
-// text in the drawing's own plane takes it.
+// a text, a block reference and an ellipse there refuse it and stay as
+// they were, as a text in the drawing's own plane takes it.
 TEST(DxfRoundTrip, ATiltedPlaneRefusesAnUnevenScale)
 {
     QTemporaryDir dir;
@@ -300,12 +300,13 @@ TEST(DxfRoundTrip, ATiltedPlaneRefusesAnUnevenScale)
     const QByteArray before = dxfBytes(*doc);
     int refused = 0;
     for (Entity* e : doc->ModelSpace().entities())
-        if (e->kind() == EntityKind::Text || e->kind() == EntityKind::BlockReference) {
-            EXPECT_EQ(e->fits(stretch), Entity::Fit::Unable) << int(e->kind());
-            EXPECT_THROW(e->TransformBy(stretch), RunError) << int(e->kind());
+        if (e->kind() == EntityKind::Text || e->kind() == EntityKind::BlockReference
+            || e->ObjectName() == QLatin1String("AcDbEllipse")) {
+            EXPECT_EQ(e->fits(stretch), Entity::Fit::Unable) << e->ObjectName().toStdString();
+            EXPECT_THROW(e->TransformBy(stretch), RunError) << e->ObjectName().toStdString();
             ++refused;
         }
-    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(refused, 3);
     EXPECT_EQ(dxfBytes(*doc), before);
     EXPECT_EQ(doc->ModelSpace().AddText(QStringLiteral("平"), {1, 2, 0}, 3)->fits(stretch), Entity::Fit::Fine);
 }
