@@ -68,6 +68,8 @@ double itemDistance(const DrawingScene::Item& it, const Pt2& p, Pt2* nearest)
             }
             continue;
         }
+        if (pr.count == 0) // a picture: its frame, when drawn, is the path beside it
+            continue;
         const Pt2* pts = it.pts.data() + pr.first;
         if (pr.count == 1) {
             take(std::hypot(p.x - pts[0].x, p.y - pts[0].y), pts[0]);
