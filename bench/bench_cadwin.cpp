@@ -302,12 +302,12 @@ void BM_CrossingThenMove(benchmark::State& state)
 }
 BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 
-// MOVE, ROTATE and U of ALL on the whole drawing: typed at the host window
+// MOVE, ROTATE, U and REDO of ALL on the whole drawing: typed at the host window
 // (the window told of each entity changed, its progress shown past half a
 // second) and painted once in full when done, or run on the host alone. The
 // window's own cost is the first less the second and the repaint
 // (BM_RepaintExtents).
-enum class EditAll { Move, Rotate, Undo };
+enum class EditAll { Move, Rotate, Undo, Redo };
 void BM_EditAll(benchmark::State& state, EditAll which, bool inWindow)
 {
     Application app;
@@ -327,7 +327,8 @@ void BM_EditAll(benchmark::State& state, EditAll which, bool inWindow)
         benchmark::DoNotOptimize(win->view()->renderImage().constBits()); // the drawing as the person sees it
     }
     const QString move = QStringLiteral("MOVE\rALL\r\r0,0\r0.001,0\r"),
-                  rotate = QStringLiteral("ROTATE\rALL\r\r539000,2556000\r0.001\r"), undo = QStringLiteral("U\r");
+                  rotate = QStringLiteral("ROTATE\rALL\r\r539000,2556000\r0.001\r"), undo = QStringLiteral("U\r"),
+                  redo = QStringLiteral("REDO\r");
     auto run = [&](const QString& text) {
         if (!win) {
             app.runCommandText(d, text);
@@ -337,12 +338,14 @@ void BM_EditAll(benchmark::State& state, EditAll which, bool inWindow)
         benchmark::DoNotOptimize(win->view()->renderImage().constBits());
     };
     for (auto _ : state) {
-        if (which == EditAll::Undo) {
+        if (which == EditAll::Undo || which == EditAll::Redo) {
             state.PauseTiming();
             run(move);
+            if (which == EditAll::Redo)
+                run(undo);
             state.ResumeTiming();
         }
-        run(which == EditAll::Move ? move : which == EditAll::Rotate ? rotate : undo);
+        run(which == EditAll::Move ? move : which == EditAll::Rotate ? rotate : which == EditAll::Undo ? undo : redo);
         state.PauseTiming();
         d.history().clear(); // each on its own: the history's growth is not measured here
         state.ResumeTiming();
@@ -355,6 +358,8 @@ BENCHMARK_CAPTURE(BM_EditAll, RotateOnHost, EditAll::Rotate, false)->Unit(benchm
 BENCHMARK_CAPTURE(BM_EditAll, RotateInWindow, EditAll::Rotate, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditAll, UndoMoveOnHost, EditAll::Undo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditAll, UndoMoveInWindow, EditAll::Undo, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, RedoMoveOnHost, EditAll::Redo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditAll, RedoMoveInWindow, EditAll::Redo, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -659,6 +659,12 @@ void Application::entityChanged(Document& doc, Entity* entity, bool gone)
         hostView_->entityChanged(doc, entity, gone);
 }
 
+void Application::movedRigidly(Document& doc, const std::vector<Entity*>& entities, const Affine& motion)
+{
+    if (hostView_)
+        hostView_->movedRigidly(doc, entities, motion);
+}
+
 void Application::regenerated(Document&)
 {
     events_.append(QStringLiteral("Regen"));

@@ -25,6 +25,13 @@ public:
     virtual void hostChanged(Change what) = 0;
     // An entity of doc was added or changed, or (gone) erased.
     virtual void entityChanged(Document& doc, Entity* entity, bool gone) = 0;
+    // A set carried by one turn and shift (DocumentHost::movedRigidly).
+    virtual void movedRigidly(Document& doc, const std::vector<Entity*>& entities, const Affine& motion)
+    {
+        (void)motion;
+        for (Entity* e : entities)
+            entityChanged(doc, e, false);
+    }
     virtual void transcriptAppended(const QString& text) = 0;
     // The part of the drawing the window shows now (after the person's own
     // zooms and pans); none when it shows nothing.
@@ -272,6 +279,7 @@ public:
 
     // What the drawings tell their host.
     void entityChanged(Document& doc, Entity* entity, bool gone) override;
+    void movedRigidly(Document& doc, const std::vector<Entity*>& entities, const Affine& motion) override;
     void regenerated(Document& doc) override;
     std::optional<Box> shownView(const Document& doc) const override;
     std::optional<double> pickBox(const Document& doc) const override

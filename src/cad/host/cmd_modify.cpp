@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace kelvor::cad::cmd {
 
@@ -69,6 +70,12 @@ void sayUnable(CommandInput& in, const Plan& p, const QString& verb)
         say(in, QStringLiteral("%1 个对象无法%2。").arg(p.unable).arg(verb));
 }
 
+// A turn and a shift alone: what MOVE and ROTATE give.
+bool rigid(const Affine& t)
+{
+    return t.even() && std::abs(t.det() - 1) <= 1e-12 && t.zz == 1;
+}
+
 // Transforms the chosen entities by the transform `question` asks for,
 // asked again while a result would overflow; none: nothing to do.
 template <class Ask>
@@ -82,8 +89,14 @@ void transformChosen(CommandInput& in, const std::vector<Entity*>& chosen, const
         if (overflows(in, p))
             continue;
         StopPoint stop(in.document());
+        std::optional<Document::RigidMotion> motion; // the window carries what it shows along
+        if (rigid(*t))
+            motion.emplace(in.document(), *t);
         for (Entity* e : p.fit) {
-            e->TransformBy(*t);
+            if (motion)
+                motion->carry(e, [&] { e->TransformBy(*t); });
+            else
+                e->TransformBy(*t);
             stop.check();
         }
         sayUnable(in, p, verb);

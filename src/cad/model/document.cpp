@@ -540,7 +540,39 @@ void Document::registerEntity(Entity* e)
 
 void Document::entityChanging(Entity* e)
 {
+    if (motion_ && e != moving_)
+        history_->breakMotion(); // more than the motion changed: U tells each
     history_->changing(e);
+}
+
+void Document::openMotion(const Affine& motion)
+{
+    motion_ = motion;
+    moved_.clear();
+}
+
+void Document::closeMotion()
+{
+    moving_ = nullptr;
+    if (!motion_)
+        return;
+    const Affine motion = *std::exchange(motion_, std::nullopt);
+    std::vector<Entity*> moved = std::exchange(moved_, {});
+    if (host_ && !moved.empty())
+        host_->movedRigidly(*this, moved, motion);
+}
+
+Document::RigidMotion::RigidMotion(Document& doc, const Affine& motion)
+    : doc_(doc)
+{
+    doc.openMotion(motion);
+    doc.history_->beginMotion(motion);
+}
+
+Document::RigidMotion::~RigidMotion()
+{
+    doc_.history_->endMotion();
+    doc_.closeMotion();
 }
 
 void Document::assignHandle(Entity* e, quint64 handle)
@@ -573,8 +605,12 @@ void Document::entityChanged(Entity* e)
         blockContentChanged();
     if (e->owner() == model_.get())
         index_->markDirty(e);
-    if (host_)
+    if (motion_ && e == moving_) {
+        if (moved_.empty() || moved_.back() != e)
+            moved_.push_back(e);
+    } else if (host_) {
         host_->entityChanged(*this, e, false);
+    }
 }
 
 std::vector<Entity*> Document::modelCandidates(const Box& area)

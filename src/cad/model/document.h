@@ -179,6 +179,28 @@ public:
     // Before an entity's members change it (the history keeps its state).
     void entityChanging(Entity* e);
 
+    // A set carried by one turn and shift of the plane, entity by entity:
+    // what carry() changes of its entity is told the host once for the whole
+    // set when the motion ends (DocumentHost::movedRigidly), and U and REDO
+    // tell it the same way. Any other change meanwhile is told as usual.
+    class RigidMotion {
+    public:
+        RigidMotion(Document& doc, const Affine& motion);
+        ~RigidMotion();
+        RigidMotion(const RigidMotion&) = delete;
+        RigidMotion& operator=(const RigidMotion&) = delete;
+        template <class F>
+        void carry(Entity* e, F&& change)
+        {
+            doc_.moving_ = e;
+            change();
+            doc_.moving_ = nullptr;
+        }
+
+    private:
+        Document& doc_;
+    };
+
 private:
     friend class Block;
     friend class Group;
@@ -206,7 +228,13 @@ private:
     // Drops from s what is as s holds it.
     void dropUnchanged(TablesState& s) const;
     void restoreTables(const TablesState& s);
+    // The changes of moving_ gathered, told the host as one motion at the close.
+    void openMotion(const Affine& motion);
+    void closeMotion();
     DocumentHost* host_;
+    std::optional<Affine> motion_;
+    Entity* moving_ = nullptr;
+    std::vector<Entity*> moved_;
     std::unique_ptr<Block> model_, paper_;
     std::vector<std::unique_ptr<Block>> blocks_;
     QHash<QString, Block*> blocksByName_; // by case-folded name

@@ -29,6 +29,16 @@ public:
     virtual void runCommand(Document& doc, const QString& name, const std::vector<Given>& answers) = 0;
     // An entity of doc was added or changed, or (gone) erased.
     virtual void entityChanged(Document& doc, Entity* entity, bool gone) = 0;
+    // Entities of doc were each carried by the same turn and shift of the
+    // plane (`motion`: no scale, no mirror) and changed in nothing else: MOVE
+    // and ROTATE, and the U and REDO of them. Told once for the set, in place
+    // of entityChanged for each; a later change of one comes as entityChanged.
+    virtual void movedRigidly(Document& doc, const std::vector<Entity*>& entities, const Affine& motion)
+    {
+        (void)motion;
+        for (Entity* e : entities)
+            entityChanged(doc, e, false);
+    }
     virtual void regenerated(Document& doc) = 0;
     virtual void closeDocument(Document* doc) = 0;
     // The part of the drawing a person sees when doc is the one shown

@@ -76,8 +76,15 @@ private:
     } payload_{nullptr};
 };
 
+// Records [from, to) of a step: a set carried by one motion, nothing else.
+struct UndoHistory::Motion {
+    size_t from = 0, to = 0;
+    Affine motion;
+};
+
 struct UndoHistory::Step {
     QString name;
+    std::vector<Motion> motions; // in record order
     std::vector<Record> records; // its place taken from the history's spare one
     std::vector<Vertex> coordinates; // the pool of its Moved entities
     size_t compacted = 0;            // records before this one were looked at
@@ -135,6 +142,20 @@ void forEachRecordFetched(It begin, It end, F f)
             prefetchEntity((ahead++)->entity());
         f(*it);
     }
+}
+
+// The turn and shift back (its linear part is a rotation: the inverse is its transpose).
+Affine backward(const Affine& m)
+{
+    Affine t;
+    t.a = m.a;
+    t.b = m.c;
+    t.c = m.b;
+    t.d = m.d;
+    t.tx = -(m.a * m.tx + m.c * m.ty);
+    t.ty = -(m.b * m.tx + m.d * m.ty);
+    t.tz = -m.tz;
+    return t;
 }
 
 size_t stepBytes(const auto& s)
@@ -339,9 +360,40 @@ void UndoHistory::dropRedo()
     redoCount_ = 0;
 }
 
+void UndoHistory::beginMotion(const Affine& motion)
+{
+    if (!enabled_ || replaying_)
+        return;
+    motion_ = motion;
+    motionFrom_ = open_ ? open_->records.size() : 0;
+    motionBroken_ = false;
+}
+
+void UndoHistory::endMotion()
+{
+    if (!motion_)
+        return;
+    if (!motionBroken_ && open_ && open_->records.size() > motionFrom_)
+        open_->motions.push_back({motionFrom_, open_->records.size(), *motion_});
+    motion_.reset();
+}
+
+// A change after a motion in its step: taking the step back is no longer the motion alone.
+void UndoHistory::afterMotion()
+{
+    if (motion_)
+        motionBroken_ = true;
+    else if (open_)
+        open_->motions.clear();
+}
+
 void UndoHistory::changing(Entity* e)
 {
-    if (!enabled_ || replaying_ || touched_.find(e->handleValue()))
+    if (!enabled_ || replaying_)
+        return;
+    if (!motion_)
+        afterMotion();
+    if (touched_.find(e->handleValue()))
         return;
     touched_.set(e->handleValue(), e);
     dropRedo();
@@ -356,6 +408,7 @@ void UndoHistory::added(Entity* e)
 {
     if (!enabled_ || replaying_)
         return;
+    afterMotion();
     dropRedo();
     touched_.set(e->handleValue(), e); // taking back the add takes back its changes
     openStep().records.emplace_back(Record::Added, e);
@@ -365,14 +418,60 @@ void UndoHistory::erased(Entity* e)
 {
     if (!enabled_ || replaying_)
         return;
+    afterMotion();
     dropRedo();
     openStep().records.emplace_back(Record::Erased, e);
+}
+
+// f for the records of the step from `from` on, newest first when going
+// back; a motion's records are told the host as that one motion (going
+// back, its inverse).
+template <class F>
+void UndoHistory::replay(Step& step, size_t from, bool back, F&& f)
+{
+    struct Stretch {
+        size_t from, to;
+        const Motion* motion;
+    };
+    std::vector<Stretch> parts;
+    size_t at = from;
+    for (const Motion& m : step.motions) {
+        if (m.from < from)
+            continue;
+        if (m.from > at)
+            parts.push_back({at, m.from, nullptr});
+        parts.push_back({m.from, m.to, &m});
+        at = m.to;
+    }
+    if (at < step.records.size())
+        parts.push_back({at, step.records.size(), nullptr});
+    if (back)
+        std::reverse(parts.begin(), parts.end());
+    const bool tell = !doc_.motion_; // inside a motion under way (a rollback) each is told alone
+    for (Stretch& p : parts) {
+        if (!tell)
+            p.motion = nullptr;
+        if (p.motion)
+            doc_.openMotion(back ? backward(p.motion->motion) : p.motion->motion);
+        const auto each = [&](Record& r) {
+            doc_.moving_ = p.motion ? r.entity() : nullptr;
+            f(r);
+        };
+        const auto lo = step.records.begin() + std::ptrdiff_t(p.from), hi = step.records.begin() + std::ptrdiff_t(p.to);
+        if (back)
+            forEachRecordFetched(std::make_reverse_iterator(hi), std::make_reverse_iterator(lo), each);
+        else
+            forEachRecordFetched(lo, hi, each);
+        if (p.motion)
+            doc_.closeMotion();
+    }
+    doc_.moving_ = nullptr;
 }
 
 void UndoHistory::takeBack(Step& step, size_t from)
 {
     replaying_ = true;
-    forEachRecordFetched(step.records.rbegin(), step.records.rend() - std::ptrdiff_t(from), [&](Record& r) {
+    replay(step, from, true, [&](Record& r) {
         switch (r.kind()) {
         case Record::Changed:
             r.states()->after = std::make_unique<EntityState>(doc_.stateOf(*r.entity()));
@@ -393,7 +492,7 @@ void UndoHistory::takeBack(Step& step, size_t from)
 void UndoHistory::giveBack(Step& step)
 {
     replaying_ = true;
-    forEachRecordFetched(step.records.begin(), step.records.end(), [&](Record& r) {
+    replay(step, 0, false, [&](Record& r) {
         switch (r.kind()) {
         case Record::Changed: doc_.restoreState(r.entity(), *r.states()->after); break;
         case Record::Moved: doc_.swapCoordinates(r.entity(), {step.coordinates.data() + r.at(), r.count()}); break;
@@ -458,7 +557,13 @@ void UndoHistory::rollback(size_t mark)
 {
     if (!open_ || open_->records.size() <= mark)
         return;
+    std::erase_if(open_->motions, [&](const Motion& m) { return m.from < mark && m.to > mark; }); // told entity by entity
     takeBack(*open_, mark);
+    std::erase_if(open_->motions, [&](const Motion& m) { return m.to > mark; });
+    if (motion_) { // the motion under way was taken back whole: each entity was told so
+        motionBroken_ = true;
+        doc_.moved_.clear();
+    }
     const auto from = open_->records.begin() + std::ptrdiff_t(mark);
     open_->withStates -= size_t(std::count_if(from, open_->records.end(), [](const Record& r) { return r.states() != nullptr; }));
     open_->records.erase(open_->records.begin() + std::ptrdiff_t(mark), open_->records.end());

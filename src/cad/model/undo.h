@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvor::cad {
@@ -71,6 +72,13 @@ public:
     // Before a part of the tables or a group changes inside a command.
     void tableChanging(TablePart part);
     void groupChanging(Group* group);
+    // Around a set carried by one turn and shift of the plane
+    // (Document::RigidMotion): U and REDO of the step tell the host of the
+    // set as one motion, unless anything else changed inside it (broken) or
+    // in the step after it.
+    void beginMotion(const Affine& motion);
+    void endMotion();
+    void breakMotion() { motionBroken_ = true; }
 
     // Takes back up to n steps, newest first (a step still open is closed
     // first); how many were taken back. A later change forgets them.
@@ -98,6 +106,7 @@ public:
 private:
     struct Record;
     struct Step;
+    struct Motion;
     Step& openStep();
     void close();
     void compact(Step& step);
@@ -105,6 +114,9 @@ private:
     void bound();
     void takeBack(Step& step, size_t from);
     void giveBack(Step& step);
+    void afterMotion();
+    template <class F>
+    void replay(Step& step, size_t from, bool back, F&& f);
     void dropRedo();
     void recycle(std::vector<Record> records);
     void fit(std::vector<Record>& records);
@@ -124,6 +136,9 @@ private:
     std::vector<Record> spare_; // the place of a step gone, for the next
     HandleMap touched_; // entities of the open step since its last mark, by handle
     std::unique_ptr<TablesState> pending_; // the tables' parts the open command touched, as they were
+    std::optional<Affine> motion_;         // of the set being carried
+    size_t motionFrom_ = 0;                // the open step's first record of it
+    bool motionBroken_ = false;
     quint64 serial_ = 0;
 };
 

@@ -86,6 +86,144 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
     dirty_.insert(e);
 }
 
+void DrawingScene::movedRigidly(const std::vector<Entity*>& entities, const cad::Affine& motion)
+{
+    if (stale_)
+        return;
+    if (entities.size() < followFrom_) {
+        for (Entity* e : entities)
+            entityChanged(e, false);
+        return;
+    }
+    for (Entity* e : entities)
+        if (e->owner() != &space()) // a block's contents, told as any change
+            entityChanged(e, false);
+    moves_.push_back({entities, cad::PlaneMap{motion.a, motion.b, motion.c, motion.d, motion.tx, motion.ty}});
+}
+
+namespace {
+
+Pt2 at(const cad::PlaneMap& m, const Pt2& p)
+{
+    return m.at(p.x, p.y);
+}
+
+void carryMap(double (&m)[6], const cad::PlaneMap& motion)
+{
+    const cad::PlaneMap was{m[0], m[1], m[2], m[3], m[4], m[5]};
+    const cad::PlaneMap now = motion.then(was);
+    const double to[6] = {now.a, now.b, now.c, now.d, now.tx, now.ty};
+    std::copy(std::begin(to), std::end(to), std::begin(m));
+}
+
+// The box the builder gives an item of these parts: its points, a text's
+// or a picture's corners, a wide path's half width beyond what came before
+// it, an endless line's base alone.
+Box boxOf(const scene::Item& item)
+{
+    Box box;
+    const auto add = [&](const std::vector<Pt2>& pts, size_t first, size_t count) {
+        for (size_t i = first; i < first + count; ++i)
+            box.add(pts[i].x, pts[i].y);
+    };
+    for (const scene::Prim& p : item.prims) {
+        switch (p.kind) {
+        case scene::Prim::Text: {
+            const scene::TextRun& r = item.texts[size_t(p.text)];
+            const cad::PlaneMap m{r.m[0], r.m[1], r.m[2], r.m[3], r.m[4], r.m[5]};
+            for (auto [u, v] : {std::pair{0.0, 0.0}, {r.w, 0.0}, {r.w, r.h}, {0.0, r.h}}) {
+                const Pt2 q = m.at(u, v);
+                box.add(q.x, q.y);
+            }
+            break;
+        }
+        case scene::Prim::Image: {
+            const scene::ImageRun& r = item.rare->images[size_t(p.text)];
+            if (!r.clip.empty()) {
+                add(r.clip, 0, r.clip.size());
+                break;
+            }
+            const cad::PlaneMap m{r.m[0], r.m[1], r.m[2], r.m[3], r.m[4], r.m[5]};
+            const double w = r.image.width(), h = r.image.height();
+            for (auto [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) {
+                const Pt2 q = m.at(u, v);
+                box.add(q.x, q.y);
+            }
+            break;
+        }
+        case scene::Prim::Endless: add(item.pts, p.first, 1); break;
+        case scene::Prim::WidePath: {
+            add(item.pts, p.first, p.count);
+            const double half = p.width / 2;
+            const Box b = box;
+            box.add(b.minX - half, b.minY - half);
+            box.add(b.maxX + half, b.maxY + half);
+            break;
+        }
+        default: add(item.pts, p.first, p.count); break;
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// Every part moves as its entity did; the builder's map of a text or a
+// picture takes the motion in front.
+void DrawingScene::carry(Item& item, const cad::PlaneMap& motion)
+{
+    for (Pt2& p : item.pts)
+        p = at(motion, p);
+    for (TextRun& r : item.texts)
+        carryMap(r.m, motion);
+    if (item.rare)
+        for (ImageRun& r : item.rare->images) {
+            carryMap(r.m, motion);
+            for (Pt2& p : r.clip)
+                p = at(motion, p);
+        }
+    item.box = boxOf(item);
+}
+
+// The sets told moved since the items were last brought up to date,
+// carried along in the order they moved; an entity changed otherwise too
+// is made again (it is dirty), and so is one whose item does not follow.
+// Filed again one by one, or in one pass when most of the drawing moved.
+void DrawingScene::follow()
+{
+    std::vector<int> carried;
+    for (const Move& move : moves_)
+        for (Entity* e : move.entities) {
+            const auto it = slot_.find(e);
+            if (it == slot_.end() || dirty_.count(e))
+                continue;
+            Item& item = items_[size_t(it->second)];
+            if (item.fixed) {
+                dirty_.insert(e);
+                continue;
+            }
+            if (item.box.onEdgeOf(extents_))
+                extentsKnown_ = false;
+            carry(item, move.motion);
+            extents_.add(item.box);
+            carried.push_back(it->second);
+        }
+    moves_.clear();
+    if (carried.size() > items_.size() / 4 + 1000) {
+        Box ext;
+        for (const Item& it : items_)
+            if (it.live)
+                ext.add(it.box);
+        extents_ = ext;
+        extentsKnown_ = true;
+        layGrid(ext);
+        return;
+    }
+    for (int i : carried)
+        file(i); // moved where it was held
+    regridIfOutgrown();
+}
+
 void DrawingScene::file(int index)
 {
     const Item& it = items_[index];
@@ -162,6 +300,7 @@ void DrawingScene::rebuild()
     endless_.clear();
     slot_.clear();
     dirty_.clear();
+    moves_.clear();
     stale_ = false;
     extentsKnown_ = false;
     if (!doc_)
@@ -197,9 +336,17 @@ void DrawingScene::ensure()
         rebuild();
         return;
     }
-    if (dirty_.empty())
+    if (dirty_.empty() && moves_.empty())
         return;
     if (dirty_.size() > items_.size() / 4 + 1000) {
+        rebuild();
+        return;
+    }
+    if (!moves_.empty())
+        follow();
+    if (dirty_.empty())
+        return;
+    if (dirty_.size() > items_.size() / 4 + 1000) { // items that do not follow a motion
         rebuild();
         return;
     }
@@ -238,13 +385,18 @@ void DrawingScene::ensure()
         }
     }
     dirty_.clear();
-    if (grid_.outside() > items_.size() / 4 + 1000) { // the drawing has grown past the grid
-        Box ext;
-        for (const Item& it : items_)
-            if (it.live)
-                ext.add(it.box);
-        layGrid(ext);
-    }
+    regridIfOutgrown();
+}
+
+void DrawingScene::regridIfOutgrown()
+{
+    if (grid_.outside() <= items_.size() / 4 + 1000)
+        return;
+    Box ext; // the drawing has grown past the grid
+    for (const Item& it : items_)
+        if (it.live)
+            ext.add(it.box);
+    layGrid(ext);
 }
 
 // The live items whose box meets area, in drawing order.

@@ -1,6 +1,7 @@
 #pragma once
 #include "cad/model/box_grid.h"
 #include "cad/model/document.h"
+#include "cad/model/text_layout.h"
 #include "cad/ui/scene_item.h"
 
 #include <QImage>
@@ -59,6 +60,12 @@ public:
     cad::Document* document() const { return doc_; }
     void invalidate() { stale_ = true; }
     void entityChanged(cad::Entity* e, bool gone);
+    // These entities were carried by one turn and shift of the plane and
+    // changed in nothing else: their items are carried along when next
+    // shown, not made again, save those that do not follow a motion.
+    void movedRigidly(const std::vector<cad::Entity*>& entities, const cad::Affine& motion);
+    // Sets smaller than this are made again one by one, as any change.
+    void setFollowFrom(size_t count) { followFrom_ = count; }
 
     struct Stats {
         int items = 0, drawn = 0, dots = 0, texts = 0, segments = 0;
@@ -88,9 +95,12 @@ private:
     void rebuild();
     static void settle(Item& item);
     void develop(const std::vector<int>& indexes);
+    void follow();
+    static void carry(Item& item, const cad::PlaneMap& motion);
     void file(int index);
     void unfile(int index);
     void layGrid(const cad::Box& extent);
+    void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
 
     cad::Block& space() const;
@@ -102,6 +112,12 @@ private:
     std::vector<Item> items_;
     std::unordered_map<const cad::Entity*, int> slot_;
     std::unordered_set<cad::Entity*> dirty_;
+    struct Move {
+        std::vector<cad::Entity*> entities;
+        cad::PlaneMap motion;
+    };
+    std::vector<Move> moves_; // told since the items were last brought up to date, in order
+    size_t followFrom_ = 1000;
     std::set<int> endless_; // live items without end, which no box bounds
     QStringList said_;
     // the shown items' extents, kept as items are made again (a zoom per change stays cheap)

@@ -207,6 +207,17 @@ void CadHostWindow::entityChanged(cad::Document& doc, cad::Entity* entity, bool 
         refreshCaption(); // only its mark can change here
 }
 
+void CadHostWindow::movedRigidly(cad::Document& doc, const std::vector<cad::Entity*>& entities,
+                                 const cad::Affine& motion)
+{
+    if (&doc != scene_.document())
+        return;
+    scene_.movedRigidly(entities, motion);
+    view_->sceneChanged();
+    if (!workClock_.isValid() && doc.Saved() == captionMarked_)
+        refreshCaption();
+}
+
 namespace {
 // How often a long command's progress is shown, milliseconds.
 constexpr qint64 kWorkShownEvery = 100;
@@ -281,6 +292,7 @@ void CadHostWindow::commandRunning(const QString& name, bool starting)
 bool CadHostWindow::stopAsked()
 {
     stoppable_ = true;
+    workStep(); // a change told only when it ends (a motion) still shows its progress
     return std::exchange(stop_, false);
 }
 

@@ -115,6 +115,7 @@ private:
 
     void hostChanged(Change what) override;
     void entityChanged(cad::Document& doc, cad::Entity* entity, bool gone) override;
+    void movedRigidly(cad::Document& doc, const std::vector<cad::Entity*>& entities, const cad::Affine& motion) override;
     void transcriptAppended(const QString& text) override;
     std::optional<cad::Box> shownArea() const override;
     std::optional<double> pickBox() const override;

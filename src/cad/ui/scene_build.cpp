@@ -177,6 +177,7 @@ struct Builder final : cad::DrawSink {
                 x.dx *= t.lengthScale();
                 x.dy *= t.lengthScale();
             }
+            item.fixed = item.fixed || std::any_of(texts.begin(), texts.end(), [](const DashText& x) { return x.absolute; });
             item.rareParts().patternTexts.push_back(std::move(texts));
         }
         item.prims.push_back(p);
@@ -344,6 +345,8 @@ struct Builder final : cad::DrawSink {
         path({at}, false, cur.colour, cur.t);
         Prim& m = item.prims.back();
         m.kind = Prim::Mark;
+        // a point's own angle stays as a motion leaves it; one in a block turns with its reference
+        item.fixed = item.fixed || cur.depth > 0;
         m.width = angle + std::atan2(cur.t.c, cur.t.a);
     }
 
@@ -551,8 +554,10 @@ struct Builder final : cad::DrawSink {
         item.prims.push_back(p);
     }
 
+    // A pattern lies on the drawing's own lattice: made again after a motion.
     void strokes(const std::vector<Pt2>& ends, const std::vector<Pt2>& dots) override
     {
+        item.fixed = true;
         for (const auto& [pts, kind] : {std::pair{&ends, Prim::Strokes}, {&dots, Prim::Dot}}) {
             if (pts->empty())
                 continue;

@@ -86,6 +86,9 @@ struct Item {
     // a pattern hatch shown by its loops until drawn large enough to show
     // its strokes, made then (develop); its box is its loops'
     bool later = false;
+    // its parts do not follow a turn and shift of its entity (a point's
+    // mark in a block, a hatch's pattern, a linetype's upright texts): made again
+    bool fixed = false;
     QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
 };
 
