@@ -303,7 +303,7 @@ void BM_CrossingThenMove(benchmark::State& state)
 BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 
 // MOVE, ROTATE, U and REDO of ALL on the whole drawing: typed at the host window
-// (the window told of each entity changed, its progress shown past half a
+// (the window told of the set as one motion, its progress shown past half a
 // second) and painted once in full when done, or run on the host alone. The
 // window's own cost is the first less the second and the repaint
 // (BM_RepaintExtents).
