@@ -140,12 +140,13 @@ void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
                 integer(g.code, 1);
             break;
         case dxf::Common::Layer: str(g.code, e.Layer()); break;
-        case dxf::Common::Linetype:
-            if (e.Linetype() == QLatin1String("ByBlock"))
-                str(g.code, byBlock_);
-            else if (e.Linetype() != QLatin1String("ByLayer"))
-                str(g.code, e.Linetype());
+        case dxf::Common::Linetype: {
+            const QString& linetype = e.Linetype();
+            if (linetype == QLatin1String("ByLayer"))
+                break; // the most entities: written by leaving it out
+            str(g.code, linetype == QLatin1String("ByBlock") ? byBlock_ : linetype);
             break;
+        }
         case dxf::Common::Colour:
             if (e.Color() != ColorByLayer)
                 integer(g.code, e.Color());
