@@ -145,12 +145,9 @@ TEST(CadDocuments, ADrawingNamedInGbkBytesOpensOnceByTheNameShown)
         writer.ActiveDocument().SaveAs(QStringLiteral("d:\\maps\\plan.dxf"));
     }
     const QByteArray folder = QFile::encodeName(native(QStringLiteral("d:\\maps"))) + '/';
-    // removed by its bytes: the temporary home's own removal cannot name it
-    const struct Removed {
-        QByteArray name;
-        ~Removed() { ::unlink(name.constData()); }
-    } gbkName{folder + "\xB2\xE2\xCA\xD4.dxf"};
-    ASSERT_EQ(::rename((folder + "plan.dxf").constData(), gbkName.name.constData()), 0);
+    const test::GbkNamedCopy gbkName(native(QStringLiteral("d:\\maps\\plan.dxf")), native(QStringLiteral("d:\\maps")),
+                                     test::u("测试.dxf"));
+    ASSERT_TRUE(QFile::remove(native(QStringLiteral("d:\\maps\\plan.dxf"))));
     ASSERT_EQ(::symlink("\xB2\xE2\xCA\xD4.dxf", (folder + "link.dxf").constData()), 0);
     ASSERT_TRUE(folders::ordinaryFiles(native(QStringLiteral("d:\\maps")))->names.contains(test::u("测试.dxf")));
 
