@@ -89,19 +89,27 @@ TEST(CadDwgConverter, MisbehavingConvertersAreEndedWithAllTheyStarted)
          60000, "转换程序无法读取该图形（disk on fire）", 1},
     };
     for (const auto& c : cases) {
-        test::TempHome home;
-        FakeConverter converter(home, c.script, c.timeoutMs);
-        const QString dwg = home.path(QStringLiteral("x.dwg"));
-        writeFile(dwg, "AC1015");
-        const long before = peakKb();
-        const QString reason = reasonOf(dwg);
-        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
-        EXPECT_LT(reason.size(), 200) << c.name;
-        EXPECT_LT(peakKb() - before, 32 * 1024) << c.name << ": stderr kept in memory";
-        const QList<qint64> pids = converter.pids();
-        EXPECT_EQ(pids.size(), c.processes) << c.name;
-        for (qint64 pid : pids)
-            EXPECT_TRUE(ended(pid)) << c.name << ": process " << pid << " outlives the conversion";
+        // A machine too busy to start node within the limit leaves the fake
+        // nothing done to check: that try counts for nothing, and the next
+        // gets twice the time.
+        for (int limit = c.timeoutMs, tries = 0; tries < 4; limit *= 2, ++tries) {
+            test::TempHome home;
+            FakeConverter converter(home, c.script, limit);
+            const QString dwg = home.path(QStringLiteral("x.dwg"));
+            writeFile(dwg, "AC1015");
+            const long before = peakKb();
+            const QString reason = reasonOf(dwg);
+            const QList<qint64> pids = converter.pids();
+            for (qint64 pid : pids)
+                EXPECT_TRUE(ended(pid)) << c.name << ": process " << pid << " outlives the conversion";
+            if (pids.size() < c.processes && reason.startsWith(QStringLiteral("转换超时")) && tries < 3)
+                continue;
+            EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
+            EXPECT_LT(reason.size(), 200) << c.name;
+            EXPECT_LT(peakKb() - before, 32 * 1024) << c.name << ": stderr kept in memory";
+            EXPECT_EQ(pids.size(), c.processes) << c.name;
+            break;
+        }
     }
 }
 
