@@ -75,6 +75,21 @@ void Reader::entities(Block& target, const char* endMarker)
     }
 }
 
+namespace {
+
+// The row of the kind's subclass marker `name`, the first past `after`:
+// what the file gives after a marker stays in its subclass (a region's uid
+// and flags in its modeler geometry). `after` when the kind has no such row.
+int markerRow(const dxf::KindGroups& k, QByteArrayView name, int after)
+{
+    for (size_t i = size_t(after + 1); i < k.groups.size(); ++i)
+        if (k.groups[i].value() == dxf::Value::Marker && name == k.groups[i].marker)
+            return int(i);
+    return after;
+}
+
+} // namespace
+
 bool Reader::entity(const Pair& start, Block& target)
 {
     std::optional<EntityKind> kind = kindOfDxfName(start.value.trimmed()); // else kept as read
@@ -106,6 +121,7 @@ bool Reader::entity(const Pair& start, Block& target)
                 d.rareMut().kept.push_back({int(r.kind.groups.size()) - 1, {g_[i].code, keep(g_[i])}});
         } else if (q.code == 100) {
             inKind = inKind || !is(q, "AcDbEntity");
+            after = markerRow(r.kind, q.value.trimmed(), after);
         } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
             // read with the common groups
         } else if (q.code == 38 && header_.preR13 && dxf::takesElevation(*kind)) {
