@@ -104,7 +104,9 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"lent_handle", "a polyline without a handle, and a dictionary holding the handle a reader lends it", false},
         {"unheld_pointers", "a block's description, a dictionary's entry and a record's pointers to objects the file "
                             "does not hold, an image definition no image uses", false},
-        {"solid_bodies", "a solid and a region whose bodies are in their own section", true},
+        {"solid_bodies", "solids and a region whose bodies are in their own section as binary (ACIS 21800 and 700), "
+                         "a solid and a region whose bytes there are no body",
+         false},
         {"text_bodies", "an R2013 drawing's region with a body in its text form, one without, a solid with another",
          false},
         {"image_definitions", "six images of four definitions, one clipped", false},

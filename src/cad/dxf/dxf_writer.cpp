@@ -269,6 +269,8 @@ void Writer::run()
 {
     // Handles and extents first: the header names the handle seed and the extents.
     allocate();
+    if (!doc_.kept().bodies.empty())
+        satBodies_ = satBodiesOf(doc_.kept().bodies);
     for (Entity* e : doc_.ModelSpace().entities())
         ext_.add(e->box());
     writeHeader(out_, doc_, ext_, r2000_);
@@ -288,14 +290,17 @@ void Writer::run()
     out_.finish();
 }
 
-// The bodies of solids and regions as read, in their own section.
+// The bodies of solids and regions as read, in their own section, less
+// those given back in their entities. The rest of the section (its
+// schemas, a body that is no whole SAB) stays as read; a reader of text
+// bodies passes over it.
 void Writer::acdsData()
 {
     if (doc_.kept().bodies.empty())
         return;
     lit(0, "SECTION");
     lit(2, "ACDSDATA");
-    kept(doc_.kept().bodies);
+    kept(givenBodies_.empty() ? doc_.kept().bodies : withoutBodiesOf(doc_.kept().bodies, givenBodies_));
     lit(0, "ENDSEC");
 }
 

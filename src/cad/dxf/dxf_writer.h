@@ -5,6 +5,7 @@
 // (dxf_writer_tables.cpp, dxf_writer_entities.cpp, dxf_writer_objects.cpp).
 #include "cad/dxf/dxf.h"
 
+#include "cad/dxf/acis_text.h"
 #include "cad/dxf/dxf_tag_writer.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/held_handles.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_set>
 
 namespace kelvor::cad::writing {
@@ -200,7 +202,10 @@ private:
     void polylineVertices(Entity& e, bool paper);
     bool blockAttributes(Entity& e, bool paper);
     void imageClipBoundary(const EntityRare& rare);
-    void regionBody(const EntityRare& rare);
+    void regionBody(const Entity& e);
+    bool givenBody(const Entity& e);
+    void satLines(const QStringList& plain);
+    void foreignBody(const Entity& e);
     void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);
     void xdata(const XData& x);
@@ -217,6 +222,10 @@ private:
     Box ext_; // of model space
     HeldHandles held_{doc_};
     std::vector<KeptRecord> keptObjects_; // the kept objects as this save writes them
+    // The bodies the file gave in binary that go back as text, by handle,
+    // and those written so: their records leave the ACDSDATA section.
+    std::map<quint64, QStringList> satBodies_;
+    std::set<quint64> givenBodies_;
     QString byBlock_ = ownLinetype(QStringLiteral("ByBlock")).Name; // an entity's linetype ByBlock as the file spelled it
 };
 

@@ -228,7 +228,7 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     case Special::BlockAttributes: return blockAttributes(e, paper);
     case Special::ImageDefinition: hex(340, d.rare().imageDefHandle); break;
     case Special::ImageClipBoundary: imageClipBoundary(d.rare()); break;
-    case Special::RegionBody: regionBody(d.rare()); break;
+    case Special::RegionBody: regionBody(e); break;
     case Special::None: break;
     }
     return false;
@@ -370,19 +370,66 @@ void Writer::imageClipBoundary(const EntityRare& rare)
     }
 }
 
-// The body as read, or made from the outline.
-void Writer::regionBody(const EntityRare& rare)
+// The body as read, made from the outline, or given back from the binary
+// form the file gave.
+void Writer::regionBody(const Entity& e)
 {
-    if (!rare.extra.empty() || rare.regionLoops.empty()) {
+    const EntityRare& rare = e.data().rare();
+    if (!rare.extra.empty())
         raw(rare.extra);
-        return;
-    }
-    for (const QString& line : regionBodyLines(rare.regionLoops)) {
-        // a line longer than a group holds goes on in 3 groups
+    else if (!rare.regionLoops.empty())
+        satLines(regionBodyLines(rare.regionLoops));
+    else
+        givenBody(e);
+}
+
+// Writes the entity's body given in binary as text; false when it has none
+// to give (or gave it already).
+bool Writer::givenBody(const Entity& e)
+{
+    const auto it = satBodies_.find(e.handleValue());
+    if (it == satBodies_.end() || !givenBodies_.insert(it->first).second)
+        return false;
+    QStringList stored;
+    for (const QString& line : it->second)
+        stored << satEncode(line);
+    satLines(stored);
+    return true;
+}
+
+// Body lines as stored: a line longer than a group holds goes on in 3 groups.
+void Writer::satLines(const QStringList& stored)
+{
+    for (const QString& line : stored) {
         str(1, line.left(255));
         for (qsizetype at = 255; at < line.size(); at += 255)
             str(3, line.mid(at, 255));
     }
+}
+
+// A solid's groups as read; when the file gave its body in binary, the
+// text at the end of its modeler-geometry subclass, after the version
+// (70) a reader of text bodies expects.
+void Writer::foreignBody(const Entity& e)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    const auto modeler = std::find_if(g.begin(), g.end(), [](const KeptGroup& k) {
+        return k.code == 100 && k.value.trimmed() == "AcDbModelerGeometry";
+    });
+    const auto end = std::find_if(modeler == g.end() ? g.end() : modeler + 1, g.end(),
+                                  [](const KeptGroup& k) { return k.code == 100; });
+    const auto of = [&](std::initializer_list<int> codes) {
+        return std::any_of(modeler, end, [&](const KeptGroup& k) { return std::count(codes.begin(), codes.end(), k.code); });
+    };
+    if (modeler == g.end() || of({1, 3}) || !satBodies_.count(e.handleValue())) {
+        kept(g);
+        return;
+    }
+    kept(KeptGroups(g.begin(), end));
+    if (!of({70}))
+        integer(70, 1);
+    givenBody(e);
+    kept(KeptGroups(end, g.end()));
 }
 
 // A kind the host does not model: its groups as read (in their later form
@@ -391,7 +438,9 @@ void Writer::regionBody(const EntityRare& rare)
 void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
 {
     const EntityRare& rare = e.data().rare();
-    if (form.empty())
+    if (form.empty() && !satBodies_.empty())
+        foreignBody(e);
+    else if (form.empty())
         kept(rare.foreignBody);
     else // AcDbEntity is written with the common groups
         inForm(form, 1, rare.foreignBody, [this](const KeptGroup& k) { bytes(k.code, k.value); });

@@ -19,7 +19,9 @@ struct KeptContent {
     KeptGroups header;      // header variables the host does not own: their 9 groups and values, in file order
     std::map<quint64, KeptRecord> imageDefs;  // image definitions by handle, as read
     std::map<quint64, QByteArray> imageNames; // their names in the image dictionary, as read
-    KeptGroups bodies; // the section of the solids' and regions' bodies (ACDSDATA), as read
+    // the section of the solids' and regions' bodies (ACDSDATA), as read; a
+    // save gives each body it can word back in its entity as text
+    KeptGroups bodies;
     quint64 top = 0;                                         // their highest handle
     // pointers of the objects to what the file did not hold: written back
     // as read, and never a handle given anew
