@@ -3,6 +3,10 @@
 // worded in part.
 #include "cad/dxf/acis_text.h"
 
+#include "cad/cad.h"
+#include "cad/dxf/region_body.h"
+#include "test_support.h"
+
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -189,4 +193,80 @@ TEST(AcisText, TheSectionGivesEachBodyOnce)
         rest.insert(rest.end(), r->begin(), r->end());
     EXPECT_EQ(withoutBodiesOf(section, {0x2F}), rest);
     EXPECT_EQ(withoutBodiesOf(section, {}), section);
+}
+
+namespace {
+
+// The groups of the record whose handle (5) is `handle`, up to the next 0.
+std::vector<std::pair<QByteArray, QByteArray>> recordOf(const QByteArray& dxf, const QByteArray& handle)
+{
+    const QList<QByteArray> l = test::linesOf(dxf);
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    for (qsizetype i = 0; i + 1 < l.size(); i += 2) {
+        if (l[i].trimmed() == "0")
+            out.clear();
+        out.push_back({l[i].trimmed(), l[i + 1]});
+        if (out.size() == 2 && out[1] != std::pair<QByteArray, QByteArray>("5", handle))
+            out.clear();
+        if (out.size() > 2 && i + 2 < l.size() && l[i + 2].trimmed() == "0")
+            return out;
+    }
+    return {};
+}
+
+// Its body's lines as plain text.
+QStringList bodyLines(const std::vector<std::pair<QByteArray, QByteArray>>& record)
+{
+    QStringList out;
+    for (const auto& [code, value] : record)
+        if (code == "1")
+            out << satDecode(QString::fromLatin1(value).replace(QStringLiteral("^ "), QStringLiteral("^")));
+    return out;
+}
+
+} // namespace
+
+// A save gives a body the file held in binary back in its solid or region
+// as text, after the groups the file gave there (the region's uid and
+// flags); a body that is no body stays in the section as read, and a save
+// of the save is the same.
+TEST(AcisText, ASaveGivesEachBodyInItsEntity)
+{
+    const auto entity = [](const char* type, const char* handle, bool solid) {
+        QByteArray e = test::dxfGroups({{0, type}, {5, handle}, {100, "AcDbEntity"}, {8, "0"},
+                                        {100, "AcDbModelerGeometry"}, {290, "1"}, {2, "{7E8BDF72}"}});
+        return solid ? e + test::dxfGroups({{100, "AcDb3dSolid"}, {350, "0"}}) : e;
+    };
+    const auto record = [](const char* handle, const QByteArray& sab) {
+        QByteArray out;
+        for (const KeptGroup& g : bodyRecord(handle, sab))
+            out += test::dxfGroups({{g.code, g.value}});
+        return out;
+    };
+    const QByteArray junk = "ACIS BinaryFile\x01\x02\x03";
+    const QByteArray input =
+        test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}}) + entity("3DSOLID", "2F", true)
+        + entity("REGION", "30", false) + entity("3DSOLID", "31", true)
+        + test::dxfGroups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ACDSDATA"}, {70, "2"}, {71, "2"}, {0, "ACDSSCHEMA"},
+                           {90, "0"}, {1, "AcDb3DSolid_ASM_Data"}})
+        + record("2F", whole()) + record("30", whole()) + record("31", junk)
+        + test::dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+    const QByteArray saved = dxfBytes(*readDxfBytes(input));
+    const QStringList sat = *satFromSab(whole());
+    for (const char* handle : {"2F", "30"}) {
+        const auto r = recordOf(saved, handle);
+        EXPECT_EQ(bodyLines(r), sat) << handle;
+        const auto uid = std::find(r.begin(), r.end(), std::pair<QByteArray, QByteArray>("2", "{7E8BDF72}"));
+        const auto marker = std::find(r.begin(), r.end(), std::pair<QByteArray, QByteArray>("100", "AcDbModelerGeometry"));
+        const auto body = std::find_if(r.begin(), r.end(), [](const auto& g) { return g.first == "1"; });
+        EXPECT_TRUE(marker < uid && uid < body && body != r.end()) << handle << ": the uid in its subclass, the body after it";
+        EXPECT_EQ(std::count(r.begin(), r.end(), std::pair<QByteArray, QByteArray>("70", "1")), 1) << handle;
+    }
+    EXPECT_TRUE(bodyLines(recordOf(saved, "31")).isEmpty());
+    const QByteArray section = saved.mid(saved.indexOf("ACDSDATA"));
+    EXPECT_FALSE(section.contains("\r\n320\r\n2F\r\n")) << "a body goes to a reader once";
+    EXPECT_FALSE(section.contains("\r\n320\r\n30\r\n"));
+    EXPECT_TRUE(section.contains("\r\n320\r\n31\r\n" + test::dxfGroups({{2, "ASM_Data"}}))) << "no body stays as read";
+    EXPECT_TRUE(section.contains(junk.toHex().toUpper()));
+    EXPECT_EQ(dxfBytes(*readDxfBytes(saved)), saved);
 }
