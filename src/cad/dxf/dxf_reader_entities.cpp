@@ -120,8 +120,10 @@ bool Reader::entity(const Pair& start, Block& target)
             for (; i < xstart; ++i)
                 d.rareMut().kept.push_back({int(r.kind.groups.size()) - 1, {g_[i].code, keep(g_[i])}});
         } else if (q.code == 100) {
-            inKind = inKind || !is(q, "AcDbEntity");
-            after = markerRow(r.kind, q.value.trimmed(), after);
+            if (!is(q, "AcDbEntity")) {
+                inKind = true;
+                after = markerRow(r.kind, q.value.trimmed(), after);
+            }
         } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
             // read with the common groups
         } else if (q.code == 38 && header_.preR13 && dxf::takesElevation(*kind)) {
