@@ -136,6 +136,7 @@ struct Record {
     std::vector<qint32> pointers;
 };
 
+// The next record as its line of words; throws Unworded where it has none.
 Record record(Reader& r, bool atStrings)
 {
     Record out;
@@ -149,10 +150,8 @@ Record record(Reader& r, bool atStrings)
         out.line += w;
     };
     while (true) {
-        if (out.end) { // the end record is the last, its terminator optional
-            if (!r.atEnd() && r.byte() != RecordEnd)
-                throw Unworded{};
-            if (!r.atEnd())
+        if (out.end) { // the end record is the last; its terminator may be left out
+            if (!r.atEnd() && (r.byte() != RecordEnd || !r.atEnd()))
                 throw Unworded{};
             return out;
         }
