@@ -62,7 +62,7 @@ void writeHeader(TagWriter& out, Document& doc, const Box& extents, bool r2000)
         if (name == QLatin1String("CLAYER"))
             out.str(8, value.toString());
         else if (name == QLatin1String("CELTYPE"))
-            out.str(6, value.toString());
+            out.str(6, spelledLinetype(doc, value.toString()));
         else if (name == QLatin1String("TEXTSTYLE"))
             out.str(7, value.toString());
         else if (name == QLatin1String("CECOLOR")) {

@@ -23,6 +23,13 @@ namespace kelvor::cad::writing {
 
 constexpr double kRad = 180.0 / M_PI;
 
+// The linetype ByBlock or ByLayer as the file gave it, else as the host
+// makes it.
+Linetype ownLinetype(const Document& doc, const QString& name);
+// A linetype's name as the file spelled it: ByBlock and ByLayer as their
+// records were read (R14 writes BYLAYER), another as the drawing holds it.
+QString spelledLinetype(const Document& doc, const QString& name);
+
 // Writes the drawing in file order, passing the bytes on to `out` in pieces
 // of about a megabyte.
 class Writer {
@@ -152,7 +159,6 @@ private:
     void vportTable();
     void linetypeTable();
     void linetypeRecord(quint64 table, quint64 h, const Linetype& l);
-    Linetype ownLinetype(const QString& name) const;
     // The name of a block, the two spaces' as the file spelled them.
     QString blockName(const Block& b) const
     {
@@ -226,7 +232,7 @@ private:
     // and those written so: their records leave the ACDSDATA section.
     std::map<quint64, QStringList> satBodies_;
     std::set<quint64> givenBodies_;
-    QString byBlock_ = ownLinetype(QStringLiteral("ByBlock")).Name; // an entity's linetype ByBlock as the file spelled it
+    QString byBlock_ = spelledLinetype(doc_, QStringLiteral("ByBlock")); // an entity's linetype ByBlock as the file spelled it
 };
 
 } // namespace kelvor::cad::writing

@@ -74,24 +74,29 @@ void Writer::linetypeTable()
 {
     const quint64 lt = structural("TABLE:LTYPE");
     tableHead("LTYPE", lt, doc_.Linetypes().Count() + 2);
-    linetypeRecord(lt, structural("LTYPE:BYBLOCK"), ownLinetype(QStringLiteral("ByBlock")));
-    linetypeRecord(lt, structural("LTYPE:BYLAYER"), ownLinetype(QStringLiteral("ByLayer")));
+    linetypeRecord(lt, structural("LTYPE:BYBLOCK"), ownLinetype(doc_, QStringLiteral("ByBlock")));
+    linetypeRecord(lt, structural("LTYPE:BYLAYER"), ownLinetype(doc_, QStringLiteral("ByLayer")));
     for (Linetype& l : doc_.Linetypes().items())
         linetypeRecord(lt, handleOf(l), l);
     lit(0, "ENDTAB");
 }
 
-// The linetype ByBlock or ByLayer as the file gave it, else as the host
-// makes it.
-Linetype Writer::ownLinetype(const QString& name) const
+Linetype ownLinetype(const Document& doc, const QString& name)
 {
-    const auto& own = doc_.kept().ownLinetypes;
+    const auto& own = doc.kept().ownLinetypes;
     const auto it = own.find(name.toUpper());
     if (it != own.end())
         return it->second;
     Linetype l;
     l.Name = name;
     return l;
+}
+
+QString spelledLinetype(const Document& doc, const QString& name)
+{
+    if (name == QLatin1String("ByLayer") || name == QLatin1String("ByBlock"))
+        return ownLinetype(doc, name).Name;
+    return name;
 }
 
 void Writer::linetypeRecord(quint64 table, quint64 h, const Linetype& l)
