@@ -245,9 +245,10 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
 
 // What a drawing keeps as read of a kind's plane or way moves with it: a
 // text, polyline, circle, arc and block reference seen from below
-// (extrusion 0,0,-1) or in a plane tilted from the drawing's, and an mtext
-// turned by its direction, moved, turned, mirrored and scaled, are saved as
-// ezdxf's own transform of the same drawing gives them.
+// (extrusion 0,0,-1) or in a plane tilted from the drawing's, an mtext
+// turned by its direction and mtexts in a tilted plane, moved, turned,
+// mirrored and scaled, are saved as ezdxf's own transform of the same
+// drawing gives them.
 TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
 {
     QTemporaryDir dir;
@@ -290,8 +291,8 @@ TEST(DxfRoundTrip, KeptPlanesFollowTheTransform)
 }
 
 // A stretch along the drawing's x bends a tilted plane's shapes out of it:
-// a text, a block reference and an ellipse there refuse it and stay as
-// they were, as a text in the drawing's own plane takes it.
+// a text, mtexts, a block reference and an ellipse there refuse it and
+// stay as they were, as a text in the drawing's own plane takes it.
 TEST(DxfRoundTrip, ATiltedPlaneRefusesAnUnevenScale)
 {
     QTemporaryDir dir;
@@ -303,13 +304,13 @@ TEST(DxfRoundTrip, ATiltedPlaneRefusesAnUnevenScale)
     const QByteArray before = dxfBytes(*doc);
     int refused = 0;
     for (Entity* e : doc->ModelSpace().entities())
-        if (e->kind() == EntityKind::Text || e->kind() == EntityKind::BlockReference
+        if (e->kind() == EntityKind::Text || e->kind() == EntityKind::MText || e->kind() == EntityKind::BlockReference
             || e->ObjectName() == QLatin1String("AcDbEllipse")) {
             EXPECT_EQ(e->fits(stretch), Entity::Fit::Unable) << e->ObjectName().toStdString();
             EXPECT_THROW(e->TransformBy(stretch), RunError) << e->ObjectName().toStdString();
             ++refused;
         }
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(refused, 5);
     EXPECT_EQ(dxfBytes(*doc), before);
     EXPECT_EQ(doc->ModelSpace().AddText(QStringLiteral("平"), {1, 2, 0}, 3)->fits(stretch), Entity::Fit::Fine);
 }

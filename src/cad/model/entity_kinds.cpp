@@ -1,6 +1,7 @@
 #include "cad/model/entity_kinds.h"
 
 #include "cad/model/entity_kept.h"
+#include "cad/model/text_layout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -265,12 +266,135 @@ void setExtrusion(EntityKind kind, Entity::Data& d, const Point& n)
                        [&n](KeptGroup& k) { k.value = groupReal(k.code == 210 ? n.x : k.code == 220 ? n.y : n.z); });
 }
 
+InPlane inPlaneOrRefused(EntityKind kind, const Point& extrusion, const Affine& t)
+{
+    std::optional<InPlane> p = throughTilted(kind, extrusion, t);
+    if (!p)
+        fault(fail::Failed, QStringLiteral("a plane tilted from the drawing's does not take an uneven scale"));
+    return *p;
+}
+
+// Where an mtext's own groups kept as read end: those of its embedded
+// object follow (from 101 on).
+template <class Groups>
+auto mtextOwnEnd(Groups& extra)
+{
+    return std::find_if(extra.begin(), extra.end(), [](const RawGroup& g) { return g.code == 101; });
+}
+
+// An mtext's plane, its extrusion among the groups kept as read; its
+// insertion and direction are the drawing's own.
+Point mtextPlane(const Entity::Data& d)
+{
+    double n[3] = {0, 0, 1};
+    if (!d.hasRare())
+        return {n[0], n[1], n[2]};
+    const RawGroups& extra = d.rare().extra;
+    for (auto g = extra.begin(); g != mtextOwnEnd(extra); ++g)
+        if (g->code == 210 || g->code == 220 || g->code == 230)
+            n[(g->code - 210) / 10] = g->value.trimmed().toDouble();
+    return {n[0], n[1], n[2]};
+}
+
+Point cross(const Point& p, const Point& q)
+{
+    return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+}
+
+Point along(const Point& p, double s)
+{
+    return {p.x * s, p.y * s, p.z * s};
+}
+
+Point plus(const Point& p, const Point& q)
+{
+    return {p.x + q.x, p.y + q.y, p.z + q.z};
+}
+
+double length(const Point& p)
+{
+    return std::sqrt(dot(p, p));
+}
+
+// Sets an mtext's kept group, or puts it in after the group `after`.
+void setMTextGroup(RawGroups& extra, int code, double v, int after)
+{
+    const QString value = QString::fromLatin1(groupReal(v));
+    const auto end = mtextOwnEnd(extra);
+    const auto code_is = [](int c) { return [c](const RawGroup& g) { return g.code == c; }; };
+    if (const auto g = std::find_if(extra.begin(), end, code_is(code)); g != end) {
+        g->value = value;
+        return;
+    }
+    const auto at = std::find_if(extra.begin(), end, code_is(after));
+    extra.insert(at == end ? end : std::next(at), RawGroup{code, value});
+}
+
+// An mtext in a plane tilted from the drawing's, as ezdxf's MText.transform()
+// takes it: its direction (11, the drawing's, or its rotation in the plane)
+// and its height across it in the plane are mapped, its insertion with
+// them, and its plane is the one of the map's own; it is saved turned by
+// its direction. A reflection first mirrors it within its box, as a flat
+// one, so that it stays readable (its plane is then not turned over).
+void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t)
+{
+    const InPlane p = inPlaneOrRefused(EntityKind::MText, extrusion, t);
+    EntityPlaced& x = d.placedMut();
+    const Point n = unit(extrusion);
+    Point way;
+    if (mtextDirection(d)) {
+        double w[3] = {0, 0, 0};
+        const RawGroups& extra = d.rare().extra;
+        for (auto g = extra.begin(); g != mtextOwnEnd(extra); ++g)
+            if (g->code == 11 || g->code == 21 || g->code == 31)
+                w[(g->code - 11) / 10] = g->value.trimmed().toDouble();
+        way = unit({w[0], w[1], w[2]});
+    } else {
+        const kept::Axes o = kept::axesOf(n);
+        way = unit(plus(along(o.x, std::cos(x.rotation)), along(o.y, std::sin(x.rotation))));
+    }
+    const Point up = unit(cross(n, way));
+    const Point at{d.v[0].x, d.v[0].y, d.v[0].z};
+    // the mirror within its box: across its baseline's way, or across the
+    // way up where the map turns the baseline back
+    Point k{0, 0, 0}, middle = at;
+    if (t.reflects()) {
+        const auto q = mtextBox(x.textString(), {0, 0}, x.height, d.rare().mtextWidth, d.rare().attachment, 0).corners();
+        const double mx = (q[0].x + q[2].x) / 2, my = (q[0].y + q[2].y) / 2;
+        middle = plus(at, plus(along(way, mx), along(up, my)));
+        const Pt2 mapped = t.linear(way.x, way.y);
+        k = mapped.x * way.x + mapped.y * way.y + t.zz * way.z * way.z >= 0 ? up : way;
+    }
+    const auto map = [&](const Point& v) {
+        const Point r = plus(v, along(k, -2 * dot(v, k)));
+        return Point{t.a * r.x + t.b * r.y, t.c * r.x + t.d * r.y, t.zz * r.z};
+    };
+    const Point turned = map(way), raised = map(along(up, x.height));
+    const double across = std::acos(std::clamp(dot(turned, raised) / (length(turned) * length(raised)), -1.0, 1.0));
+    x.height = length(raised) * std::sin(across);
+    d.rareMut().mtextWidth = length(map(along(way, d.rare().mtextWidth)));
+    const Point placed = plus(t.apply(middle), map(plus(at, along(middle, -1))));
+    d.v[0].x = placed.x;
+    d.v[0].y = placed.y;
+    d.v[0].z = placed.z;
+    const Point normal = t.reflects() ? along(p.normal, -1) : p.normal, w = unit(turned);
+    x.rotation = std::atan2(w.y, w.x);
+    RawGroups& extra = d.rareMut().extra;
+    std::erase_if(extra, [](const RawGroup& g) { return g.code == 50; });
+    setMTextGroup(extra, 210, normal.x, 0);
+    setMTextGroup(extra, 220, normal.y, 210);
+    setMTextGroup(extra, 230, normal.z, 220);
+    setMTextGroup(extra, 11, w.x, 230);
+    setMTextGroup(extra, 21, w.y, 11);
+    setMTextGroup(extra, 31, w.z, 21);
+}
+
 } // namespace
 
 bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
 {
     const KindRow& r = rowFor(kind, d);
-    const Point n = ownPlane(kind, d);
+    const Point n = kind == EntityKind::MText ? mtextPlane(d) : ownPlane(kind, d);
     if (!tilted(n))
         return !r.takes || r.takes(d, t);
     const std::optional<InPlane> p = throughTilted(kind, n, t);
@@ -321,17 +445,21 @@ void turnOver(EntityKind kind, Entity::Data& d)
 Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& drawn)
 {
     const KindRow& r = rowFor(kind, d);
+    Entity::Data out = d;
+    if (kind == EntityKind::MText)
+        if (const Point n = mtextPlane(d); tilted(n)) {
+            mtextThroughTilted(out, n, drawn);
+            needFiniteData(out);
+            return out;
+        }
     const Point n = ownPlane(kind, d);
     const bool below = seenFromBelow(n);
-    Entity::Data out = d;
     Affine t = below ? throughBelow(kind, drawn) : drawn;
     if (tilted(n)) {
-        const std::optional<InPlane> p = throughTilted(kind, n, drawn);
-        if (!p)
-            fault(fail::Failed, QStringLiteral("a plane tilted from the drawing's does not take an uneven scale"));
-        t = p->u;
-        if (!(p->normal == n))
-            setExtrusion(kind, out, p->normal);
+        const InPlane p = inPlaneOrRefused(kind, n, drawn);
+        t = p.u;
+        if (!(p.normal == n))
+            setExtrusion(kind, out, p.normal);
     }
     const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     if (below && turnsOver(kind, drawn))
