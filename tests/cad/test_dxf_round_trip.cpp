@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <iostream>
+#include <string>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -140,6 +141,38 @@ TEST(DxfRoundTrip, AnUnheldPointerIsNoNewHandle)
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0})->Handle(), seed) << "line " << i;
     EXPECT_TRUE(dxfBytes(*doc).contains("360\r\n" + seed.toLatin1() + "\r\n"));
+}
+
+// The angles (groups 50 and 51) of a DXF file's entities, in file order,
+// each to 17 digits.
+std::vector<std::string> entityAngles(const QByteArray& dxf)
+{
+    const QList<QByteArray> lines = test::linesOf(dxf);
+    std::vector<std::string> out;
+    bool inEntities = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed();
+        if (code == "2" && lines[i + 1] == "ENTITIES")
+            inEntities = true;
+        else if (inEntities && code == "0" && lines[i + 1] == "ENDSEC")
+            break;
+        else if (inEntities && (code == "50" || code == "51"))
+            out.push_back(QByteArray::number(lines[i + 1].trimmed().toDouble(), 'g', 17).toStdString());
+    }
+    return out;
+}
+
+// An angle no command changed is saved as the file gave it, in its
+// degrees: 15 stays 15, not the 14.999999999999998 its radians give back.
+TEST(DxfRoundTrip, AnAngleIsSavedAsTyped)
+{
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString input = dir.filePath(QStringLiteral("numbers_as_read.dxf"));
+    const std::vector<std::string> typed = entityAngles(test::readBytes(input));
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(entityAngles(dxfBytes(*readDxf(input))), typed);
 }
 
 // The groups of its VERTEX records in the save, one list for each.

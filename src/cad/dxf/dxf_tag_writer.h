@@ -98,6 +98,22 @@ public:
             b_.append(".0", 2);
         b_.append("\r\n", 2);
     }
+    // An angle held in radians, in the degrees a file gives: the shortest
+    // that reads back to the same radians, so that 15 read stays 15 and not
+    // 14.999999999999998, its radians times 180/π.
+    void degrees(int c, double radians)
+    {
+        const double deg = radians * (180.0 / M_PI);
+        char buf[32];
+        for (int digits = 15; digits < 17 && std::isfinite(deg); ++digits) {
+            const auto r = std::to_chars(buf, buf + sizeof buf, deg, std::chars_format::general, digits);
+            double typed = 0;
+            std::from_chars(buf, r.ptr, typed);
+            if (typed * (M_PI / 180.0) == radians)
+                return num(c, typed);
+        }
+        num(c, deg);
+    }
     void integer(int c, long long v)
     {
         code(c);

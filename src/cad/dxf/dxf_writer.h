@@ -21,8 +21,6 @@
 
 namespace kelvor::cad::writing {
 
-constexpr double kRad = 180.0 / M_PI;
-
 // The linetype ByBlock or ByLayer as the file gave it, else as the host
 // makes it.
 Linetype ownLinetype(const Document& doc, const QString& name);
@@ -196,10 +194,14 @@ private:
     bool writeGroup(const dxf::Group& g, Entity& e, bool paper);
     // A number (in the file's unit: `factor` times the field), left out
     // while the row says so.
-    void realGroup(const dxf::Group& g, double v, double factor)
+    void realGroup(const dxf::Group& g, double v, bool angle)
     {
-        if (!g.omitDefault || v != g.fallback)
-            num(g.code, v * factor);
+        if (g.omitDefault && v == g.fallback)
+            return;
+        if (angle)
+            out_.degrees(g.code, v);
+        else
+            num(g.code, v);
     }
     bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);

@@ -176,8 +176,8 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
     switch (g.value()) {
     case Value::Marker: lit(g.code, g.marker); break;
     case Value::Fixed: integer(g.code, int(g.fallback)); break;
-    case Value::Real: realGroup(g, *g.field<Value::Real>().get(d), 1); break;
-    case Value::Angle: realGroup(g, *g.field<Value::Angle>().get(d), kRad); break;
+    case Value::Real: realGroup(g, *g.field<Value::Real>().get(d), false); break;
+    case Value::Angle: realGroup(g, *g.field<Value::Angle>().get(d), true); break;
     case Value::Int: {
         const int v = *g.field<Value::Int>().get(d);
         if (!g.omitDefault || v != int(g.fallback))

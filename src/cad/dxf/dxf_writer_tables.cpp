@@ -167,7 +167,7 @@ void Writer::styleTable()
         integer(70, s.flags);
         num(40, s.height);
         num(41, s.widthFactor);
-        num(50, s.oblique * kRad);
+        out_.degrees(50, s.oblique);
         integer(71, s.generation);
         num(42, s.lastHeight);
         str(3, s.fontFile);
