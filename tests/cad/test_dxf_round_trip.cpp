@@ -115,6 +115,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"carets", "mtexts and texts with a caret written bare, at the end and inside, and with one written \"^ \"", false},
         {"names_spelled", "the linetypes ByBlock and ByLayer, an entity's linetype, the current linetype and the two "
                           "spaces in upper case", false},
+        {"linetypes_spelled_apart", "entities' linetypes spelled other than their records: BYBLOCK beside ByBlock, "
+                                    "Dashed beside DASHED, ByLayer given", false},
         {"record_groups", "table entries and the root dictionary with extension dictionaries and flags 64, "
                           "reactors to objects the file does not hold", false},
         {"r12_unhandled", "an R12 drawing without handles, a linetype and an application flagged 64", false},

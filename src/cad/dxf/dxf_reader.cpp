@@ -3,6 +3,7 @@
 
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf_binary.h"
+#include "cad/dxf/dxf_writer.h"
 #include "cad/dxf/held_handles.h"
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
@@ -298,6 +299,8 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
                 byBlock.Name = linetype;
         }
         raw_.setNames(e, *it, linetype, *doc_);
+        if (!linetype.isEmpty() && linetype != writing::writtenLinetype(*doc_, raw_.linetype(e)))
+            e->data().rareMut().linetypeSpelled = linetype;
     }
     QString lastApp; // entities of one application follow each other, its name shared
     for (Entity* e : pendingXData_)

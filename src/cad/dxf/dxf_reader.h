@@ -121,7 +121,7 @@ private:
         quint64 handle = 0;
         bool handleEmpty = false;
         bool paper = false;
-        QString layer = QStringLiteral("0"), linetype = QStringLiteral("ByLayer");
+        QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
         int color = ColorByLayer;
         bool visible = true;
         double ltscale = 1;

@@ -623,7 +623,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
         }
     quint64 h = 0;
     bool handleSeen = false, handleEmpty = false, ownerSeen = false, markerSeen = false, paper = false, visible = true, follows = false;
-    QString layer = QStringLiteral("0"), linetype = QStringLiteral("ByLayer");
+    QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
     int color = ColorByLayer;
     KeptGroups body;
     for (size_t i = 0; i < xstart; ++i) {

@@ -27,6 +27,9 @@ Linetype ownLinetype(const Document& doc, const QString& name);
 // A linetype's name as the file spelled it: ByBlock and ByLayer as their
 // records were read (R14 writes BYLAYER), another as the drawing holds it.
 QString spelledLinetype(const Document& doc, const QString& name);
+// An entity's linetype as a save gives it when the file's own spelling is
+// not kept: ByLayer left out (""), another spelled as above.
+QString writtenLinetype(const Document& doc, const QString& name);
 
 // Writes the drawing in file order, passing the bytes on to `out` in pieces
 // of about a megabyte.

@@ -142,6 +142,12 @@ void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
         case dxf::Common::Layer: str(g.code, e.Layer()); break;
         case dxf::Common::Linetype: {
             const QString& linetype = e.Linetype();
+            if (d.hasRare() && !d.rare().linetypeSpelled.isEmpty()
+                && d.rare().linetypeSpelled.compare(linetype, Qt::CaseInsensitive) == 0) {
+                str(g.code, d.rare().linetypeSpelled);
+                break;
+            }
+            // as writtenLinetype() gives it, ByBlock's spelling looked up once
             if (linetype == QLatin1String("ByLayer"))
                 break; // the most entities: written by leaving it out
             str(g.code, linetype == QLatin1String("ByBlock") ? byBlock_ : linetype);

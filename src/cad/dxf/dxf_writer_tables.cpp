@@ -99,6 +99,11 @@ QString spelledLinetype(const Document& doc, const QString& name)
     return name;
 }
 
+QString writtenLinetype(const Document& doc, const QString& name)
+{
+    return name == QLatin1String("ByLayer") ? QString() : spelledLinetype(doc, name);
+}
+
 void Writer::linetypeRecord(quint64 table, quint64 h, const Linetype& l)
 {
     const std::vector<double>& pattern = l.pattern;

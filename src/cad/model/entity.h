@@ -327,6 +327,10 @@ struct EntityRare {
     int attachment = 1;
     bool bareCarets = false; // a text's file wrote a literal caret bare ("\\S1^2;"), not as "^ "
     bool alignPointGiven = false; // a left-aligned text's file gave its alignment point (11) all the same
+    // the linetype as the file spelled it where that is not its record's
+    // spelling (BYBLOCK beside ByBlock), or ByLayer given: written so while
+    // the entity's linetype is the same
+    QString linetypeSpelled;
     std::vector<RawGroups> attribs;   // ATTRIB entities as read, less handle and owner
     std::vector<quint64> subHandles;  // handles of VERTEX/ATTRIB/SEQEND parts, kept stable
     RawGroups extra;                  // kind-specific groups kept verbatim (region body, mtext extras)
