@@ -7,16 +7,6 @@ namespace kelvor::cad {
 
 std::atomic<uint64_t> BoxGrid::lookedAt_{0};
 
-// The cell of a place along one side; beyond the grid, or not a number at
-// all, the edge cell (a double of any size never reaches the conversion).
-int BoxGrid::cellOf(double at, double origin, int count) const
-{
-    const double c = std::floor((at - origin) / cell_);
-    if (!(c > 0))
-        return 0;
-    return c < count - 1 ? int(c) : count - 1;
-}
-
 double BoxGrid::squareCell(const Box& extent, double count)
 {
     const double span = extent.valid() ? std::max(extent.maxX - extent.minX, extent.maxY - extent.minY) : 1;
@@ -48,12 +38,18 @@ void BoxGrid::reset(const Box& extent, double cell, int maxSide, long long bigCe
 }
 
 // A counting sort of the ids into their cells: the counts, then the places.
+// Each box's cells are worked out once, in the counting pass.
 void BoxGrid::fill(std::vector<Box> boxes)
 {
     boxes_ = std::move(boxes);
     flags_.assign(boxes_.size(), Held);
     held_ = boxes_.size();
     packedStart_.assign(size_t(nx_) * ny_ + 1, 0);
+    struct Span {
+        uint32_t first = 0;    // its lower left cell
+        uint16_t w = 0, h = 0; // cells across and up, less one
+    };
+    std::vector<Span> spans(boxes_.size());
     for (size_t i = 0; i < boxes_.size(); ++i) {
         const Box& b = boxes_[i];
         if (!b.valid())
@@ -67,9 +63,10 @@ void BoxGrid::fill(std::vector<Box> boxes)
             continue;
         }
         flags_[i] |= Packed;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                ++packedStart_[size_t(y) * nx_ + x + 1];
+        spans[i] = {uint32_t(size_t(y0) * nx_ + x0), uint16_t(x1 - x0), uint16_t(y1 - y0)};
+        for (int y = 0; y <= y1 - y0; ++y)
+            for (int x = 0; x <= x1 - x0; ++x)
+                ++packedStart_[spans[i].first + size_t(y) * nx_ + x + 1];
     }
     for (size_t c = 1; c < packedStart_.size(); ++c)
         packedStart_[c] += packedStart_[c - 1];
@@ -78,11 +75,10 @@ void BoxGrid::fill(std::vector<Box> boxes)
     for (size_t i = 0; i < boxes_.size(); ++i) {
         if (!(flags_[i] & Packed))
             continue;
-        const Box& b = boxes_[i];
-        const int x0 = cellX(b.minX), x1 = cellX(b.maxX), y0 = cellY(b.minY), y1 = cellY(b.maxY);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                packed_[at[size_t(y) * nx_ + x]++] = uint32_t(i);
+        const Span s = spans[i];
+        for (size_t y = 0; y <= s.h; ++y)
+            for (size_t x = 0; x <= s.w; ++x)
+                packed_[at[s.first + y * nx_ + x]++] = uint32_t(i);
     }
 }
 

@@ -109,7 +109,18 @@ public:
 
 private:
     enum : uint8_t { Held = 1, Big = 2, Packed = 4 };
-    int cellOf(double at, double origin, int count) const;
+    // The cell of a place along one side; beyond the grid, or not a number
+    // at all, the edge cell (a double of any size never reaches the
+    // conversion). Inline and without floor(), a call of its own: a fill
+    // and a query ask it for every box. Cut short, a place of 1 or more
+    // cells is its floor, and below count - 1 when its floor is.
+    int cellOf(double at, double origin, int count) const
+    {
+        const double c = (at - origin) / cell_;
+        if (!(c >= 1))
+            return 0;
+        return c < count - 1 ? int(c) : count - 1;
+    }
 
     double ox_ = 0, oy_ = 0, cell_ = 1;
     int nx_ = 1, ny_ = 1;
