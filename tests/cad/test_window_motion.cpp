@@ -119,13 +119,15 @@ TEST(CadWindowMotion, MovedAndTurnedAsMadeAfresh)
     MotionHost h;
     ASSERT_GE(h.ms().Count(), 20);
     h.expectAsFresh("opened");
-    // a shift alone is carried to the bit; a turn within a pixel
+    // a shift alone is carried to the bit, on its U and REDO too; a turn within a pixel
     const struct {
         const char* step;
         QString text;
         bool exact;
     } steps[] = {
         {"move", kMove, true},
+        {"u the move", QStringLiteral("U\r"), true},
+        {"redo the move", QStringLiteral("REDO\r"), true},
         {"rotate", kRotate, false},
         {"u", QStringLiteral("U\r"), false},
         {"redo", QStringLiteral("REDO\r"), false},

@@ -166,12 +166,35 @@ Box boxOf(const scene::Item& item)
     return box;
 }
 
+// Whether the item's box is its points' box alone: no text, picture or
+// wide path widens it.
+bool pointsAlone(const scene::Item& item)
+{
+    return std::none_of(item.prims.begin(), item.prims.end(), [](const scene::Prim& p) {
+        return p.kind == scene::Prim::Text || p.kind == scene::Prim::Image || p.kind == scene::Prim::WidePath;
+    });
+}
+
 } // namespace
 
 // Every part moves as its entity did; the builder's map of a text or a
-// picture takes the motion in front.
+// picture takes the motion in front. Under a shift alone, points and a box
+// of points alone move by the shift: x + 0 y + t is x + t to the bit, and a
+// rounded sum keeps the order of what is summed, so the box moved is the
+// box of the points moved.
 void DrawingScene::carry(Item& item, const cad::PlaneMap& motion)
 {
+    const bool shift = motion.a == 1 && motion.b == 0 && motion.c == 0 && motion.d == 1;
+    const bool pictured = item.rare && !item.rare->images.empty();
+    if (shift && item.texts.empty() && !pictured && pointsAlone(item) && item.box.valid()) {
+        for (Pt2& p : item.pts) {
+            p.x += motion.tx;
+            p.y += motion.ty;
+        }
+        Box& b = item.box;
+        b = {b.minX + motion.tx, b.minY + motion.ty, b.maxX + motion.tx, b.maxY + motion.ty};
+        return;
+    }
     for (Pt2& p : item.pts)
         p = at(motion, p);
     for (TextRun& r : item.texts)
@@ -195,7 +218,7 @@ void DrawingScene::follow()
     for (const Move& move : moves_)
         for (Entity* e : move.entities) {
             const auto it = slot_.find(e);
-            if (it == slot_.end() || dirty_.count(e))
+            if (it == slot_.end() || (!dirty_.empty() && dirty_.count(e)))
                 continue;
             Item& item = items_[size_t(it->second)];
             if (item.fixed) {
@@ -210,13 +233,8 @@ void DrawingScene::follow()
         }
     moves_.clear();
     if (carried.size() > items_.size() / 4 + 1000) {
-        Box ext;
-        for (const Item& it : items_)
-            if (it.live)
-                ext.add(it.box);
-        extents_ = ext;
+        extents_ = layGrid();
         extentsKnown_ = true;
-        layGrid(ext);
         return;
     }
     for (int i : carried)
@@ -236,21 +254,26 @@ void DrawingScene::unfile(int index)
     grid_.erase(uint32_t(index));
 }
 
-// About four items a cell, at most 1024 cells a side.
-void DrawingScene::layGrid(const Box& extent)
+// Every live item filed over the extents of them all, which it returns;
+// about four items a cell, at most 1024 cells a side.
+Box DrawingScene::layGrid()
 {
+    // filed all at once, so each cell's room is counted before it is laid
+    std::vector<Box> boxes(items_.size());
+    Box extent;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].live) {
+            boxes[i] = items_[i].box;
+            extent.add(boxes[i]);
+        }
     Box ext = extent;
     if (!ext.valid())
         ext.add(0, 0);
     const double w = std::max(ext.maxX - ext.minX, 1e-6), h = std::max(ext.maxY - ext.minY, 1e-6);
     const double cells = std::clamp(double(items_.size()) / 4.0, 1.0, 1024.0 * 1024.0);
     grid_.reset(ext, std::max(std::sqrt(w) * std::sqrt(h / cells), std::max(w, h) / 1024.0), 1024, 64);
-    // filed all at once, so each cell's room is counted before it is laid
-    std::vector<Box> boxes(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].live)
-            boxes[i] = items_[i].box;
     grid_.fill(std::move(boxes));
+    return extent;
 }
 
 // After an item is built. Painting a whole drawing turns most items into
@@ -310,7 +333,6 @@ void DrawingScene::rebuild()
     const std::vector<Entity*> all = space().entities();
     items_.resize(all.size());
     slot_.reserve(all.size());
-    Box ext;
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
@@ -320,12 +342,10 @@ void DrawingScene::rebuild()
             slot_[all[i]] = int(i);
             if (item.endless)
                 endless_.insert(int(i));
-            ext.add(item.box);
         }
     }
-    extents_ = ext;
+    extents_ = layGrid();
     extentsKnown_ = true;
-    layGrid(ext);
 }
 
 void DrawingScene::ensure()
@@ -392,11 +412,7 @@ void DrawingScene::regridIfOutgrown()
 {
     if (grid_.outside() <= items_.size() / 4 + 1000)
         return;
-    Box ext; // the drawing has grown past the grid
-    for (const Item& it : items_)
-        if (it.live)
-            ext.add(it.box);
-    layGrid(ext);
+    layGrid(); // the drawing has grown past the grid
 }
 
 // The live items whose box meets area, in drawing order.

@@ -99,7 +99,7 @@ private:
     static void carry(Item& item, const cad::PlaneMap& motion);
     void file(int index);
     void unfile(int index);
-    void layGrid(const cad::Box& extent);
+    cad::Box layGrid();
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
 
