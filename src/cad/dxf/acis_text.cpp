@@ -63,9 +63,9 @@ const char* const kEnds[] = {"End-of-ACIS-data", "End-of-ASM-data"};
 
 struct Unworded {}; // thrown where the bytes are no body the text form can say
 
-class Reader {
+class SabReader {
 public:
-    explicit Reader(QByteArrayView d)
+    explicit SabReader(QByteArrayView d)
         : d_(d)
     {
     }
@@ -137,7 +137,7 @@ struct Record {
 };
 
 // The next record as its line of words; throws Unworded where it has none.
-Record record(Reader& r, bool atStrings)
+Record record(SabReader& r, bool atStrings)
 {
     Record out;
     QByteArray name, type;
@@ -257,7 +257,7 @@ std::pair<quint64, QByteArray> bodyOf(const KeptGroups& section, std::pair<size_
 std::optional<QStringList> satFromSab(QByteArrayView sab)
 {
     try {
-        Reader r(sab);
+        SabReader r(sab);
         const auto signature = std::find_if(std::begin(kSignatures), std::end(kSignatures),
                                             [&](const char* s) { return sab.startsWith(QByteArrayView(s)); });
         if (signature == std::end(kSignatures))
