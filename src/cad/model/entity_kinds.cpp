@@ -282,18 +282,25 @@ auto mtextOwnEnd(Groups& extra)
     return std::find_if(extra.begin(), extra.end(), [](const RawGroup& g) { return g.code == 101; });
 }
 
+// The vector an mtext's own groups kept as read give at code, code + 10
+// and code + 20, each part not given as in `otherwise`.
+Point mtextVector(const Entity::Data& d, int code, const Point& otherwise)
+{
+    double v[3] = {otherwise.x, otherwise.y, otherwise.z};
+    if (!d.hasRare())
+        return otherwise;
+    const RawGroups& extra = d.rare().extra;
+    for (auto g = extra.begin(); g != mtextOwnEnd(extra); ++g)
+        if (g->code == code || g->code == code + 10 || g->code == code + 20)
+            v[(g->code - code) / 10] = g->value.trimmed().toDouble();
+    return {v[0], v[1], v[2]};
+}
+
 // An mtext's plane, its extrusion among the groups kept as read; its
 // insertion and direction are the drawing's own.
 Point mtextPlane(const Entity::Data& d)
 {
-    double n[3] = {0, 0, 1};
-    if (!d.hasRare())
-        return {n[0], n[1], n[2]};
-    const RawGroups& extra = d.rare().extra;
-    for (auto g = extra.begin(); g != mtextOwnEnd(extra); ++g)
-        if (g->code == 210 || g->code == 220 || g->code == 230)
-            n[(g->code - 210) / 10] = g->value.trimmed().toDouble();
-    return {n[0], n[1], n[2]};
+    return mtextVector(d, 210, {0, 0, 1});
 }
 
 Point cross(const Point& p, const Point& q)
@@ -343,12 +350,7 @@ void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t
     const Point n = unit(extrusion);
     Point way;
     if (mtextDirection(d)) {
-        double w[3] = {0, 0, 0};
-        const RawGroups& extra = d.rare().extra;
-        for (auto g = extra.begin(); g != mtextOwnEnd(extra); ++g)
-            if (g->code == 11 || g->code == 21 || g->code == 31)
-                w[(g->code - 11) / 10] = g->value.trimmed().toDouble();
-        way = unit({w[0], w[1], w[2]});
+        way = unit(mtextVector(d, 11, {0, 0, 0}));
     } else {
         const kept::Axes o = kept::axesOf(n);
         way = unit(plus(along(o.x, std::cos(x.rotation)), along(o.y, std::sin(x.rotation))));
