@@ -174,3 +174,42 @@ TEST(CadWindowMotion, OneChangedOtherwiseInTheSameStep)
         EXPECT_EQ(circle->Color(), 1) << c.name;
     }
 }
+
+// When most of a big drawing moves, the scene lays its grid again only
+// when a query needs it: what changes meanwhile, one entity moved alone,
+// one erased, one recoloured after a paint of it all, must still be found
+// where it now lies, and a block's contents carried redraw its references.
+TEST(CadWindowMotion, ABigSetMovedThenEditedAsMadeAfresh)
+{
+    MotionHost h;
+    Block& ms = h.ms();
+    for (int i = 0; i < 1600; ++i) { // more than the scene follows item by item
+        const double x = -55 + (i % 40) * 5.3, y = -55 + (i / 40) * 4.8;
+        ms.AddLine({x, y, 0}, {x + 2, y + 1.5, 0});
+    }
+    Block& mark = h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("MOVED_INSIDE"));
+    Entity* inner = mark.AddLine({0, 0, 0}, {3, 0, 0});
+    ms.InsertBlock({100, 100, 0}, QStringLiteral("MOVED_INSIDE"), 1, 1, 1, 0);
+    const int count = ms.Count();
+    h.expectAsFresh("drawn");
+
+    h.run(kMove);
+    ms.Item(count - 400)->Move({0, 0, 0}, {31, -17, 0});
+    ms.Item(count - 300)->Delete();
+    h.expectAsFresh("moved, then one moved alone and one erased");
+
+    h.run(kMove);
+    painted(h.win.scene(), wideView());
+    ms.Item(count - 200)->setColor(3);
+    ms.Item(count - 100)->Move({0, 0, 0}, {-44, 23, 0});
+    h.expectAsFresh("moved and painted, then one recoloured and one moved alone");
+
+    Affine shift;
+    shift.tx = 4;
+    shift.ty = 2;
+    {
+        Document::RigidMotion motion(h.doc(), shift);
+        motion.carry(inner, [&] { inner->TransformBy(shift); });
+    }
+    h.expectAsFresh("a block's contents carried");
+}

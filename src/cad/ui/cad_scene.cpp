@@ -95,9 +95,6 @@ void DrawingScene::movedRigidly(const std::vector<Entity*>& entities, const cad:
             entityChanged(e, false);
         return;
     }
-    for (Entity* e : entities)
-        if (e->owner() != &space()) // a block's contents, told as any change
-            entityChanged(e, false);
     moves_.push_back({entities, cad::PlaneMap{motion.a, motion.b, motion.c, motion.d, motion.tx, motion.ty}});
 }
 
@@ -211,30 +208,55 @@ void DrawingScene::carry(Item& item, const cad::PlaneMap& motion)
 // The sets told moved since the items were last brought up to date,
 // carried along in the order they moved; an entity changed otherwise too
 // is made again (it is dirty), and so is one whose item does not follow.
-// Filed again one by one, or in one pass when most of the drawing moved.
+// Filed again one by one; when most of the drawing moved, the grid is laid
+// anew when next asked for (see near()), so that a run of U and REDO, or a
+// paint of the whole drawing, does not lay it for nothing.
 void DrawingScene::follow()
 {
+    // A set moves in drawing order, or in its reverse when U takes it back:
+    // the item beside the last one found is tried before the table, whose
+    // look-ups each wait on memory.
+    size_t last = items_.size();
+    const auto slotOf = [&](const Entity* e) {
+        for (const size_t i : {last - 1, last + 1})
+            if (i < items_.size() && items_[i].entity == e && items_[i].live)
+                return last = i;
+        const auto it = slot_.find(e);
+        return it == slot_.end() ? items_.size() : (last = size_t(it->second));
+    };
     std::vector<int> carried;
-    for (const Move& move : moves_)
-        for (Entity* e : move.entities) {
-            const auto it = slot_.find(e);
-            if (it == slot_.end() || (!dirty_.empty() && dirty_.count(e)))
-                continue;
-            Item& item = items_[size_t(it->second)];
+    for (const Move& move : moves_) {
+        const auto each = [&](Entity* e) {
+            const size_t slot = slotOf(e);
+            if (slot == items_.size()) {
+                if (!stale_ && e->owner() != &space()) // a block's contents, told as any change
+                    entityChanged(e, false);
+                return;
+            }
+            if (!dirty_.empty() && dirty_.count(e))
+                return;
+            Item& item = items_[slot];
             if (item.fixed) {
                 dirty_.insert(e);
-                continue;
+                return;
             }
             if (item.box.onEdgeOf(extents_))
                 extentsKnown_ = false;
             carry(item, move.motion);
             extents_.add(item.box);
-            carried.push_back(it->second);
-        }
+            carried.push_back(int(slot));
+        };
+        // Walked up the items whichever way the set lists them (U lists it
+        // from its end): their parts lie in memory in that order.
+        const std::vector<Entity*>& es = move.entities;
+        if (es.size() > 1 && slotOf(es.back()) < slotOf(es.front()))
+            std::for_each(es.rbegin(), es.rend(), each);
+        else
+            std::for_each(es.begin(), es.end(), each);
+    }
     moves_.clear();
     if (carried.size() > items_.size() / 4 + 1000) {
-        extents_ = layGrid();
-        extentsKnown_ = true;
+        gridLaid_ = false;
         return;
     }
     for (int i : carried)
@@ -244,6 +266,8 @@ void DrawingScene::follow()
 
 void DrawingScene::file(int index)
 {
+    if (!gridLaid_)
+        return; // it is filed with the rest when the grid is laid
     const Item& it = items_[index];
     if (it.live && it.box.valid())
         grid_.insert(uint32_t(index), it.box);
@@ -251,7 +275,8 @@ void DrawingScene::file(int index)
 
 void DrawingScene::unfile(int index)
 {
-    grid_.erase(uint32_t(index));
+    if (gridLaid_)
+        grid_.erase(uint32_t(index));
 }
 
 // Every live item filed over the extents of them all, which it returns;
@@ -273,6 +298,7 @@ Box DrawingScene::layGrid()
     const double cells = std::clamp(double(items_.size()) / 4.0, 1.0, 1024.0 * 1024.0);
     grid_.reset(ext, std::max(std::sqrt(w) * std::sqrt(h / cells), std::max(w, h) / 1024.0), 1024, 64);
     grid_.fill(std::move(boxes));
+    gridLaid_ = true;
     return extent;
 }
 
@@ -364,6 +390,10 @@ void DrawingScene::ensure()
     }
     if (!moves_.empty())
         follow();
+    if (stale_) { // a moved block's contents
+        rebuild();
+        return;
+    }
     if (dirty_.empty())
         return;
     if (dirty_.size() > items_.size() / 4 + 1000) { // items that do not follow a motion
@@ -410,20 +440,32 @@ void DrawingScene::ensure()
 
 void DrawingScene::regridIfOutgrown()
 {
-    if (grid_.outside() <= items_.size() / 4 + 1000)
+    if (!gridLaid_ || grid_.outside() <= items_.size() / 4 + 1000)
         return;
     layGrid(); // the drawing has grown past the grid
 }
 
-// The live items whose box meets area, in drawing order.
+// The live items whose box meets area, in drawing order: a walk over them
+// all when the area covers much of the grid, else the grid's cells, laid
+// first when a big motion left it behind.
 std::vector<int> DrawingScene::near(const Box& area)
 {
     std::vector<int> out;
     if (!area.valid())
         return out;
-    const long long touched = (long long)(grid_.cellX(area.maxX) - grid_.cellX(area.minX) + 1)
-        * (grid_.cellY(area.maxY) - grid_.cellY(area.minY) + 1);
-    if (touched * 3 > (long long)grid_.nx() * grid_.ny()) {
+    const auto most = [&] {
+        const long long touched = (long long)(grid_.cellX(area.maxX) - grid_.cellX(area.minX) + 1)
+            * (grid_.cellY(area.maxY) - grid_.cellY(area.minY) + 1);
+        return touched * 3 > (long long)grid_.nx() * grid_.ny();
+    };
+    if (!gridLaid_ && !most()) {
+        const Box extent = layGrid();
+        if (!extentsKnown_) {
+            extents_ = extent;
+            extentsKnown_ = true;
+        }
+    }
+    if (most()) {
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i].live && (items_[i].endless || items_[i].box.intersects(area)))
                 out.push_back(int(i));

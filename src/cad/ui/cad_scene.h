@@ -124,6 +124,7 @@ private:
     cad::Box extents_;
     bool extentsKnown_ = false;
     cad::BoxGrid grid_; // live items' boxes by index
+    bool gridLaid_ = false; // the grid holds every live item where it now lies
     Stats stats_;
 };
 
