@@ -280,6 +280,8 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         error(tags_.line(), QStringLiteral("这不是 DXF 图形文件"));
     if (!sawEof)
         error(tags_.line(), kCutShort);
+    if (!bodilessRegions_.empty() && !doc_->kept().bodies.empty())
+        regionsFromBinary();
     doc_->ensureStandardTables();
     // names the tables lack are added, as a drawing program does on reading;
     // each name as read is looked up in the table once

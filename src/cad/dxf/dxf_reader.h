@@ -150,6 +150,7 @@ private:
     void imageDefinition(Entity* e);
     void imageClipBoundary(const Pair& q, Entity::Data& d);
     void regionBody(Entity::Data& d);
+    void regionsFromBinary();
     bool foreign(const Pair& start, Block& target, KeptGroups app);
     void foreignParts(Entity::Data& d, const QByteArray& type);
     XData xdataFrom(const std::vector<Pair>& g, size_t from);
@@ -165,6 +166,7 @@ private:
     std::unordered_map<quint64, std::vector<Entity*>> images_; // imagedef handle -> its images
     std::unordered_set<quint64> provisional_;     // handles entities hold until the file gives them
     std::vector<Entity*> mended_;                 // entities whose handle was used before or empty
+    std::vector<Entity*> bodilessRegions_;        // their bodies may come in binary (ACDSDATA)
     HeaderFacts header_;
     // the entities hold their names as read until the tables are complete
     std::vector<Entity*> pendingNames_;

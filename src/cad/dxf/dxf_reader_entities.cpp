@@ -1,5 +1,9 @@
 #include "cad/dxf/dxf_reader.h"
 
+#include "cad/dxf/acis_text.h"
+
+#include <set>
+
 namespace kelvor::cad::reading {
 
 void Reader::blocks()
@@ -322,7 +326,12 @@ void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& star
             blockAttributes(d);
         break;
     case Special::ImageDefinition: imageDefinition(e); break;
-    case Special::RegionBody: regionBody(d); break;
+    case Special::RegionBody:
+        if (d.hasRare() && !d.rare().extra.empty())
+            regionBody(d);
+        else
+            bodilessRegions_.push_back(e);
+        break;
     case Special::MTextExtras: mtextDirection(d); break;
     default: break;
     }
@@ -595,6 +604,29 @@ void Reader::regionBody(Entity::Data& d)
         c.pts.pop_back(); // back at the start
         d.rareMut().regionShape.push_back(std::move(c));
     }
+}
+
+// Regions whose bodies the file gave in binary: a body that reads as text
+// is held in its region as a text file's is, and leaves the section, so
+// the region is drawn, measured and saved as one read from text.
+void Reader::regionsFromBinary()
+{
+    const std::map<quint64, QStringList> bodies = satBodiesOf(doc_->kept().bodies);
+    std::set<quint64> taken;
+    for (Entity* e : bodilessRegions_) {
+        const auto it = bodies.find(e->handleValue());
+        if (it == bodies.end())
+            continue;
+        QStringList stored;
+        for (const QString& line : it->second)
+            stored << satEncode(line);
+        e->data().rareMut().extra = satGroups(stored);
+        regionBody(e->data());
+        doc_->entityChanged(e); // its box, measured when it was read, grows an outline
+        taken.insert(it->first);
+    }
+    if (!taken.empty())
+        doc_->kept().bodies = withoutBodiesOf(doc_->kept().bodies, taken);
 }
 
 // An entity of a kind the host does not model: its common groups are read,

@@ -403,14 +403,9 @@ bool Writer::givenBody(const Entity& e)
     return true;
 }
 
-// Body lines as stored: a line longer than a group holds goes on in 3 groups.
 void Writer::satLines(const QStringList& stored)
 {
-    for (const QString& line : stored) {
-        str(1, line.left(255));
-        for (qsizetype at = 255; at < line.size(); at += 255)
-            str(3, line.mid(at, 255));
-    }
+    raw(satGroups(stored));
 }
 
 // A solid's groups as read; when the file gave its body in binary, the

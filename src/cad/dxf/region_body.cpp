@@ -152,68 +152,167 @@ QStringList regionBodyLines(const std::vector<RegionLoop>& loops)
     return out;
 }
 
+RawGroups satGroups(const QStringList& stored)
+{
+    RawGroups out;
+    for (const QString& line : stored) {
+        out.push_back({1, line.left(255)});
+        for (qsizetype at = 255; at < line.size(); at += 255)
+            out.push_back({3, line.mid(at, 255)});
+    }
+    return out;
+}
+
+// Records lay out alike from ACIS 400 on, save for what came in later:
+// from 500 an edge holds its vertices' parameters, from 700 every record
+// its id and pattern after its attribute, and an ASM version (21200 on) a
+// vertex count among a vertex's words. So a vertex's point is its last
+// word, a point's place its last three, and the rest counts from the
+// first word a record's own.
 std::vector<RegionLoop> regionLoopsOf(const QStringList& storedLines)
 {
     // the records, each its type and its words, in file order
     QString all;
+    int version = 0;
     int at = 0;
     for (const QString& l : storedLines) {
         const QString plain = satDecode(l);
-        if (at++ < 3)
+        if (at++ == 0)
+            version = plain.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt();
+        if (at <= 3)
             continue; // the header: version, product, tolerances
         all += plain + QLatin1Char(' ');
     }
+    if (version < 400)
+        return {};
+    const int own = version >= 700 ? 4 : 2; // a record's first word of its own
+    const bool params = version >= 500;
     std::vector<QStringList> rec;
     for (const QString& r : all.split(QLatin1Char('#'), Qt::SkipEmptyParts)) {
         QStringList w = r.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!w.isEmpty() && w.front() != QLatin1String("End-of-ACIS-data"))
+        if (!w.isEmpty() && !w.front().startsWith(QLatin1String("End-of-")))
             rec.push_back(w);
     }
     auto ref = [&](const QString& w) { return w.startsWith(QLatin1Char('$')) ? w.mid(1).toInt() : -1; };
     auto valid = [&](int i) { return i >= 0 && i < int(rec.size()); };
+    auto is = [&](int i, const char* type, qsizetype words) {
+        return valid(i) && rec[i].size() >= words && rec[i][0] == QLatin1String(type);
+    };
+    // The body's own placement: a shift and an even scale are taken, a turn
+    // is not (its outline is then kept, not drawn).
+    double scale = 1, shiftX = 0, shiftY = 0;
+    for (const QStringList& b : rec) {
+        if (b[0] != QLatin1String("body"))
+            continue;
+        if (b.size() < own + 3)
+            return {};
+        const int t = ref(b[own + 2]);
+        if (t < 0)
+            break;
+        // its last words: the matrix's nine, the shift's three, the scale, three flags
+        if (!is(t, "transform", 17))
+            return {};
+        const QStringList& w = rec[t];
+        const qsizetype m = w.size() - 16;
+        for (int i = 0; i < 9; ++i)
+            if (std::abs(w[m + i].toDouble() - (i % 4 == 0 ? 1 : 0)) > 1e-12)
+                return {};
+        shiftX = w[m + 9].toDouble();
+        shiftY = w[m + 10].toDouble();
+        scale = w[m + 12].toDouble();
+        if (!(scale > 0))
+            return {};
+        break;
+    }
     auto pointOf = [&](int vertex, Pt2& p) {
-        if (!valid(vertex) || rec[vertex].size() < 6)
+        if (!is(vertex, "vertex", own + 2))
             return false;
-        const int pt = ref(rec[vertex][5]);
-        if (!valid(pt) || rec[pt].size() < 7 || rec[pt][0] != QLatin1String("point"))
+        const int pt = ref(rec[vertex].back());
+        if (!is(pt, "point", own + 3))
             return false;
-        p = {rec[pt][4].toDouble(), rec[pt][5].toDouble()};
+        const QStringList& w = rec[pt];
+        p = {w[w.size() - 3].toDouble() * scale + shiftX, w[w.size() - 2].toDouble() * scale + shiftY};
         return true;
+    };
+    // Every face bounded by a loop lies in one plane, not seen edge on:
+    // its outline is what a plan of it shows. A solid's faces are not.
+    double normal[3] = {0, 0, 0};
+    const auto inPlane = [&](int face) {
+        if (!is(face, "face", own + 5))
+            return false;
+        const int surface = ref(rec[face][own + 4]);
+        if (!is(surface, "plane-surface", own + 6))
+            return false;
+        const QStringList& w = rec[surface];
+        const double n[3] = {w[own + 3].toDouble(), w[own + 4].toDouble(), w[own + 5].toDouble()};
+        const double size = std::hypot(n[0], n[1], n[2]);
+        if (!(size > 0) || std::abs(n[2]) < 1e-9 * size)
+            return false;
+        if (normal[0] == 0 && normal[1] == 0 && normal[2] == 0)
+            std::copy(n, n + 3, normal);
+        const double cx = normal[1] * n[2] - normal[2] * n[1], cy = normal[2] * n[0] - normal[0] * n[2],
+                     cz = normal[0] * n[1] - normal[1] * n[0];
+        return std::hypot(cx, cy, cz) <= 1e-9 * size * std::hypot(normal[0], normal[1], normal[2]);
     };
     std::vector<RegionLoop> loops;
     for (const QStringList& l : rec) {
-        if (l[0] != QLatin1String("loop") || l.size() < 7)
+        if (l[0] != QLatin1String("loop") || l.size() < own + 3)
             continue;
+        if (!inPlane(ref(l[own + 2])))
+            return {};
         RegionLoop loop;
-        const int start = ref(l[5]);
+        const int start = ref(l[own + 1]);
         int c = start;
         for (int guard = 0; valid(c) && guard < int(rec.size()); ++guard) {
-            const QStringList& co = rec[c];
-            if (co[0] != QLatin1String("coedge") || co.size() < 9)
+            if (!is(c, "coedge", own + 5))
                 return {};
-            const int e = ref(co[7]);
-            const bool coReversed = co[8] == QLatin1String("reversed");
-            if (!valid(e) || rec[e].size() < 11)
+            const QStringList& co = rec[c];
+            const int e = ref(co[own + 3]);
+            const bool coReversed = co[own + 4] == QLatin1String("reversed");
+            const int curveAt = own + (params ? 5 : 3);
+            if (!is(e, "edge", curveAt + 2))
                 return {};
             const QStringList& ed = rec[e];
+            const bool edgeReversed = ed[curveAt + 1] == QLatin1String("reversed");
             Pt2 p0, p1;
-            if (!pointOf(ref(ed[4]), p0) || !pointOf(ref(ed[6]), p1))
+            if (!pointOf(ref(ed[own]), p0) || !pointOf(ref(ed[own + (params ? 2 : 1)]), p1))
                 return {};
-            const bool reversed = coReversed != (ed[10] == QLatin1String("reversed"));
+            // the angle the edge runs through along its curve
+            const auto sweepOf = [&](const Pt2& centre, double nz) {
+                if (params)
+                    return std::abs(ed[own + 3].toDouble() - ed[own + 1].toDouble());
+                const Pt2 a = edgeReversed ? p1 : p0, b = edgeReversed ? p0 : p1;
+                const double ax = a.x - centre.x, ay = a.y - centre.y, bx = b.x - centre.x, by = b.y - centre.y;
+                double t = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * (nz < 0 ? -1 : 1);
+                if (t <= 0)
+                    t += 2 * M_PI;
+                return t;
+            };
+            const bool reversed = coReversed != edgeReversed;
             if (reversed)
                 std::swap(p0, p1);
-            const int cu = ref(ed[9]);
-            double bulge = 0;
-            if (valid(cu) && rec[cu][0] == QLatin1String("ellipse-curve") && rec[cu].size() >= 14) {
+            const int cu = ref(ed[curveAt]);
+            if (is(cu, "ellipse-curve", own + 10)) {
                 const QStringList& k = rec[cu];
-                const double nz = k[9].toDouble();
-                const double sweep = std::abs(ed[7].toDouble() - ed[5].toDouble());
-                bulge = std::tan(sweep / 4) * (nz < 0 ? -1 : 1) * (reversed ? -1 : 1);
-            } else if (!valid(cu) || rec[cu][0] != QLatin1String("straight-curve")) {
+                const double nx = k[own + 3].toDouble(), ny = k[own + 4].toDouble();
+                if (std::abs(k[own + 9].toDouble() - 1) > 1e-9 || std::hypot(nx, ny) > 1e-9 * std::abs(k[own + 5].toDouble()))
+                    return {}; // a true ellipse, or a circle a plan shows as one: kept as read, not drawn
+                const Pt2 centre{k[own].toDouble() * scale + shiftX, k[own + 1].toDouble() * scale + shiftY};
+                const double nz = k[own + 5].toDouble();
+                const double sweep = sweepOf(centre, nz);
+                const double turn = (nz < 0 ? -1 : 1) * (reversed ? -1 : 1);
+                if (sweep > 2 * M_PI - 1e-9) { // a whole circle: two halves
+                    loop.push_back(Vertex{p0.x, p0.y, 0, turn});
+                    loop.push_back(Vertex{2 * centre.x - p0.x, 2 * centre.y - p0.y, 0, turn});
+                } else {
+                    loop.push_back(Vertex{p0.x, p0.y, 0, std::tan(sweep / 4) * turn});
+                }
+            } else if (is(cu, "straight-curve", own)) {
+                loop.push_back(Vertex{p0.x, p0.y, 0, 0});
+            } else {
                 return {}; // other edge kinds: kept as read, not drawn
             }
-            loop.push_back(Vertex{p0.x, p0.y, 0, bulge});
-            c = ref(co[4]);
+            c = ref(co[own]);
             if (c == start)
                 break;
         }

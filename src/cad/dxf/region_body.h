@@ -15,9 +15,14 @@ using RegionLoop = std::vector<Vertex>;
 // The SAT lines of a face bounded by the loops (the first the outline, any
 // further ones holes), ready for the file's 1 groups.
 QStringList regionBodyLines(const std::vector<RegionLoop>& loops);
-// The loops of a body read from a file (lines as stored); empty when it
-// holds edges of other kinds, or no planar face at all.
+// The loops of a body read from a file (lines as stored), as a plan shows
+// them; empty when it holds edges of other kinds or true ellipses, faces
+// in more than one plane or seen edge on, or a turned placement.
 std::vector<RegionLoop> regionLoopsOf(const QStringList& storedLines);
+
+// Body lines as stored, as a file's groups: a line longer than a group
+// holds goes on in 3 groups.
+RawGroups satGroups(const QStringList& stored);
 
 // The files' character substitution, both ways.
 QString satEncode(const QString& line);
