@@ -182,3 +182,32 @@ TEST(RegionBody, ARegionGivenInBinaryIsDrawnAsRead)
     EXPECT_NEAR(regionOf(*again)->Area(), 12, 1e-12);
     EXPECT_EQ(dxfBytes(*again), saved);
 }
+
+// A region with a hole measures its outline less the hole, whichever way
+// its face runs; its outline is then counter-clockwise, its hole not.
+TEST(RegionBody, AHoleIsTakenFromTheArea)
+{
+    const RegionLoop outline{{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}};
+    const RegionLoop hole{{4, 4, 0, 0}, {4, 6, 0, 0}, {6, 6, 0, 0}, {6, 4, 0, 0}};
+    RegionLoop outlineBack = outline, holeBack = hole;
+    geom::reverseOutline(outlineBack);
+    geom::reverseOutline(holeBack);
+    const struct {
+        const char* name;
+        std::vector<RegionLoop> loops;
+    } cases[] = {{"counter-clockwise", {outline, hole}}, {"clockwise", {outlineBack, holeBack}}};
+    for (const auto& c : cases) {
+        QByteArray input = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "REGION"}, {5, "2A"}, {100, "AcDbEntity"},
+                                            {8, "0"}, {100, "AcDbModelerGeometry"}, {70, "1"}});
+        for (const QString& line : regionBodyLines(c.loops))
+            input += test::dxfGroups({{1, line.toLatin1()}});
+        input += test::dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+        const auto doc = readDxfBytes(input);
+        Entity* region = doc->HandleToObject(QStringLiteral("2A"));
+        EXPECT_NEAR(region->Area(), 96, 1e-12) << c.name;
+        const auto& loops = region->data().rare().regionLoops;
+        ASSERT_EQ(loops.size(), 2u) << c.name;
+        EXPECT_NEAR(geom::outlineArea(loops[0]), 100, 1e-12) << c.name;
+        EXPECT_NEAR(geom::outlineArea(loops[1]), -4, 1e-12) << c.name;
+    }
+}

@@ -7,6 +7,7 @@
 // (or -z when they turn clockwise) from the start point (0 to the sweep).
 #include "cad/dxf/region_body.h"
 
+#include "cad/model/geom_boundary.h"
 #include "cad/model/geom_curve.h"
 
 #include <QStringList>
@@ -255,10 +256,12 @@ std::vector<RegionLoop> regionLoopsOf(const QStringList& storedLines)
         return std::hypot(cx, cy, cz) <= 1e-9 * size * std::hypot(normal[0], normal[1], normal[2]);
     };
     std::vector<RegionLoop> loops;
+    std::vector<int> faces; // of each loop
     for (const QStringList& l : rec) {
         if (l[0] != QLatin1String("loop") || l.size() < own + 3)
             continue;
-        if (!inPlane(ref(l[own + 2])))
+        const int face = ref(l[own + 2]);
+        if (!inPlane(face))
             return {};
         RegionLoop loop;
         const int start = ref(l[own + 1]);
@@ -316,8 +319,24 @@ std::vector<RegionLoop> regionLoopsOf(const QStringList& storedLines)
             if (c == start)
                 break;
         }
-        if (loop.size() >= 2)
+        if (loop.size() >= 2) {
             loops.push_back(std::move(loop));
+            faces.push_back(face);
+        }
+    }
+    // A face's outline runs counter-clockwise as a plan shows it, its holes
+    // the other way, whichever way the face looks.
+    std::map<int, std::vector<size_t>> byFace;
+    for (size_t i = 0; i < loops.size(); ++i)
+        byFace[faces[i]].push_back(i);
+    for (const auto& [face, members] : byFace) {
+        double outline = 0;
+        for (size_t i : members)
+            if (const double a = geom::outlineArea(loops[i]); std::abs(a) > std::abs(outline))
+                outline = a;
+        if (outline < 0)
+            for (size_t i : members)
+                geom::reverseOutline(loops[i]);
     }
     return loops;
 }

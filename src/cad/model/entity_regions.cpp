@@ -27,17 +27,6 @@ void regionDraw(const Entity& e, DrawSink& s)
     s.chains(e.data().rare().regionShape);
 }
 
-// The same loop run the other way, from the same first vertex.
-void reverseLoop(std::vector<Vertex>& l)
-{
-    const size_t n = l.size();
-    std::vector<Vertex> out(n);
-    for (size_t k = 0; k < n; ++k) {
-        out[k] = l[(n - k) % n];
-        out[k].bulge = -l[(2 * n - k - 1) % n].bulge;
-    }
-    l = std::move(out);
-}
 
 // It moves by its loops, from which the file's body is made anew; a body
 // of other edges is not understood and does not move.
@@ -64,19 +53,20 @@ void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
         }
     if (t.reflects()) // counter-clockwise again
         for (std::vector<Vertex>& loop : r.regionLoops)
-            reverseLoop(loop);
+            geom::reverseOutline(loop);
     r.extra.clear();
 }
 
-// Exactly, arcs and all, when its loops are known; else by its outline.
+// Exactly, arcs and all, when its loops are known (a hole runs against
+// its outline and is taken off); else by its outline.
 double regionArea(const Entity& e)
 {
     const EntityRare& r = e.data().rare();
     double a = 0;
     if (!r.regionLoops.empty()) {
         for (const std::vector<Vertex>& loop : r.regionLoops)
-            a += std::abs(geom::outlineArea(loop));
-        return a;
+            a += geom::outlineArea(loop);
+        return std::abs(a);
     }
     for (const Chain& c : r.regionShape) {
         double s = 0;

@@ -369,6 +369,17 @@ std::vector<Seg> smallestFace(const std::vector<Seg>& segs, const Pt2& p, double
 
 } // namespace
 
+void reverseOutline(std::vector<Vertex>& v)
+{
+    const size_t n = v.size();
+    std::vector<Vertex> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        out[k] = v[(n - k) % n];
+        out[k].bulge = -v[(2 * n - k - 1) % n].bulge;
+    }
+    v = std::move(out);
+}
+
 double outlineArea(const std::vector<Vertex>& v)
 {
     std::vector<Seg> segs;

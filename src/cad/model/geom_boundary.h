@@ -36,5 +36,7 @@ std::vector<Vertex> regionAround(Document& doc, const Pt2& p, const std::functio
 
 // Signed area of a closed outline of bulged vertices (positive counter-clockwise).
 double outlineArea(const std::vector<Vertex>& v);
+// The same outline run the other way, from the same first vertex.
+void reverseOutline(std::vector<Vertex>& v);
 
 } // namespace kelvor::cad::geom
