@@ -75,13 +75,6 @@ const QStringList kRectangle21500 = kHead21500 + QStringList{
     "point $-1 -1 $-1 0 0 0 #", "point $-1 -1 $-1 4 0 0 #", "point $-1 -1 $-1 4 3 0 #", "point $-1 -1 $-1 0 3 0 #",
     "End-of-ASM-data"};
 
-QStringList plain(QStringList stored)
-{
-    for (QString& l : stored)
-        l = satDecode(l);
-    return stored;
-}
-
 double areaOf(const std::vector<RegionLoop>& loops)
 {
     double a = 0;
@@ -101,7 +94,7 @@ TEST(RegionBody, EachLayoutGivesItsOutline)
         std::vector<RegionLoop> want;
     } cases[] = {
         {"400: an arc by its curve alone", kHalfDisc400, {{{-2, 0, 0, 0}, {2, 0, 0, 1}}}},
-        {"700: as we write it", plain(regionBodyLines({square})), {square}},
+        {"700: as we write it", regionBodyLines({square}), {square}},
         {"700: a whole circle in two halves", circle700("1"), {{{8, 5, 0, 1}, {2, 5, 0, 1}}}},
         {"700: an ellipse is not drawn", circle700("0.5"), {}},
         {"700: a face seen edge on is not drawn", circle700("1", "1 0 0"), {}},
@@ -199,8 +192,8 @@ TEST(RegionBody, AHoleIsTakenFromTheArea)
     for (const auto& c : cases) {
         QByteArray input = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "REGION"}, {5, "2A"}, {100, "AcDbEntity"},
                                             {8, "0"}, {100, "AcDbModelerGeometry"}, {70, "1"}});
-        for (const QString& line : regionBodyLines(c.loops))
-            input += test::dxfGroups({{1, line.toLatin1()}});
+        for (const RawGroup& g : satGroups(regionBodyLines(c.loops)))
+            input += test::dxfGroups({{g.code, g.value.toLatin1()}});
         input += test::dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
         const auto doc = readDxfBytes(input);
         Entity* region = doc->HandleToObject(QStringLiteral("2A"));

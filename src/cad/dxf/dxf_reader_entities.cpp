@@ -617,10 +617,7 @@ void Reader::regionsFromBinary()
         const auto it = bodies.find(e->handleValue());
         if (it == bodies.end())
             continue;
-        QStringList stored;
-        for (const QString& line : it->second)
-            stored << satEncode(line);
-        e->data().rareMut().extra = satGroups(stored);
+        e->data().rareMut().extra = satGroups(it->second);
         regionBody(e->data());
         doc_->entityChanged(e); // its box, measured when it was read, grows an outline
         taken.insert(it->first);

@@ -215,7 +215,6 @@ private:
     void imageClipBoundary(const EntityRare& rare);
     void regionBody(const Entity& e);
     bool givenBody(const Entity& e);
-    void satLines(const QStringList& stored); // body lines as stored (satGroups)
     void foreignBody(const Entity& e);
     void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);

@@ -384,7 +384,7 @@ void Writer::regionBody(const Entity& e)
     if (!rare.extra.empty())
         raw(rare.extra);
     else if (!rare.regionLoops.empty())
-        satLines(regionBodyLines(rare.regionLoops));
+        raw(satGroups(regionBodyLines(rare.regionLoops)));
     else
         givenBody(e);
 }
@@ -396,16 +396,8 @@ bool Writer::givenBody(const Entity& e)
     const auto it = satBodies_.find(e.handleValue());
     if (it == satBodies_.end() || !givenBodies_.insert(it->first).second)
         return false;
-    QStringList stored;
-    for (const QString& line : it->second)
-        stored << satEncode(line);
-    satLines(stored);
+    raw(satGroups(it->second));
     return true;
-}
-
-void Writer::satLines(const QStringList& stored)
-{
-    raw(satGroups(stored));
 }
 
 // A solid's groups as read; when the file gave its body in binary, the

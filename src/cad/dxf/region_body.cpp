@@ -148,15 +148,14 @@ QStringList regionBodyLines(const std::vector<RegionLoop>& loops)
     for (const Record& x : r)
         out << x.type + QLatin1Char(' ') + x.fields.join(QLatin1Char(' ')) + QStringLiteral(" #");
     out << QStringLiteral("End-of-ACIS-data");
-    for (QString& l : out)
-        l = satEncode(l);
     return out;
 }
 
-RawGroups satGroups(const QStringList& stored)
+RawGroups satGroups(const QStringList& plain)
 {
     RawGroups out;
-    for (const QString& line : stored) {
+    for (const QString& p : plain) {
+        const QString line = satEncode(p);
         out.push_back({1, line.left(255)});
         for (qsizetype at = 255; at < line.size(); at += 255)
             out.push_back({3, line.mid(at, 255)});
