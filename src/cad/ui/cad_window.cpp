@@ -8,10 +8,8 @@
 #include "cad/dxf/dxf_text.h"
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
-#include "cad/model/geom_snap.h"
 #include "cad/model/input_source.h"
 #include "cad/ui/plot_output.h"
-#include "routines/routines.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -34,8 +32,6 @@
 #include <map>
 #include <memory>
 #include <utility>
-#include <cmath>
-#include <unordered_set>
 
 namespace kelvor {
 
@@ -58,27 +54,6 @@ public:
 private:
     QPointer<CadHostWindow> w_;
 };
-
-constexpr int kAperture = 10; // object snap reach, pixels
-
-// A click is known to a pixel: the echo shows the decimals a pixel of the
-// view resolves, no more.
-QString pointText(const cad::Point& p, double pixel)
-{
-    const int decimals = std::clamp(int(std::ceil(-std::log10(pixel))), 0, 10);
-    return QString::number(p.x, 'f', decimals) + QLatin1Char(',') + QString::number(p.y, 'f', decimals);
-}
-
-int documentInt(cad::Document* doc, const char* name, int fallback)
-{
-    if (!doc)
-        return fallback;
-    try {
-        return doc->GetVariable(QLatin1String(name)).toInt();
-    } catch (const RunError&) {
-        return fallback;
-    }
-}
 
 } // namespace
 
@@ -116,8 +91,9 @@ CadHostWindow::CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent)
     connect(docsMenu_, &QMenu::aboutToShow, this, [this] { fillDocumentsMenu(); });
 
     connect(view_, &CadView::clicked, this, &CadHostWindow::onClick);
-    connect(view_, &CadView::released, this, &CadHostWindow::onRelease);
-    connect(view_, &CadView::dragStarted, this, &CadHostWindow::onDragStart);
+    connect(view_, &CadView::released, this,
+            [this](QPointF at, bool dragged) { controller_.released(pointer(at), dragged); });
+    connect(view_, &CadView::dragStarted, this, [this](QPointF from) { controller_.dragStarted(pointer(from)); });
     connect(view_, &CadView::moved, this, &CadHostWindow::onMove);
     view_->setOverlay([this](QPainter& p) { paintOverlay(p); });
 
@@ -317,8 +293,7 @@ void CadHostWindow::showDocument()
     cad::Document* doc = app_.hasDocument() ? &app_.ActiveDocument() : nullptr;
     if (doc != scene_.document()) {
         scene_.setDocument(doc);
-        idlePicked_.clear();
-        view_->setHighlighted({});
+        controller_.showing(doc);
         ViewTransform v = view_->view();
         v.fit(cad::Box{});
         view_->setView(v);
@@ -621,7 +596,7 @@ void CadHostWindow::fillDocumentsMenu()
         QAction* a = docsMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(d->Name()));
         a->setCheckable(true);
         a->setChecked(d == scene_.document());
-        a->setEnabled(!pending_);
+        a->setEnabled(!controller_.waiting());
         connect(a, &QAction::triggered, this, [this, d] {
             if (!d->isClosed())
                 app_.setActive(*d);
@@ -658,38 +633,7 @@ void CadHostWindow::fillHostMenus()
 
 void CadHostWindow::runMenuMacro(const QString& macro)
 {
-    QString text = macro;
-    bool escaped = false;
-    while (text.startsWith(QChar(27))) {
-        text.remove(0, 1);
-        escaped = true;
-    }
-    if (pending_) {
-        if (!escaped) {
-            ui_.beep(); // a command is waiting and the macro does not cancel it
-            return;
-        }
-        cancel();
-        // the cancelled command unwinds first
-        QTimer::singleShot(0, this, [this, text] { runMenuMacro(text); });
-        return;
-    }
-    if (!app_.hasDocument() || text.isEmpty())
-        return;
-    text.replace(QLatin1Char(';'), QLatin1Char('\r'));
-    if (text.endsWith(QLatin1Char(' ')))
-        text.back() = QLatin1Char('\r');
-    const qsizetype end = text.lastIndexOf(QLatin1Char('\r'));
-    const QString typed = text.mid(end + 1);
-    if (end >= 0) {
-        const QString run = text.left(end + 1);
-        line_->add(QString(run).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        runForPerson(run);
-        line_->promptIdle();
-        refreshCaption();
-    }
-    line_->input()->setText(typed);
-    line_->input()->setFocus();
+    controller_.macro(macro);
 }
 
 void CadHostWindow::setBusyMenus(bool waiting)
@@ -715,13 +659,7 @@ void CadHostWindow::buildDrawingMenus()
             menu->addSeparator();
         section = row.menu.section;
         const QString name = row.name;
-        QAction* a = menu->addAction(row.menu.label, this, [this, name] {
-            if (pending_) {
-                runMenuMacro(QStringLiteral("\x1b\x1b_") + name + QLatin1Char(' '));
-                return;
-            }
-            runPersonsCommand(name);
-        });
+        QAction* a = menu->addAction(row.menu.label, this, [this, name] { controller_.command(name); });
         a->setShortcut(QKeySequence(row.menu.shortcut));
         a->setStatusTip(name);
     }
@@ -731,7 +669,7 @@ std::optional<double> CadHostWindow::pickBox() const
 {
     if (!scene_.document())
         return std::nullopt;
-    return pickReach(); // as a click's
+    return controller_.pickReach(); // as a click's
 }
 
 std::optional<cad::Box> CadHostWindow::shownArea() const
@@ -749,6 +687,7 @@ std::optional<cad::Box> CadHostWindow::shownArea() const
 void CadHostWindow::dragFrom(const std::optional<cad::Point>& base)
 {
     drag_.setBase(base);
+    controller_.setBase(base);
     view_->update();
 }
 
@@ -760,18 +699,10 @@ void CadHostWindow::ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& 
 void CadHostWindow::onMove(QPointF at)
 {
     hover_ = at;
-    hoverSnap_ = 0;
-    if (pending_ && (pending_->asking == cad::Asking::Point || pending_->snap))
-        hoverPoint_ = snapped(at, &hoverSnap_);
-    if (pending_ && pending_->boxing)
-        pending_->boxTo = at;
-    if (idleBoxFrom_)
-        idleBoxTo_ = at;
-    showCoordinates(hoverSnap_ ? hoverPoint_ : view_->toDrawing(at));
-    view_->update();
+    controller_.hover(view_->toDrawing(at));
 }
 
-void CadHostWindow::showCoordinates(const cad::Point& p)
+void CadHostWindow::readout(const cad::Point& p)
 {
     // as the drawing's precision (LUPREC) writes its figures
     int decimals = 4;
@@ -796,22 +727,16 @@ void paintBox(QPainter& p, const QPointF& from, const QPointF& to, bool crossing
 
 void CadHostWindow::paintOverlay(QPainter& p)
 {
-    if (pending_ && pending_->boxing) {
-        const cad::Point a = view_->toDrawing(pending_->boxFrom), b = view_->toDrawing(pending_->boxTo);
-        paintBox(p, pending_->boxFrom, pending_->boxTo,
-                 pending_->selector ? pending_->selector->boxCrossing(a, b) : cad::boxIsCrossing(a, b));
-    }
-    if (!pending_ && idleBoxFrom_)
-        paintBox(p, *idleBoxFrom_, idleBoxTo_,
-                 cad::boxIsCrossing(view_->toDrawing(*idleBoxFrom_), view_->toDrawing(idleBoxTo_)));
-    if (pending_ && pending_->asking == cad::Asking::Point)
-        drag_.paint(p, hoverSnap_ ? hoverPoint_ : view_->toDrawing(hover_),
+    if (const std::optional<cad::SelectionBox> box = controller_.box())
+        paintBox(p, view_->toScreen(box->from), view_->toScreen(box->to), box->crossing);
+    if (controller_.dragging())
+        drag_.paint(p, controller_.hoverSnap() ? controller_.hoverPoint() : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });
-    if (hoverSnap_ && pending_ && (pending_->asking == cad::Asking::Point || pending_->snap)) {
-        const QPointF c = view_->toScreen(hoverPoint_);
+    if (const int snap = controller_.shownSnap()) {
+        const QPointF c = view_->toScreen(controller_.hoverPoint());
         p.setPen(QPen(QColor(255, 200, 0), 2));
         const QRectF box(c.x() - 5, c.y() - 5, 10, 10);
-        switch (hoverSnap_) {
+        switch (snap) {
         case 1: p.drawRect(box); break;                       // endpoint: a square
         case 2:                                              // midpoint: a triangle
             p.drawPolygon(QPolygonF{{c.x() - 6, c.y() + 5}, {c.x() + 6, c.y() + 5}, {c.x(), c.y() - 6}});
@@ -866,7 +791,7 @@ bool CadHostWindow::confirmDiscard(cad::Document& doc)
 
 bool CadHostWindow::closeDrawing()
 {
-    if (pending_ || !app_.hasDocument()) {
+    if (controller_.waiting() || !app_.hasDocument()) {
         ui_.beep(); // a command is waiting: Esc first
         return false;
     }
@@ -884,7 +809,7 @@ void CadHostWindow::closeEvent(QCloseEvent* event)
 {
     // closing the host stops it: its drawings close, commands find none
     closing_ = true;
-    const bool waiting = pending_ && !pending_->answered;
+    const bool waiting = controller_.asking().has_value();
     if (waiting)
         qApp->removeEventFilter(this); // the questions below need the rest of the screen
     std::vector<cad::Document*> open;
@@ -902,7 +827,7 @@ void CadHostWindow::closeEvent(QCloseEvent* event)
         }
     }
     if (waiting)
-        answer(Input{}, QStringLiteral("*取消*"));
+        controller_.closing();
     syncing_ = true;
     for (cad::Document* d : open)
         d->Close();
@@ -945,11 +870,11 @@ void CadHostWindow::buildCommandLine()
         if (drawingKey(e))
             return;
         if (e->key() == Qt::Key_Escape) {
-            cancel();
+            controller_.escape();
         } else if (e->key() == Qt::Key_F1) {
             showCommandHelp();
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter
-                   || (e->key() == Qt::Key_Space && pending_ && pending_->asking != cad::Asking::String)) {
+                   || (e->key() == Qt::Key_Space && controller_.spaceIsEnter())) {
             submitTyped();
         } else if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
             // typing over the drawing goes to the command line
@@ -963,8 +888,83 @@ void CadHostWindow::buildCommandLine()
 
 Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
 {
-    if (pending_ || closing_ || !app_.running())
-        return Input{}; // one question at a time; a stopped host answers Esc
+    return controller_.ask(asking, prompt);
+}
+
+cad::PointerAt CadHostWindow::pointer(const QPointF& at, Qt::KeyboardModifiers modifiers) const
+{
+    return {view_->toDrawing(at), bool(modifiers & Qt::ShiftModifier), cad::PointerAt::Left};
+}
+
+void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    cad::PointerAt p = pointer(at, modifiers);
+    p.button = button == Qt::LeftButton    ? cad::PointerAt::Left
+               : button == Qt::RightButton ? cad::PointerAt::Right
+                                           : cad::PointerAt::Other;
+    controller_.click(p);
+}
+
+void CadHostWindow::submitTyped()
+{
+    controller_.enter();
+}
+
+void CadHostWindow::prompt(const QString& text)
+{
+    line_->prompt()->setText(text);
+}
+
+void CadHostWindow::promptIdle()
+{
+    line_->showIdle();
+}
+
+void CadHostWindow::historyIdle()
+{
+    line_->promptIdle();
+}
+
+void CadHostWindow::echo(const QString& text)
+{
+    line_->add(text);
+}
+
+void CadHostWindow::answered(const QString& echo)
+{
+    line_->readOn();
+    line_->add(echo + QLatin1Char('\n'));
+    if (loop_)
+        loop_->quit();
+}
+
+void CadHostWindow::highlight(const std::vector<cad::Entity*>& entities)
+{
+    view_->setHighlighted({entities.begin(), entities.end()});
+}
+
+void CadHostWindow::overlayChanged()
+{
+    view_->update();
+}
+
+cad::Entity* CadHostWindow::entityAt(const cad::Point& p, double reach)
+{
+    return scene_.pick(p, reach);
+}
+
+double CadHostWindow::pixels(double n) const
+{
+    return n / view_->view().scale;
+}
+
+bool CadHostWindow::mayAsk()
+{
+    return !closing_ && app_.running();
+}
+
+void CadHostWindow::questionStarts()
+{
     if (!isVisible()) {
         // nobody can answer a hidden window
         app_.setVisible(true);
@@ -972,26 +972,10 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     raise();
     activateWindow();
     refreshCaption();
-    setIdlePicked({});
-    idleBoxFrom_.reset();
-    pending_.emplace();
-    pending_->asking = asking;
-    pending_->prompt = prompt;
-    const QString shown = prompt.section(QLatin1Char('\n'), -1).section(QLatin1Char('\r'), -1).trimmed();
-    line_->prompt()->setText(shown.isEmpty() ? (asking == cad::Asking::Select ? QStringLiteral("选择对象:") : shown)
-                                     : shown);
-    if (!prepared_.empty()) { // given before the command asked
-        const Input in = prepared_.front();
-        prepared_.pop_front();
-        pending_.reset();
-        line_->add(asking == cad::Asking::Select && in.kind == Input::Kind::Selection
-                    ? QStringLiteral("找到 %1 个\n").arg(in.selection.size())
-                    : QStringLiteral("\n"));
-        line_->showIdle();
-        return in;
-    }
-    if (asking == cad::Asking::Select && prompt.isEmpty())
-        line_->add(QStringLiteral("选择对象: "));
+}
+
+void CadHostWindow::wait(cad::Asking asking)
+{
     setBusyMenus(true);
     line_->input()->clear();
     line_->input()->setFocus();
@@ -1003,7 +987,7 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
     view_->holdFrame(false);
     emit questionAsked(asking);
 
-    if (!pending_->answered) {
+    if (controller_.asking()) {
         QEventLoop loop;
         loop_ = &loop;
         loop.exec();
@@ -1015,346 +999,52 @@ Input CadHostWindow::ask(cad::Asking asking, const QString& prompt)
         workShownAt_ = -1;
         workClock_.start();
     }
-    const Input result = pending_->result;
-    pending_.reset();
-    view_->setHighlighted({});
+}
+
+void CadHostWindow::questionEnds()
+{
     setBusyMenus(false);
-    line_->showIdle();
-    view_->update();
-    return result;
 }
 
-void CadHostWindow::answer(const Input& in, const QString& echo)
+void CadHostWindow::run(const QString& text)
 {
-    if (!pending_ || pending_->answered)
-        return;
-    line_->readOn();
-    line_->add(echo + QLatin1Char('\n'));
-    pending_->result = in;
-    pending_->answered = true;
-    if (loop_)
-        loop_->quit();
+    runForPerson(text);
+    refreshCaption();
 }
 
-void CadHostWindow::cancel()
+void CadHostWindow::setTyped(const QString& text)
 {
-    if (!pending_) {
-        line_->input()->clear();
-        return;
-    }
-    Input esc;
-    esc.shown = true;
-    answer(esc, QStringLiteral("*取消*"));
+    line_->input()->setText(text);
+    line_->input()->setFocus();
 }
 
-void CadHostWindow::submitTyped()
+QString CadHostWindow::takeTyped()
 {
     line_->readOn();
     const QString raw = line_->input()->text();
     line_->input()->clear();
-    const QString text = raw.trimmed();
-    if (!pending_) {
-        runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
-        return;
-    }
-    const cad::Asking asking = pending_->asking;
-    // a typed point picks as a click there would, with the pick box a click has
-    const std::optional<cad::Point> at = cad::pointOf(text);
-    if (asking == cad::Asking::Select && at && pending_->boxing) {
-        line_->add(text + QLatin1Char('\n'));
-        endBox(view_->toScreen(*at));
-        return;
-    }
-    if (asking == cad::Asking::Select && at && !(pending_->selector && pending_->selector->wantsCorner())) {
-        line_->add(text + QLatin1Char('\n'));
-        if (!pending_->selector)
-            pending_->selector.emplace(*scene_.document(), pending_->chosen);
-        if (cad::Entity* e = scene_.pick(*at, pickReach()))
-            pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
-        else
-            pending_->selector->pick(*at, 0); // nothing there: a box's first corner
-        takeSelector();
-        return;
-    }
-    if (asking == cad::Asking::Entity && at && !pending_->snap) {
-        pickEntityAt(*at, *at, text);
-        return;
-    }
-    if (asking == cad::Asking::Select) {
-        if (!text.isEmpty()) {
-            if (!pending_->selector)
-                pending_->selector.emplace(*scene_.document(), pending_->chosen);
-            line_->add(text + QLatin1Char('\n'));
-            if (!pending_->selector->answer(text, pickReach()))
-                line_->add(QStringLiteral("*无效选择*\n"));
-            takeSelector();
-            return;
-        }
-        // the set goes whole; what it holds was said as it was chosen
-        Input in = Input::of(Input::Kind::Selection);
-        in.shown = true;
-        in.selection.reserve(pending_->chosen.size());
-        for (cad::Entity* e : pending_->chosen)
-            in.selection.push_back(e->handleValue());
-        answer(in, QString());
-        return;
-    }
-    if (text.isEmpty()) {
-        answer(Input::of(Input::Kind::Enter), QString());
-        return;
-    }
-    if (asking == cad::Asking::String) {
-        Input in = Input::of(Input::Kind::Text);
-        in.text = raw;
-        answer(in, raw);
-        return;
-    }
-    if (asking == cad::Asking::Point || asking == cad::Asking::Entity)
-        if (const std::optional<int> snap = cad::snapOverride(text)) {
-            pending_->snap = snap; // for the next pick alone; a typed point is taken as typed
-            line_->add(text + QLatin1Char('\n'));
-            return;
-        }
-    Input in = Input::typed(text);
-    if (in.kind == Input::Kind::Entity || (asking != cad::Asking::Point && asking != cad::Asking::Entity)) {
-        in = Input::of(Input::Kind::Text); // entities are picked, not spelled out
-        in.text = text;
-    }
-    answer(in, text);
+    return raw;
+}
+
+void CadHostWindow::clearTyped()
+{
+    line_->input()->clear();
+}
+
+void CadHostWindow::beep()
+{
+    ui_.beep();
+}
+
+void CadHostWindow::later(std::function<void()> f)
+{
+    QTimer::singleShot(0, this, std::move(f));
 }
 
 void CadHostWindow::showCommandHelp()
 {
     // the list goes between the prompt and a fresh copy of it
     line_->add(QStringLiteral("\n") + app_.commandHelp() + line_->prompt()->text() + QLatin1Char(' '));
-}
-
-double CadHostWindow::pixels(double px) const
-{
-    return px / view_->view().scale;
-}
-
-double CadHostWindow::pickReach() const
-{
-    return pixels(std::max(3, documentInt(scene_.document(), "PICKBOX", 3)));
-}
-
-double CadHostWindow::aperture() const
-{
-    return pixels(std::max(1, documentInt(scene_.document(), "APERTURE", kAperture)));
-}
-
-cad::Point CadHostWindow::snapped(const QPointF& at, int* kind) const
-{
-    const cad::Point p = view_->toDrawing(at);
-    *kind = 0;
-    cad::Document* doc = scene_.document();
-    if (!doc)
-        return p;
-    const std::optional<cad::Point>& base = drag_.base();
-    const int osmode = pending_ && pending_->snap ? *pending_->snap : documentInt(doc, "OSMODE", 0);
-    const cad::Snap s = cad::findSnap(*doc, p, osmode, aperture(), base ? &*base : nullptr);
-    *kind = s.mode;
-    return s.p;
-}
-
-void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
-{
-    if (!pending_ && button == Qt::LeftButton && scene_.document()) {
-        // picked before a command: Delete erases them, Esc forgets them, a command takes them
-        if (idleBoxFrom_) {
-            endIdleBox(at);
-            return;
-        }
-        if (cad::Entity* e = scene_.pick(view_->toDrawing(at), pickReach())) {
-            pickIdle(e, modifiers & Qt::ShiftModifier);
-        } else {
-            idleBoxFrom_ = idleBoxTo_ = at; // a box from here to the next click
-            view_->update();
-        }
-        return;
-    }
-    if (!pending_ || pending_->answered)
-        return;
-    const cad::Asking asking = pending_->asking;
-    if (button == Qt::RightButton) {
-        submitTyped(); // the right button is Enter
-        return;
-    }
-    if (button != Qt::LeftButton)
-        return;
-    // under a typed override the point is its snap or none: never the raw click
-    int kind = 0;
-    const cad::Point snap = snapped(at, &kind);
-    if ((asking == cad::Asking::Point || asking == cad::Asking::Entity) && pending_->snap && *pending_->snap
-        && !kind) {
-        line_->add(QStringLiteral("\n未找到捕捉点\n%1 ").arg(line_->prompt()->text()));
-        return;
-    }
-    if (asking == cad::Asking::Point) {
-        // snapped here, where the marker showed it: a typed override or a perpendicular needs what
-        // only the window knows
-        Input in = Input::of(Input::Kind::Point);
-        in.point = snap;
-        in.snapped = true;
-        answer(in, pointText(in.point, pixels(1)));
-    } else if (asking == cad::Asking::Entity) {
-        const cad::Point p = view_->toDrawing(at);
-        pickEntityAt(p, pending_->snap ? snap : p, QString()); // the pick point where a typed snap puts it
-    } else if (asking == cad::Asking::Select) {
-        selectAt(at, modifiers);
-    }
-}
-
-void CadHostWindow::pickEntityAt(const cad::Point& p, const cad::Point& pickPoint, const QString& echo)
-{
-    Input in = Input::of(Input::Kind::EmptyPick);
-    in.point = pickPoint;
-    if (cad::Entity* e = scene_.pick(p, pickReach())) {
-        in.kind = Input::Kind::Entity;
-        in.entity = e->handleValue();
-        answer(in, echo);
-    } else {
-        answer(in, echo.isEmpty() ? QStringLiteral("未选择对象。") : echo + QStringLiteral("\n未选择对象。"));
-    }
-}
-
-void CadHostWindow::selectAt(const QPointF& at, Qt::KeyboardModifiers modifiers)
-{
-    if (pending_->boxing) {
-        endBox(at);
-        return;
-    }
-    const cad::Point p = view_->toDrawing(at);
-    if (pending_->selector && pending_->selector->wantsCorner()) {
-        startBox(at);
-        return;
-    }
-    cad::Entity* e = scene_.pick(p, pickReach());
-    if (!e) {
-        startBox(at);
-        return;
-    }
-    if (pending_->selector && !(modifiers & Qt::ShiftModifier)) {
-        pending_->selector->pick(std::vector<cad::Entity*>{e}); // adds, or removes after R
-        takeSelector();
-        return;
-    }
-    pending_->selector.reset(); // the clicks below change the set themselves
-    auto& chosen = pending_->chosen;
-    // with PICKSTYLE 1 a member brings its whole group
-    const std::vector<cad::Entity*> picked = cad::pickedWithGroups(*scene_.document(), {e});
-    const auto it = std::find(chosen.begin(), chosen.end(), e);
-    if (modifiers & Qt::ShiftModifier) {
-        if (it != chosen.end()) {
-            for (cad::Entity* p : picked)
-                std::erase(chosen, p);
-            line_->add(QStringLiteral("删除 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
-        }
-    } else if (it == chosen.end()) {
-        for (cad::Entity* p : picked)
-            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end())
-                chosen.push_back(p);
-        line_->add(QStringLiteral("找到 %1 个，总计 %2 个\n").arg(picked.size()).arg(chosen.size()));
-    } else {
-        line_->add(QStringLiteral("找到 1 个（1 个重复），总计 %1 个\n").arg(chosen.size()));
-    }
-    showSelection();
-}
-
-void CadHostWindow::onRelease(QPointF at, bool dragged)
-{
-    // a box dragged out with the button held ends where it is let go
-    if (pending_ && pending_->boxing && dragged)
-        endBox(at);
-    if (!pending_ && idleBoxFrom_ && dragged)
-        endIdleBox(at);
-}
-
-void CadHostWindow::onDragStart(QPointF from)
-{
-    // pressed on an entity too: a drag means a box, as in CAD programs
-    if (pending_ && !pending_->answered && pending_->asking == cad::Asking::Select && !pending_->boxing)
-        startBox(from);
-    if (!pending_ && scene_.document() && !idleBoxFrom_) {
-        idleBoxFrom_ = idleBoxTo_ = from; // with no command a drag selects too
-        view_->update();
-    }
-}
-
-void CadHostWindow::startBox(const QPointF& at)
-{
-    Pending& p = *pending_;
-    const cad::Point corner = view_->toDrawing(at);
-    if (p.selector && p.selector->wantsCorner()) {
-        p.selector->pick(corner, 0); // the first corner of W or C
-        takeSelector();
-        if (!p.selector->wantsCorner())
-            return;
-    }
-    p.boxing = true;
-    p.boxStart = corner;
-    p.boxFrom = p.boxTo = at;
-    view_->update();
-}
-
-void CadHostWindow::endBox(const QPointF& at)
-{
-    Pending& p = *pending_;
-    p.boxing = false;
-    const cad::Point end = view_->toDrawing(at);
-    if (!p.selector)
-        p.selector.emplace(*scene_.document(), p.chosen);
-    if (p.selector->wantsCorner())
-        p.selector->pick(end, 0); // the second corner of W or C: forced whatever the direction
-    else
-        p.selector->box(p.boxStart, end); // to the left a crossing, to the right a window
-    takeSelector();
-}
-
-void CadHostWindow::takeSelector()
-{
-    Pending& p = *pending_;
-    p.chosen = p.selector->chosen();
-    if (!p.selector->said().isEmpty())
-        line_->add(p.selector->said() + QLatin1Char('\n'));
-    line_->prompt()->setText(p.selector->prompt());
-    showSelection();
-}
-
-void CadHostWindow::toggleRunningSnaps()
-{
-    cad::Document* doc = scene_.document();
-    const int mode = documentInt(doc, "OSMODE", 0) ^ 16384;
-    doc->SetVariable(QStringLiteral("OSMODE"), mode);
-    line_->add(mode & 16384 ? QStringLiteral("<对象捕捉 关>\n") : QStringLiteral("<对象捕捉 开>\n"));
-    onMove(hover_);
-}
-
-void CadHostWindow::pickIdle(cad::Entity* e, bool remove)
-{
-    std::vector<cad::Entity*> picked = idlePicked_;
-    std::erase(picked, e);
-    if (!remove)
-        picked.push_back(e);
-    setIdlePicked(std::move(picked));
-}
-
-void CadHostWindow::endIdleBox(const QPointF& at)
-{
-    const cad::Point from = view_->toDrawing(*idleBoxFrom_);
-    idleBoxFrom_.reset();
-    cad::ObjectSelector selector(*scene_.document(), idlePicked_);
-    selector.box(from, view_->toDrawing(at)); // to the left a crossing, to the right a window
-    setIdlePicked(selector.chosen());
-}
-
-void CadHostWindow::setIdlePicked(std::vector<cad::Entity*> picked)
-{
-    if (picked.empty() && idlePicked_.empty())
-        return;
-    idlePicked_ = std::move(picked);
-    view_->setHighlighted({idlePicked_.begin(), idlePicked_.end()});
 }
 
 bool CadHostWindow::drawingKey(QKeyEvent* k)
@@ -1368,68 +1058,11 @@ bool CadHostWindow::drawingKey(QKeyEvent* k)
         return true;
     }
     if (k->key() == Qt::Key_F3 && scene_.document()) {
-        toggleRunningSnaps();
+        controller_.toggleRunningSnaps();
+        onMove(hover_);
         return true;
     }
-    if (!pending_ && idleBoxFrom_ && k->key() == Qt::Key_Escape) {
-        idleBoxFrom_.reset();
-        view_->update();
-        return true;
-    }
-    if (pending_ || idlePicked_.empty())
-        return false;
-    if (k->key() == Qt::Key_Escape) {
-        setIdlePicked({});
-        line_->input()->clear();
-        return true;
-    }
-    if (k->key() == Qt::Key_Delete && line_->input()->text().isEmpty()) {
-        // the entities picked answer ERASE's selection whole
-        Input picked = Input::of(Input::Kind::Selection);
-        for (cad::Entity* e : idlePicked_)
-            if (!e->isErased())
-                picked.selection.push_back(e->handleValue());
-        setIdlePicked({});
-        prepared_ = {picked};
-        runMenuMacro(QStringLiteral("_ERASE\r"));
-        prepared_.clear();
-        return true;
-    }
-    return false;
-}
-
-void CadHostWindow::runPersonsCommand(const QString& text)
-{
-    if (text.isEmpty() || !app_.hasDocument())
-        return;
-    // Enter repeats the command an alias reached, even if acad.pgp changes meanwhile
-    const QString reached = app_.commandFor(text.section(QLatin1Char(' '), 0, 0));
-    if (!reached.isEmpty())
-        lastCommand_ = reached;
-    // the editing commands take what was picked before them as their selection
-    static const QStringList takesPicked{QStringLiteral("MOVE"),   QStringLiteral("COPY"),  QStringLiteral("ROTATE"),
-                                         QStringLiteral("SCALE"),  QStringLiteral("MIRROR"), QStringLiteral("ERASE"),
-                                         QStringLiteral("EXPLODE")};
-    if (!idlePicked_.empty() && takesPicked.contains(reached) && !text.trimmed().contains(QLatin1Char(' '))) {
-        Input picked = Input::of(Input::Kind::Selection);
-        for (cad::Entity* e : idlePicked_)
-            if (!e->isErased())
-                picked.selection.push_back(e->handleValue());
-        prepared_ = {picked};
-    }
-    setIdlePicked({});
-    idleBoxFrom_.reset();
-    line_->add(text + QLatin1Char('\n'));
-    runForPerson(text + QLatin1Char('\r'));
-    prepared_.clear();
-    line_->promptIdle();
-    refreshCaption();
-}
-
-void CadHostWindow::showSelection()
-{
-    std::unordered_set<const cad::Entity*> set(pending_->chosen.begin(), pending_->chosen.end());
-    view_->setHighlighted(std::move(set));
+    return k->key() == Qt::Key_Delete && line_->input()->text().isEmpty() && controller_.erasePicked();
 }
 
 bool CadHostWindow::ownsWidget(QObject* o) const
@@ -1450,20 +1083,20 @@ bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
         if (drawingKey(k))
             return true;
         if (k->key() == Qt::Key_Escape) {
-            cancel();
+            controller_.escape();
             return true;
         }
         if (k->key() == Qt::Key_F1) {
             showCommandHelp();
             return true;
         }
-        if (k->key() == Qt::Key_Space && pending_ && pending_->asking != cad::Asking::String) {
+        if (k->key() == Qt::Key_Space && controller_.spaceIsEnter()) {
             submitTyped(); // the space bar is Enter, as on a CAD command line
             return true;
         }
         return false;
     }
-    if (!pending_)
+    if (!controller_.waiting())
         return false;
     // while a question waits the rest of the program takes no input
     switch (event->type()) {

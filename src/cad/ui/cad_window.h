@@ -1,7 +1,7 @@
 #pragma once
 #include "cad/dxf/dwg_source.h"
 #include "cad/host/application.h"
-#include "cad/model/object_selector.h"
+#include "cad/host/command_controller.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/command_line.h"
 #include "cad/ui/drag_feedback.h"
@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <deque>
 #include <optional>
 
 class QEventLoop;
@@ -26,30 +25,14 @@ class CadView;
 class RunError;
 class CommandHelpWindow;
 
-// The question the window waits on. Outside the window's class: clang
-// cannot see a nested class's member defaults while the class is still being
-// declared, and std::optional of it would not be default-constructible there.
-struct CadHostPending {
-    cad::Asking asking = cad::Asking::Keyword;
-    QString prompt;
-    cad::Input result;
-    bool answered = false;
-    // on-screen selection; the selector once a keyword was typed (W, C, R ...)
-    std::vector<cad::Entity*> chosen;
-    std::optional<cad::ObjectSelector> selector;
-    bool boxing = false;
-    cad::Point boxStart;
-    std::optional<int> snap; // an object snap typed for the next pick (END, NEA, NON ...)
-    QPointF boxFrom, boxTo;
-};
-
 // The CAD host's own window: the active drawing over a command line. It
 // shows and hides, maximises and comes to the front as commands tell the
-// host; it answers the host's command-line questions with the person's
-// clicks and typing, each question waiting in a nested event loop while
-// the rest of the program takes no input. Closing it stops the host until
-// a command starts it again. The host must outlive the window.
-class CadHostWindow : public QMainWindow, private cad::HostView {
+// host; it hands the person's clicks and typing to its command controller,
+// which answers the host's command-line questions, each question waiting in
+// a nested event loop while the rest of the program takes no input. Closing
+// it stops the host until a command starts it again. The host must outlive
+// the window.
+class CadHostWindow : public QMainWindow, private cad::HostView, private cad::CommandScreen {
     Q_OBJECT
 public:
     CadHostWindow(cad::Application& app, Ui& ui, QWidget* parent = nullptr);
@@ -65,10 +48,7 @@ public:
     QLabel* coordinateReadout() const { return coordinates_; }
     DrawingScene& scene() { return scene_; }
     // What is being asked; none while no question waits.
-    std::optional<cad::Asking> asking() const
-    {
-        return pending_ && !pending_->answered ? std::optional(pending_->asking) : std::nullopt;
-    }
+    std::optional<cad::Asking> asking() const { return controller_.asking(); }
 
     // The host's own menu commands.
     void newDrawing();
@@ -111,8 +91,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using Pending = CadHostPending;
-
     void hostChanged(Change what) override;
     void entityChanged(cad::Document& doc, cad::Entity* entity, bool gone) override;
     void movedRigidly(cad::Document& doc, const std::vector<cad::Entity*>& entities, const cad::Affine& motion) override;
@@ -142,32 +120,14 @@ private:
     void applyWindowState();
     // The command line docked under the drawing.
     void buildCommandLine();
-    void answer(const cad::Input& in, const QString& echo);
-    void submitTyped();
     // F1: the host's commands in the command-line history.
     void showCommandHelp();
-    void cancel();
-    void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void onRelease(QPointF at, bool dragged);
-    void onDragStart(QPointF from);
-    void startBox(const QPointF& at); // its first corner; the box follows the pointer
-    void onMove(QPointF at);
-    void showCoordinates(const cad::Point& p);
     void paintOverlay(QPainter& p);
-    double pixels(double px) const; // drawing units of px pixels
-    cad::Point snapped(const QPointF& at, int* kind) const;
-    double pickReach() const; // PICKBOX pixels in drawing units, three at the least
-    double aperture() const; // APERTURE pixels in drawing units
-    void endBox(const QPointF& at);
-    void showSelection();
     bool ownsWidget(QObject* o) const;
     void fillDocumentsMenu();
     void fillHostMenus();
     void setBusyMenus(bool waiting);
     void buildDrawingMenus();
-    // Runs a command the person gave (typed, or from the drawing menus): the
-    // one Enter at an empty command line repeats.
-    void runPersonsCommand(const QString& text);
     // Runs command text for the person: past the progress delay, what it
     // changes keeps the window painted, with the command's name in the
     // progress panel, and the drawing is painted anew when it ends. The time
@@ -176,21 +136,36 @@ private:
     void startWork(const QString& name);
     void endWork(); // the progress gone, the drawing painted anew
     void workStep();
-    // Keys that act on the drawing outside a question: Ctrl+Z, Ctrl+Y,
-    // Delete (erases the entities picked) and Esc (forgets them).
+    // Keys that act on the drawing outside a question: Ctrl+Z, Ctrl+Y, F3,
+    // Delete (erases the entities picked).
     bool drawingKey(QKeyEvent* k);
-    void pickIdle(cad::Entity* e, bool remove);
-    void endIdleBox(const QPointF& at);
-    void setIdlePicked(std::vector<cad::Entity*> picked);
-    // A click at 选择对象: picks what lies there, else starts a box (or
-    // ends the one started).
-    void selectAt(const QPointF& at, Qt::KeyboardModifiers modifiers);
-    // At an object question: what lies at p within the pick box, p the pick point.
-    void pickEntityAt(const cad::Point& p, const cad::Point& pickPoint, const QString& echo);
-    // F3: the running object snaps off and on (OSMODE's 16384), said in the history.
-    void toggleRunningSnaps();
-    // The selector's chosen entities and what it said, into the question.
-    void takeSelector();
+    void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void onMove(QPointF at);
+    cad::PointerAt pointer(const QPointF& at, Qt::KeyboardModifiers modifiers = {}) const;
+    // Enter at the typed line.
+    void submitTyped();
+
+    // What the controller shows and where its questions wait.
+    void prompt(const QString& text) override;
+    void promptIdle() override;
+    void historyIdle() override;
+    void echo(const QString& text) override;
+    void answered(const QString& echo) override;
+    void highlight(const std::vector<cad::Entity*>& entities) override;
+    void overlayChanged() override;
+    void readout(const cad::Point& p) override;
+    cad::Entity* entityAt(const cad::Point& p, double reach) override;
+    double pixels(double n) const override;
+    bool mayAsk() override;
+    void questionStarts() override;
+    void wait(cad::Asking asking) override;
+    void questionEnds() override;
+    void run(const QString& text) override;
+    void setTyped(const QString& text) override;
+    QString takeTyped() override;
+    void clearTyped() override;
+    void beep() override;
+    void later(std::function<void()> f) override;
 
     cad::Application& app_;
     Ui& ui_;
@@ -205,8 +180,6 @@ private:
     QMenu* docsMenu_ = nullptr;
     std::vector<QMenu*> hostMenus_;
     bool menusDue_ = false;
-    std::optional<Pending> pending_;
-    std::deque<cad::Input> prepared_; // answers to the questions a command is about to ask
     QEventLoop* loop_ = nullptr;
     bool syncing_ = false;
     bool closing_ = false;
@@ -220,13 +193,8 @@ private:
     bool stoppable_ = false;   // the command under way asks whether to stop: Esc is watched
     bool stop_ = false;        // Esc was pressed while it worked
     bool captionMarked_ = false; // the caption marks the drawing changed
-    QString lastCommand_;                // the last command the person gave, for Enter
-    std::vector<cad::Entity*> idlePicked_; // picked while no command runs
-    std::optional<QPointF> idleBoxFrom_;   // a box being drawn then, to idleBoxTo_
-    QPointF idleBoxTo_;
     QPointF hover_;
-    int hoverSnap_ = 0; // the OSMODE bit of the snap under the pointer
-    cad::Point hoverPoint_;
+    cad::CommandController controller_{app_, *this};
     DragFeedback drag_;
 };
 

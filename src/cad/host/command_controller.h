@@ -1,0 +1,173 @@
+#pragma once
+#include "cad/model/ask.h"
+#include "cad/model/object_selector.h"
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelvor::cad {
+
+class Application;
+
+// What the command line shows and where it waits, as the controller tells
+// it: the drawing window, or a scripted stand-in in tests.
+class CommandScreen {
+public:
+    virtual ~CommandScreen() = default;
+    virtual void prompt(const QString& text) = 0; // the prompt before the typed line
+    virtual void promptIdle() = 0;                // "命令:" as the prompt
+    virtual void historyIdle() = 0;               // "命令: " in the history, ready for the next command
+    virtual void echo(const QString& text) = 0;   // to the history
+    // An answer went to the question: the history follows its end again and
+    // shows echo on a line of its own; the wait ends.
+    virtual void answered(const QString& echo) = 0;
+    virtual void highlight(const std::vector<Entity*>& entities) = 0;
+    // What follows the pointer changed (a box, the snap marker): painted anew.
+    virtual void overlayChanged() = 0;
+    virtual void readout(const Point& p) = 0; // the pointer's X, Y
+    // The entity a pick at p within reach takes, as the drawing is shown.
+    virtual Entity* entityAt(const Point& p, double reach) = 0;
+    virtual double pixels(double n) const = 0; // n pixels of the view, in drawing units
+
+    // A question may be put (the screen is not closing, the host runs).
+    virtual bool mayAsk() = 0;
+    virtual void questionStarts() = 0; // before its prompt: the screen comes forward
+    // Waits until answered() (none when the answer came meanwhile).
+    virtual void wait(Asking asking) = 0;
+    virtual void questionEnds() = 0;
+
+    // Runs command text for the person; a question it asks comes back here.
+    virtual void run(const QString& text) = 0;
+    virtual void setTyped(const QString& text) = 0; // the typed line, to be finished
+    virtual QString takeTyped() = 0;                // the typed line, emptied
+    virtual void clearTyped() = 0;
+    virtual void beep() = 0;
+    virtual void later(std::function<void()> f) = 0; // once what runs now has unwound
+};
+
+// A pointer's place on the drawing as the screen hands it over.
+struct PointerAt {
+    enum Button { Left, Right, Other };
+    Point at;           // in drawing units
+    bool shift = false; // Shift held: a pick removes from the set
+    Button button = Left;
+};
+
+// The box a selection is being drawn with, corner to pointer.
+struct SelectionBox {
+    Point from, to;
+    bool crossing = false; // green and dashed; else a window, blue
+};
+
+// The question the controller waits on. Outside its class: clang cannot
+// see a nested class's member defaults while the class is still being
+// declared, and std::optional of it would not be default-constructible there.
+struct WaitingQuestion {
+    Asking asking = Asking::Keyword;
+    Input result;
+    bool answered = false;
+    // on-screen selection; the selector once a keyword was typed (W, C, R ...)
+    std::vector<Entity*> chosen;
+    std::optional<ObjectSelector> selector;
+    bool boxing = false;
+    Point boxStart;
+    std::optional<int> snap; // an object snap typed for the next pick (END, NEA, NON ...)
+};
+
+// The command line's questions answered from a screen's events: typed text
+// (points, keywords, defaults, snap overrides), clicks and drags (points
+// snapped, picks, selections by pick and box), Esc and Enter, and the
+// answers given before a command asks. Outside a question it keeps what is
+// picked on the idle drawing for the next editing command. It needs no
+// widget: the screen shows what it is told and waits where it is told.
+class CommandController {
+public:
+    CommandController(Application& app, CommandScreen& screen);
+
+    // The drawing shown changed: what was picked on the last one is dropped.
+    void showing(Document* doc);
+    // Answers one question (the screen's input source). Esc when a question
+    // waits already or the screen cannot ask.
+    Input ask(Asking asking, const QString& prompt);
+    // What is being asked; none while no question waits.
+    std::optional<Asking> asking() const;
+    bool waiting() const { return pending_.has_value(); }
+    // The space bar is Enter but at a string question.
+    bool spaceIsEnter() const { return pending_ && pending_->asking != Asking::String; }
+
+    // Enter: the typed line is an answer, or a command (Enter at an empty
+    // line repeats the last).
+    void enter();
+    // Esc: a box given up, the idle picks forgotten, else the question cancelled.
+    void escape();
+    // Delete on an empty line: the idle picks erased; false when none.
+    bool erasePicked();
+    // A menu item's macro: leading Esc characters cancel the question
+    // waiting, a blank or ';' is Enter; a macro without a closing Enter is
+    // left on the typed line for the person to finish.
+    void macro(const QString& text);
+    // A command from the drawing menus: at a question it cancels it first.
+    void command(const QString& name);
+    // The screen closes: the question waiting is cancelled, unshown.
+    void closing();
+
+    void click(const PointerAt& p); // the right button is Enter
+    void dragStarted(const PointerAt& p);
+    void released(const PointerAt& p, bool dragged);
+    void hover(const Point& at);
+    // F3: the running object snaps off and on (OSMODE's 16384), said in the history.
+    void toggleRunningSnaps();
+    // The point PER and TAN are measured from, as the command drags from it.
+    void setBase(const std::optional<Point>& base) { base_ = base; }
+
+    // PICKBOX pixels in drawing units, three at the least.
+    double pickReach() const;
+    // What the overlay shows: the box being drawn (to the pointer), the
+    // snap under the pointer (its OSMODE bit, 0 for none) and whether the
+    // command drags.
+    std::optional<SelectionBox> box() const;
+    int hoverSnap() const { return hoverSnap_; }
+    int shownSnap() const { return pending_ && (pending_->asking == Asking::Point || pending_->snap) ? hoverSnap_ : 0; }
+    const Point& hoverPoint() const { return hoverPoint_; }
+    bool dragging() const { return pending_ && pending_->asking == Asking::Point; }
+    const std::vector<Entity*>& idlePicked() const { return idlePicked_; }
+
+private:
+    using Pending = WaitingQuestion;
+
+    void answer(const Input& in, const QString& echo);
+    void cancel();
+    void answerTyped(const QString& raw);
+    void runPersonsCommand(const QString& text);
+    double aperture() const;
+    Point snapped(const Point& at, int* kind) const;
+    void pickEntityAt(const Point& p, const Point& pickPoint, const QString& echo);
+    void selectAt(const PointerAt& p);
+    void startBox(const Point& corner);
+    void endBox(const Point& end);
+    void takeSelector();
+    void showSelection();
+    void pickIdle(Entity* e, bool remove);
+    void endIdleBox(const Point& at);
+    void setIdlePicked(std::vector<Entity*> picked);
+    Input idleSelection() const;
+
+    Application& app_;
+    CommandScreen& screen_;
+    Document* doc_ = nullptr;
+    std::optional<Pending> pending_;
+    QString prompt_;
+    std::deque<Input> prepared_; // answers to the questions a command is about to ask
+    QString lastCommand_;        // the last command the person gave, for Enter
+    std::vector<Entity*> idlePicked_; // picked while no command runs
+    std::optional<Point> idleBoxFrom_;
+    Point pointer_;
+    std::optional<Point> base_;
+    int hoverSnap_ = 0;
+    Point hoverPoint_;
+};
+
+} // namespace kelvor::cad
