@@ -1,6 +1,8 @@
 // The embedded CAD host on a large drawing: DXF load and save of 200,000
 // entities (and ezdxf's read and write of the same file, when python3 has
-// it), select-all with a layer filter, a small window-polygon selection.
+// it), select-all with a layer filter, a small window-polygon selection;
+// the open of drawings as another program writes them, with the memory each
+// entity holds, beside a reader that keeps nothing (dxflib, when present).
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
@@ -8,10 +10,16 @@
 
 #include "process_memory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#ifdef KELVOR_BENCH_DXFLIB
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#endif
 
 using namespace kelvor::cad;
 
@@ -98,6 +106,108 @@ void BM_EzdxfReadWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EzdxfReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Drawings as ezdxf writes them (ezdxf_drawing.py beside this file; python3
+// with ezdxf), made once into KELVOR_BENCH_FOREIGN (a folder kept between
+// runs) or a folder of this run.
+QString foreignDrawing(benchmark::State& state, const QString& kind, int count)
+{
+    static QTemporaryDir scratch;
+    const QString kept = qEnvironmentVariable("KELVOR_BENCH_FOREIGN");
+    const QDir dir(kept.isEmpty() ? scratch.path() : kept);
+    const QString path = dir.filePath(QStringLiteral("%1-%2.dxf").arg(kind).arg(count));
+    if (QFile::exists(path))
+        return path;
+    dir.mkpath(QStringLiteral("."));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(KELVOR_BENCH_DIR "/ezdxf_drawing.py"), kind, QString::number(count), path + ".part"});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0 || !QFile::rename(path + ".part", path)) {
+        state.SkipWithError("python3 with ezdxf could not write the drawing");
+        return {};
+    }
+    return path;
+}
+
+// One open of the drawing; bytes_per_<unit> is what the drawing holds once
+// open, peak_per_<unit> the most the open needed on the way.
+void measureOpen(benchmark::State& state, const QString& path, double units, const char* unit)
+{
+    double held = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double before = kelvor::bench::statusKb("VmRSS:");
+        state.ResumeTiming();
+        auto d = readDxf(path);
+        state.PauseTiming();
+        peak = (kelvor::bench::statusKb("VmHWM:") - before) * 1024;
+        kelvor::bench::resetPeakRss();
+        held = (kelvor::bench::statusKb("VmRSS:") - before) * 1024;
+        benchmark::DoNotOptimize(d->ModelSpace().Count());
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters[std::string("bytes_per_") + unit] = held / units;
+    state.counters[std::string("peak_per_") + unit] = peak / units;
+    state.counters["file_MB"] = double(QFile(path).size()) / 1048576.0;
+}
+
+// Lines, closed polylines and texts with extended data: args entities,
+// Chinese texts (1) or plain ones (0).
+void BM_OpenForeignSheet(benchmark::State& state)
+{
+    const QString kind = state.range(1) ? QStringLiteral("sheet-cn") : QStringLiteral("sheet");
+    const QString path = foreignDrawing(state, kind, int(state.range(0)));
+    if (!path.isEmpty())
+        measureOpen(state, path, double(state.range(0)), "entity");
+}
+BENCHMARK(BM_OpenForeignSheet)
+    ->ArgsProduct({{200000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_OpenForeignHatches(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, QStringLiteral("hatches"), int(state.range(0)));
+    if (!path.isEmpty())
+        measureOpen(state, path, double(state.range(0)), "hatch");
+}
+BENCHMARK(BM_OpenForeignHatches)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 2,000 splines of arg control points each.
+void BM_OpenForeignSplines(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, QStringLiteral("splines"), int(state.range(0)));
+    if (!path.isEmpty())
+        measureOpen(state, path, 2000.0 * double(state.range(0)), "control_point");
+}
+BENCHMARK(BM_OpenForeignSplines)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+#ifdef KELVOR_BENCH_DXFLIB
+// dxflib reading the same sheet into a creation interface that keeps nothing:
+// the cost of the file's parse alone.
+void BM_DxflibReadForeignSheet(benchmark::State& state)
+{
+    const QString kind = state.range(1) ? QStringLiteral("sheet-cn") : QStringLiteral("sheet");
+    const QString path = foreignDrawing(state, kind, int(state.range(0)));
+    if (path.isEmpty())
+        return;
+    const std::string name = QFile::encodeName(path).toStdString();
+    for (auto _ : state) {
+        DL_CreationAdapter nothing;
+        DL_Dxf dxf;
+        if (!dxf.in(name, &nothing)) {
+            state.SkipWithError("dxflib could not read the drawing");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DxflibReadForeignSheet)
+    ->ArgsProduct({{200000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+#endif
 
 // The first window selection after opening: the index is built inside.
 void BM_FirstWindowSelection(benchmark::State& state)

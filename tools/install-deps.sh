@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf python3-matplotlib proj-bin
-  libzip-dev python3-openpyxl python3-docx
+  libzip-dev python3-openpyxl python3-docx libdxflib-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-wqy-microhei
 )
