@@ -342,6 +342,29 @@ TEST(DxfHostile, EntitiesWithoutTheirPointsReadThemAtTheOrigin)
     }
 }
 
+// The handle table is sized from the header's seed before the entities are
+// read: a seed of any size, or one below the handles the file holds, still
+// opens a drawing whose every entity is found by its handle.
+TEST(DxfHostile, AHandleSeedOfAnySizeOpensEveryEntityByItsHandle)
+{
+    const QByteArray seeds[] = {"FFFFFFFFFFFFFFFF", "7FFFFFFFFFFF", "1", ""};
+    for (const QByteArray& seed : seeds) {
+        SCOPED_TRACE(seed.toStdString());
+        QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "HEADER"}});
+        if (!seed.isEmpty())
+            bytes += dxfGroups({{9, "$HANDSEED"}, {5, seed}});
+        bytes += dxfGroups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+        for (int h = 0x20; h < 0x20 + 300; ++h)
+            bytes += dxfGroups({{0, "LINE"}, {5, QByteArray::number(h, 16)}, {8, "0"}, {11, "1.0"}});
+        bytes += dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+        const auto d = readDxfBytes(bytes);
+        ASSERT_EQ(d->ModelSpace().Count(), 300);
+        for (int h = 0x20; h < 0x20 + 300; ++h)
+            EXPECT_EQ(d->HandleToObject(QString::number(h, 16).toUpper())->handleValue(), quint64(h));
+        EXPECT_GE(d->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0})->handleValue(), quint64(0x20 + 300));
+    }
+}
+
 TEST(DxfHostile, WhatIsNoRegularFileIsRefusedUnopened)
 {
     // Opened for reading, a FIFO would hold the reader until a writer came.

@@ -199,6 +199,15 @@ void headerVariable(const QString& name, const QByteArray& rawName, const std::v
     }
 }
 
+// The handle table sized once for the entities to come: the header's seed
+// bounds their handles; without one, their share of the bytes left (150 to
+// 300 each). A seed the bytes could never fill counts as many as they could.
+void sizeHandles(quint64 seed, qsizetype left, Document& doc)
+{
+    const quint64 most = quint64(left) / 24; // "  0 LINE  5 h  8 0" and no less
+    doc.reserveEntities(size_t(seed ? std::min(seed, most) : quint64(left) / 200));
+}
+
 void readHeader(Tagger& tags, TagTexts& texts, Document& doc, HeaderFacts& facts)
 {
     QString name;
@@ -232,7 +241,6 @@ void readHeader(Tagger& tags, TagTexts& texts, Document& doc, HeaderFacts& facts
 std::unique_ptr<Document> Reader::run(DocumentHost* app)
 {
     doc_ = std::make_unique<Document>(app);
-    doc_->reserveEntities(size_t(tags_.left() / 200)); // a drawing's entities take 150 to 300 bytes
     // a fresh drawing brings its own tables; the file's replace them
     doc_->Layers().items().clear();
     doc_->Linetypes().items().clear();
@@ -242,6 +250,7 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         throw UnreadableDrawing(QStringLiteral("文件是空的，不是 DXF 图形文件"));
     bool sawEof = false;
     bool sawSection = false;
+    bool sized = false; // the handle table, once the header is read
     Pair p;
     while (tags_.next(p)) {
         if (p.code == 999)
@@ -259,6 +268,10 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         if (n.code != 2)
             error(n.line, QStringLiteral("段没有名称"));
         sawSection = true;
+        if (!is(n, "HEADER") && !sized) {
+            sizeHandles(header_.seed, tags_.left(), *doc_);
+            sized = true;
+        }
         if (is(n, "HEADER"))
             readHeader(tags_, texts_, *doc_, header_);
         else if (is(n, "CLASSES"))
