@@ -76,9 +76,10 @@ QStringList drawingEntries(const QString& folder, QStringList* unlisted)
         if (isDrawingName(name))
             out << prefix + name;
     if (unlisted)
-        for (const QString& name : found->unreadable)
-            if (isDrawingName(name))
-                *unlisted << prefix + name;
+        for (const QStringList* names : {&found->unreadable, &found->noFiles})
+            for (const QString& name : *names)
+                if (isDrawingName(name))
+                    *unlisted << prefix + name;
     return eachDrawingOnce(out);
 }
 

@@ -6,17 +6,16 @@
 #include "paths.h"
 #include "regular_file.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,8 +42,6 @@ int errorNumberFor(int e)
     return (e == ENOSPC || e == EDQUOT || e == EFBIG) ? err::DiskFull : err::PathFileAccess;
 }
 
-constexpr auto kTemporaryMark = ".kelvor-tmp-";
-constexpr auto kJournalMark = ".kelvor-old-";
 constexpr int kHashDigits = 16, kSuffixLength = 6;
 
 std::atomic<quint64> leftoverNames{0};
@@ -65,25 +62,22 @@ bool isOurTemporaryName(const QString& name)
 void removeOldLeftovers(const QString& folder)
 {
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
-    for (const QString& entry : folders::entriesStartingWith(folder, QLatin1String(kTemporaryMark))) {
+    for (const QString& entry : folders::entriesStartingWith(folder, QStringLiteral(".kelvor-tmp-"))) {
         ++leftoverNames;
         if (!isOurTemporaryName(entry))
             continue;
         const QFileInfo fi(folder + QLatin1Char('/') + entry);
-        if (fi.isFile() && !fi.isSymLink() && fi.lastModified().toUTC() < limit)
-            QFile::remove(fi.filePath());
+        if (!fi.isFile() || fi.isSymLink() || fi.lastModified().toUTC() >= limit)
+            continue;
+        // a writer holds its files locked while it lives
+        const QByteArray name = paths::nativeName(fi.filePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(name.constData());
+        if (fd >= 0)
+            ::close(fd);
     }
 }
-
-QString hashDigits(const QString& targetName)
-{
-    const QByteArray hash = QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha1);
-    return QString::fromLatin1(hash.left(kHashDigits / 2).toHex());
-}
-
-// A new file beside the target named prefix + a random suffix, opened for
-// reading and writing; -1 with errno set when none can be made.
-int createBeside(const QString& folder, const QString& prefix, mode_t mode, QString& made);
 
 // Follows a link at the path to the regular file it names; anything else
 // there that is no regular file (a FIFO, socket, device, folder, a link to
@@ -116,29 +110,6 @@ void syncFolder(const QString& folder)
     }
 }
 
-QString randomSuffix()
-{
-    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString s;
-    for (int i = 0; i < kSuffixLength; ++i)
-        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))]);
-    return s;
-}
-
-int createBeside(const QString& folder, const QString& prefix, mode_t mode, QString& made)
-{
-    for (int attempt = 0;; ++attempt) {
-        made = folder + QLatin1Char('/') + prefix + randomSuffix();
-        const int fd = ::open(paths::nativeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST || attempt > 100) {
-            made.clear();
-            return -1;
-        }
-    }
-}
-
 } // namespace
 
 void setWriteFault(WriteFault fault)
@@ -155,18 +126,6 @@ void tellCommitWitness(const QString& target)
 {
     if (const CommitWitness w = commitWitness.load())
         w(target);
-}
-
-QString AtomicFile::temporaryPrefix(const QString& targetName)
-{
-    // A fixed length whatever the target's: a name of 255 bytes can still be
-    // rewritten.
-    return QLatin1String(kTemporaryMark) + hashDigits(targetName) + QLatin1Char('-');
-}
-
-QString AtomicFile::journalName(const QString& targetName)
-{
-    return QLatin1String(kJournalMark) + hashDigits(targetName);
 }
 
 quint64 AtomicFile::leftoverNamesSeen()
@@ -203,10 +162,8 @@ void AtomicFile::open()
         && ((old.st_mode & 0222) == 0
             || ::faccessat(AT_FDCWD, paths::nativeName(target_).constData(), W_OK, AT_EACCESS) != 0))
         raise(err::PathFileAccess);
-    if (exists && recoverInterruptedWrite(target_)) {
-        tellRecovered(target_);
+    if (exists && settleKilledWrite(target_) == Recovery::Recovered)
         ::stat(paths::nativeName(target_).constData(), &old);
-    }
     expects_ = UnchangedWhileSaving::take(target_, expectedPath_, expected_);
     removeOldLeftovers(folder);
     fd_ = createBeside(folder, temporaryPrefix(fi.fileName()), 0666, temp_);
@@ -360,6 +317,13 @@ void AtomicFile::checkExpected(int fd)
     throw ChangedOnDisk(expectedPath_);
 }
 
+bool AtomicFile::nameHoldsTarget() const
+{
+    struct stat st;
+    return ::stat(paths::nativeName(target_).constData(), &st) == 0 && quint64(st.st_dev) == dev_
+           && quint64(st.st_ino) == ino_;
+}
+
 void AtomicFile::commitInPlace()
 {
     if (const int e = injected(WriteStep::Backup))
@@ -369,7 +333,9 @@ void AtomicFile::commitInPlace()
     if (target < 0)
         fail(errno);
     struct stat st;
-    if (::fstat(target, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != dev_ || quint64(st.st_ino) != ino_) {
+    // Held while the file is written: other careful programs wait for it.
+    if (::fstat(target, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != dev_ || quint64(st.st_ino) != ino_
+        || ::flock(target, LOCK_EX | LOCK_NB) != 0) {
         ::close(target);
         fail(EAGAIN);
     }
@@ -380,23 +346,51 @@ void AtomicFile::commitInPlace()
     QString made;
     const int kept = createBeside(fi.absolutePath(), temporaryPrefix(fi.fileName()), 0600, made);
     WriteJournal journal;
-    const int e = kept < 0 ? errno
-                           : journal.keep(target, st, kept, made,
-                                          fi.absolutePath() + QLatin1Char('/') + journalName(fi.fileName()));
+    const int e = kept < 0 ? errno : journal.keep(target, st, fd_, kept, made);
     if (e != 0) {
         ::close(target);
         fail(e);
     }
     syncFolder(fi.absolutePath());
+    const auto giveUp = [&](bool written) {
+        // A write cut short puts the old bytes back; the journal stays only
+        // when even that failed, for the next open to try again.
+        if (!written || journal.putBack(target) == 0)
+            journal.remove();
+    };
+    // The last look, right before the first byte: a save of another program
+    // that landed while the old bytes were kept is theirs to keep, and so is
+    // the name when another file was renamed onto it.
+    if (const int e = injected(WriteStep::Journal)) {
+        giveUp(false);
+        ::close(target);
+        fail(e);
+    }
+    if (!nameHoldsTarget()) {
+        giveUp(false);
+        ::close(target);
+        discard();
+        throw ChangedOnDisk(target_);
+    }
+    if (expects_ && !stillAsStamped(target, expected_)) {
+        giveUp(false);
+        checkExpected(target);
+    }
     const int written = copyOver(fd_, 0, target, 0, [] { return injected(WriteStep::InPlace); });
-    // A write cut short puts the old bytes back; the journal stays only when
-    // even that failed, for the next open to try again.
-    if (written == 0 || journal.putBack(target) == 0)
+    // Our bytes reached the file, but the name may hold another file by now
+    // (renamed onto it meanwhile): then this save did not land where it was
+    // asked to, and says so.
+    const bool moved = written == 0 && !nameHoldsTarget();
+    if (written != 0 || moved)
+        giveUp(true);
+    else
         journal.remove();
     ::close(target);
     if (written != 0)
         fail(written);
     discard();
+    if (moved)
+        throw ChangedOnDisk(target_);
 }
 
 bool removeFile(const QString& nativePath)

@@ -12,7 +12,8 @@ namespace kelvor {
 // The steps of a write that a test can make fail (see setWriteFault).
 // Backup and InPlace are met only by a write in place (see AtomicFile):
 // InPlace before each piece of the new bytes goes into the target.
-enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
+// Journal once the old bytes are kept, before the last look at the target.
+enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace, Journal };
 
 // One atomic replacement of a file. Bytes go to a temporary file beside the
 // target, named temporaryPrefix(target's name) + six letters or digits: 35
@@ -20,8 +21,9 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 // commit() renames it over the target only after every write, the final
 // flush and the sync succeeded; any failure, or destruction without
 // commit(), removes the temporary file and leaves the target as it was.
-// Opening removes every leftover in the folder older than a minute (a
-// process killed before its rename), whichever target it was for: only
+// Opening removes every leftover in the folder older than a minute that no
+// writer holds (a process killed before its rename), whichever target it
+// was for: only
 // names of exactly that shape, never a person's file that merely starts
 // alike.
 //
@@ -32,16 +34,19 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace };
 // keeps the old file's owner, group and mode; where the running user cannot
 // give the owner back, or the file has other hard links, commit() writes
 // the new bytes into the file itself instead of renaming, after a copy of
-// the old bytes is kept beside it (journalName, WriteJournal) until the write is whole;
+// the old bytes is kept beside it (WriteJournal) until the write is whole;
 // a failed write in place puts the old bytes back, and a write killed
 // midway is undone by the next open or write of the file
-// (recoverInterruptedWrite). A kill at any instant thus leaves the old
-// file or the new one, whole.
+// (settleKilledWrite). A kill at any instant thus leaves the old file or
+// the new one, whole. While it writes in place it holds the file's advisory
+// lock (flock), and right before the first byte, and after the last, it
+// looks again that the name still holds the file it writes: when another
+// file was renamed onto it, the save fails with ChangedOnDisk and the path.
 //
 // A save that expects the file as it was read (UnchangedWhileSaving) is
-// checked again at the last moment: before the rename, or before the first
-// byte written in place. A change seen then fails it with ChangedOnDisk,
-// the file left as the other program wrote it.
+// checked again at the last moment: before the rename, or right before the
+// first byte written in place. A change seen then fails it with
+// ChangedOnDisk, the file left as the other program wrote it.
 //
 // Errors: 76 when the folder is missing, 75 when the target is no regular
 // file, is read-only or one the running user may not write, or the file
@@ -73,12 +78,6 @@ public:
     QString path() const { return target_; }
     QString temporaryPath() const { return temp_; }
 
-    // ".kelvor-tmp-" + 16 hex digits of the name's hash + "-".
-    static QString temporaryPrefix(const QString& targetName);
-    // ".kelvor-old-" + the same digits: the journal of a write in place
-    // (the old bytes, after one line naming the file they belong to), never
-    // removed as a leftover.
-    static QString journalName(const QString& targetName);
     // Test seam: folder entries the leftover scans of this process have
     // looked at, so a test can see that a write does not list its folder.
     static quint64 leftoverNamesSeen();
@@ -90,6 +89,7 @@ private:
     void flushBuffer(WriteStep step);
     void commitInPlace();
     void checkExpected(int fd);
+    bool nameHoldsTarget() const;
     void discard();
     [[noreturn]] void fail(int errnoValue);
     QString target_;

@@ -270,10 +270,17 @@ std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder, Listed kind)
     std::vector<QByteArray> inGbk;
     while (const dirent* e = ::readdir(dir)) {
         struct stat st;
-        if (e->d_name[0] == '.' || ::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0
-            || !(kind == Listed::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)))
+        if (e->d_name[0] == '.')
             continue;
+        const bool there = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0;
         const QByteArray name(e->d_name);
+        if (kind == Listed::Files && (!there || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))) {
+            const QString decoded = QFile::decodeName(name);
+            out.noFiles << (QFile::encodeName(decoded) == name ? decoded : bytesShown(name));
+            continue;
+        }
+        if (!there || !(kind == Listed::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)))
+            continue;
         const QString decoded = QFile::decodeName(name);
         if (QFile::encodeName(decoded) == name)
             out.names << decoded;
@@ -296,6 +303,7 @@ std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder, Listed kind)
     };
     std::sort(out.names.begin(), out.names.end(), byName);
     std::sort(out.unreadable.begin(), out.unreadable.end(), byName);
+    std::sort(out.noFiles.begin(), out.noFiles.end(), byName);
     return out;
 }
 

@@ -25,12 +25,15 @@ QStringList entriesStartingWith(const QString& folder, const QString& prefix);
 // without regard to letter case, as Windows lists them. A name in bytes
 // that are no UTF-8 is given by its bytes read as GBK, and the file opens by
 // that name (paths::nativeName); one that is no GBK either cannot be listed
-// and goes to `unreadable` instead, shown by bytesShown. None is dropped.
-// No value when the folder cannot be read. Every listing of a person's
-// folder goes through here.
+// and goes to `unreadable` instead, shown by bytesShown. Of files, what is
+// neither a regular file nor a folder (a FIFO, a socket, a device, a link
+// to none of them) goes to `noFiles`, so that a batch names it among those
+// it cannot open. None is dropped. No value when the folder cannot be read.
+// Every listing of a person's folder goes through here.
 struct OrdinaryFiles {
     QStringList names;
     QStringList unreadable;
+    QStringList noFiles;
 };
 enum class Listed { Files, Folders };
 std::optional<OrdinaryFiles> ordinaryFiles(const QString& folder, Listed kind = Listed::Files);

@@ -1,6 +1,5 @@
 #include "regular_file.h"
 
-#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -173,15 +172,16 @@ bool isRegularFile(const QString& nativePath)
     return !nativePath.isEmpty() && ::stat(paths::nativeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool openRegularFile(QFile& file)
+bool openRegularFile(QFile& file, Recovery* settled)
 {
     const QString path = file.fileName();
     // The kind is asked first, so no device is opened at all; the opened
     // file is asked again, as the name may have changed in between.
     if (!isRegularFile(path))
         return false;
-    if (recoverInterruptedWrite(path))
-        tellRecovered(path);
+    const Recovery done = settleKilledWrite(path, settled != nullptr);
+    if (settled)
+        *settled = done;
     const int fd = openRegular(path);
     if (fd < 0)
         return false;

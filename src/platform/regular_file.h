@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "write_journal.h"
+
 class QFile;
 
 namespace kelvor {
@@ -77,8 +79,9 @@ bool isRegularFile(const QString& nativePath);
 
 // Opens file (its fileName()) for reading when it is a regular file; false
 // when it is anything else or cannot be opened, without waiting either way.
-// A write in place killed midway is undone first (recoverInterruptedWrite).
-bool openRegularFile(QFile& file);
+// A write of ours killed midway is settled first (settleKilledWrite): said
+// there, or, when `settled` is given, put there for the caller to say.
+bool openRegularFile(QFile& file, Recovery* settled = nullptr);
 
 // The bytes of an open regular file, mapped read-only when it can be, else
 // read. Another program may cut the file short while it is read: a page of

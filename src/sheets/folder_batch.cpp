@@ -34,10 +34,12 @@ QStringList drawingFilesOf(const QString& folder, QStringList* unlisted)
     }
     // A name in bytes no path here can carry is named by its bytes and
     // counted as not opened, never passed over.
+    // So is what is named as a drawing but is no file to open (a FIFO).
     if (unlisted)
-        for (const QString& name : found->unreadable)
-            if (cad::endsAsDrawing(TrimBlanks(name)))
-                *unlisted << base + name;
+        for (const QStringList* names : {&found->unreadable, &found->noFiles})
+            for (const QString& name : *names)
+                if (cad::endsAsDrawing(TrimBlanks(name)))
+                    *unlisted << base + name;
     return cad::eachDrawingOnce(out);
 }
 

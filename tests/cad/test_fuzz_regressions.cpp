@@ -52,6 +52,9 @@ TEST(DxfReaderRegressions, RefusesOrRoundTrips)
         {"dxf_header_int_huge.dxf", true, "", 60},
         // A header variable named with no value after it.
         {"dxf_header_variable_no_value.dxf", false, "0"},
+        // A hatch's count of boundary paths beyond any int was converted
+        // regardless when the hatch was measured.
+        {"dxf_hatch_count_huge.dxf", false, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -373,6 +373,33 @@ TEST(TextFile, NoRegularFileIsEverOpened)
     EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("d:\\copy.txt"))));
 }
 
+TEST(TextFile, AFileCutShortWhileMappedReadsZerosAndSaysSo)
+{
+    // Another program cuts the file while it is read: the pages past its new
+    // end read as zeros instead of ending the process, and the reader is told.
+    const struct {
+        const char* name;
+        qint64 keep; // bytes left of three pages
+        bool cut;
+    } cases[] = {
+        {"untouched", 3 * 4096, false},
+        {"cut to one page", 4096, true},
+        {"cut to nothing", 0, true},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString path = home.path(QStringLiteral("d:\\read.dxf"));
+        test::writeBytes(path, QByteArray(3 * 4096, 'x'));
+        QFile f(path);
+        ASSERT_TRUE(openRegularFile(f)) << c.name;
+        const GuardedBytes bytes(f, 3 * 4096);
+        ASSERT_TRUE(bytes.mapped()) << c.name;
+        ASSERT_TRUE(QFile::resize(path, c.keep)) << c.name;
+        EXPECT_EQ(bytes.bytes().at(2 * 4096 + 7), c.cut ? '\0' : 'x') << c.name;
+        EXPECT_EQ(bytes.cut(), c.cut) << c.name;
+    }
+}
+
 TEST(AtomicWrite, AFailingStepKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     const struct {
@@ -501,7 +528,7 @@ TEST(AtomicWrite, TemporaryNamesHaveOneLengthWhateverTheTarget)
             AtomicFile f(target);
             const QString temp = QFileInfo(f.temporaryPath()).fileName();
             EXPECT_EQ(QFileInfo(f.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath()) << c.name;
-            EXPECT_TRUE(temp.startsWith(AtomicFile::temporaryPrefix(c.file))) << c.name;
+            EXPECT_TRUE(temp.startsWith(temporaryPrefix(c.file))) << c.name;
             EXPECT_EQ(QFile::encodeName(temp).size(), 35) << c.name;
             EXPECT_TRUE(QFile::exists(f.temporaryPath())) << c.name;
         }
@@ -513,7 +540,7 @@ TEST(AtomicWrite, TemporaryNamesHaveOneLengthWhateverTheTarget)
         EXPECT_EQ(filesBeside(target), QStringList{QFileInfo(target).fileName()}) << c.name;
         QFile::remove(target);
     }
-    EXPECT_NE(AtomicFile::temporaryPrefix(QStringLiteral("a.txt")), AtomicFile::temporaryPrefix(QStringLiteral("A.txt")));
+    EXPECT_NE(temporaryPrefix(QStringLiteral("a.txt")), temporaryPrefix(QStringLiteral("A.txt")));
 }
 
 TEST(AtomicWrite, AWriteRemovesOldLeftoversOfEveryTargetInItsFolder)
@@ -530,8 +557,8 @@ TEST(AtomicWrite, AWriteRemovesOldLeftoversOfEveryTargetInItsFolder)
         f.open(QIODevice::ReadWrite);
         f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
-    const QString mine = AtomicFile::temporaryPrefix(QStringLiteral("P1.CG"));
-    const QString another = AtomicFile::temporaryPrefix(QStringLiteral("Q.CG"));
+    const QString mine = temporaryPrefix(QStringLiteral("P1.CG"));
+    const QString another = temporaryPrefix(QStringLiteral("Q.CG"));
     // The folder is known to this process before the leftovers appear: they
     // are planted between two writes, as another process would leave them.
     writeFileBytes(target, "first");
@@ -856,9 +883,10 @@ int killWhenMet(WriteStep step)
 }
 
 std::vector<QString> recovered;
-void hearRecovered(const QString& path)
+void hearRecovered(Recovery what, const QString& path)
 {
-    recovered.push_back(path);
+    if (what == Recovery::Recovered)
+        recovered.push_back(path);
 }
 
 } // namespace

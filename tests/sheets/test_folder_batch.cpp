@@ -99,8 +99,9 @@ TEST(FolderBatch, OnlyRegularFilesAreListedAndNamesTheListingCannotCarryGoApart)
     EXPECT_EQ(end, BatchEnd::Done);
     EXPECT_EQ(handed, (QStringList{QStringLiteral("d:\\s\\a.dxf"), QStringLiteral("d:\\s\\z.dxf"), u("d:\\s\\测试.dxf")}))
         << "a GBK name listed as it reads";
-    EXPECT_EQ(unlisted, (QStringList{QStringLiteral("d:\\s\\two\nlines.dxf"), QStringLiteral("d:\\s\\caf\\xE9.dxf")}))
-        << "named once, whole, by the bytes of its name";
+    EXPECT_EQ(unlisted, (QStringList{QStringLiteral("d:\\s\\two\nlines.dxf"), QStringLiteral("d:\\s\\caf\\xE9.dxf"),
+                                     QStringLiteral("d:\\s\\f.dxf"), QStringLiteral("d:\\s\\y.dxf")}))
+        << "named once, whole, by the bytes of its name; a FIFO and a link to it among them";
     EXPECT_EQ(watchBytes(), test::gbkLines(handed));
 }
 

@@ -377,10 +377,11 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
     if (!paths::exists(path))
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
     DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
-    if (noteTo && recoverInterruptedWrite(path)) // said where the drawing's other notes go
-        noteTo->appendTranscript(QStringLiteral("\r\n") + recoveredText(path));
-    if (!openRegularFile(f)) // a drawing: the reader keeps its own checks
+    Recovery settled = Recovery::None;
+    if (!openRegularFile(f, noteTo ? &settled : nullptr)) // a drawing: the reader keeps its own checks
         throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
+    if (settled != Recovery::None) // said where the drawing's other notes go
+        noteTo->appendTranscript(QStringLiteral("\r\n") + recoveryText(settled, path));
     // Mapped, the file is read in place, guarded: another program cutting
     // it meanwhile makes it read short, never kills the program. A drawing
     // changed while read is refused, not read half old, half new.

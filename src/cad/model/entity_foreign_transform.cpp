@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelvor::cad {
@@ -57,7 +58,15 @@ struct Walk {
         const KeptGroup* k = take(code);
         return k ? *number(*k) : 0;
     }
-    int count(int code) { return int(value(code)); }
+    // one outside int is refused where it is read, as a missing group is
+    int count(int code)
+    {
+        const double v = value(code);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        ok = false;
+        return 0;
+    }
     void skip(int code) { take(code); }
     void skipIf(int code)
     {

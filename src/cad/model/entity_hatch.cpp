@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelvor::cad {
@@ -33,6 +34,16 @@ struct Cursor {
         ok = v.has_value();
         return v.value_or(0);
     }
+    // A whole number the file gives (a count, flags, a kind): one outside
+    // int is refused here, where it is read, like a missing group.
+    int whole(int code)
+    {
+        const double v = take(code);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        ok = false;
+        return 0;
+    }
     bool at(int code) const { return ok && i < g.size() && g[i].code == code; }
 };
 
@@ -40,10 +51,10 @@ struct Cursor {
 // within them).
 std::vector<Pt2> splineEdge(Cursor& c, std::vector<Pt2>* hull)
 {
-    const int degree = int(c.take(94));
+    const int degree = c.whole(94);
     const bool rational = c.take(73) != 0;
     c.take(74);
-    const int knots = int(c.take(95)), controls = int(c.take(96));
+    const int knots = c.whole(95), controls = c.whole(96);
     std::vector<double> knot, weight;
     for (int k = 0; k < knots && c.ok; ++k)
         knot.push_back(c.take(40));
@@ -56,7 +67,7 @@ std::vector<Pt2> splineEdge(Cursor& c, std::vector<Pt2>* hull)
     }
     std::vector<Pt2> fit;
     if (c.at(97))
-        for (int k = int(c.take(97)); k > 0 && c.ok; --k) {
+        for (int k = c.whole(97); k > 0 && c.ok; --k) {
             const double x = c.take(11), y = c.take(21);
             fit.push_back({x, y});
         }
@@ -92,13 +103,13 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
     Cursor c{g};
     while (c.i < g.size() && g[c.i].code != 91)
         ++c.i;
-    const int paths = int(c.take(91));
+    const int paths = c.whole(91);
     for (int p = 0; p < paths && c.ok; ++p) {
-        const int flags = int(c.take(92));
+        const int flags = c.whole(92);
         if (flags & 2) { // a polyline
             const bool bulged = c.take(72) != 0;
             const bool closed = c.take(73) != 0;
-            const int n = int(c.take(93));
+            const int n = c.whole(93);
             // each vertex joined to the last by the last's bulge, as it is read
             Chain chain{{}, true};
             chain.pts.reserve(std::min(g.size(), size_t(std::max(0, n))));
@@ -122,10 +133,10 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
             }
             out.push_back(std::move(chain));
         } else {
-            const int edges = int(c.take(93));
+            const int edges = c.whole(93);
             Chain loop{{}, true};
             for (int k = 0; k < edges && c.ok; ++k) {
-                const int type = int(c.take(72));
+                const int type = c.whole(72);
                 if (type == 1) {
                     const double x0 = c.take(10), y0 = c.take(20), x1 = c.take(11), y1 = c.take(21);
                     if (c.ok)
@@ -173,7 +184,7 @@ void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullpt
             if (!loop.pts.empty())
                 out.push_back(std::move(loop));
         }
-        const int sources = int(c.take(97));
+        const int sources = c.whole(97);
         for (int k = 0; k < sources && c.ok; ++k)
             if (c.at(330))
                 ++c.i;

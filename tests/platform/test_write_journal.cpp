@@ -1,0 +1,318 @@
+// A write in place meets other programs: one that saves the file after our
+// write was killed, one whose save lands while ours is under way, in place
+// or by renaming onto the name. Theirs is never undone or overwritten in
+// silence, and nothing of ours is left beside the file.
+#include "platform/atomic_file.h"
+#include "platform/errors.h"
+#include "platform/regular_file.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <functional>
+#include <optional>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kelvor;
+
+namespace {
+
+const QByteArray kOld = QByteArray(3 << 20, 'o') + "old end";
+const QByteArray kFresh = QByteArray(5 << 19, 'n') + "new end";
+
+// A drawing with a second name, so that a save writes into the file itself.
+struct Shared {
+    test::TempHome home;
+    QString target = home.path(QStringLiteral("d:\\drawing.dxf"));
+    QString also = home.path(QStringLiteral("d:\\also.dxf"));
+    Shared()
+    {
+        test::writeBytes(target, kOld);
+        EXPECT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(also).constData()), 0);
+    }
+    QStringList ours() const
+    {
+        QStringList out;
+        for (const QString& e : QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            if (e.startsWith(QStringLiteral(".kelvor-")))
+                out << e;
+        return out;
+    }
+};
+
+int killAtCall = 0;
+WriteStep killAtStep;
+int killWhenMet(WriteStep step)
+{
+    if (step == killAtStep && --killAtCall == 0)
+        ::raise(SIGKILL);
+    return 0;
+}
+
+// A child process writes kFresh over the target and is killed at the
+// call-th meeting of the step.
+void killedWhileWriting(const QString& target, WriteStep step, int call)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        killAtStep = step;
+        killAtCall = call;
+        setWriteFault(killWhenMet);
+        try {
+            writeFileBytes(target, kFresh);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at its step";
+}
+
+std::vector<std::pair<Recovery, QString>> heard;
+void hear(Recovery what, const QString& path)
+{
+    heard.emplace_back(what, path);
+}
+
+struct Listening {
+    Listening()
+    {
+        heard.clear();
+        setRecoveryListener(hear);
+    }
+    ~Listening() { setRecoveryListener(nullptr); }
+};
+
+QByteArray openedBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(openRegularFile(f)) << qPrintable(path);
+    return f.readAll();
+}
+
+// Another program's save: the same file rewritten, or a new one renamed
+// onto the name.
+void theirSaveInPlace(const QString& target, const QByteArray& bytes)
+{
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void theirSaveByRename(const QString& target, const QByteArray& bytes)
+{
+    const QString copy = target + QStringLiteral(".theirs");
+    test::writeBytes(copy, bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()), 0);
+}
+
+} // namespace
+
+TEST(WriteJournal, AKilledWriteIsUndoneOnlyOverWhatItLeft)
+{
+    QByteArray longer = kFresh;
+    longer[200000] = 'x';
+    const struct {
+        const char* name;
+        std::function<QByteArray()> theirs; // null: nobody saved after the kill
+        Recovery said;
+    } cases[] = {
+        {"nobody saved since", nullptr, Recovery::Recovered},
+        {"their small save in place", [] { return QByteArray("their drawing\r\n"); }, Recovery::SetAside},
+        {"their save as long as ours, one byte apart", [&] { return longer; }, Recovery::SetAside},
+        {"their save as long as the old one", [] { return QByteArray(kOld.size(), 't'); }, Recovery::SetAside},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        killedWhileWriting(s.target, WriteStep::InPlace, 2);
+        const QByteArray theirs = c.theirs ? c.theirs() : kOld;
+        if (c.theirs)
+            theirSaveInPlace(s.target, theirs);
+        const Listening listening;
+        EXPECT_TRUE(openedBytes(s.target) == theirs) << c.name;
+        ASSERT_EQ(heard.size(), 1u) << c.name << ": said once";
+        EXPECT_EQ(heard[0].first, c.said) << c.name;
+        EXPECT_EQ(heard[0].second, QFileInfo(s.target).canonicalFilePath()) << c.name;
+        EXPECT_TRUE(test::readBytes(s.also) == theirs) << c.name;
+        const QStringList left = s.ours();
+        if (c.said == Recovery::SetAside) {
+            ASSERT_EQ(left.size(), 1) << c.name << ": " << qPrintable(left.join(u' '));
+            EXPECT_TRUE(left[0].startsWith(QStringLiteral(".kelvor-aside-"))) << c.name;
+        } else {
+            EXPECT_EQ(left, QStringList()) << c.name;
+        }
+        EXPECT_TRUE(openedBytes(s.target) == theirs) << c.name;
+        EXPECT_EQ(heard.size(), 1u) << c.name << ": not said again";
+    }
+}
+
+TEST(WriteJournal, AKilledWriteIsFoundByAnyNameOfTheFileAndLeavesNothingBehind)
+{
+    const struct {
+        const char* name;
+        WriteStep step;
+        int call;
+        bool opensOtherName;
+        bool inPlace;
+    } cases[] = {
+        {"renamed over, killed before its first byte", WriteStep::Write, 1, false, false},
+        {"renamed over, killed before the rename", WriteStep::Rename, 1, false, false},
+        {"in place, killed after the first piece", WriteStep::InPlace, 2, false, true},
+        {"in place, opened by the other name", WriteStep::InPlace, 2, true, true},
+        {"in place, killed as the old bytes were kept", WriteStep::Journal, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString target = home.path(QStringLiteral("d:\\drawing.dxf"));
+        const QString also = home.path(QStringLiteral("d:\\also.dxf"));
+        test::writeBytes(target, kOld);
+        if (c.inPlace) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(also).constData()), 0);
+        }
+        killedWhileWriting(target, c.step, c.call);
+        const Listening listening;
+        EXPECT_TRUE(openedBytes(c.opensOtherName ? also : target) == kOld) << c.name;
+        EXPECT_EQ(heard.size(), c.inPlace ? 1u : 0u) << c.name;
+        QStringList left;
+        for (const QString& e : QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            if (e.startsWith(QStringLiteral(".kelvor-")))
+                left << e;
+        // what the other name's writers made is that name's to sweep
+        if (!c.opensOtherName) {
+            EXPECT_EQ(left, QStringList()) << c.name;
+        } else {
+            for (const QString& e : left)
+                EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-old-"))) << c.name << ": " << qPrintable(e);
+        }
+    }
+}
+
+namespace {
+
+std::function<void()> landing;
+WriteStep landAt;
+int landAtCall = 0;
+int piecesAfter = -1; // of ours, once theirs landed
+int landTheirs(WriteStep step)
+{
+    if (step == WriteStep::InPlace && piecesAfter >= 0)
+        ++piecesAfter;
+    if (step == landAt && --landAtCall == 0) {
+        landing();
+        piecesAfter = 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(WriteJournal, ASaveLandingWhileOursIsWrittenIsKeptAndOursFailsWithThePath)
+{
+    const QByteArray theirs = "their drawing\r\n";
+    const struct {
+        const char* name;
+        WriteStep step;
+        int call;
+        bool byRename;
+        bool expects; // a save over the file as it was read
+    } cases[] = {
+        {"in place as our journal is made", WriteStep::Journal, 1, false, true},
+        {"by rename as our journal is made", WriteStep::Journal, 1, true, true},
+        {"by rename as our journal is made, nothing expected", WriteStep::Journal, 1, true, false},
+        {"by rename while our bytes go in", WriteStep::InPlace, 2, true, false},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        landing = [&] { c.byRename ? theirSaveByRename(s.target, theirs) : theirSaveInPlace(s.target, theirs); };
+        landAt = c.step;
+        landAtCall = c.call;
+        piecesAfter = -1;
+        setWriteFault(landTheirs);
+        QString said;
+        int number = 0;
+        try {
+            std::optional<UnchangedWhileSaving> expected;
+            if (c.expects)
+                expected.emplace(s.target, stampOf(s.target));
+            writeFileBytes(s.target, kFresh);
+        } catch (const RunError& e) {
+            number = e.number();
+            said = e.description();
+        }
+        setWriteFault(nullptr);
+        EXPECT_EQ(number, 75) << c.name;
+        EXPECT_TRUE(said.contains(QStringLiteral("drawing.dxf"))) << c.name << ": " << qPrintable(said);
+        EXPECT_TRUE(test::readBytes(s.target) == theirs) << c.name << ": theirs kept";
+        EXPECT_TRUE(test::readBytes(s.also) == (c.byRename ? kOld : theirs)) << c.name << ": the other name";
+        EXPECT_EQ(s.ours(), QStringList()) << c.name;
+        if (c.step == WriteStep::Journal) {
+            EXPECT_EQ(piecesAfter, 0) << c.name << ": not a byte of ours written after theirs";
+        }
+    }
+}
+
+namespace {
+
+QString lockedTarget;
+int lockRefused = -1;
+int tryTheirLock(WriteStep step)
+{
+    if (step != WriteStep::InPlace || lockRefused >= 0)
+        return 0;
+    const int fd = ::open(QFile::encodeName(lockedTarget).constData(), O_RDONLY | O_CLOEXEC);
+    lockRefused = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return 0;
+}
+
+} // namespace
+
+TEST(WriteJournal, AWriteInPlaceHoldsTheFilesLockSoCarefulProgramsWait)
+{
+    Shared s;
+    lockedTarget = s.target;
+    lockRefused = -1;
+    setWriteFault(tryTheirLock);
+    writeFileBytes(s.target, kFresh);
+    setWriteFault(nullptr);
+    EXPECT_EQ(lockRefused, 1) << "another program's lock while ours wrote";
+    EXPECT_TRUE(test::readBytes(s.also) == kFresh);
+}
+
+TEST(WriteJournal, AJournalCutShortIsNeverPutBack)
+{
+    // Damage to the journal (a disk that lost its end): the file stays as
+    // the killed write left it rather than taking a part of the old bytes.
+    const struct {
+        const char* name;
+        qint64 cut; // bytes taken off the journal's end
+    } cases[] = {
+        {"a byte short", 1},
+        {"a page short", 4096},
+        {"no old bytes at all", qint64(kOld.size())},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        killedWhileWriting(s.target, WriteStep::InPlace, 2);
+        const QByteArray left = test::readBytes(s.target);
+        ASSERT_TRUE(left != kOld && left != kFresh) << c.name << ": the kill cut the file";
+        const QStringList journals = s.ours().filter(QStringLiteral(".kelvor-old-"));
+        ASSERT_EQ(journals.size(), 1) << c.name;
+        const QString journal = QFileInfo(s.target).absolutePath() + QLatin1Char('/') + journals[0];
+        ASSERT_TRUE(QFile::resize(journal, QFileInfo(journal).size() - c.cut)) << c.name;
+        const Listening listening;
+        EXPECT_TRUE(openedBytes(s.target) == left) << c.name << ": left as the kill left it";
+        EXPECT_TRUE(heard.empty()) << c.name;
+    }
+}
