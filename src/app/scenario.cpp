@@ -734,11 +734,8 @@ QString saveDrawing(cad::Application& host, const QString& target)
             // no DWG is ever written: its own stamp would only say "changed"
             if (cad::isDwgName(target))
                 raise(err::PathFileAccess, QStringLiteral("不能保存为 DWG 图形，图形只保存为 DXF：%1").arg(target));
-            std::optional<UnchangedWhileSaving> expected;
-            if (own)
-                expected.emplace(target, doc.diskStamp());
             QDir().mkpath(QFileInfo(target).absolutePath());
-            cad::writeDxf(doc, target);
+            cad::writeDxf(doc, target, cad::DrawingFormat::R2000, own ? doc.diskStamp() : FileStamp{});
             if (own)
                 doc.setDiskStamp(stampOf(target));
         },

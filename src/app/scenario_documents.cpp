@@ -92,11 +92,8 @@ QString saveDocument(doc::Instance& host, const QString& target)
     return savedAndOpenedAgain(
         QStringLiteral("save_document"), QStringLiteral("document"),
         [&] {
-            std::optional<UnchangedWhileSaving> expected;
-            if (own)
-                expected.emplace(target, d.stamp);
             QDir().mkpath(QFileInfo(target).absolutePath());
-            doc::writeDocx(target, d);
+            doc::writeDocx(target, d, own ? d.stamp : FileStamp{});
             if (own)
                 d.stamp = stampOf(target);
         },

@@ -133,8 +133,8 @@ quint64 AtomicFile::leftoverNamesSeen()
     return leftoverNames.load();
 }
 
-AtomicFile::AtomicFile(const QString& nativePath, Open when)
-    : target_(nativePath), late_(when == Open::Late)
+AtomicFile::AtomicFile(const QString& nativePath, Open when, const FileStamp& expected)
+    : target_(nativePath), late_(when == Open::Late), given_(nativePath), expected_(expected)
 {
     if (!late_)
         open();
@@ -164,7 +164,7 @@ void AtomicFile::open()
         raise(err::PathFileAccess);
     if (exists && settleKilledWrite(target_) == Recovery::Recovered)
         ::stat(paths::nativeName(target_).constData(), &old);
-    expects_ = UnchangedWhileSaving::take(target_, expectedPath_, expected_);
+    checkExpected(-1);
     removeOldLeftovers(folder);
     fd_ = createBeside(folder, temporaryPrefix(fi.fileName()), 0666, temp_);
     if (fd_ < 0)
@@ -309,12 +309,12 @@ void AtomicFile::commit()
 // landed while this one was written is not overwritten.
 void AtomicFile::checkExpected(int fd)
 {
-    if (!expects_ || (fd >= 0 ? stillAsStamped(fd, expected_) : stillAsStamped(target_, expected_)))
+    if (!expected_.known() || (fd >= 0 ? stillAsStamped(fd, expected_) : stillAsStamped(target_, expected_)))
         return;
     if (fd >= 0)
         ::close(fd);
     discard();
-    throw ChangedOnDisk(expectedPath_);
+    throw ChangedOnDisk(given_);
 }
 
 bool AtomicFile::nameHoldsTarget() const
@@ -372,7 +372,7 @@ void AtomicFile::commitInPlace()
         discard();
         throw ChangedOnDisk(target_);
     }
-    if (expects_ && !stillAsStamped(target, expected_)) {
+    if (expected_.known() && !stillAsStamped(target, expected_)) {
         giveUp(false);
         checkExpected(target);
     }

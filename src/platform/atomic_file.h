@@ -43,10 +43,11 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace, Journal };
 // looks again that the name still holds the file it writes: when another
 // file was renamed onto it, the save fails with ChangedOnDisk and the path.
 //
-// A save that expects the file as it was read (UnchangedWhileSaving) is
-// checked again at the last moment: before the rename, or right before the
-// first byte written in place. A change seen then fails it with
-// ChangedOnDisk, the file left as the other program wrote it.
+// A save over the file as it was read gives its stamp (`expected`): the
+// file is checked at once, and again at the last moment, before the rename
+// or right before the first byte written in place. A change seen fails the
+// save with ChangedOnDisk and the path as given, the file left as the other
+// program wrote it. An unknown stamp expects nothing.
 //
 // Errors: 76 when the folder is missing, 75 when the target is no regular
 // file, is read-only or one the running user may not write, or the file
@@ -58,7 +59,7 @@ public:
     // commit()), so a writer that never commits a small file makes nothing,
     // and fails where it would first have written.
     enum class Open { Now, Late };
-    explicit AtomicFile(const QString& nativePath, Open when = Open::Now);
+    explicit AtomicFile(const QString& nativePath, Open when = Open::Now, const FileStamp& expected = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -99,9 +100,8 @@ private:
     QByteArray buffer_;
     bool inPlace_ = false;
     quint64 dev_ = 0, ino_ = 0; // the target written in place
-    bool expects_ = false;      // a save over the file as it was read
-    QString expectedPath_;
-    FileStamp expected_;
+    QString given_;       // the path as the caller named it
+    FileStamp expected_;  // the file as it was read, when known
 };
 
 // Copies a file whole or not at all: the bytes go through an AtomicFile, so

@@ -1,7 +1,6 @@
 #include "folder_entries.h"
 
-#include "paths.h"
-#include "text_file.h"
+#include "native_name.h"
 #include "text_rule.h"
 
 #include <QDir>

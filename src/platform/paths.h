@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "native_name.h"
+
 namespace kelvor::paths {
 
 // Where the program keeps its files. Every location can be overridden by an
@@ -61,16 +63,6 @@ QString shown(const QString& path);
 // are. So a folder of the program's own joined with "\" and a name reads
 // one way wherever the message was put together.
 QString shownInText(const QString& text);
-
-// The bytes that name a native path in the file system, for opening,
-// creating or renaming it: the path's UTF-8, save that a part of it that is
-// there only in GBK bytes (a name from an archive made on Windows, which a
-// listing shows read as GBK, folders::ordinaryFiles) is given by those
-// bytes. So a file is opened by the name a listing showed for it.
-QByteArray nativeName(const QString& nativePath);
-// Whether anything is at the native path (a link followed), by nativeName:
-// the check before opening, where QFileInfo would miss such a name.
-bool exists(const QString& nativePath);
 
 // True for "X:" texts and paths that start with a drive letter.
 bool isDrivePath(const QString& path);

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -71,18 +70,6 @@ int openRegular(const QString& nativePath)
     return fd;
 }
 
-thread_local UnchangedWhileSaving* currentSave = nullptr;
-
-// The file a path names on disk, links resolved, by its bytes: a name held
-// in GBK bytes has no canonical QString path.
-QByteArray realName(const QString& nativePath)
-{
-    char* real = ::realpath(paths::nativeName(nativePath).constData(), nullptr);
-    const QByteArray name(real);
-    std::free(real);
-    return name;
-}
-
 } // namespace
 
 FileStamp stampOf(const QString& nativePath)
@@ -136,34 +123,6 @@ void checkUnchanged(const QString& nativePath, const FileStamp& stamped)
 {
     if (!stillAsStamped(nativePath, stamped))
         throw ChangedOnDisk(nativePath);
-}
-
-UnchangedWhileSaving::UnchangedWhileSaving(const QString& nativePath, const FileStamp& stamped)
-    : path_(nativePath)
-    , stamped_(stamped)
-{
-    checkUnchanged(nativePath, stamped);
-    outer_ = currentSave;
-    currentSave = this;
-}
-
-UnchangedWhileSaving::~UnchangedWhileSaving()
-{
-    currentSave = outer_;
-}
-
-bool UnchangedWhileSaving::take(const QString& nativePath, QString& path, FileStamp& stamped)
-{
-    UnchangedWhileSaving* s = currentSave;
-    if (!s || s->taken_ || !s->stamped_.known())
-        return false;
-    const QByteArray mine = realName(s->path_);
-    if (mine.isEmpty() || mine != realName(nativePath))
-        return false;
-    s->taken_ = true;
-    path = s->path_;
-    stamped = s->stamped_;
-    return true;
 }
 
 bool isRegularFile(const QString& nativePath)

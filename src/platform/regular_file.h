@@ -51,29 +51,6 @@ void checkUnchanged(const QString& nativePath, const FileStamp& stamped);
 bool stillAsStamped(int fd, const FileStamp& stamped);
 bool stillAsStamped(const QString& nativePath, const FileStamp& stamped);
 
-// While alive, a save over the file at the path on this thread expects it
-// as stamped: checked at once (checkUnchanged), and again by the AtomicFile
-// that replaces it at the last moment, before its rename or before the
-// first byte written in place, so that another program's save landing
-// during a long write is not overwritten either.
-class UnchangedWhileSaving {
-public:
-    UnchangedWhileSaving(const QString& nativePath, const FileStamp& stamped);
-    ~UnchangedWhileSaving();
-    UnchangedWhileSaving(const UnchangedWhileSaving&) = delete;
-    UnchangedWhileSaving& operator=(const UnchangedWhileSaving&) = delete;
-
-    // The expectation of this thread for the file at the path, taken once:
-    // the first write over it is the save, later ones are its own.
-    static bool take(const QString& nativePath, QString& path, FileStamp& stamped);
-
-private:
-    QString path_;
-    FileStamp stamped_;
-    bool taken_ = false;
-    UnchangedWhileSaving* outer_ = nullptr;
-};
-
 // True when the path names a regular file; nothing is opened.
 bool isRegularFile(const QString& nativePath);
 

@@ -1,6 +1,7 @@
 #include "scripted.h"
 
 #include "paths.h"
+#include "text_file.h"
 
 #include <algorithm>
 

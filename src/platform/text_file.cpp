@@ -13,91 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 namespace kelvor {
-
-namespace {
-
-struct Iconv {
-    iconv_t cd;
-    Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Iconv() { if (cd != iconv_t(-1)) iconv_close(cd); }
-};
-
-} // namespace
-
-QByteArray encodeGbk(const QString& text)
-{
-    // Encode one code point at a time so that a character outside GBK
-    // becomes "?" as the Windows ANSI conversion does.
-    thread_local Iconv cv("GBK", "UTF-8");
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    const QByteArray utf8 = text.toUtf8();
-    const char* p = utf8.constData();
-    const char* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            out.append(char(c));
-            ++p;
-            continue;
-        }
-        int len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
-        if (p + len > end)
-            len = int(end - p);
-        char buf[8];
-        char* inp = const_cast<char*>(p);
-        size_t inLeft = size_t(len);
-        char* outp = buf;
-        size_t outLeft = sizeof buf;
-        iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cv.cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0)
-            out.append('?');
-        else
-            out.append(buf, qsizetype(sizeof buf - outLeft));
-        p += len;
-    }
-    return out;
-}
-
-QString decodeGbk(const QByteArray& bytes)
-{
-    thread_local Iconv cv("UTF-8", "GBK");
-    QString out;
-    out.reserve(bytes.size());
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    QByteArray run;
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            out.append(QChar(c));
-            ++p;
-            continue;
-        }
-        if (c == 0x80 || c == 0xFF || p + 1 >= end) {
-            out.append(QChar(0xFFFD));
-            ++p;
-            continue;
-        }
-        char buf[8];
-        char* inp = const_cast<char*>(p);
-        size_t inLeft = 2;
-        char* outp = buf;
-        size_t outLeft = sizeof buf;
-        iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cv.cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) {
-            out.append(QChar(0xFFFD));
-            ++p;
-        } else {
-            out.append(QString::fromUtf8(buf, qsizetype(sizeof buf - outLeft)));
-            p += 2;
-        }
-    }
-    return out;
-}
 
 void TextReader::takeBytes(const QByteArray& bytes)
 {
@@ -284,6 +201,18 @@ bool textFileExists(const QString& path)
     return fi.exists() && fi.isFile();
 }
 
+QString textWindowMissing(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return QString();
+    if (!textFileExists(path))
+        return QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path));
+    // never shown empty, where a save would put nothing in its place
+    if (QFileInfo(paths::resolve(path)).size() > kWholeTextLimit)
+        return QStringLiteral("文件过大：") + paths::toWindows(paths::resolve(path));
+    return QString();
+}
+
 namespace {
 
 QString writerTarget(const QString& path)
@@ -336,9 +265,9 @@ void writeTextLines(const QString& path, const QStringList& lines)
     w.commit();
 }
 
-void writeFileBytes(const QString& path, const QByteArray& bytes)
+void writeFileBytes(const QString& path, const QByteArray& bytes, const FileStamp& expected)
 {
-    AtomicFile f(paths::resolve(path));
+    AtomicFile f(paths::resolve(path), AtomicFile::Open::Now, expected);
     f.write(bytes);
     f.commit();
 }

@@ -11,11 +11,9 @@ namespace kelvor {
 class RunError;
 class Ui;
 
-// All text files the program writes are code page 936 (GBK) with CR LF
-// line ends and no byte-order mark. Column widths count characters of the
-// decoded text, never bytes.
-QByteArray encodeGbk(const QString& text);
-QString decodeGbk(const QByteArray& bytes);
+// All text files the program writes are code page 936 (GBK, encodeGbk) with
+// CR LF line ends and no byte-order mark. Column widths count characters of
+// the decoded text, never bytes.
 
 // Reads a text file line by line, by the reading rule (text_rule.h). A line ends at CR LF, at a lone CR or at a
 // lone LF. Paths go through paths::resolve, so "d:\watch.txt" works.
@@ -85,6 +83,10 @@ void showUnwritten(Ui& ui, const QString& path);
 QStringList readTextLinesUnchecked(const QString& path);
 QString readTextFileUnchecked(const QString& path);
 bool textFileExists(const QString& path);
+// What the text window says in a box of its own in place of a file that is
+// not there ("找不到文件：" and the path); "" when it can show the file or no
+// file is named (a new, untitled text).
+QString textWindowMissing(const QString& path);
 
 // Writes a text file through an AtomicFile, so a failure never leaves half a
 // file over a good one. The bytes are encoded straight into the AtomicFile,
@@ -116,6 +118,7 @@ private:
 // Convenience: the lines, each followed by CR LF, written atomically.
 void writeTextLines(const QString& path, const QStringList& lines);
 // Replaces the file with exactly these bytes, atomically.
-void writeFileBytes(const QString& path, const QByteArray& bytes);
+// `expected`: the file as it was read, for a save over it (AtomicFile).
+void writeFileBytes(const QString& path, const QByteArray& bytes, const FileStamp& expected = {});
 
 } // namespace kelvor

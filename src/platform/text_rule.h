@@ -45,6 +45,12 @@ constexpr bool isControlCode(char32_t c)
 bool holdsControlBytes(QByteArrayView bytes);
 bool holdsControls(QStringView text);
 
+// Code page 936 both ways: a character outside GBK becomes "?", as the
+// Windows ANSI conversion makes it; a byte pair that is no GBK character
+// reads as U+FFFD.
+QByteArray encodeGbk(const QString& text);
+QString decodeGbk(const QByteArray& bytes);
+
 // The text of bytes that are all GBK characters, or of valid UTF-8; no
 // value when a byte is none.
 std::optional<QString> gbkText(QByteArrayView bytes);

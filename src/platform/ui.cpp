@@ -1,11 +1,5 @@
 #include "ui.h"
 
-#include "paths.h"
-#include "text_file.h"
-#include "text_limit.h"
-
-#include <QFileInfo>
-
 namespace kelvor {
 
 QString applicationTitle()
@@ -59,18 +53,6 @@ QString answerName(Answer answer)
     case Answer::Yes: return QStringLiteral("Yes");
     case Answer::No: return QStringLiteral("No");
     }
-    return QString();
-}
-
-QString textWindowMissing(const QString& path)
-{
-    if (path.trimmed().isEmpty())
-        return QString();
-    if (!textFileExists(path))
-        return QStringLiteral("找不到文件：") + paths::toWindows(paths::resolve(path));
-    // never shown empty, where a save would put nothing in its place
-    if (QFileInfo(paths::resolve(path)).size() > kWholeTextLimit)
-        return QStringLiteral("文件过大：") + paths::toWindows(paths::resolve(path));
     return QString();
 }
 

@@ -22,10 +22,6 @@ QString iconName(Icon icon);        // "none", "critical", "question", "exclamat
 QString buttonsName(Buttons buttons); // "OK", "OKCancel", "AbortRetryIgnore", "YesNoCancel", "YesNo", "RetryCancel"
 QString answerName(Answer answer);  // "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"
 
-// What the text window says in a box of its own in place of a file that is
-// not there ("找不到文件：" and the path); "" when it can show the file or no
-// file is named (a new, untitled text).
-QString textWindowMissing(const QString& path);
 
 struct FileDialogRequest {
     QString title;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 
 using namespace kelvor;
@@ -143,6 +144,36 @@ TEST(DxfRoundTrip, AnUnheldPointerIsNoNewHandle)
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0})->Handle(), seed) << "line " << i;
     EXPECT_TRUE(dxfBytes(*doc).contains("360\r\n" + seed.toLatin1() + "\r\n"));
+}
+
+// An R12 file gives the height of a flat entity in a group of its own (38):
+// the points it left at 0 are at that height, and the save says so in their
+// own groups. The comparison of the whole drawing above reads both files
+// with one reader, which takes the group 38 the same way either side.
+TEST(DxfRoundTrip, AnR12HeightRaisesTheFlatPoints)
+{
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QList<QByteArray> lines = test::linesOf(dxfBytes(*readDxf(dir.filePath(QStringLiteral("elevation.dxf")))));
+    std::map<QByteArray, std::vector<double>> heights; // of each kind, its z groups
+    QByteArray kind;
+    bool inEntities = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed(), value = lines[i + 1].trimmed();
+        if (code == "2" && value == "ENTITIES")
+            inEntities = true;
+        else if (inEntities && code == "0")
+            kind = value;
+        else if (inEntities && (code == "30" || code == "31" || code == "32" || code == "33"))
+            heights[kind].push_back(value.toDouble());
+    }
+    for (const char* k : {"CIRCLE", "ARC", "TEXT", "INSERT", "ATTRIB", "SOLID", "TRACE", "ATTDEF"}) {
+        const std::vector<double>& z = heights[k];
+        EXPECT_FALSE(z.empty()) << k << ": no height written";
+        for (const double h : z)
+            EXPECT_EQ(h, 5.0) << k;
+    }
 }
 
 // The angles (groups 50 and 51) of a DXF file's entities, in file order,

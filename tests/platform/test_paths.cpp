@@ -258,9 +258,9 @@ TEST(Paths, NamesInGbkBytesAreListedAndOpenedByTheNameShown)
     // landed meanwhile, a name in GBK bytes as any other
     {
         const QString sheet = home.path(test::u("d:\\g\\图幅.DWG"));
-        UnchangedWhileSaving expected(sheet, stampOf(sheet));
+        const FileStamp expected = stampOf(sheet);
         ASSERT_TRUE(writeAt(folder + "\xCD\xBC\xB7\xF9.DWG", "another program's save\r\n"));
-        EXPECT_THROW(writeTextLines(test::u("d:\\g\\图幅.DWG"), {QStringLiteral("ours")}), ChangedOnDisk);
+        EXPECT_THROW(writeFileBytes(test::u("d:\\g\\图幅.DWG"), "ours\r\n", expected), ChangedOnDisk);
         EXPECT_EQ(bytesAt(folder + "\xCD\xBC\xB7\xF9.DWG"), QByteArray("another program's save\r\n"));
     }
     // a name that is there in UTF-8 is that one, even with a GBK twin

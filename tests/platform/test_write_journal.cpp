@@ -242,10 +242,7 @@ TEST(WriteJournal, ASaveLandingWhileOursIsWrittenIsKeptAndOursFailsWithThePath)
         QString said;
         int number = 0;
         try {
-            std::optional<UnchangedWhileSaving> expected;
-            if (c.expects)
-                expected.emplace(s.target, stampOf(s.target));
-            writeFileBytes(s.target, kFresh);
+            writeFileBytes(s.target, kFresh, c.expects ? stampOf(s.target) : FileStamp{});
         } catch (const RunError& e) {
             number = e.number();
             said = e.description();

@@ -126,6 +126,32 @@ QString Block::InsertableBlock(const QString& name)
     return def->Name();
 }
 
+namespace {
+
+// Writes the drawing over its file; `expected`: the file as it was read,
+// for a save that must not overwrite another program's.
+void saveDrawing(Document& d, const FileStamp& expected)
+{
+    if (d.FullName().isEmpty())
+        d.setFullName(QDir(paths::windir()).filePath(d.Name()));
+    if (!isDwgName(d.FullName())) {
+        writeDxf(d, d.FullName(), d.format(), expected);
+        d.setDiskStamp(stampOf(d.FullName()));
+        d.markSaved();
+        return;
+    }
+    // no DWG is ever written: the drawing goes on as the DXF beside it
+    const QString dxf = drawingPath(d.FullName());
+    writeDxf(d, dxf, d.format(), expected);
+    d.setFullName(dxf);
+    d.setDiskStamp(stampOf(dxf));
+    d.markSaved();
+    if (d.host())
+        d.host()->appendTranscript(QStringLiteral("\r\n已另存为 DXF 图形：%1\r\n").arg(paths::shown(dxf)));
+}
+
+} // namespace
+
 void Document::Save()
 {
     // Another program's edit (a second copy on a shared drive) is not
@@ -136,30 +162,12 @@ void Document::Save()
     const QString target = isDwgName(fullName_) ? drawingPath(fullName_) : fullName_;
     if (isDwgName(fullName_) && !diskStamp_.known() && isRegularFile(target))
         throw ChangedOnDisk(target); // written since the DWG was read
-    std::optional<UnchangedWhileSaving> expected;
-    if (!fullName_.isEmpty())
-        expected.emplace(target, diskStamp_);
-    SaveOverChanges();
+    saveDrawing(*this, fullName_.isEmpty() ? FileStamp{} : diskStamp_);
 }
 
 void Document::SaveOverChanges()
 {
-    if (fullName_.isEmpty())
-        fullName_ = QDir(paths::windir()).filePath(Name());
-    if (!isDwgName(fullName_)) {
-        writeDxf(*this, fullName_, format_);
-        diskStamp_ = stampOf(fullName_);
-        markSaved();
-        return;
-    }
-    // no DWG is ever written: the drawing goes on as the DXF beside it
-    const QString dxf = drawingPath(fullName_);
-    writeDxf(*this, dxf, format_);
-    fullName_ = dxf;
-    diskStamp_ = stampOf(dxf);
-    markSaved();
-    if (host_)
-        host_->appendTranscript(QStringLiteral("\r\n已另存为 DXF 图形：%1\r\n").arg(paths::shown(dxf)));
+    saveDrawing(*this, {});
 }
 
 void Document::SaveAs(const QString& path, DrawingFormat format)

@@ -29,7 +29,9 @@ std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* ho
                                        const QString& name = QStringLiteral("drawing"));
 QByteArray dxfBytes(Document& doc, DrawingFormat format = DrawingFormat::R2000);
 // Writes atomically: the old file stays whole when writing fails.
-void writeDxf(Document& doc, const QString& path, DrawingFormat format = DrawingFormat::R2000);
+// `expected`: the file as it was read, for a save over it (AtomicFile).
+void writeDxf(Document& doc, const QString& path, DrawingFormat format = DrawingFormat::R2000,
+              const FileStamp& expected = {});
 
 // The reader's refusal: fail::Failed, described by its Chinese reason
 // ("第 12 行：文件在 EOF 标记之前结束，不完整", "文件不存在"), which names no

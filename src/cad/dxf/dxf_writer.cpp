@@ -316,10 +316,10 @@ QByteArray dxfBytes(Document& doc, DrawingFormat format)
     return all;
 }
 
-void writeDxf(Document& doc, const QString& path, DrawingFormat format)
+void writeDxf(Document& doc, const QString& path, DrawingFormat format, const FileStamp& expected)
 {
     try {
-        AtomicFile file(paths::resolve(path));
+        AtomicFile file(paths::resolve(path), AtomicFile::Open::Now, expected);
         const FileProgress& progress = fileProgress();
         qint64 done = 0;
         Writer(doc, format, [&](const QByteArray& piece) {

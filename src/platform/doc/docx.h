@@ -27,7 +27,8 @@ Document readDocxBytes(const QByteArray& bytes, const QString& name = QString(),
 QByteArray docxBytes(const Document& doc, const QByteArray& original = QByteArray());
 // Written atomically (temporary file, then rename), over the file it was
 // read from as well.
-void writeDocx(const QString& path, const Document& doc);
+// `expected`: the file as it was read, for a save over it (AtomicFile).
+void writeDocx(const QString& path, const Document& doc, const FileStamp& expected = {});
 
 // The document part alone (for tests and the fuzzing harness).
 Fragment parseDocumentXml(const QByteArray& xml, bool* lossy);

@@ -376,7 +376,7 @@ QByteArray docxBytes(const Document& doc, const QByteArray& original)
     return buildZipPackage(entries);
 }
 
-void writeDocx(const QString& path, const Document& doc)
+void writeDocx(const QString& path, const Document& doc, const FileStamp& expected)
 {
     QByteArray original;
     if (!doc.package && !doc.path.isEmpty()) {
@@ -384,7 +384,7 @@ void writeDocx(const QString& path, const Document& doc)
         if (f.open(QIODevice::ReadOnly)) // a document package, bytes for the zip reader
             original = f.read(ZipPackage::DefaultLimit);
     }
-    writeFileBytes(path, docxBytes(doc, original));
+    writeFileBytes(path, docxBytes(doc, original), expected);
 }
 
 } // namespace kelvor::doc

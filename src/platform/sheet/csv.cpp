@@ -136,9 +136,9 @@ Workbook readCsv(const QString& path)
     return book;
 }
 
-void writeCsv(const Workbook& book, const QString& path)
+void writeCsv(const Workbook& book, const QString& path, const FileStamp& expected)
 {
-    writeFileBytes(path, csvBytes(book.activeSheet()));
+    writeFileBytes(path, csvBytes(book.activeSheet()), expected);
 }
 
 bool isCsvPath(const QString& path)
@@ -151,12 +151,12 @@ Workbook readWorkbook(const QString& path)
     return isCsvPath(path) ? readCsv(path) : readXlsx(path);
 }
 
-void writeWorkbook(const Workbook& book, const QString& path)
+void writeWorkbook(const Workbook& book, const QString& path, const FileStamp& expected)
 {
     if (isCsvPath(path))
-        writeCsv(book, path);
+        writeCsv(book, path, expected);
     else
-        writeXlsx(book, path);
+        writeXlsx(book, path, expected);
 }
 
 } // namespace kelvor::sheet

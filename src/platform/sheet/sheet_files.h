@@ -20,7 +20,7 @@ namespace kelvor::sheet {
 // error values as their text.
 Workbook readXlsx(const QString& path);
 Workbook readXlsxBytes(const QByteArray& bytes, const QString& name = QString());
-void writeXlsx(const Workbook& book, const QString& path);
+void writeXlsx(const Workbook& book, const QString& path, const FileStamp& expected = {});
 QByteArray xlsxBytes(const Workbook& book);
 
 // CSV in UTF-8 (a byte-order mark is written, and skipped when read): the
@@ -31,12 +31,13 @@ QByteArray xlsxBytes(const Workbook& book);
 // stay texts.
 Workbook readCsv(const QString& path);
 Workbook readCsvBytes(const QByteArray& bytes, const QString& sheetName = QStringLiteral("Sheet1"));
-void writeCsv(const Workbook& book, const QString& path);
+void writeCsv(const Workbook& book, const QString& path, const FileStamp& expected = {});
 QByteArray csvBytes(const Sheet& sheet);
 
 // By the file's extension: ".csv" is CSV, anything else .xlsx.
 Workbook readWorkbook(const QString& path);
-void writeWorkbook(const Workbook& book, const QString& path);
+// `expected`: the file as it was read, for a save over it (AtomicFile).
+void writeWorkbook(const Workbook& book, const QString& path, const FileStamp& expected = {});
 bool isCsvPath(const QString& path);
 
 // The shortest text that reads back as the same double ("12.5", "1e-05").

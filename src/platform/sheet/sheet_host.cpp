@@ -109,10 +109,10 @@ QString SheetHost::askName(Ui& ui, const QString& title) const
     return ui.saveFile(r);
 }
 
-QString SheetHost::writeTo(const QString& path)
+QString SheetHost::writeTo(const QString& path, const FileStamp& expected)
 {
     target_ = path;
-    writeWorkbook(*book_, path);
+    writeWorkbook(*book_, path, expected);
     book_->path = path;
     book_->stamp = stampOf(paths::resolve(path));
     if (!savesWhole(*book_))
@@ -140,8 +140,7 @@ QString SheetHost::save(Ui& ui)
         }
         return writeTo(name);
     }
-    const UnchangedWhileSaving expected(paths::resolve(book_->path), book_->stamp);
-    return writeTo(book_->path);
+    return writeTo(book_->path, book_->stamp);
 }
 
 QString SheetHost::saveOverChanges()

@@ -65,7 +65,7 @@ private:
     const Sheet& activeSheetOrFail() const;
     Sheet& activeSheetOrFail();
     QString askName(Ui& ui, const QString& title) const;
-    QString writeTo(const QString& path);
+    QString writeTo(const QString& path, const FileStamp& expected = {});
     void notify()
     {
         if (changed)

@@ -284,9 +284,9 @@ QByteArray xlsxBytes(const Workbook& book)
     return buildZipPackage(entries);
 }
 
-void writeXlsx(const Workbook& book, const QString& path)
+void writeXlsx(const Workbook& book, const QString& path, const FileStamp& expected)
 {
-    writeFileBytes(path, xlsxBytes(book));
+    writeFileBytes(path, xlsxBytes(book), expected);
 }
 
 } // namespace kelvor::sheet

@@ -228,14 +228,13 @@ bool DocumentWindow::saveDocument(doc::Document& d)
     saveAskingOverChanges(
         host_->shared().ui ? *host_->shared().ui : fallback, overwriteChangedQuestion(QStringLiteral("Kelvor 文档"), native),
         [&] {
-            const UnchangedWhileSaving expected(native, d.stamp);
-            saved = saveDocumentAs(d, d.path);
+            saved = saveDocumentAs(d, d.path, d.stamp);
         },
         [&] { saved = saveDocumentAs(d, d.path); });
     return saved;
 }
 
-bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)
+bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path, const FileStamp& expected)
 {
     const QString native = paths::resolve(path);
     // Writing over the file it came from would drop what the model does not keep.
@@ -244,7 +243,7 @@ bool DocumentWindow::saveDocumentAs(doc::Document& d, const QString& path)
         return !chosen.isEmpty() && chosen != path && saveDocumentAs(d, chosen);
     }
     try {
-        doc::writeDocx(native, d);
+        doc::writeDocx(native, d, expected);
     } catch (const ChangedOnDisk&) {
         throw; // a save over the file as read: the caller asks
     } catch (const RunError& e) {

@@ -46,7 +46,7 @@ protected:
 private:
     class Host;
     bool saveDocument(doc::Document& d);
-    bool saveDocumentAs(doc::Document& d, const QString& path);
+    bool saveDocumentAs(doc::Document& d, const QString& path, const FileStamp& expected = {});
     void refresh();
     void openChosen();
     void saveChosen();
