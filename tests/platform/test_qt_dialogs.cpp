@@ -131,6 +131,34 @@ QTreeView* listing(QFileDialog& dialog, int entries)
     return view && view->model()->rowCount(view->rootIndex()) == entries ? view : nullptr;
 }
 
+// A dialog left open would wait for a person for ever: after ten seconds
+// every one still open is closed and the row fails, naming what it showed.
+class ModalLimit {
+public:
+    explicit ModalLimit(std::string row)
+        : row_(std::move(row))
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
+                QWidget* w = QApplication::activeModalWidget();
+                const auto* box = qobject_cast<QMessageBox*>(w);
+                ADD_FAILURE() << row_ << ": still open after ten seconds: " << w->metaObject()->className() << " \""
+                              << (box ? box->text() : w->windowTitle()).toStdString() << "\"";
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+                else
+                    w->close();
+            }
+        });
+        timer_.start(10000);
+    }
+
+private:
+    std::string row_;
+    QTimer timer_;
+};
+
 // English a person would read: words of Latin letters, once accelerators
 // ("(&N)") are taken out.
 bool readsEnglish(QString text)
@@ -368,6 +396,7 @@ TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
             if (d->isVisible()) // a folder typed: the dialog stays
                 d->reject();
         });
+        const ModalLimit limit(c.name);
         FileDialogRequest r;
         r.filter = QStringLiteral("所有文件(*.*)|*.*");
         const QString chosen =
