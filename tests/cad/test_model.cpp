@@ -162,18 +162,19 @@ TEST(CadEntities, TextBoundingBoxFollowsTheWidthRule)
 TEST(CadEntities, MTextBoxIsThatOfItsDrawnLetters)
 {
     // Format codes are no letters: the box and the drawn lines hold only
-    // the text, 0.6 of the height per Latin character, 1 per Chinese one,
-    // lines 1.5 heights apart, hanging from the insertion at the top left.
+    // the text, each Latin letter as wide as the sans font sets it, a
+    // Chinese one a height, lines 5/3 heights apart, hanging from the
+    // insertion at the top left.
     const struct {
         const char* name;
         QString raw;
         QStringList lines;
         double units; // the widest line, in heights
     } cases[] = {
-        {"plain", QStringLiteral("ABC"), {QStringLiteral("ABC")}, 1.8},
-        {"a font code", QStringLiteral("{\\fSimSun|b0;ABC}"), {QStringLiteral("ABC")}, 1.8},
+        {"plain", QStringLiteral("ABC"), {QStringLiteral("ABC")}, 0.938 + 0.941 + 0.958},
+        {"a font code", QStringLiteral("{\\fSimSun|b0;ABC}"), {QStringLiteral("ABC")}, 0.938 + 0.941 + 0.958},
         {"a colour code and a paragraph", QStringLiteral("{\\C1;J1-J2}\\P宗地"),
-         {QStringLiteral("J1-J2"), QStringLiteral("宗地")}, 3.0},
+         {QStringLiteral("J1-J2"), QStringLiteral("宗地")}, 0.405 + 0.873 + 0.495 + 0.405 + 0.873},
     };
     const double h = 2;
     for (const auto& c : cases) {
@@ -182,11 +183,105 @@ TEST(CadEntities, MTextBoxIsThatOfItsDrawnLetters)
             drawn << l.text;
         EXPECT_EQ(drawn, c.lines) << c.name;
         const std::array<Pt2, 4> box = mtextBox(c.raw, {10, 20}, h, 0, 1, 0).corners();
-        const double tall = h + 1.5 * h * double(c.lines.size() - 1);
+        const double tall = h + 5.0 / 3.0 * h * double(c.lines.size() - 1);
         EXPECT_NEAR(box[0].x, 10, 1e-9) << c.name;
         EXPECT_NEAR(box[0].y, 20 - tall, 1e-9) << c.name;
         EXPECT_NEAR(box[2].x, 10 + c.units * h, 1e-9) << c.name;
         EXPECT_NEAR(box[2].y, 20, 1e-9) << c.name;
+    }
+}
+
+// Where each run of an mtext stands (its lower left from the insertion,
+// in heights of 1): wrapped between words at its box's width, lines 5/3
+// of their height times the spacing factor apart, heights and places in
+// the line by their codes, fractions stacked.
+TEST(CadEntities, MTextLaysItsRunsOut)
+{
+    const double aabb = 2 * 0.841 + 0.436 + 2 * 0.871; // "aa bb"
+    const struct {
+        const char* name;
+        QString raw;
+        double width, spacing;
+        int attachment;
+        QStringList texts;
+        std::vector<Pt2> at;
+    } cases[] = {
+        {"wrapped at the width", QStringLiteral("aa bb cc"), 5, 1, 1,
+         {QStringLiteral("aa bb"), QStringLiteral("cc")}, {{0, -1}, {0, -1 - 5.0 / 3}}},
+        {"a word past the width alone", QStringLiteral("aabbccaabbcc dd"), 2, 1, 1,
+         {QStringLiteral("aabbccaabbcc"), QStringLiteral("dd")}, {{0, -1}, {0, -1 - 5.0 / 3}}},
+        {"no break at a space kept together", QStringLiteral("aa\\~bb cc"), 4, 1, 1,
+         {QStringLiteral("aa\u00a0bb"), QStringLiteral("cc")}, {{0, -1}, {0, -1 - 5.0 / 3}}},
+        {"paragraphs 1.5 times as far apart", QStringLiteral("aa\\Pbb"), 0, 1.5, 1,
+         {QStringLiteral("aa"), QStringLiteral("bb")}, {{0, -1}, {0, -1 - 2.5}}},
+        {"an empty paragraph keeps its line", QStringLiteral("aa\\P\\Pbb"), 0, 1, 1,
+         {QStringLiteral("aa"), QString(), QStringLiteral("bb")}, {{0, -1}, {0, -1 - 5.0 / 3}, {0, -1 - 10.0 / 3}}},
+        {"a taller group lowers its line", QStringLiteral("{\\H2x;aa} bb\\Pcc"), 0, 1, 1,
+         {QStringLiteral("aa"), QStringLiteral(" bb"), QStringLiteral("cc")},
+         {{0, -2}, {2 * 0.841 * 2, -2}, {0, -5.0 / 3 * 2 - 1}}},
+        {"a run set in the middle of its line", QStringLiteral("{\\H2x;aa}\\A1; bb"), 0, 1, 1,
+         {QStringLiteral("aa"), QStringLiteral(" bb")}, {{0, -2}, {2 * 0.841 * 2, -1.5}}},
+        {"a run set at the top of its line", QStringLiteral("{\\H2x;aa}\\A2; bb"), 0, 1, 1,
+         {QStringLiteral("aa"), QStringLiteral(" bb")}, {{0, -2}, {2 * 0.841 * 2, -1}}},
+        {"a fraction over its bar", QStringLiteral("\\S1/22;"), 0, 1, 1,
+         {QStringLiteral("1"), QStringLiteral("22")}, {{0.873 / 2, -1}, {0, -2.4}}},
+        {"hung by its middle centre", QStringLiteral("aa bb\\Pcc"), 10, 1, 5,
+         {QStringLiteral("aa bb"), QStringLiteral("cc")},
+         {{-aabb / 2, (1 + 5.0 / 3) / 2 - 1}, {-0.730, (1 + 5.0 / 3) / 2 - 1 - 5.0 / 3}}},
+    };
+    for (const auto& c : cases) {
+        const MTextLayout l = layMTextWhole(c.raw, {0, 0}, {1, c.width, c.attachment, 0, c.spacing});
+        QStringList texts;
+        for (const TextLine& r : l.runs)
+            texts << r.text;
+        EXPECT_EQ(texts, c.texts) << c.name;
+        for (size_t i = 0; i < std::min(l.runs.size(), c.at.size()); ++i) {
+            EXPECT_NEAR(l.runs[i].x0, c.at[i].x, 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(l.runs[i].y0, c.at[i].y, 1e-9) << c.name << " " << i;
+        }
+    }
+}
+
+// Codes colour what follows to the end of their group; under- and
+// overlines and a fraction's bar are drawn in their text's colour.
+TEST(CadEntities, MTextCodesColourAndRule)
+{
+    const MTextLayout l = layMTextWhole(QStringLiteral("{\\C1;\\Lred\\l} plain \\c255;\\Oblue\\o \\S1/2;"), {0, 0}, {});
+    ASSERT_EQ(l.runs.size(), 6u); // red, plain, blue, the space after, the fraction's two parts
+    EXPECT_EQ(l.runs[0].colour, (TextColour{1, -1}));
+    EXPECT_TRUE(l.runs[1].colour.own());
+    EXPECT_EQ(l.runs[2].colour, (TextColour{-1, 255}));
+    ASSERT_EQ(l.rules.size(), 3u);
+    EXPECT_EQ(l.rules[0].colour, (TextColour{1, -1}));
+    EXPECT_NEAR(l.rules[0].a.y - l.runs[0].y0, -0.2, 1e-9); // a fifth of the height below the baseline
+    EXPECT_NEAR(l.rules[1].a.y - l.runs[2].y0, 1.2, 1e-9);  // and above the letters
+    EXPECT_NEAR(l.rules[2].a.y - l.runs[5].y0, 1.2, 1e-9); // between the fraction's parts
+}
+
+// A pick on a wrapped note's second line, or on its last letter, finds
+// it, on screen and in the drawing; one beside its lines finds nothing.
+TEST(CadEntities, APickOnAWrappedNotesLaterLineFindsIt)
+{
+    Host h;
+    Entity* m = h.ms().AddMText({0, 0, 0}, 20, QStringLiteral("aaaa bbbb cccc dddd"));
+    DrawingScene scene;
+    scene.setDocument(&h.doc());
+    const MTextLayout l = layMTextWhole(m->TextString(), {0, 0}, {m->Height(), 20, 1, 0, 1});
+    ASSERT_GE(l.runs.size(), 2u);
+    const auto second = l.runs[1].corners();
+    const struct {
+        const char* where;
+        Point at;
+        bool hit;
+    } cases[] = {
+        {"in the second line", {(second[0].x + second[2].x) / 2, (second[0].y + second[2].y) / 2, 0}, true},
+        {"on the last letter", {second[1].x - 0.01, second[1].y + 0.01, 0}, true},
+        {"past the second line's end", {second[1].x + 5, second[1].y + 0.01, 0}, false},
+        {"where the one line would run on", {30, -0.5, 0}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scene.pick(c.at, 0.001) == m, c.hit) << c.where;
+        EXPECT_EQ(entityAt(h.doc(), c.at, 0.001) == m, c.hit) << c.where;
     }
 }
 
@@ -503,6 +598,12 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
              return t;
          }},
         {"mtext of a format code", [](Host& h) { return h.ms().AddMText({0, 0, 0}, 0, QStringLiteral("{\\fSimSun|b0;ABC}")); }},
+        {"mtext wrapped at its width, spaced by its factor",
+         [](Host& h) {
+             Entity* m = h.ms().AddMText({7, 3, 0}, 20, QStringLiteral("J12 to J14 closed within 1:15000 {\\H2x;checked}"));
+             m->data().rareMut().extra.push_back({44, QStringLiteral("1.5")});
+             return m;
+         }},
         {"mtext of two paragraphs",
          [](Host& h) { return h.ms().AddMText({7, 3, 0}, 0, QStringLiteral("\\H2;宗地\\P{\\C1;J1-J2}")); }},
         {"lightweight polyline, bulged and closed",

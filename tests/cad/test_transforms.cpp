@@ -142,6 +142,15 @@ Points textCorners(const Entity& e)
     return s.empty() ? Points{} : s[0].pts;
 }
 
+// An mtext's frame: the box its lines wrap in (no part of what it shows), which a transform carries
+// whole (its letters keep their proportions under an uneven scale).
+Points mtextFrame(const Entity& e)
+{
+    const auto q = mtextBox(e.TextString(), p2v(e.InsertionPoint()), e.Height(), e.Width(), e.AttachmentPoint(),
+                            e.Rotation()).corners();
+    return {q.begin(), q.end()};
+}
+
 Points ellipsePoints(const Entity& e)
 {
     const Pt2 c = pairs(e, 10).at(0), m = pairs(e, 11).at(0);
@@ -295,7 +304,7 @@ const Kind kinds[] = {
     {"arc", [](Block& b) { return b.AddArc({2, 2, 0}, 1.5, 0.3, 2.0); },
      [](const Entity& e) { return arcPoints3(p2v(e.Center()), e.Radius(), e.StartAngle(), e.EndAngle()); }, false, 1},
     {"text", [](Block& b) { return b.AddText(QStringLiteral("AB"), {1, 1, 0}, 2); }, textCorners},
-    {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, textCorners, true, 0, nullptr,
+    {"mtext", [](Block& b) { return b.AddMText({1, 5, 0}, 6, QStringLiteral("AB")); }, mtextFrame, true, 4, nullptr,
      [](const Entity& e) { return Snaps{{64, p2v(e.InsertionPoint())}}; }, 1, true, "TEXT"},
     {"lightweight polyline with an arc",
      [](Block& b) { return test::lw(b, {0, 0, 4, 0, 4, 3}, false, {0.5}); }, polylinePoints, false},

@@ -23,17 +23,19 @@ namespace {
 constexpr int kSide = 256;
 constexpr double kView[4] = {0, 0, 100, 100};
 
-// Pixels where something is drawn on a dark background.
+// Pixels where something is drawn on a dark background: in any channel,
+// or in one (0 red, 1 green, 2 blue), which tells colours apart.
 struct Ink {
     std::vector<bool> on;
-    explicit Ink(const QImage& image)
+    explicit Ink(const QImage& image, int channel = -1)
         : on(size_t(kSide) * kSide)
     {
         const QImage im = image.convertToFormat(QImage::Format_RGB32).scaled(kSide, kSide);
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const QRgb c = im.pixel(x, y);
-                on[size_t(y) * kSide + x] = std::max({qRed(c), qGreen(c), qBlue(c)}) > 60;
+                const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+                on[size_t(y) * kSide + x] = (channel < 0 ? std::max({v[0], v[1], v[2]}) : v[channel]) > 60;
             }
     }
     // Whether ink lies within r pixels of (x, y).
@@ -62,10 +64,11 @@ struct Ink {
     bool blank() const { return std::none_of(on.begin(), on.end(), [](bool b) { return b; }); }
 };
 
-// Two pictures agree when no more than this part of either's ink lies over
-// two pixels from the other's: a line a pixel off, or an antialiased edge,
-// passes; an outline for a fill, a pattern at another angle or spacing, a
-// missing entity or straight pieces for a curve do not.
+// Two pictures agree when no more than this part of either's ink, in any
+// channel, lies over two pixels from the other's: a line a pixel off, or an
+// antialiased edge, passes; an outline for a fill, a pattern at another
+// angle or spacing, a missing entity, straight pieces for a curve or
+// another colour do not.
 constexpr int kReach = 2;
 constexpr double kTolerance = 0.06;
 
@@ -75,10 +78,17 @@ struct Difference {
     bool agree() const { return missing <= kTolerance && extra <= kTolerance; }
 };
 
+// The ink of each channel compared on its own: a thing drawn in another
+// colour lacks the ink of a channel, or brings one the other lacks.
 Difference compare(const QImage& ours, const QImage& theirs)
 {
-    const Ink a(ours), b(theirs);
-    return {b.apartFrom(a, kReach), a.apartFrom(b, kReach)};
+    Difference d;
+    for (int channel = 0; channel < 3; ++channel) {
+        const Ink a(ours, channel), b(theirs, channel);
+        d.missing = std::max(d.missing, b.apartFrom(a, kReach));
+        d.extra = std::max(d.extra, a.apartFrom(b, kReach));
+    }
+    return d;
 }
 
 QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
@@ -141,6 +151,9 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"hatch_carried", "hatch_named"},       // a pattern at another angle and spacing
         {"leader", "leader_bare"},              // leaders without their arrowheads
         {"wipeout", "wipeout_unmasked"},        // a wipeout that hides nothing
+        {"mtext_wrap", "mtext_unwrapped"},      // a note run on one line past its box
+        {"mtext_spacing", "mtext_spacing_even"}, // paragraphs at the plain spacing
+        {"colour_true", "colour_indexed"},        // colour indexes for true colours
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -156,7 +169,8 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
     const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below", "spline_controls",
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
-                           "wipeout"};
+                           "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
+                           "colour_true"};
     for (const char* c : cases) {
         const QString name = QString::fromLatin1(c);
         const QImage ours = drawnHere(file(name, ".dxf"));

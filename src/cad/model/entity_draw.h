@@ -37,7 +37,10 @@ public:
     virtual void path(const std::vector<Pt2>& pts, bool closed) = 0;
     // A point entity: its style's mark at the point, turned by angle.
     virtual void mark(const Pt2& at, double angle) = 0;
+    // A line of text in the entity's colour, or in the one its codes gave.
     virtual void text(const TextLine& line) = 0;
+    // A text's under- or overline or a fraction's bar, in its text's colour.
+    virtual void rule(const Pt2& a, const Pt2& b, const TextColour& colour) = 0;
     // A polyline's vertices with their bulges and widths (a plane one's;
     // a 3D polyline is straight and thin). A linetype's pattern starts
     // again at every vertex unless it runs on.

@@ -28,10 +28,28 @@ Quad textQuad(const Entity::Data& d)
     return textLine(d).corners();
 }
 
-Quad mtextQuad(const Entity::Data& d)
+// The line spacing factor (44) kept among the mtext's own groups; 1 when none.
+double mtextSpacing(const Entity::Data& d)
+{
+    for (const RawGroup& g : d.rare().extra)
+        if (g.code == 44) {
+            bool ok = false;
+            const double f = g.value.trimmed().toDouble(&ok);
+            return ok && f >= 0.25 && f <= 4 ? f : 1;
+        }
+    return 1;
+}
+
+MTextLayout mtextLayout(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
-    return cad::mtextBox(x.textString(), p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation).corners();
+    return layMTextWhole(x.textString(), p2(d.v[0]),
+                         {x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation, mtextSpacing(d)});
+}
+
+Quad mtextQuad(const Entity::Data& d)
+{
+    return mtextLayout(d).box.corners();
 }
 
 Shape textShape(const Entity& e)
@@ -44,14 +62,29 @@ Box textBox(const Entity& e)
     return quadBox(textQuad(e.data()));
 }
 
+// What an mtext shows: each run's box and each rule; its box's outline
+// while it shows no letter.
 Shape mtextShape(const Entity& e)
 {
-    return {closedChain(mtextQuad(e.data()))};
+    const MTextLayout l = mtextLayout(e.data());
+    Shape out;
+    for (const TextLine& run : l.runs)
+        if (!run.text.isEmpty())
+            out.push_back(closedChain(run.corners()));
+    for (const MTextLayout::Rule& r : l.rules)
+        out.push_back(Chain{{r.a, r.b}, false});
+    if (out.empty())
+        out.push_back(closedChain(l.box.corners()));
+    return out;
 }
 
 Box mtextEntityBox(const Entity& e)
 {
-    return quadBox(mtextQuad(e.data()));
+    Box b;
+    for (const Chain& c : mtextShape(e))
+        for (const Pt2& q : c.pts)
+            b.add(q.x, q.y);
+    return b;
 }
 
 void textDraw(const Entity& e, DrawSink& s)
@@ -61,10 +94,11 @@ void textDraw(const Entity& e, DrawSink& s)
 
 void mtextDraw(const Entity& e, DrawSink& s)
 {
-    const Entity::Data& d = e.data();
-    for (const TextLine& l : layMText(d.placed().textString(), p2(d.v[0]), d.placed().height, d.rare().mtextWidth,
-                                      d.rare().attachment, d.placed().rotation))
-        s.text(l);
+    const MTextLayout l = mtextLayout(e.data());
+    for (const TextLine& run : l.runs)
+        s.text(run);
+    for (const MTextLayout::Rule& r : l.rules)
+        s.rule(r.a, r.b, r.colour);
 }
 
 // A mirrored text stays readable: it is reflected within its own box
@@ -139,8 +173,7 @@ std::vector<Entity*> explodeMText(const Entity& e, int&)
     const TextStyle* style = std::as_const(e.document().TextStyles()).find(x.style);
     std::vector<Entity*> out;
     EntityAccess access;
-    for (const TextLine& l : layMText(x.textString(), p2(d.v[0]), x.height, d.rare().mtextWidth, d.rare().attachment,
-                                      x.rotation)) {
+    for (const TextLine& l : mtextLayout(d).runs) {
         if (l.text.trimmed().isEmpty())
             continue;
         Entity* t = access.sibling(e, EntityKind::Text, *e.owner());

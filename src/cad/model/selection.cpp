@@ -305,8 +305,10 @@ Entity* entityAt(Document& doc, const Point& p, double reach)
         if ((e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) || e->isErased()
             || !onSelectableLayer(*e, frozen))
             continue;
+        // an mtext shows a box for each run of its lines
         const Shape outline = e->shape();
-        if (!outline.empty() && pointInPolygon({p.x, p.y}, outline.front().pts))
+        if (std::any_of(outline.begin(), outline.end(),
+                        [&](const Chain& c) { return c.closed && pointInPolygon({p.x, p.y}, c.pts); }))
             hits.push_back(e);
     }
     if (hits.empty())

@@ -101,61 +101,427 @@ TextLine layText(const QString& text, const Pt2& insertion, const Pt2& alignment
 
 namespace {
 
-struct MTextBlock {
-    QStringList lines;
-    double w = 0, total = 0, top = 0, left = 0;
-    int col = 0;
+// DejaVu Sans advances over its capital height, for ' ' to '~'.
+constexpr double kAdvance[95] = {
+    0.436, 0.550, 0.631, 1.149, 0.873, 1.303, 1.070, 0.377, 0.535, 0.535, 0.686, 1.149, 0.436, 0.495, 0.436, 0.462,
+    0.873, 0.873, 0.873, 0.873, 0.873, 0.873, 0.873, 0.873, 0.873, 0.873, 0.462, 0.462, 1.149, 1.149, 1.149, 0.728,
+    1.372, 0.938, 0.941, 0.958, 1.056, 0.867, 0.789, 1.063, 1.031, 0.405, 0.405, 0.899, 0.764, 1.183, 1.026, 1.080,
+    0.827, 1.080, 0.953, 0.871, 0.838, 1.004, 0.938, 1.356, 0.940, 0.838, 0.940, 0.535, 0.462, 0.535, 1.149, 0.686,
+    0.686, 0.841, 0.871, 0.730, 0.871, 0.777, 0.483, 0.871, 0.869, 0.381, 0.381, 0.794, 0.381, 1.336, 0.869, 0.753,
+    0.871, 0.871, 0.528, 0.715, 0.538, 0.869, 0.812, 1.122, 0.812, 0.812, 0.720, 0.873, 0.462, 0.873, 1.149};
+
+} // namespace
+
+double mtextUnits(QStringView s)
+{
+    double u = 0;
+    for (QChar c : s) {
+        const char16_t k = c.unicode();
+        u += k >= 32 && k < 127 ? kAdvance[k - 32] : (k == 0xa0 ? kAdvance[0] : (k >= 0x1100 ? 1.0 : 0.87));
+    }
+    return u;
+}
+
+namespace {
+
+// What a format code changes, up to the end of its group.
+struct Form {
+    double h = 1, widthFactor = 1, oblique = 0;
+    TextColour colour;
+    int strokes = 0; // 1 under, 2 over, 4 through
+    int align = 0;   // 0 bottom, 1 middle, 2 top
+    bool operator==(const Form&) const = default;
 };
 
-MTextBlock mtextBlock(const QString& raw, double h, double boxWidth, int attachment)
+// A word (or a piece of one in a form of its own), a space, or a stacked
+// fraction; `glued` when no line may break before it.
+struct Cell {
+    enum Kind { Word, Space, Stack } kind = Word;
+    QString text, lower;
+    QChar stacking;
+    Form form;
+    bool glued = false;
+    double w = 0, tall = 0;
+};
+using Paragraph = std::vector<Cell>;
+
+constexpr double kStackTall = 1.2; // a fraction's height over its two parts'
+
+void measure(Cell& c)
 {
-    MTextBlock b;
-    b.lines = mtextLines(raw);
-    double units = 0;
-    for (const QString& s : b.lines)
-        units = std::max(units, textUnits(s));
-    b.w = boxWidth > 0 ? boxWidth : h * units;
-    b.total = h * (1 + 1.5 * double(b.lines.size() - 1));
-    b.col = (attachment - 1) % 3;
-    const int row = (attachment - 1) / 3; // 0 top (the box below the point), 1 middle, 2 bottom
-    b.top = row == 0 ? 0 : (row == 1 ? b.total / 2 : b.total);
-    b.left = -b.w * b.col / 2.0;
-    return b;
+    const double k = c.form.h * c.form.widthFactor;
+    if (c.kind == Cell::Stack) {
+        const double a = mtextUnits(c.text) * k, b = mtextUnits(c.lower) * k;
+        c.w = c.stacking == QLatin1Char('#') ? a + b : std::max(a, b);
+        c.tall = c.stacking == QLatin1Char('#') ? 2 * c.form.h : kStackTall * 2 * c.form.h;
+        return;
+    }
+    c.w = mtextUnits(c.text) * k;
+    c.tall = c.form.h;
+}
+
+// The codes read into cells, paragraph by paragraph.
+class MTextReader {
+public:
+    MTextReader(const QString& raw, double height)
+        : s_(raw)
+    {
+        form_.h = height;
+    }
+
+    std::vector<Paragraph> read()
+    {
+        while (i_ < s_.size()) {
+            const QChar c = s_.at(i_++);
+            if (c == QLatin1Char('{')) {
+                flush(true);
+                groups_.push_back(form_);
+            } else if (c == QLatin1Char('}')) {
+                flush(true);
+                if (!groups_.empty()) {
+                    form_ = groups_.back();
+                    groups_.pop_back();
+                }
+            } else if (c == QLatin1Char('\\') && i_ < s_.size()) {
+                code(s_.at(i_++));
+            } else if (c == QLatin1Char('%') && s_.mid(i_, 2).size() == 2 && s_.at(i_) == QLatin1Char('%')) {
+                special(s_.at(i_ + 1));
+            } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                space();
+            } else if (c == QLatin1Char('\n')) {
+                paragraph();
+            } else if (c.unicode() >= 32) {
+                word_ += c;
+            }
+        }
+        paragraph();
+        return std::move(out_);
+    }
+
+private:
+    void flush(bool gluedNext)
+    {
+        if (!word_.isEmpty()) {
+            Cell c;
+            c.text = word_;
+            c.form = form_;
+            c.glued = glued_;
+            measure(c);
+            cur_.push_back(std::move(c));
+            word_.clear();
+            glued_ = gluedNext;
+        }
+    }
+    void space()
+    {
+        flush(false);
+        Cell c;
+        c.kind = Cell::Space;
+        c.text = QStringLiteral(" ");
+        c.form = form_;
+        measure(c);
+        cur_.push_back(std::move(c));
+        glued_ = false;
+    }
+    void paragraph()
+    {
+        flush(false);
+        if (cur_.empty()) { // an empty line keeps its height
+            Cell c;
+            c.form = form_;
+            measure(c);
+            cur_.push_back(std::move(c));
+        }
+        out_.push_back(std::move(cur_));
+        cur_.clear();
+        glued_ = false;
+    }
+    // Up to the code's ';' (or the end).
+    QString argument()
+    {
+        const qsizetype semi = s_.indexOf(QLatin1Char(';'), i_);
+        const qsizetype end = semi < 0 ? s_.size() : semi;
+        QString a = s_.mid(i_, end - i_);
+        i_ = semi < 0 ? s_.size() : semi + 1;
+        return a;
+    }
+    // A value, or a factor of the one before when it ends in x.
+    static double valueOr(const QString& a, double before)
+    {
+        bool ok = false;
+        const bool factor = a.endsWith(QLatin1Char('x'));
+        const double v = std::abs((factor ? a.chopped(1) : a).toDouble(&ok));
+        if (!ok || !std::isfinite(v) || v <= 0)
+            return before;
+        return factor ? before * v : v;
+    }
+    void change(const Form& f)
+    {
+        if (f == form_)
+            return;
+        flush(true);
+        form_ = f;
+    }
+    void code(QChar k)
+    {
+        Form f = form_;
+        switch (k.unicode()) {
+        case '\\':
+        case '{':
+        case '}': word_ += k; return;
+        case '~': word_ += QChar(0xa0); return;
+        case 'P':
+        case 'N': paragraph(); return;
+        case 'L': f.strokes |= 1; break;
+        case 'l': f.strokes &= ~1; break;
+        case 'O': f.strokes |= 2; break;
+        case 'o': f.strokes &= ~2; break;
+        case 'K': f.strokes |= 4; break;
+        case 'k': f.strokes &= ~4; break;
+        case 'H': f.h = valueOr(argument(), f.h); break;
+        case 'W': f.widthFactor = valueOr(argument(), f.widthFactor); break;
+        case 'Q': f.oblique = argument().toDouble() * M_PI / 180; break;
+        case 'A': f.align = std::clamp(argument().toInt(), 0, 2); break;
+        case 'C': {
+            const int aci = argument().toInt();
+            if (aci >= 0 && aci <= 256)
+                f.colour = TextColour{aci, -1};
+            break;
+        }
+        case 'c': f.colour = TextColour{-1, qint32(argument().toUInt() & 0xffffff)}; break;
+        case 'S': stack(); return;
+        default: argument(); return; // \f \F \T \p and what else carries an argument
+        }
+        change(f);
+    }
+    void stack()
+    {
+        const QString a = argument();
+        QString upper, lower;
+        QChar how;
+        for (qsizetype j = 0; j < a.size(); ++j) {
+            QChar c = a.at(j);
+            if (c == QLatin1Char('\\') && j + 1 < a.size()) {
+                (how.isNull() ? upper : lower) += a.at(++j);
+                continue;
+            }
+            if (how.isNull() && (c == QLatin1Char('^') || c == QLatin1Char('/') || c == QLatin1Char('#'))) {
+                how = c;
+                continue;
+            }
+            (how.isNull() ? upper : lower) += c;
+        }
+        if (how.isNull()) {
+            word_ += upper;
+            return;
+        }
+        flush(true);
+        Cell c;
+        c.kind = Cell::Stack;
+        c.text = upper.trimmed();
+        c.lower = lower.trimmed();
+        c.stacking = how;
+        c.form = form_;
+        c.glued = glued_;
+        measure(c);
+        cur_.push_back(std::move(c));
+        glued_ = true;
+    }
+    void special(QChar k)
+    {
+        const char16_t sign = k.toLower() == QLatin1Char('d') ? 0xb0
+            : k.toLower() == QLatin1Char('p')                 ? 0xb1
+            : k.toLower() == QLatin1Char('c')                 ? 0xd8
+            : k == QLatin1Char('%')                           ? u'%'
+                                                              : 0;
+        if (!sign) {
+            word_ += QLatin1Char('%');
+            return;
+        }
+        word_ += QChar(sign);
+        i_ += 2;
+    }
+
+    const QString& s_;
+    qsizetype i_ = 0;
+    Form form_;
+    std::vector<Form> groups_;
+    QString word_;
+    bool glued_ = false;
+    Paragraph cur_;
+    std::vector<Paragraph> out_;
+};
+
+// Lines of a paragraph broken between words where the next would pass the
+// width (none when 0); a word longer than the width stands alone.
+std::vector<Paragraph> wrap(Paragraph p, double width)
+{
+    std::vector<Paragraph> lines(1);
+    double used = 0;
+    for (size_t i = 0; i < p.size();) {
+        if (p[i].kind == Cell::Space) {
+            if (!lines.back().empty()) { // a line starts with no space
+                used += p[i].w;
+                lines.back().push_back(std::move(p[i]));
+            }
+            ++i;
+            continue;
+        }
+        size_t j = i + 1; // a word and what is glued to it
+        double w = p[i].w;
+        for (; j < p.size() && p[j].kind != Cell::Space && p[j].glued; ++j)
+            w += p[j].w;
+        if (width > 0 && !lines.back().empty() && used + w > width * (1 + 1e-9)) {
+            while (!lines.back().empty() && lines.back().back().kind == Cell::Space)
+                lines.back().pop_back();
+            lines.emplace_back();
+            used = 0;
+        }
+        for (; i < j; ++i) {
+            used += p[i].w;
+            lines.back().push_back(std::move(p[i]));
+        }
+    }
+    for (Paragraph& l : lines)
+        while (!l.empty() && l.back().kind == Cell::Space)
+            l.pop_back();
+    return lines;
+}
+
+struct Placed {
+    std::vector<Paragraph> lines;
+    std::vector<double> widths, baselines; // baselines below the box's top (negative)
+    double boxWidth = 0, tall = 0;
+};
+
+Placed place(const QString& raw, const MTextForm& f)
+{
+    Placed p;
+    for (Paragraph& para : MTextReader(raw, f.height).read())
+        for (Paragraph& l : wrap(std::move(para), f.boxWidth))
+            p.lines.push_back(std::move(l));
+    double top = 0, baseline = -f.height, widest = 0;
+    for (const Paragraph& line : p.lines) {
+        double w = 0, tall = 0;
+        for (const Cell& c : line) {
+            w += c.w;
+            tall = std::max(tall, c.tall);
+        }
+        baseline = top - tall;
+        top -= tall * f.spacing * 5.0 / 3.0;
+        p.widths.push_back(w);
+        p.baselines.push_back(baseline);
+        widest = std::max(widest, w);
+    }
+    p.boxWidth = f.boxWidth > 0 ? f.boxWidth : widest;
+    p.tall = -baseline;
+    return p;
 }
 
 } // namespace
 
-std::vector<TextLine> layMText(const QString& raw, const Pt2& insertion, double height, double boxWidth,
-                               int attachment, double rotation)
+MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& f)
 {
-    const MTextBlock b = mtextBlock(raw, height, boxWidth, attachment);
-    std::vector<TextLine> out;
-    for (qsizetype i = 0; i < b.lines.size(); ++i) {
+    const Placed p = place(raw, f);
+    const int col = std::clamp(f.attachment - 1, 0, 8) % 3, row = std::clamp(f.attachment - 1, 0, 8) / 3;
+    const double ax = p.boxWidth * col / 2.0, ay = row == 0 ? 0 : (row == 1 ? -p.tall / 2 : -p.tall);
+    MTextLayout out;
+    auto piece = [&](const QString& text, double x, double y, double w, const Form& form) {
         TextLine l;
-        l.text = b.lines[i];
+        l.text = text;
         l.ref = insertion;
-        l.rotation = rotation;
-        l.h = height;
-        l.w = height * textUnits(b.lines[i]);
-        l.x0 = b.left + (b.w - l.w) * b.col / 2.0;
-        l.y0 = b.top - height - 1.5 * height * double(i);
-        out.push_back(std::move(l));
+        l.rotation = f.rotation;
+        l.x0 = x - ax;
+        l.y0 = y - ay;
+        l.w = w;
+        l.h = form.h;
+        l.oblique = form.oblique;
+        l.colour = form.colour;
+        out.runs.push_back(std::move(l));
+    };
+    const double cs = std::cos(f.rotation), sn = std::sin(f.rotation);
+    auto rule = [&](double x0, double y0, double x1, double y1, const TextColour& colour) {
+        auto at = [&](double x, double y) {
+            x -= ax;
+            y -= ay;
+            return Pt2{insertion.x + x * cs - y * sn, insertion.y + x * sn + y * cs};
+        };
+        out.rules.push_back({at(x0, y0), at(x1, y1), colour});
+    };
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const Paragraph& line = p.lines[i];
+        const double base = p.baselines[i];
+        double tall = 0;
+        for (const Cell& c : line)
+            tall = std::max(tall, c.tall);
+        double x = (p.boxWidth - p.widths[i]) * col / 2.0;
+        if (line.empty() || (line.size() == 1 && line[0].kind == Cell::Word && line[0].text.isEmpty())) {
+            Form plain;
+            plain.h = f.height;
+            piece(QString(), x, base, 0, line.empty() ? plain : line[0].form);
+            continue;
+        }
+        for (size_t k = 0; k < line.size();) {
+            const Cell& c = line[k];
+            const double lift = c.form.align == 0 ? 0 : (tall - c.tall) * (c.form.align == 1 ? 0.5 : 1);
+            if (c.kind == Cell::Stack) {
+                const double k1 = c.form.h * c.form.widthFactor;
+                const double a = mtextUnits(c.text) * k1, b = mtextUnits(c.lower) * k1;
+                if (c.stacking == QLatin1Char('#')) {
+                    piece(c.text, x, base + lift + c.form.h, a, c.form);
+                    piece(c.lower, x + a, base + lift, b, c.form);
+                    const double d = std::min(c.w, c.tall) / 2;
+                    rule(x + a - d, base + lift + c.form.h - d, x + a + d, base + lift + c.form.h + d, c.form.colour);
+                } else {
+                    piece(c.text, x + (c.w - a) / 2, base + lift + c.tall - c.form.h, a, c.form);
+                    piece(c.lower, x + (c.w - b) / 2, base + lift, b, c.form);
+                    if (c.stacking == QLatin1Char('/'))
+                        rule(x, base + lift + c.tall / 2, x + c.w, base + lift + c.tall / 2, c.form.colour);
+                }
+                x += c.w;
+                ++k;
+                continue;
+            }
+            // a run: the cells that follow in the same form, spaces among them
+            QString text;
+            double w = 0;
+            size_t j = k;
+            for (; j < line.size() && line[j].kind != Cell::Stack && line[j].form == c.form; ++j) {
+                text += line[j].text;
+                w += line[j].w;
+            }
+            piece(text, x, base + lift, w, c.form);
+            const double gap = c.form.h / 5;
+            if (c.form.strokes & 1)
+                rule(x, base + lift - gap, x + w, base + lift - gap, c.form.colour);
+            if (c.form.strokes & 2)
+                rule(x, base + lift + c.form.h + gap, x + w, base + lift + c.form.h + gap, c.form.colour);
+            if (c.form.strokes & 4)
+                rule(x, base + lift + c.form.h / 2, x + w, base + lift + c.form.h / 2, c.form.colour);
+            x += w;
+            k = j;
+        }
     }
+    TextLine& b = out.box;
+    b.ref = insertion;
+    b.rotation = f.rotation;
+    b.x0 = -ax;
+    b.y0 = -p.tall - ay;
+    b.w = p.boxWidth;
+    b.h = p.tall;
     return out;
 }
 
-TextLine mtextBox(const QString& raw, const Pt2& insertion, double height, double boxWidth, int attachment,
-                  double rotation)
+std::vector<TextLine> layMText(const QString& raw, const Pt2& insertion, double height, double boxWidth,
+                               int attachment, double rotation, double spacing)
 {
-    const MTextBlock b = mtextBlock(raw, height, boxWidth, attachment);
-    TextLine l;
-    l.ref = insertion;
-    l.rotation = rotation;
-    l.x0 = b.left;
-    l.y0 = b.top - b.total;
-    l.w = b.w;
-    l.h = b.total;
-    return l;
+    return layMTextWhole(raw, insertion, {height, boxWidth, attachment, rotation, spacing}).runs;
+}
+
+TextLine mtextBox(const QString& raw, const Pt2& insertion, double height, double boxWidth, int attachment,
+                  double rotation, double spacing)
+{
+    return layMTextWhole(raw, insertion, {height, boxWidth, attachment, rotation, spacing}).box;
 }
 
 } // namespace kelvor::cad

@@ -36,12 +36,28 @@ double textUnits(const QString& s);
 // Mtext as plain lines: paragraph breaks split, format codes dropped.
 QStringList mtextLines(const QString& raw);
 
+// Width of mtext letters in heights, as a proportional sans font (DejaVu
+// Sans, which ezdxf's drawing add-on draws notes with) sets them: each
+// printable ASCII character its own advance over the capital height, a
+// character beyond U+10FF 1, any other 0.87. Notes wrap by these widths.
+double mtextUnits(QStringView s);
+
+// A colour a piece of text takes from its format codes: none (the
+// entity's), an index (0 ByBlock, 256 ByLayer), or a true colour 0xRRGGBB.
+struct TextColour {
+    int aci = -1;
+    qint32 rgb = -1;
+    bool own() const { return aci < 0 && rgb < 0; }
+    bool operator==(const TextColour&) const = default;
+};
+
 // One line of text: its box, w by h, stands with its lower left at (x0, y0)
 // from ref along a baseline turned by rotation.
 struct TextLine {
     QString text;
     Pt2 ref;
     double rotation = 0, x0 = 0, y0 = 0, w = 0, h = 0, oblique = 0;
+    TextColour colour;
     // The line's own units (u along the baseline from the box's lower left,
     // v up, leaning by the oblique angle) onto the drawing.
     PlaneMap frame() const;
@@ -58,14 +74,42 @@ struct TextLine {
 TextLine layText(const QString& text, const Pt2& insertion, const Pt2& alignment, double height,
                  double widthFactor, double rotation, double oblique, int hAlign, int vAlign);
 
-// A multi-line text's lines: 1.5 heights apart, each as wide as its plain
-// characters, within a box as wide as `boxWidth` (the widest line when 0)
-// that stands at the insertion point by its attachment (1-9, rows from the
-// top, columns from the left).
+// How a multi-line text is set: its letters' height, its box's width (0:
+// as wide as its widest line, no wrapping), its attachment (1-9, rows from
+// the top, columns from the left), its rotation (radians) and its line
+// spacing factor (group 44).
+struct MTextForm {
+    double height = 1, boxWidth = 0;
+    int attachment = 1;
+    double rotation = 0, spacing = 1;
+};
+
+// An mtext laid out as the CAD program sets it. Paragraphs (\P, \N) wrap
+// at the box's width between words. Each line is as tall as its tallest
+// part and stands on its baseline at its foot; the next line's top is 5/3
+// of that height times the spacing factor below its top. Format codes change what follows
+// up to the end of their {} group: \H height (a factor with x), \W width,
+// \C index and \c true colour, \L \O \K under-, over- and strike-through
+// lines, \A a run's place in its line (0 bottom, 1 middle, 2 top), \Q lean;
+// \f \F fonts, \T tracking and \p paragraph forms are read and not used.
+// \S stacks a fraction (a^b, a/b with its bar, a#b slanted) of two parts of
+// the height, 1.2 times their heights tall; %%d %%p %%c are the degree,
+// plus-minus and diameter signs.
+struct MTextLayout {
+    std::vector<TextLine> runs; // each of one form, in reading order; an empty line is an empty run
+    struct Rule {
+        Pt2 a, b;
+        TextColour colour;
+    };
+    std::vector<Rule> rules; // under-, over- and strike-through lines, fraction bars
+    TextLine box;            // the box they stand in (its corners; no text)
+};
+MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& form);
+
+// Its runs alone, and its box alone.
 std::vector<TextLine> layMText(const QString& raw, const Pt2& insertion, double height, double boxWidth,
-                               int attachment, double rotation);
-// The box those lines stand in, as the corners of a TextLine.
+                               int attachment, double rotation, double spacing = 1);
 TextLine mtextBox(const QString& raw, const Pt2& insertion, double height, double boxWidth, int attachment,
-                  double rotation);
+                  double rotation, double spacing = 1);
 
 } // namespace kelvor::cad

@@ -85,6 +85,32 @@ QImage pictureOf(cad::Document& doc, const QString& name)
 
 } // namespace
 
+std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common)
+{
+    for (const cad::KeptGroup& g : kept) {
+        if (common && g.code == 100)
+            break;
+        if (g.code == 420) {
+            bool ok = false;
+            const qint64 v = g.value.trimmed().toLongLong(&ok);
+            if (ok && v >= 0)
+                return qRgb(int(v >> 16) & 0xff, int(v >> 8) & 0xff, int(v) & 0xff);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QRgb> trueColour(const cad::Entity& e)
+{
+    const cad::Entity::Data& d = e.data();
+    if (!d.hasRare())
+        return std::nullopt;
+    for (const cad::KeptInPlace& k : d.rare().kept)
+        if (k.group.code == 420)
+            return trueColour(cad::KeptGroups{k.group});
+    return e.kind() == EntityKind::Foreign ? trueColour(d.rare().foreignBody, true) : std::nullopt;
+}
+
 quint64 layerFingerprint(cad::Document& doc)
 {
     quint64 h = 1469598103934665603ull;
@@ -95,6 +121,7 @@ quint64 layerFingerprint(cad::Document& doc)
         mix(l.LayerOn ? 3 : 5);
         mix(l.Freeze ? 7 : 11);
         mix(qHash(l.Linetype));
+        mix(trueColour(l.kept).value_or(0x1000000));
     }
     // what every item is built with: linetype scale and patterns, image frames
     mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
@@ -322,7 +349,9 @@ struct Builder final : cad::DrawSink {
         if (!l.shown)
             return;
         const int aci = e->Color();
-        const QRgb colour = aci == cad::ColorByLayer ? aciColour(l.aci)
+        const std::optional<QRgb> own = trueColour(*e);
+        const QRgb colour = own                      ? *own
+            : aci == cad::ColorByLayer                ? l.colour
             : aci == cad::ColorByBlock                ? (depth > 0 ? parentColour : aciColour(7))
                                                       : aciColour(aci);
         const double ltscale = e->data().ltscale;
@@ -350,7 +379,24 @@ struct Builder final : cad::DrawSink {
         m.width = angle + std::atan2(cur.t.c, cur.t.a);
     }
 
-    void text(const cad::TextLine& line) override { placeText(line, cur.t, cur.colour); }
+    // A colour a text's codes gave: an index, ByLayer, ByBlock or a true colour.
+    QRgb colourOf(const cad::TextColour& c) const
+    {
+        if (c.rgb >= 0)
+            return qRgb((c.rgb >> 16) & 0xff, (c.rgb >> 8) & 0xff, c.rgb & 0xff);
+        if (c.aci < 0 || c.aci == cad::ColorByBlock)
+            return cur.colour;
+        return c.aci == cad::ColorByLayer ? layers.of(cur.layer).colour : aciColour(c.aci);
+    }
+
+    void text(const cad::TextLine& line) override { placeText(line, cur.t, colourOf(line.colour)); }
+
+    void rule(const Pt2& a, const Pt2& b, const cad::TextColour& colour) override
+    {
+        const std::vector<double> dashes = std::exchange(cur.dashes, {}); // as its letters, never dashed
+        path({a, b}, false, colourOf(colour), cur.t);
+        cur.dashes = dashes;
+    }
 
     void polyline(const std::vector<cad::Vertex>& v, bool closed, bool plane, bool patternRunsOn) override
     {
@@ -432,7 +478,7 @@ struct Builder final : cad::DrawSink {
         const Layers::L l = layers.of(layer);
         if (!l.shown)
             return;
-        const QRgb c = aci == cad::ColorByLayer ? aciColour(l.aci) : (aci == 0 ? cur.colour : aciColour(aci));
+        const QRgb c = aci == cad::ColorByLayer ? l.colour : (aci == 0 ? cur.colour : aciColour(aci));
         placeText(line, cur.t, c);
     }
 

@@ -9,8 +9,16 @@
 #include "platform/text_file.h"
 
 #include <QHash>
+#include <optional>
 
 namespace kelvor::scene {
+
+// The true colour (420) among groups kept as read, up to the first
+// subclass marker when `common` (a kind kept whole keeps its own groups
+// after the common ones).
+std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common = false);
+// An entity's true colour, which stands before its colour index.
+std::optional<QRgb> trueColour(const cad::Entity& e);
 
 // What every item is built with: each layer's colour, visibility and
 // linetype, the linetypes' patterns and texts, the image frames.
@@ -19,6 +27,7 @@ struct Layers {
         int aci = 7;
         bool shown = true;
         QString linetype = QStringLiteral("Continuous");
+        QRgb colour = aciColour(7); // its true colour (420), else its index's
     };
     QHash<QString, L> byName;
     QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
@@ -28,7 +37,8 @@ struct Layers {
     explicit Layers(cad::Document& doc)
     {
         for (const cad::Layer& l : std::as_const(doc.Layers()).items())
-            byName.insert(l.Name.toUpper(), L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0, l.Linetype});
+            byName.insert(l.Name.toUpper(), L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0, l.Linetype,
+                                               trueColour(l.kept).value_or(aciColour(l.Color))});
         const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
         for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
             std::vector<double> p;
