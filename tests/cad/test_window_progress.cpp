@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -30,8 +32,21 @@ struct Rows : Host {
             addLine(i);
         showing({0, 0}, {200, 100});
         win.setProgressDelay(0);
+        win.setProgressEvery(0);
     }
     void addLine(int i) { ms().AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0}); }
+    // The lines no longer where addLine put them, or gone, or added.
+    int changed()
+    {
+        const int count = ms().Count();
+        int n = std::abs(count - kLines);
+        for (int i = 0; i < std::min(count, kLines); ++i) {
+            const Entity* e = ms().Item(i);
+            const Entity::Data& d = e->data();
+            n += e->isErased() || d.v[0].x != i % 200 || d.v[0].y != i / 200 || d.v[1].x != i % 200 + 0.5;
+        }
+        return n;
+    }
     QString history() const { return win.commandHistory()->toPlainText(); }
 };
 
@@ -132,23 +147,23 @@ TEST(CadWindowProgress, EscStopsALongChangeAndLeavesTheDrawingAsItWas)
         for (const QString& a : c.after)
             h.person.type(a);
         WorkWatch watch(h.win);
-        int escs = 0;
+        // Esc once the change is well under way: what it did so far is taken back
+        constexpr int kEscAt = 100;
+        int shows = 0;
+        int changedAtEsc = -1;
         watch.whileShown = [&] {
-            if (escs++ == 0)
-                QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+            if (++shows != kEscAt)
+                return;
+            changedAtEsc = h.changed();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
         };
         h.win.commandInput()->setText(QString::fromLatin1(c.command));
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
         watch.timer.stop();
 
-        EXPECT_GT(escs, 0) << c.command << ": the change ran past the progress delay";
+        EXPECT_GT(changedAtEsc, 0) << c.command << ": Esc came after " << shows << " of " << kEscAt << " steps shown";
         EXPECT_EQ(h.ms().Count(), Rows::kLines) << c.command;
-        int moved = 0;
-        for (int i = 0; i < h.ms().Count(); ++i) {
-            const Entity::Data& d = h.ms().Item(i)->data();
-            moved += d.v[0].x != i % 200 || d.v[0].y != i / 200 || d.v[1].x != i % 200 + 0.5;
-        }
-        EXPECT_EQ(moved, 0) << c.command;
+        EXPECT_EQ(h.changed(), 0) << c.command;
         EXPECT_TRUE(h.history().contains(QStringLiteral("*取消*"))) << c.command << "\n" << h.history().toStdString();
         EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << c.command;
     }

@@ -195,8 +195,8 @@ void CadHostWindow::movedRigidly(cad::Document& doc, const std::vector<cad::Enti
 }
 
 namespace {
-// How often a long command's progress is shown, milliseconds.
-constexpr qint64 kWorkShownEvery = 100;
+// How often work that lets events through is stepped along, milliseconds.
+constexpr int kWorkStepEvery = 100;
 // Paints what waits, the person's input set aside; true when Esc was among it.
 bool paintWatchingEsc();
 }
@@ -206,7 +206,7 @@ void CadHostWindow::workStep()
     if (!workClock_.isValid())
         return; // a question waits: the person's time
     const qint64 now = workClock_.elapsed();
-    if (now < progressDelay_ || (workShownAt_ >= 0 && now - workShownAt_ < kWorkShownEvery))
+    if (now < progressDelay_ || (workShownAt_ >= 0 && now - workShownAt_ < progressEvery_))
         return;
     if (workShownAt_ < 0)
         view_->holdFrame(true); // the panel over the drawing as it was: a full paint each step would double the work
@@ -226,7 +226,7 @@ void CadHostWindow::startWork(const QString& name)
     workClock_.start();
     // work that changes nothing is seen where it reads a file, waits for a
     // DWG's conversion or lets events through (DoEvents)
-    workTimer_.start(int(kWorkShownEvery));
+    workTimer_.start(kWorkStepEvery);
     cad::setFileProgress([this](qint64, qint64) { workStep(); });
     workDwg_.emplace([this] {
         workStep();

@@ -68,6 +68,9 @@ public:
     // drawing's own view once they take longer than this (milliseconds;
     // tests make it 0).
     void setProgressDelay(int ms) { progressDelay_ = ms; }
+    // Shown again no sooner than this after it was last shown (tests make
+    // it 0: each step shows it, however fast the build).
+    void setProgressEvery(int ms) { progressEvery_ = ms; }
 
     // A menu item's macro: leading Esc characters cancel the question
     // waiting, a blank or ';' is Enter; a macro without a closing Enter is
@@ -184,6 +187,7 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     int progressDelay_ = 500;
+    int progressEvery_ = 100;
     QElapsedTimer workClock_; // valid while a command the person gave runs, between its questions
     QTimer workTimer_;        // steps the work along when it lets events through
     std::optional<cad::DwgWaitingScope> workDwg_;
