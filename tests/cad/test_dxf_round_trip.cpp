@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <iostream>
 #include <map>
 #include <string>
@@ -50,20 +51,27 @@ QString savedTwice(const QString& input, const QString& first, const QString& se
     return QString();
 }
 
-// Opens `input`, saves it, saves the save again; what ezdxf reads otherwise
-// and whether the second save differs, "" when neither.
-QString roundTrip(const QString& input, const QString& outDir, const char* name)
+// What ezdxf reads otherwise in each save than in its input, by the
+// save's path ("" for none), all compared by one ezdxf process.
+std::map<QString, QString> lostIn(const std::vector<std::pair<QString, QString>>& saves)
 {
-    const QString first = QDir(outDir).filePath(QStringLiteral("first-%1.dxf").arg(QLatin1String(name)));
-    const QString second = QDir(outDir).filePath(QStringLiteral("second-%1.dxf").arg(QLatin1String(name)));
-    const QString twice = savedTwice(input, first, second);
-    if (!QFileInfo::exists(second))
-        return twice;
+    QStringList args{QStringLiteral("compare-all")};
+    for (const auto& [input, saved] : saves)
+        args << input << saved;
     bool same = false;
-    QString said = test::pythonScript(Fixture, {QStringLiteral("compare"), input, first}, &same);
-    if (same)
-        said.clear();
-    return said + twice;
+    const QString said = test::pythonScript(Fixture, args, &same);
+    std::map<QString, QString> out;
+    QString* at = nullptr;
+    for (const QString& line : said.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("== ")))
+            at = &out[line.mid(3)];
+        else if (at && !line.isEmpty())
+            *at += line + QLatin1Char('\n');
+    }
+    for (const auto& [input, saved] : saves)
+        if (!out.count(saved)) // the comparison itself failed: all of it is said
+            out[saved] = said.isEmpty() ? QStringLiteral("no comparison") : said;
+    return out;
 }
 
 // Makes the drawings ezdxf makes in folder; "" when made, else why not.
@@ -74,15 +82,37 @@ QString madeIn(const QString& folder)
     return ok ? QString() : QStringLiteral("python3-ezdxf is not installed: ") + said;
 }
 
-void check(const Case& c, const QString& input, const QString& outDir)
+void expectBack(const Case& c, const QString& lost)
 {
-    const QString said = roundTrip(input, outDir, c.file);
     if (!c.pending)
-        EXPECT_EQ(said.toStdString(), "") << c.file << " (" << c.holds << ")";
-    else if (said.isEmpty())
+        EXPECT_EQ(lost.toStdString(), "") << c.file << " (" << c.holds << ")";
+    else if (lost.isEmpty())
         ADD_FAILURE() << c.file << " comes back whole now: it is pending no more";
     else
-        std::cout << c.file << " still loses:\n" << said.toStdString() << "\n";
+        std::cout << c.file << " still loses:\n" << lost.toStdString() << "\n";
+}
+
+// Opens each case's drawing (in folder, named by `input`), saves it and the
+// save again; what ezdxf reads otherwise and whether the second save
+// differs, for each.
+template <size_t N>
+void check(const Case (&cases)[N], const std::function<QString(const Case&)>& input, const QString& outDir)
+{
+    std::vector<std::pair<QString, QString>> saves;
+    std::vector<QString> twice;
+    for (const Case& c : cases) {
+        const QString first = QDir(outDir).filePath(QStringLiteral("first-%1.dxf").arg(QLatin1String(c.file)));
+        const QString second = QDir(outDir).filePath(QStringLiteral("second-%1.dxf").arg(QLatin1String(c.file)));
+        twice.push_back(savedTwice(input(c), first, second));
+        if (QFileInfo::exists(second))
+            saves.push_back({input(c), first});
+    }
+    const std::map<QString, QString> lost = saves.empty() ? std::map<QString, QString>() : lostIn(saves);
+    for (size_t i = 0; i < N; ++i) {
+        const QString first = QDir(outDir).filePath(QStringLiteral("first-%1.dxf").arg(QLatin1String(cases[i].file)));
+        const auto it = lost.find(first);
+        expectBack(cases[i], (it == lost.end() ? QString() : it->second) + twice[i]);
+    }
 }
 
 } // namespace
@@ -123,9 +153,18 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"r12_unhandled", "an R12 drawing without handles, a linetype and an application flagged 64", false},
         {"bare_widths", "a polyline's vertex that gives no widths beside one that gives its own and one the polyline's",
          false},
+        {"root_written_late", "the model space's extension dictionary written before the root dictionary, a group, "
+                              "records in a dictionary of another dictionary", false},
+        {"object_marks", "the root and group dictionaries' extended data, the image dictionary's extension dictionary",
+         false},
+        {"block_paths", "an attached drawing's block with its path, a block described in its group 1, the model "
+                        "space's block flagged 2", false},
+        {"linetype_lengths", "linetypes whose total length and count of dashes disagree with their dashes", false},
+        {"sat_bodies", "an R2013 solid and region whose bodies stand as text in the section of bodies", false},
+        {"text_style_spelled", "the header's text style Standard, its table entry STANDARD", false},
+        {"nameless_entry", "an R12 layer, linetype, view, text style and application without a name", false},
     };
-    for (const Case& c : cases)
-        check(c, dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")), dir.path());
+    check(cases, [&](const Case& c) { return dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")); }, dir.path());
 }
 
 // A pointer to what the file did not hold is no handle a new entity may
@@ -305,8 +344,7 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
         {"example_2000.dxf", "the CAD program's own R2000 drawing", false},
         {"example_2010.dxf", "the CAD program's own R2010 drawing", false},
     };
-    for (const Case& c : cases)
-        check(c, QDir(folder).filePath(QLatin1String(c.file)), dir.path());
+    check(cases, [&](const Case& c) { return QDir(folder).filePath(QLatin1String(c.file)); }, dir.path());
 }
 
 // What a drawing keeps as read of a kind's plane or way moves with it: a
@@ -415,22 +453,10 @@ TEST(DxfRoundTrip, TheCorpusDwgDrawingsComeBack)
         {"sample_2000", "a sample in R2000", false},
         {"sample_2018", "a sample in R2018", false},
     };
-    for (const Case& c : cases) {
-        const QString dwg = QDir(folder).filePath(QLatin1String(c.file) + QStringLiteral(".dwg"));
-        const QString given = dir.filePath(QLatin1String(c.file) + QStringLiteral(".given.dxf"));
-        const QString first = dir.filePath(QLatin1String(c.file) + QStringLiteral(".1.dxf"));
-        convertDwg(dwg, given);
-        EXPECT_EQ(savedTwice(dwg, first, dir.filePath(QLatin1String(c.file) + QStringLiteral(".2.dxf"))).toStdString(),
-                  "")
-            << c.file;
-        bool same = false;
-        const QString lost = test::pythonScript(Fixture, {QStringLiteral("compare"), given, first}, &same);
-        if (!c.pending)
-            EXPECT_TRUE(same) << c.file << " (" << c.holds << ") loses:\n" << lost.toStdString();
-        else if (same)
-            ADD_FAILURE() << c.file << " comes back whole now: it is pending no more";
-        else
-            std::cout << c.file << " still loses:\n" << lost.toStdString() << "\n";
-    }
+    // each converted once: a DWG is read as the DXF the converter gives
+    const auto given = [&](const Case& c) { return dir.filePath(QLatin1String(c.file) + QStringLiteral(".given.dxf")); };
+    for (const Case& c : cases)
+        convertDwg(QDir(folder).filePath(QLatin1String(c.file) + QStringLiteral(".dwg")), given(c));
+    check(cases, given, dir.path());
     stopDwgConverter();
 }

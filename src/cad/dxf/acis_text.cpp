@@ -294,6 +294,27 @@ std::optional<QStringList> satFromSab(QByteArrayView sab)
     }
 }
 
+namespace {
+
+// The lines of a body the section gives in its text form (as converters
+// write it): printable ASCII from a version number to an end record.
+std::optional<QStringList> satOfText(QByteArrayView bytes)
+{
+    const bool printable = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return (c >= ' ' && c <= '~') || c == '\n' || c == '\r' || c == '\t';
+    });
+    if (!printable || bytes.isEmpty() || bytes[0] < '0' || bytes[0] > '9')
+        return std::nullopt;
+    QStringList lines = QString::fromLatin1(bytes).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.size() < 4 || !lines.back().startsWith(QLatin1String("End-of-A")))
+        return std::nullopt;
+    return lines;
+}
+
+} // namespace
+
 std::map<quint64, QStringList> satBodiesOf(const KeptGroups& section)
 {
     std::map<quint64, QStringList> out;
@@ -306,6 +327,8 @@ std::map<quint64, QStringList> satBodiesOf(const KeptGroups& section)
             repeated.insert(handle);
         else if (std::optional<QStringList> sat = satFromSab(bytes))
             out[handle] = std::move(*sat);
+        else if (std::optional<QStringList> text = satOfText(bytes))
+            out[handle] = std::move(*text);
     }
     for (quint64 h : repeated)
         out.erase(h);

@@ -22,7 +22,8 @@ namespace kelvor::cad {
 std::optional<QStringList> satFromSab(QByteArrayView sab);
 
 // The bodies of an ACDSDATA section (its groups as read) that go back as
-// text, by the handle of their entity; a record whose handle another record
+// text, those in binary translated, those the section gives as text as
+// they stand, by the handle of their entity; a record whose handle another record
 // repeats, or whose body does not translate, is not among them.
 std::map<quint64, QStringList> satBodiesOf(const KeptGroups& section);
 

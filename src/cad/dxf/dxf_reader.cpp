@@ -176,6 +176,7 @@ void headerVariable(const QString& name, const QByteArray& rawName, const std::v
     } else if (name == QLatin1String("CLAYER") || name == QLatin1String("CELTYPE")
                || name == QLatin1String("TEXTSTYLE")) {
         facts.pendingVars.push_back({name, texts.text(vals[0])}); // once the tables are read
+        doc.kept().headerNames[name] = texts.text(vals[0]);
     } else {
         auto known = doc.variables().find(name);
         if (known == doc.variables().end())

@@ -10,7 +10,7 @@ void Reader::blocks()
 {
     Pair p;
     while (nextRecord(p, "BLOCK")) {
-        QString name, description;
+        QString name, description, path;
         Point base;
         int flags = 0, space = 0;
         quint64 h = 0;
@@ -19,6 +19,8 @@ void Reader::blocks()
                 name = text(q);
             else if (q.code == 4)
                 description = text(q);
+            else if (q.code == 1)
+                path = text(q);
             else if (q.code == 5)
                 h = handle(q);
             else if (q.code == 10)
@@ -42,6 +44,8 @@ void Reader::blocks()
         if (!b) {
             b = &doc_->blockAsRead(base, name);
             b->flags = flags;
+        } else if (b == &doc_->ModelSpace() || b == &doc_->PaperSpace()) {
+            b->flags = flags;
         }
         if (h) {
             doc_->reserveHandle(h);
@@ -49,6 +53,7 @@ void Reader::blocks()
         }
         b->space = space;
         b->description = description;
+        b->xrefPath = path;
         auto rec = recordHandles_.find(name.toUpper());
         if (rec != recordHandles_.end())
             b->recordHandle = rec->second;

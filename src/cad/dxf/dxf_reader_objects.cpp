@@ -13,6 +13,33 @@ bool hasReactors(const std::vector<Pair>& g)
                        [](const Pair& q) { return q.code == 102 && q.value.trimmed() == "{ACAD_REACTORS"; });
 }
 
+// The owner of a record (its 330 outside the reactors and extension
+// dictionary), 0 for none.
+quint64 ownerOf(const std::vector<Pair>& g)
+{
+    bool inside = false;
+    for (const Pair& q : g) {
+        if (q.code == 102)
+            inside = q.value.trimmed().startsWith('{');
+        else if (q.code == 330 && !inside)
+            return handle(q);
+    }
+    return 0;
+}
+
+// A dictionary's flags (280, 281) and its extended data, as read.
+void dictionaryExtras(const std::vector<Pair>& g, const TagTexts& texts, std::optional<KeptGroups>& flags,
+                      KeptGroups& xdata)
+{
+    flags.emplace();
+    const auto extended = std::find_if(g.begin(), g.end(), [](const Pair& q) { return q.code >= 1000; });
+    for (auto q = g.begin(); q != extended; ++q)
+        if (q->code == 280 || q->code == 281)
+            flags->push_back({q->code, texts.keep(*q)});
+    for (auto q = extended; q != g.end(); ++q)
+        xdata.push_back({q->code, texts.keep(*q)});
+}
+
 } // namespace
 
 void Reader::objects()
@@ -42,13 +69,18 @@ void Reader::objects()
             }
         if (type == "DICTIONARY") {
             QString key;
-            if (firstDict) {
+            // the root is the first dictionary no one owns: an extension
+            // dictionary may be written before it
+            if (firstDict && !ownerOf(g_)) {
                 root = h;
                 firstDict = false;
                 kept.rootApp = takeAppGroups(g_);
+                dictionaryExtras(g_, texts_, kept.rootFlags, kept.rootXData);
                 QByteArray rawKey;
                 bool keyed = false; // an entry's key, empty as it may be, is read
                 for (const Pair& q : g_) {
+                    if (q.code >= 1000)
+                        break;
                     if (q.code == 3) {
                         key = text(q);
                         rawKey = keep(q);
@@ -73,13 +105,17 @@ void Reader::objects()
             } else if (h && h == groupDict) {
                 if (hasReactors(g_))
                     doc_->structuralHandles()[QStringLiteral("REACTORS:ACAD_GROUP")] = root;
+                dictionaryExtras(g_, texts_, kept.groupDictFlags, kept.groupDictXData);
                 for (const Pair& q : g_) {
+                    if (q.code >= 1000)
+                        break;
                     if (q.code == 3)
                         key = text(q);
                     else if (q.code == 350)
                         groupNames[handle(q)] = key;
                 }
             } else if (h && h == imageDict) {
+                kept.imageDictApp = takeAppGroups(g_);
                 QByteArray rawKey;
                 for (const Pair& q : g_) {
                     if (q.code == 3)

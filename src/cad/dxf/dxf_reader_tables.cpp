@@ -14,6 +14,8 @@ void Reader::tables()
             else if (q.code == 5 && !tableHandle)
                 tableHandle = handle(q);
         }
+        if (KeptGroups app = takeAppGroups(g_); !app.empty())
+            doc_->kept().tableApps[table] = std::move(app);
         if (tableHandle) {
             doc_->reserveHandle(tableHandle);
             doc_->structuralHandles()[QStringLiteral("TABLE:") + table] = tableHandle;
@@ -118,6 +120,14 @@ void Reader::linetypeRecord(const QString& name, quint64 h)
     l.handle = h;
     l.flags = recordFlags();
     l.appGroups = takeAppGroups(g_);
+    for (const Pair& q : g_) {
+        if (q.code == 49)
+            break;
+        if (q.code == 40)
+            l.readLength = keep(q);
+        else if (q.code == 73)
+            l.readCount = keep(q);
+    }
     if (own)
         return;
     l.pattern.clear();
@@ -133,6 +143,7 @@ void Reader::linetypeRecord(const QString& name, quint64 h)
         } else if (q.code == 3)
             l.Description = text(q);
     }
+    l.readPattern = l.pattern;
 }
 
 void Reader::styleRecord(const QString& name, quint64 h)

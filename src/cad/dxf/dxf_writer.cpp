@@ -28,6 +28,15 @@ namespace writing {
 
 namespace {
 
+// The current layer or text style named as the header spelled it, while it
+// is that one (the table may spell it otherwise).
+QString spelledAsRead(const Document& doc, const QString& variable, const QString& name)
+{
+    const auto& read = doc.kept().headerNames;
+    const auto it = read.find(variable);
+    return it != read.end() && it->second.compare(name, Qt::CaseInsensitive) == 0 ? it->second : name;
+}
+
 // The header: what the file is, its extents and handle seed, the drawing's
 // variables and those kept as read.
 void writeHeader(TagWriter& out, Document& doc, const Box& extents, bool r2000)
@@ -60,11 +69,11 @@ void writeHeader(TagWriter& out, Document& doc, const Box& extents, bool r2000)
             continue;
         out.str(9, QLatin1Char('$') + name);
         if (name == QLatin1String("CLAYER"))
-            out.str(8, value.toString());
+            out.str(8, spelledAsRead(doc, name, value.toString()));
         else if (name == QLatin1String("CELTYPE"))
             out.str(6, spelledLinetype(doc, value.toString()));
         else if (name == QLatin1String("TEXTSTYLE"))
-            out.str(7, value.toString());
+            out.str(7, spelledAsRead(doc, name, value.toString()));
         else if (name == QLatin1String("CECOLOR")) {
             const QString c = value.toString().toUpper();
             out.integer(62, c == QLatin1String("BYLAYER") ? 256 : (c == QLatin1String("BYBLOCK") ? 0 : c.toInt()));

@@ -224,6 +224,7 @@ private:
     void groupObjects(quint64 groupDict, quint64 root);
     void imageObjects(quint64 imageDict, quint64 root);
     void keptObjects();
+    void dictionaryFlags(const std::optional<KeptGroups>& read);
 
     Document& doc_;
     bool r2000_;

@@ -55,7 +55,7 @@ void Writer::block(Block& b, bool paper)
     integer(70, b.flags);
     point(10, b.Origin().x, b.Origin().y, b.Origin().z);
     str(3, blockName(b));
-    str(1, QString());
+    str(1, b.xrefPath);
     if (!b.description.isEmpty())
         str(4, b.description);
     if (!b.isModelSpace() && &b != &doc_.PaperSpace())

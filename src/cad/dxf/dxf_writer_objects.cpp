@@ -87,7 +87,7 @@ void Writer::objects()
     appGroups(doc_.kept().rootApp);
     hex(330, 0);
     lit(100, "AcDbDictionary");
-    integer(281, 1);
+    dictionaryFlags(doc_.kept().rootFlags);
     lit(3, "ACAD_GROUP");
     hex(350, groupDict);
     quint64 imageDict = 0;
@@ -104,6 +104,7 @@ void Writer::objects()
                 break;
             }
     kept(entries);
+    kept(doc_.kept().rootXData);
     groupObjects(groupDict, root);
     if (!images_.empty())
         imageObjects(imageDict, root);
@@ -127,11 +128,12 @@ void Writer::groupObjects(quint64 groupDict, quint64 root)
         reactor(root);
     hex(330, root);
     lit(100, "AcDbDictionary");
-    integer(281, 1);
+    dictionaryFlags(doc_.kept().groupDictFlags);
     for (Group* g : doc_.groups()) {
         str(3, g->Name());
         hex(350, g->handle);
     }
+    kept(doc_.kept().groupDictXData);
     for (Group* g : doc_.groups()) {
         lit(0, "GROUP");
         hex(5, g->handle);
@@ -152,6 +154,7 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
 {
     lit(0, "DICTIONARY");
     hex(5, imageDict);
+    appGroups(doc_.kept().imageDictApp);
     hex(330, root);
     lit(100, "AcDbDictionary");
     integer(281, 1);
@@ -212,6 +215,16 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
         integer(90, 2);
         hex(330, e->handleValue());
     }
+}
+
+// A dictionary's flags as read; the host's own (cloning 1) for one not read.
+void Writer::dictionaryFlags(const std::optional<KeptGroups>& read)
+{
+    if (read)
+        for (const KeptGroup& k : *read)
+            integer(k.code, k.value.trimmed().toLongLong());
+    else
+        integer(281, 1);
 }
 
 void Writer::keptObjects()

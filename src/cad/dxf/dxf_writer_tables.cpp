@@ -20,6 +20,8 @@ void Writer::tableHead(const char* name, quint64 h, int count)
     lit(0, "TABLE");
     lit(2, name);
     hex(5, h);
+    if (const auto app = doc_.kept().tableApps.find(QLatin1String(name)); app != doc_.kept().tableApps.end())
+        appGroups(app->second);
     hex(330, 0);
     lit(100, "AcDbSymbolTable");
     integer(70, count);
@@ -113,11 +115,16 @@ void Writer::linetypeRecord(quint64 table, quint64 h, const Linetype& l)
     integer(70, l.flags);
     str(3, l.Description);
     integer(72, 65);
-    integer(73, int(pattern.size()));
+    // the file's own count and length stand while its dashes do, even where they disagree with them
+    const bool asRead = pattern == l.readPattern;
+    bool countRead = false, lengthRead = false;
+    const long long count = l.readCount.trimmed().toLongLong(&countRead);
+    const double length = l.readLength.trimmed().toDouble(&lengthRead);
+    integer(73, asRead && countRead ? count : (long long)pattern.size());
     double total = 0;
     for (double d : pattern)
         total += std::abs(d);
-    num(40, total);
+    num(40, asRead && lengthRead && std::isfinite(length) ? length : total);
     const bool complete = elements.size() == pattern.size();
     for (size_t i = 0; i < pattern.size(); ++i) {
         num(49, pattern[i]);

@@ -63,6 +63,7 @@ public:
     KeptGroups recordGroups; // of its BLOCK_RECORD after the name (layout, units ...), as read
     int space = -1;          // its BLOCK's space flag (67) as read (0 when absent), -1 for a block not read
     QString description;
+    QString xrefPath; // its BLOCK's group 1: an attached drawing's path, or what else the file gave there
     int flags = 0;
 
 private:

@@ -3,6 +3,7 @@
 #include "cad/model/table_records.h"
 #include <QString>
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +34,15 @@ struct KeptContent {
     std::map<QString, Linetype> ownLinetypes;
     std::map<QString, QString> spaceNames;
     KeptGroups rootApp;
+    // The root and group dictionaries' flags (280, 281) and extended data
+    // as read, the flags unset for a drawing not read (the host's own then);
+    // the image dictionary's reactors and extension dictionary; each
+    // table's, by table.
+    std::optional<KeptGroups> rootFlags, groupDictFlags;
+    KeptGroups rootXData, groupDictXData, imageDictApp;
+    std::map<QString, KeptGroups> tableApps;
+    // The header's current layer and text style as it spelled them.
+    std::map<QString, QString> headerNames;
 };
 
 } // namespace kelvor::cad

@@ -36,9 +36,12 @@ struct Linetype {
     std::vector<LinetypeElement> elements; // one per dash when read from a file
     quint64 handle = 0;
     // As the file gave them: its flags (70) and its reactors and extension
-    // dictionary.
+    // dictionary; its total length (40) and count of dashes (73), which
+    // stand while the pattern is the one read with them.
     int flags = 0;
     KeptGroups appGroups{};
+    std::vector<double> readPattern;
+    QByteArray readLength, readCount;
 };
 
 // A text style, or (flag 1) the shape file a complex linetype draws its
