@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -56,6 +58,32 @@ double x(const Entity* line)
 {
     return line->data().v[0].x;
 }
+
+// A question nobody answers would wait for a person for ever: after ten
+// seconds the row fails, naming the prompt it stayed at, and Esc is pressed
+// until the command is left.
+class QuestionLimit {
+public:
+    QuestionLimit(Host& h, std::string row)
+        : row_(std::move(row))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &h] {
+            if (!failed_) {
+                ADD_FAILURE() << row_ << ": still waiting after ten seconds at \""
+                              << h.win.promptLabel()->text().toStdString() << "\"";
+                failed_ = true;
+                timer_.setInterval(50);
+            }
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        timer_.start(10000);
+    }
+
+private:
+    std::string row_;
+    QTimer timer_;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -181,7 +209,10 @@ TEST(CadWindowSelect, CommandsTakeWhatWasPickedBeforeThem)
         h.drag(h.screen(5, 5), h.screen(25, 25));
         for (const auto& a : c.answers)
             a(h);
-        h.typeCommand(QString::fromLatin1(c.typed));
+        {
+            const QuestionLimit limit(h, c.typed);
+            h.typeCommand(QString::fromLatin1(c.typed));
+        }
         EXPECT_TRUE(c.done(h)) << c.typed << "\n" << h.history().toStdString();
         EXPECT_TRUE(h.history().contains(QStringLiteral("找到 2 个"))) << c.typed;
         EXPECT_EQ(std::count(h.person.asked.begin(), h.person.asked.end(), Asking::Select), 0) << c.typed;
