@@ -57,6 +57,7 @@ TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone
     Host h;
     h.showing({0, 0}, {200, 100});
     h.win.setProgressDelay(0);
+    h.win.setProgressEvery(0); // shown at each line, however fast the build
     const QPoint far = h.win.view()->toScreen({150, 80, 0}).toPoint();
     const QImage before = h.win.view()->grab().toImage();
     CommandRegistry toolbox;
