@@ -1,7 +1,7 @@
 #include "cad/dxf/dwg_source.h"
 
 #include "cad/dxf/dxf.h"
-#include "cad/dxf/line_server.h"
+#include "platform/line_server.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sys/types.h>
 
-namespace kelvor::cad {
+namespace kelvor {
 
 // A helper program kept running between requests and asked one line at a
 // time: each request a line on its stdin, its answer the first line on its
@@ -58,4 +58,4 @@ private:
     QByteArray pending_; // stdout read past the last whole line
 };
 
-} // namespace kelvor::cad
+} // namespace kelvor

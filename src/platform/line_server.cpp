@@ -1,4 +1,4 @@
-#include "cad/dxf/line_server.h"
+#include "platform/line_server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace kelvor::cad {
+namespace kelvor {
 namespace {
 
 // How long stderr is read after stdout ends: the program says why it
@@ -229,4 +229,4 @@ void LineServer::stop()
     pending_.clear();
 }
 
-} // namespace kelvor::cad
+} // namespace kelvor
