@@ -9,7 +9,7 @@
 #include "cad/model/geometry.h"
 #include "cad/model/layouts.h"
 #include "cad/model/plot.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "cad/model/selection.h"
 #include "cad/model/selection_set.h"
 #include "cad/model/utility.h"

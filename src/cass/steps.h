@@ -1,6 +1,6 @@
 #pragma once
 #include "cad/host/application.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "word_support.h"
 
 #include "routines/routines.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/doc/document.h"
 #include "platform/errors.h"

@@ -3,7 +3,7 @@
 #include "word_documents.h"
 #include "word_support.h"
 
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/text_file.h"
 

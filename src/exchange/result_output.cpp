@@ -5,7 +5,7 @@
 
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"

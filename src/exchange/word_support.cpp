@@ -2,7 +2,7 @@
 
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/text_file.h"
 

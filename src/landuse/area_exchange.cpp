@@ -1,7 +1,7 @@
 #include "landuse/area_exchange.h"
 
 #include "routines/routines.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/errors.h"
 #include "platform/sheet/workbook.h"

@@ -4,7 +4,7 @@
 #include "landuse/text_selection.h"
 
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/context.h"
 #include "platform/text_file.h"
 #include "routines/routines.h"

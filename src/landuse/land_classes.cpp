@@ -1,7 +1,7 @@
 #include "landuse/land_classes.h"
 
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/common_file.h"
 #include "platform/context.h"
 #include "platform/errors.h"

@@ -1,7 +1,7 @@
 #include "landuse/text_selection.h"
 
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 
 namespace kelvor::landuse {
 

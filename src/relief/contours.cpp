@@ -2,7 +2,7 @@
 
 #include "routines/routines.h"
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "cass/cass_xdata.h"
 #include "platform/context.h"
 

@@ -3,7 +3,7 @@
 #include "relief/height_notes.h"
 #include "routines/routines.h"
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "cass/cass_xdata.h"
 #include "platform/context.h"
 

@@ -2,7 +2,7 @@
 // The relief drawing commands go on past a step the host refuses: the
 // drawing kit's passed-over steps, by their short names.
 #include "cad/cad.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 
 namespace kelvor::relief {
 

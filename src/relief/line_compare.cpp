@@ -1,5 +1,5 @@
 // Two lines compared vertex by vertex into watch.txt.
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "relief/drawing_steps.h"

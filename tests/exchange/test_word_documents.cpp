@@ -1,6 +1,6 @@
 #include "exchange/word_documents.h"
 
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 
 #include "platform/doc/docx.h"
 #include "platform/doc/host.h"

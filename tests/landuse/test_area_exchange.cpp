@@ -1,6 +1,6 @@
 #include "landuse/area_commands.h"
 #include "landuse/area_exchange.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "sheet_office.h"

@@ -3,7 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/common_dialog.h"
 #include "routines/routines.h"
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 #include "coords/line_stream.h"
 #include "platform/context.h"
 #include "platform/errors.h"

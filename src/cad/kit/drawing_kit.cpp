@@ -1,4 +1,4 @@
-#include "cad/kit/routines.h"
+#include "cad/kit/drawing_kit.h"
 
 #include "routines/routines.h"
 
