@@ -64,25 +64,13 @@ void storeBoxes(Context& ctx, const SetingValues& v)
     auto box = [&v](int i) { return TrimBlanks(v.text28[std::size_t(i)]); };
     const QString format = QString::number(v.format >= 0 && v.format <= 2 ? v.format + 1 : 1);
 
+    // the first box is the quelt folder too; the rest go as the boxes are filled
+    QList<QPair<QString, QString>> values{{QStringLiteral("MydxfileSavepath="), box(1)},
+                                          {QStringLiteral("dxformat="), format}};
+    for (const SetingBox& b : setingBoxes())
+        values.append({b.key, box(b.index)});
     // One write: a kill or a full disk leaves the boxes all old or all new.
-    s.WriteSettings({
-        {QStringLiteral("MydxfileSavepath="), box(1)},
-        {QStringLiteral("dxformat="), format},
-        {QStringLiteral("Queltdxfilesavepath="), box(1)},
-        {QStringLiteral("biao_gao1="), box(2)},
-        {QStringLiteral("biao_gao2="), box(3)},
-        {QStringLiteral("QW_PM="), box(4)},
-        {QStringLiteral("QW_GC="), box(5)},
-        {QStringLiteral("Dxxc_pm="), box(0)},
-        {QStringLiteral("Dxxc_gc="), box(13)},
-        {QStringLiteral("已知点成果="), box(6)},
-        {QStringLiteral("dx_sj_savepath="), box(7)},
-        {QStringLiteral("danwei="), box(8)},
-        {QStringLiteral("gongcheng="), box(9)},
-        {QStringLiteral("zbxt="), box(12)},
-        {QStringLiteral("gcxt="), box(11)},
-        {QStringLiteral("zyjd="), box(10)},
-    });
+    s.WriteSettings(values);
 }
 
 } // namespace
