@@ -71,60 +71,6 @@ void entitybianzhou_Click(Context& ctx)
     attempt([&] { doc->Utility().Prompt(next.caption + QStringLiteral("\r\n")); });
 }
 
-const QStringList& aliasFileLines()
-{
-    static const QStringList lines = {
-        QStringLiteral("CATALOG,DIR /W,0,File pattern: ,0"),
-        QStringLiteral("DEL,DEL,       0,File to delete: ,4"),
-        QStringLiteral("DIR,DIR,       0,File pattern: ,0"),
-        QStringLiteral("EDIT,NOTEPAD,  0,File to edit: ,4"),
-        QStringLiteral("SH,,           0,*OS Command: ,4"),
-        QStringLiteral("SHELL,,        0,*OS Command: ,4"),
-        QStringLiteral("TYPE,TYPE,     0,File to list: ,0"),
-        QStringLiteral("; Command alias format:"),
-        QStringLiteral("pe,     *pedit"),
-        QStringLiteral("scr,    *script"),
-        QStringLiteral("de,     *ddedit"),
-        QStringLiteral("dd,     *ddedit"),
-        QStringLiteral("di,     *dist"),
-        QStringLiteral("ci,     *circle"),
-        QStringLiteral("sc,     *scale"),
-        QStringLiteral("E,      *ERASE"),
-        QStringLiteral("v,      *getp"),
-        QStringLiteral("ve,     *pedit"),
-        QStringLiteral("pl,     *pline"),
-        QStringLiteral("M,      *MOVE"),
-        QStringLiteral("b,      *brEAK"),
-        QStringLiteral("R,      *REDRAW"),
-        QStringLiteral("Z,      *ZOOM"),
-        QStringLiteral("C,      *COPY"),
-        QStringLiteral("P,      *PAN"),
-        QStringLiteral("RE,     *REGEN"),
-        QStringLiteral("OF,     *OFFSET"),
-        QStringLiteral("CH,     *CHANGE"),
-        QStringLiteral("RO,     *ROTATE"),
-        QStringLiteral("O,      *CHANGEHEIGHT"),
-        QStringLiteral("TR,     *TRIM"),
-        QStringLiteral("mi,     *mirror"),
-        QStringLiteral("in,     *ddinsert"),
-        QStringLiteral("wb,     *-wblock"),
-        QStringLiteral("la,     *-layer"),
-        QStringLiteral("s,      *putp"),
-        QStringLiteral("h,      *HUAN"),
-        QStringLiteral("off,    *offset"),
-        QStringLiteral("bo,     *boundary"),
-        QStringLiteral("j,     *polyins"),
-        QStringLiteral("EX,    *EXTEND"),
-        QStringLiteral("exp,    *explode"),
-        QStringLiteral("X,    *DZPB"),
-        QStringLiteral("Y,      *POLYINS"),
-        QStringLiteral("T,      *FUZHI"),
-        QStringLiteral("L,      *polyjoin"),
-        QStringLiteral("ds,   *EXPLODEGCD"),
-    };
-    return lines;
-}
-
 void updataacadpgp_Click(Context& ctx)
 {
     CommonDialog dialog(ctx);
@@ -136,7 +82,7 @@ void updataacadpgp_Click(Context& ctx)
         return;
     try {
         TextWriter out(paths::resolve(chosen));
-        for (const QString& line : aliasFileLines())
+        for (const QString& line : cad::usualAliasLines())
             out.writeLine(line);
         out.commit();
     } catch (const RunError&) {

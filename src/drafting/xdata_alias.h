@@ -23,7 +23,4 @@ struct PickStyleSwitch {
 };
 PickStyleSwitch pickStyleSwitch(double current);
 
-// The 47 lines of the alias file.
-const QStringList& aliasFileLines();
-
 } // namespace kelvor::drafting

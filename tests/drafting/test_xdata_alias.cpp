@@ -1,5 +1,6 @@
 // The extended-data listing and the command alias file.
 #include "drafting/xdata_alias.h"
+#include "cad/host/aliases.h"
 #include "drafting_host.h"
 #include "platform/paths.h"
 
@@ -147,29 +148,34 @@ TEST(AliasFile, TheHostTypesByItsAliasesOnceWrittenAndAgainWhenChanged)
         h.doc().SendCommand(alias + QStringLiteral("\r"));
         return ran.isEmpty() ? QString() : ran.join(QLatin1Char(' '));
     };
-    EXPECT_EQ(typed(QStringLiteral("TR")), QString()) << "no alias file yet";
+    // every alias of the usual file reaches its command, whether the file
+    // is in the program's folder or not
+    const auto reachesEach = [&](const char* where) {
+        int aliases = 0;
+        for (const QString& line : cad::usualAliasLines()) {
+            const QString alias = line.section(QLatin1Char(','), 0, 0).trimmed();
+            QString target = line.section(QLatin1Char(','), 1).trimmed().toUpper();
+            if (!target.startsWith(QLatin1Char('*')))
+                continue; // an outside program's line
+            ++aliases;
+            target = target.mid(1).remove(QRegularExpression(QStringLiteral("^-")));
+            // a command's own name before an alias: dd stays the toolbox's DD
+            const QString reached = known.contains(alias.toUpper()) ? alias.toUpper()
+                                  : known.contains(target)          ? target
+                                                                    : QString();
+            EXPECT_EQ(typed(alias), reached) << where << ": " << line.toStdString();
+            if (reached.isEmpty()) {
+                EXPECT_TRUE(h.app.transcript().contains(u("未知命令“%1”。按 F1 查看帮助。").arg(alias.toUpper())))
+                    << where << ": " << line.toStdString() << h.app.transcript().toStdString();
+            }
+        }
+        return aliases;
+    };
+    EXPECT_EQ(reachesEach("no alias file"), 39);
 
     h.answer(QStringLiteral("save"), QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
     drafting::updataacadpgp_Click(h.context);
-    int aliases = 0;
-    for (const QString& line : drafting::aliasFileLines()) {
-        const QString alias = line.section(QLatin1Char(','), 0, 0).trimmed();
-        QString target = line.section(QLatin1Char(','), 1).trimmed().toUpper();
-        if (!target.startsWith(QLatin1Char('*')))
-            continue; // an outside program's line
-        ++aliases;
-        target = target.mid(1).remove(QRegularExpression(QStringLiteral("^-")));
-        // a command's own name before an alias: dd stays the toolbox's DD
-        const QString reached = known.contains(alias.toUpper()) ? alias.toUpper()
-                              : known.contains(target)          ? target
-                                                                : QString();
-        EXPECT_EQ(typed(alias), reached) << line.toStdString();
-        if (reached.isEmpty()) {
-            EXPECT_TRUE(h.app.transcript().contains(u("未知命令“%1”。按 F1 查看帮助。").arg(alias.toUpper())))
-                << line.toStdString() << h.app.transcript().toStdString();
-        }
-    }
-    EXPECT_EQ(aliases, 39);
+    EXPECT_EQ(reachesEach("written"), 39);
     EXPECT_EQ(typed(QStringLiteral("tr")), QStringLiteral("TRIM"));
     EXPECT_EQ(typed(QStringLiteral("off")), QStringLiteral("OFFSET"));
     EXPECT_EQ(typed(QStringLiteral("la")), QStringLiteral("LAYER"));
@@ -179,8 +185,10 @@ TEST(AliasFile, TheHostTypesByItsAliasesOnceWrittenAndAgainWhenChanged)
                    QStringLiteral("ZQ, *trim ; mine\r\nOF, NOTEPAD, 0,File: ,4\r\n"));
     EXPECT_EQ(typed(QStringLiteral("zq")), QStringLiteral("TRIM"));
     EXPECT_EQ(typed(QStringLiteral("OF")), QString());
+    EXPECT_EQ(typed(QStringLiteral("TR")), QString()) << "a file there wins whole";
     QFile::remove(QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp")));
     EXPECT_EQ(typed(QStringLiteral("zq")), QString());
+    EXPECT_EQ(typed(QStringLiteral("TR")), QStringLiteral("TRIM"));
 }
 
 TEST(PickStyle, SwitchesGroupPickingAndShowsItInTheCaption)

@@ -29,6 +29,60 @@ QHash<QString, QString> parseCommandAliases(const QStringList& lines)
     return out;
 }
 
+const QStringList& usualAliasLines()
+{
+    static const QStringList lines = {
+        QStringLiteral("CATALOG,DIR /W,0,File pattern: ,0"),
+        QStringLiteral("DEL,DEL,       0,File to delete: ,4"),
+        QStringLiteral("DIR,DIR,       0,File pattern: ,0"),
+        QStringLiteral("EDIT,NOTEPAD,  0,File to edit: ,4"),
+        QStringLiteral("SH,,           0,*OS Command: ,4"),
+        QStringLiteral("SHELL,,        0,*OS Command: ,4"),
+        QStringLiteral("TYPE,TYPE,     0,File to list: ,0"),
+        QStringLiteral("; Command alias format:"),
+        QStringLiteral("pe,     *pedit"),
+        QStringLiteral("scr,    *script"),
+        QStringLiteral("de,     *ddedit"),
+        QStringLiteral("dd,     *ddedit"),
+        QStringLiteral("di,     *dist"),
+        QStringLiteral("ci,     *circle"),
+        QStringLiteral("sc,     *scale"),
+        QStringLiteral("E,      *ERASE"),
+        QStringLiteral("v,      *getp"),
+        QStringLiteral("ve,     *pedit"),
+        QStringLiteral("pl,     *pline"),
+        QStringLiteral("M,      *MOVE"),
+        QStringLiteral("b,      *brEAK"),
+        QStringLiteral("R,      *REDRAW"),
+        QStringLiteral("Z,      *ZOOM"),
+        QStringLiteral("C,      *COPY"),
+        QStringLiteral("P,      *PAN"),
+        QStringLiteral("RE,     *REGEN"),
+        QStringLiteral("OF,     *OFFSET"),
+        QStringLiteral("CH,     *CHANGE"),
+        QStringLiteral("RO,     *ROTATE"),
+        QStringLiteral("O,      *CHANGEHEIGHT"),
+        QStringLiteral("TR,     *TRIM"),
+        QStringLiteral("mi,     *mirror"),
+        QStringLiteral("in,     *ddinsert"),
+        QStringLiteral("wb,     *-wblock"),
+        QStringLiteral("la,     *-layer"),
+        QStringLiteral("s,      *putp"),
+        QStringLiteral("h,      *HUAN"),
+        QStringLiteral("off,    *offset"),
+        QStringLiteral("bo,     *boundary"),
+        QStringLiteral("j,     *polyins"),
+        QStringLiteral("EX,    *EXTEND"),
+        QStringLiteral("exp,    *explode"),
+        QStringLiteral("X,    *DZPB"),
+        QStringLiteral("Y,      *POLYINS"),
+        QStringLiteral("T,      *FUZHI"),
+        QStringLiteral("L,      *polyjoin"),
+        QStringLiteral("ds,   *EXPLODEGCD"),
+    };
+    return lines;
+}
+
 QString CommandAliases::command(const QString& alias)
 {
     refresh();
@@ -53,8 +107,10 @@ void CommandAliases::refresh()
     stamp_ = stamp;
     size_ = size;
     aliases_.clear();
-    if (size < 0)
+    if (size < 0) {
+        aliases_ = parseCommandAliases(usualAliasLines());
         return;
+    }
     try {
         aliases_ = parseCommandAliases(readDataLines(path));
     } catch (const RunError&) {
