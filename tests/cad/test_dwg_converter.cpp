@@ -79,14 +79,14 @@ TEST(CadDwgConverter, MisbehavingConvertersAreEndedWithAllTheyStarted)
          "process.stdin.once('data', () => {"
          " note(spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'inherit' }).pid);"
          " process.stderr.write('gave up\\n'); setTimeout(() => process.exit(2), 300); });",
-         60000, "转换程序无法读取该图形（gave up）", 2},
+         60000, "图形文件已损坏", 2},
         {"floods stderr without end",
          flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n'); for (;;) writeSync(2, chunk); });",
          1500, "转换超时", 1},
         {"floods stderr, then exits",
          flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n');"
                  " for (let i = 0; i < 4096; ++i) writeSync(2, chunk); process.exit(2); });",
-         60000, "转换程序无法读取该图形（disk on fire）", 1},
+         60000, "图形文件已损坏", 1},
     };
     for (const auto& c : cases) {
         // A machine too busy to start node within the limit leaves the fake
@@ -148,7 +148,7 @@ TEST(CadDwgConverter, KeptForTheSessionAndStartedAfreshAfterAFailureOrCancel)
     } cases[] = {
         {"the first drawing starts it", line, false, int(EntityKind::Line), "", 1},
         {"the next is read by the same", circle, false, int(EntityKind::Circle), "", 1},
-        {"a drawing it fails on ends it", "bad", false, -1, "转换程序无法读取该图形（bad drawing）", 1},
+        {"a drawing it fails on ends it", "bad", false, -1, "不是 DWG 文件", 1},
         {"the next starts a fresh one", circle, false, int(EntityKind::Circle), "", 2},
         {"and keeps it", line, false, int(EntityKind::Line), "", 2},
         {"a cancel ends it", "slow", true, -1, "已取消", 2},
@@ -218,9 +218,9 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
         if (read) {
             EXPECT_TRUE(test::readBytes(session) == test::readBytes(alone)) << name;
         } else {
-            EXPECT_EQ(refused.toStdString(),
-                      "转换程序无法读取该图形（" + QString::fromUtf8(p.readAllStandardError()).trimmed().toStdString() + "）")
-                << name;
+            // said by its kind; the converter's own words stay in the log
+            const QString words = QString::fromUtf8(p.readAllStandardError()).trimmed();
+            EXPECT_EQ(refused, QStringLiteral("图形文件已损坏")) << name << ": " << words.toStdString();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/regular_file.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -52,11 +54,36 @@ thread_local std::function<bool()> currentWaiting;
 
 const QByteArray kAnswer = QByteArrayLiteral("kelvor-dwg ");
 
-QString converterFailure(const QByteArray& said)
+// The DWG versions the converter reads, by the code a DWG opens with:
+// R11/R12, then R13 to 2018.
+bool versionRead(const QByteArray& code)
 {
-    const QString first = QString::fromUtf8(said).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-    return first.isEmpty() ? QStringLiteral("转换程序无法读取该图形")
-                           : QStringLiteral("转换程序无法读取该图形（%1）").arg(first);
+    static const char* const read[] = {"AC1009", "AC1012", "AC1014", "AC1015", "AC1018",
+                                       "AC1021", "AC1024", "AC1027", "AC1032"};
+    for (const char* r : read)
+        if (code == r)
+            return true;
+    return false;
+}
+
+// Why the converter failed on dwg, told by what its first bytes say: a DWG
+// opens with its version code, "AC" and four figures ("AC1015"), or "AC1."
+// and "AC2." in the oldest. The converter's own words go to the log only.
+// readable: the name the file is read by (see ReadableName).
+QString converterFailure(const QString& dwg, const QString& readable, const QByteArray& said)
+{
+    const QString words = QString::fromUtf8(said).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    qWarning().noquote() << "DWG converter failed on" << dwg << ":" << (words.isEmpty() ? QStringLiteral("(nothing said)") : words);
+    QFile f(readable);
+    const QByteArray code = f.open(QIODevice::ReadOnly) ? f.read(6) : QByteArray();
+    const bool figures = code.size() == 6 && std::all_of(code.begin() + 2, code.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '.';
+    });
+    if (!code.startsWith("AC") || !figures)
+        return QStringLiteral("不是 DWG 文件");
+    if (!versionRead(code))
+        return QStringLiteral("转换程序不能读取此版本的 DWG（%1）").arg(QString::fromLatin1(code));
+    return QStringLiteral("图形文件已损坏");
 }
 
 // The converter takes a file name as UTF-8 text. A DWG named in GBK bytes
@@ -108,14 +135,15 @@ void convertDwg(const QString& dwg, const QString& dxf)
     case LineServer::Outcome::Cancelled:
         throw DwgCancelled(dwg);
     case LineServer::Outcome::Exited:
-        throw UnreadableDwg(dwg, converterFailure(r.errors));
+        throw UnreadableDwg(dwg, converterFailure(dwg, given.path(), r.errors));
     case LineServer::Outcome::Answered:
         break;
     }
     if (r.answer == "ok" && QFileInfo(dxf).isFile())
         return;
     s.converter.stop();
-    throw UnreadableDwg(dwg, converterFailure(r.answer.startsWith("failed ") ? r.answer.mid(7) : r.errors));
+    const QByteArray said = r.answer.startsWith("failed ") ? r.answer.mid(7) : r.errors;
+    throw UnreadableDwg(dwg, converterFailure(dwg, given.path(), said));
 }
 
 DwgConverter dwgConverter()

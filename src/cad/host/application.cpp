@@ -369,6 +369,23 @@ QString fileKey(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// Why a DWG's name opened the file it did when its twin lies beside it
+// (the newer of the two opens): "（x.dxf 比 x.dwg 新）", or
+// "（旁边的 x.dxf 比 x.dwg 旧）" for a DWG opened; empty without a twin.
+QString twinNote(const QString& file)
+{
+    const QString shown = paths::shown(file);
+    const bool dwg = isDwgName(shown);
+    if (!dwg && !shown.endsWith(kDrawingExtension, Qt::CaseInsensitive))
+        return {};
+    const QString twin = shown.chopped(4) + (dwg ? kDrawingExtension : QStringLiteral(".dwg"));
+    if (!paths::exists(paths::resolve(twin)))
+        return {};
+    const QString name = shown.section(QLatin1Char('\\'), -1), twinName = twin.section(QLatin1Char('\\'), -1);
+    return dwg ? QStringLiteral("（旁边的 %1 比 %2 旧）").arg(twinName, name)
+               : QStringLiteral("（%1 比 %2 新）").arg(name, twinName);
+}
+
 } // namespace
 
 Document* Application::openAt(const QString& file) const
@@ -395,7 +412,7 @@ Document& Application::read(const QString& path, const QString& file)
     doc->setFullName(QFileInfo(file).absoluteFilePath());
     // a DWG's name may open its DXF, or the DWG itself: the person sees which
     if (isDwgName(path) || isDwgName(file))
-        appendTranscript(QStringLiteral("\r\n已打开图形文件：%1\r\n").arg(paths::shown(file)));
+        appendTranscript(QStringLiteral("\r\n已打开图形文件：%1%2\r\n").arg(paths::shown(file), twinNote(file)));
     docs_.push_back(std::move(doc));
     active_ = docs_.back().get();
     activated_.push_back(active_);
