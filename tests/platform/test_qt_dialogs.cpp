@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -360,6 +361,45 @@ TEST(QtDialogs, EveryWindowsFileDialogIsTheProgramsAndNamesItsPlaceByDrive)
         EXPECT_FALSE(place.listed.isEmpty()) << c.name;
         for (const QString& listed : place.listed)
             EXPECT_TRUE(listed.startsWith(QStringLiteral("D:\\"))) << c.name << ": " << listed.toStdString();
+    }
+}
+
+// The places beside the list are the program's drives, named as the person
+// knows them, in 打开, 另存为 and a folder's dialog alike: never the
+// machine's root or its user's home.
+TEST(QtDialogs, ThePlacesBesideTheListAreTheProgramsDrives)
+{
+    ASSERT_TRUE(installChineseTranslations());
+    test::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("c:\\"))));
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("d:\\maps"))));
+    QtUi ui;
+    FileDialogRequest request;
+    request.initDir = QStringLiteral("d:\\maps");
+    request.filter = QStringLiteral("数据文件(*.txt)|*.txt");
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } cases[] = {
+        {"打开", [&] { ui.openFiles(request); }},
+        {"另存为", [&] { ui.saveFile(request); }},
+        {"folder", [&] { ui.pickFolder(QStringLiteral("数据序列")); }},
+    };
+    for (const auto& c : cases) {
+        QStringList places;
+        QList<QUrl> urls;
+        onModal<QFileDialog>([&](QFileDialog* d) {
+            urls = d->sidebarUrls();
+            if (auto* sidebar = d->findChild<QListView*>(QStringLiteral("sidebar")))
+                for (int r = 0; r < sidebar->model()->rowCount(); ++r)
+                    places << sidebar->model()->index(r, 0).data().toString();
+        });
+        c.show();
+        EXPECT_EQ(places, (QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\")})) << c.name;
+        const QDir drives(paths::current().drivesRoot);
+        EXPECT_EQ(urls, (QList<QUrl>{QUrl::fromLocalFile(drives.filePath(QStringLiteral("c"))),
+                                     QUrl::fromLocalFile(drives.filePath(QStringLiteral("d")))}))
+            << c.name;
     }
 }
 

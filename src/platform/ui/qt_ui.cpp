@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -237,6 +238,19 @@ void nameAsPathService(QAbstractItemModel* places, QComboBox* lookIn)
     rename();
 }
 
+// The program's drives, the folders below the drives root named by one
+// letter, in order: the places beside the list hold these and nothing else
+// of the machine (its root, the machine user's home).
+QList<QUrl> driveUrls()
+{
+    const QDir root(paths::current().drivesRoot);
+    QList<QUrl> urls;
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (name.size() == 1 && name[0].isLower())
+            urls << QUrl::fromLocalFile(root.filePath(name));
+    return urls;
+}
+
 } // namespace
 
 void dressFileDialog(QFileDialog& dialog)
@@ -244,6 +258,7 @@ void dressFileDialog(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setProxyModel(new ChineseColumns(&dialog));
+    dialog.setSidebarUrls(driveUrls());
     auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
     if (lookIn)
         nameAsPathService(lookIn->model(), lookIn);

@@ -50,7 +50,8 @@ bool installChineseTranslations();
 // (dates and sizes as zh_CN writes them, a file's type named by its
 // extension) and wide enough for them. Its place (查找范围) and the places
 // beside the list name folders as the path service does ("D:\maps"), and
-// the folders above a drive's are left out of the place's list.
+// the folders above a drive's are left out of the place's list. The places
+// beside the list are the program's drives (C:\, D:\ ...) alone.
 void dressFileDialog(QFileDialog& dialog);
 
 // The program's one file dialog, for every window: dressed as above, and a
