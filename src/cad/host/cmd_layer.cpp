@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace kelvor::cad::cmd {
 
 namespace {
@@ -130,26 +132,68 @@ int colorNumber(const QString& text, bool* ok)
     return v;
 }
 
+QString colorText(int color)
+{
+    return color == ColorByLayer ? QStringLiteral("BYLAYER")
+           : color == ColorByBlock ? QStringLiteral("BYBLOCK")
+                                   : QString::number(color);
+}
+
+// The value every chosen entity shares, as its question shows it for
+// Enter, which changes nothing; "多种" when they differ.
+QString sharedValue(const std::vector<Entity*>& chosen, const std::function<QString(const Entity&)>& of)
+{
+    QString value;
+    for (const Entity* e : chosen) {
+        if (e->isErased())
+            continue;
+        const QString v = of(*e);
+        if (!value.isEmpty() && v.compare(value, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("多种");
+        value = v;
+    }
+    return value;
+}
+
+// The question each property asks for its new value; Enter keeps each
+// entity's own.
+QString valuePrompt(const QString& property, const std::vector<Entity*>& chosen)
+{
+    if (property == QLatin1String("Color"))
+        return QStringLiteral("输入新颜色 <%1>:").arg(sharedValue(chosen, [](const Entity& e) { return colorText(e.Color()); }));
+    if (property == QLatin1String("LAyer"))
+        return QStringLiteral("输入新图层名 <%1>:").arg(sharedValue(chosen, [](const Entity& e) { return e.Layer(); }));
+    if (property == QLatin1String("LType"))
+        return QStringLiteral("输入新线型名 <%1>:").arg(sharedValue(chosen, [](const Entity& e) { return e.Linetype(); }));
+    if (property == QLatin1String("ltScale"))
+        return QStringLiteral("指定新线型比例:");
+    return QStringLiteral("输入新线宽:");
+}
+
 void changeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const std::vector<Entity*> chosen = selectObjects(in);
-    const QString mode = ask(in, Question::keyword({}, {}).whole()).text;
+    const QString mode = ask(in, Question::keyword(QStringLiteral("指定修改点或 [特性(P)]:"), {}).whole()).text;
     if (isEnter(mode) || matchKeyword(mode, {QStringLiteral("Properties")}).isEmpty())
         return; // change points are not offered here
     const QStringList props{QStringLiteral("Color"), QStringLiteral("Elev"), QStringLiteral("LAyer"),
                             QStringLiteral("LType"), QStringLiteral("ltScale"), QStringLiteral("LWeight"),
                             QStringLiteral("Thickness")};
+    const QString which = QStringLiteral("输入要更改的特性 [颜色(C)/标高(E)/图层(LA)/线型(LT)/线型比例(S)/线宽(LW)/厚度(T)]:");
     while (true) {
-        const QString item = ask(in, Question::keyword({}, {}).whole()).text;
+        const QString item = ask(in, Question::keyword(which, {}).whole()).text;
         if (isEnter(item))
             return;
         const QString k = matchKeyword(item, props);
         if (k.isEmpty())
             continue;
         const bool figure = k == QLatin1String("Thickness") || k == QLatin1String("Elev");
-        const double number = figure ? *ask(in, Question::real(QString()).orElse(0)).number : 0;
-        const QString value = figure ? QString() : ask(in, Question::keyword({}, {}).whole()).text.trimmed();
+        const QString figurePrompt = k == QLatin1String("Thickness") ? QStringLiteral("指定新厚度 <0>:")
+                                                                     : QStringLiteral("指定新标高 <0>:");
+        const double number = figure ? *ask(in, Question::real(figurePrompt).orElse(0)).number : 0;
+        const QString value
+            = figure ? QString() : ask(in, Question::keyword(valuePrompt(k, chosen), {}).whole()).text.trimmed();
         for (Entity* e : chosen) {
             if (e->isErased() || !editable(doc, *e))
                 continue;
