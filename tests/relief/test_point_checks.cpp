@@ -136,12 +136,12 @@ TEST(CheckPolyline, ClosedLineGetsItsLastPickAfterTheLastVertex)
     cad::Entity* line = h.lw({0, 0, 10, 0, 10, 10});
     line->setClosed(true);
     h.answerEntity(line->Handle());
-    // off the closing side: a pick on it would snap to its nearer end
-    h.answerPoint(1, 0.5);
+    // typed on the closing side beside its end (OSMODE 1): taken as typed
+    h.answerTypedPoint(QStringLiteral("1,1"));
     h.answerPoint(11, 1);
     h.answerPoint(11, 11);
     lwpolyinsertpoint_Click(h.context);
-    EXPECT_EQ(h.xy(line), (std::vector<double>{0, 0, 1, 0.5, 10, 0, 11, 1, 10, 10, 11, 11}));
+    EXPECT_EQ(h.xy(line), (std::vector<double>{0, 0, 1, 1, 10, 0, 11, 1, 10, 10, 11, 11}));
     EXPECT_EQ(line->Coordinate(5).x, 11);
 }
 
