@@ -72,6 +72,27 @@ void BM_FirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 
+// The same sheet with its texts as multi-line notes (a colour code, words
+// wrapped at the box, a second paragraph, a stacked exponent): each laid
+// out as its first paint makes its item.
+void BM_FirstPaintNotes(benchmark::State& state)
+{
+    static std::unique_ptr<Document> notes = bigDrawing({.colouredLayers = true, .notes = true});
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        DrawingScene warm;
+        warm.setDocument(notes.get());
+        paint(warm, extentsView(warm), image);
+    }
+    for (auto _ : state) {
+        DrawingScene scene;
+        scene.setDocument(notes.get());
+        paint(scene, extentsView(scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FirstPaintNotes)->Unit(benchmark::kMillisecond);
+
 // A sheet of as many entities as a file holds them: a quarter each lines,
 // solid hatches, hatches in ANSI31 (named, as the pattern's lines are
 // often left out) and cubic splines by their control points, spread as the

@@ -19,6 +19,7 @@ inline const int kEntities = [] {
 struct DrawingOptions {
     bool colouredLayers = false; // layer colours 1 to 5, else the default
     bool cassCodes = false;      // a fifth of the entities with CASS codes
+    bool notes = false;          // the texts as multi-line notes, wrapped and coded
     int entities = kEntities;
 };
 
@@ -48,7 +49,11 @@ inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
         switch (i % 4) {
         case 0: e = ms.AddLine({x, y, 0}, {x + 5, y + 3, 0}); break;
         case 1: e = ms.AddLightWeightPolyline({x, y, x + 10, y, x + 10, y + 8, x, y + 8}); break;
-        case 2: e = ms.AddText(QStringLiteral("房屋%1").arg(i), {x, y, 0}, 2); break;
+        case 2:
+            e = options.notes ? ms.AddMText({x, y, 0}, 14,
+                                            QStringLiteral("{\\C1;J%1} 砖混 2层 房屋\\P面积 %2.5 m\\S2^;").arg(i).arg(i % 700))
+                              : ms.AddText(QStringLiteral("房屋%1").arg(i), {x, y, 0}, 2);
+            break;
         default: e = ms.AddPoint({x, y, 12.5}); break;
         }
         e->setLayer(layers[i % 5]);

@@ -6,6 +6,7 @@
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
 #include "cad/ui/cad_scene.h"
+#include "cad/ui/plot_output.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,19 @@ QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
     return image;
 }
 
+// The same view plotted on white paper, its ink turned light on dark as
+// the screen's: what prints black on paper is white on the screen.
+QImage plottedHere(const QString& dxf)
+{
+    std::unique_ptr<Document> doc = readDxf(dxf);
+    PlotPage page;
+    page.window.add(kView[0], kView[1]);
+    page.window.add(kView[2], kView[3]);
+    QImage image = renderPlotPage(*doc, page, QSize(kSide, kSide));
+    image.invertPixels();
+    return image;
+}
+
 class KindPictures : public ::testing::Test {
 protected:
     static QString out;
@@ -154,6 +168,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"mtext_wrap", "mtext_unwrapped"},      // a note run on one line past its box
         {"mtext_spacing", "mtext_spacing_even"}, // paragraphs at the plain spacing
         {"colour_true", "colour_indexed"},        // colour indexes for true colours
+        {"plot_layers", "plot_whole"},            // a plot of the layers not to plot
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -182,6 +197,30 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
         const Difference d = compare(ours, ref);
         EXPECT_LE(d.missing, kTolerance) << c << ": ezdxf's ink we lack";
         EXPECT_LE(d.extra, kTolerance) << c << ": our ink ezdxf lacks";
+    }
+}
+
+// A plot leaves off the layers not to plot and Defpoints, which the
+// screen shows.
+TEST_F(KindPictures, PlotsAsTheCadProgramPrints)
+{
+    const struct {
+        const char* name;
+        const char* shown; // the picture of it on screen
+    } cases[] = {{"plot_layers", "plot_whole"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QImage ours = plottedHere(file(name, ".dxf"));
+        const QImage ref = theirs(name);
+        ASSERT_FALSE(ref.isNull()) << c.name;
+        ours.save(out + QStringLiteral("/cadkind_%1_ours.png").arg(name));
+        ref.save(out + QStringLiteral("/cadkind_%1_ezdxf.png").arg(name));
+        const Difference d = compare(ours, ref);
+        EXPECT_LE(d.missing, kTolerance) << c.name << ": ezdxf's ink we lack";
+        EXPECT_LE(d.extra, kTolerance) << c.name << ": our ink ezdxf lacks";
+        const Difference screen = compare(drawnHere(file(name, ".dxf")), theirs(QString::fromLatin1(c.shown)));
+        EXPECT_LE(screen.missing, kTolerance) << c.name << ": on screen";
+        EXPECT_LE(screen.extra, kTolerance) << c.name << ": on screen";
     }
 }
 

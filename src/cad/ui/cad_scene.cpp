@@ -327,7 +327,7 @@ void DrawingScene::develop(const std::vector<int>& indexes)
         if (!item.later)
             continue;
         if (!layers)
-            layers.emplace(*doc_);
+            layers.emplace(*doc_, paper_);
         const Box box = item.box;
         const QRgb colour = item.firstColour;
         Entity* e = item.entity;
@@ -355,7 +355,7 @@ void DrawingScene::rebuild()
     if (!doc_)
         return;
     layerPrint_ = scene::layerFingerprint(*doc_);
-    const scene::Layers layers(*doc_);
+    const scene::Layers layers(*doc_, paper_);
     const std::vector<Entity*> all = space().entities();
     items_.resize(all.size());
     slot_.reserve(all.size());
@@ -400,7 +400,7 @@ void DrawingScene::ensure()
         rebuild();
         return;
     }
-    const scene::Layers layers(*doc_);
+    const scene::Layers layers(*doc_, paper_);
     // new entities take new slots in creation order: the order they are drawn and selected in
     std::vector<Entity*> changed(dirty_.begin(), dirty_.end());
     std::sort(changed.begin(), changed.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });

@@ -55,8 +55,13 @@ public:
 
     // Shows the block (model space when null) of the document.
     void setDocument(cad::Document* doc, cad::Block* space = nullptr);
-    // On paper: what is white on the black screen prints black.
-    void setPaper(bool on) { paper_ = on; }
+    // On paper: what is white on the black screen prints black, and the
+    // layers not to plot are left off.
+    void setPaper(bool on)
+    {
+        stale_ = stale_ || on != paper_;
+        paper_ = on;
+    }
     cad::Document* document() const { return doc_; }
     void invalidate() { stale_ = true; }
     void entityChanged(cad::Entity* e, bool gone);

@@ -122,6 +122,7 @@ quint64 layerFingerprint(cad::Document& doc)
         mix(l.Freeze ? 7 : 11);
         mix(qHash(l.Linetype));
         mix(trueColour(l.kept).value_or(0x1000000));
+        mix(Layers::plots(l) ? 19 : 23);
     }
     // what every item is built with: linetype scale and patterns, image frames
     mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));

@@ -34,11 +34,13 @@ struct Layers {
     QHash<QString, std::vector<DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
-    explicit Layers(cad::Document& doc)
+    // On paper the layers not to plot are not shown.
+    explicit Layers(cad::Document& doc, bool paper = false)
     {
         for (const cad::Layer& l : std::as_const(doc.Layers()).items())
-            byName.insert(l.Name.toUpper(), L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0, l.Linetype,
-                                               trueColour(l.kept).value_or(aciColour(l.Color))});
+            byName.insert(l.Name.toUpper(),
+                          L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
+                            trueColour(l.kept).value_or(aciColour(l.Color))});
         const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
         for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
             std::vector<double> p;
@@ -54,6 +56,16 @@ struct Layers {
         frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
         fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
     }
+    // The CAD program prints neither a layer marked not to plot (290 = 0)
+    // nor Defpoints, which holds the dimensions' definition points.
+    static bool plots(const cad::Layer& l)
+    {
+        if (l.Name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) == 0)
+            return false;
+        return std::none_of(l.kept.begin(), l.kept.end(),
+                            [](const cad::KeptGroup& g) { return g.code == 290 && g.value.trimmed() == "0"; });
+    }
+
     // most names are kept as keyed: found without an upper-cased copy
     L of(const QString& name) const
     {
