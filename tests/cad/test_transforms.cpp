@@ -3,6 +3,7 @@
 // modify commands that change all they can or nothing; EXPLODE of mirrored
 // and unevenly scaled references.
 #include "cad/cad.h"
+#include "cad/model/entity_access.h"
 #include "cad/model/entity_kinds.h"
 #include "cad/model/geom_curve.h"
 #include "cad/model/geom_snap.h"
@@ -40,7 +41,7 @@ Pt2 at(const Pt2& c, double r, double ang)
 Entity* foreign(Block& b, const char* type, const std::vector<std::pair<int, const char*>>& groups)
 {
     Entity* e = b.create(EntityKind::Foreign);
-    e->data().rareMut().foreignType = type;
+    EntityAccess().setKeptType(e, type);
     for (const auto& [code, value] : groups)
         e->data().rareMut().foreignBody.push_back({code, value});
     b.document().entityChanged(e);
@@ -642,6 +643,25 @@ TEST(CadTransforms, EveryKindTakesTheTransformOrSaysItCannot)
             if (k.pieces >= 0)
                 expectExplode(h, e, k.pieces, k.piece, got, where);
         }
+    }
+}
+
+// A copy answers as the kind it copies: its number, its box, what it
+// takes.
+TEST(CadTransforms, ACopyOfEveryKindAnswersAsItsKind)
+{
+    const Affine squashed = uneven();
+    for (const Kind& k : kinds) {
+        test::CadHost h;
+        Entity* e = k.make(h.ms());
+        const Entity* c = e->Copy();
+        EXPECT_EQ(c->EntityType(), e->EntityType()) << k.what;
+        EXPECT_EQ(c->ObjectName(), e->ObjectName()) << k.what;
+        const Box a = e->box(), b = c->box();
+        EXPECT_EQ(std::vector<double>({b.minX, b.minY, b.maxX, b.maxY}),
+                  std::vector<double>({a.minX, a.minY, a.maxX, a.maxY}))
+            << k.what;
+        EXPECT_EQ(c->fits(squashed), e->fits(squashed)) << k.what;
     }
 }
 

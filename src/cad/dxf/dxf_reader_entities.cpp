@@ -703,7 +703,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
         color = ColorByLayer;
     raw_.setColor(e, color, visible);
     auto& d = e->data();
-    d.rareMut().foreignType = type;
+    raw_.setKeptType(e, type);
     d.rareMut().foreignBody = std::move(body);
     d.rareMut().foreignSubclassed = marked;
     d.rareMut().appGroups = std::move(app);

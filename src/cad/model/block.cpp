@@ -136,6 +136,7 @@ Entity* Block::create(EntityKind kind)
 Entity* Block::copyOf(const Entity& src)
 {
     Entity* e = create(src.kind_);
+    e->row_ = src.row_;
     e->layer_ = src.layer_;
     e->linetype_ = src.linetype_;
     e->color_ = src.color_;

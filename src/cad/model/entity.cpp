@@ -102,6 +102,7 @@ void Entity::operator delete(void* p)
 Entity::Entity(EntityKind kind, Block* owner)
     : owner_(owner)
     , kind_(kind)
+    , row_(quint8(kind))
 {
     new (reinterpret_cast<char*>(this) + dataAt()) Data;
 }
@@ -203,7 +204,7 @@ QString Entity::dxfName() const
 int Entity::EntityType() const
 {
     if (kind_ == EntityKind::Foreign)
-        return foreignAutomation(*dat());
+        return foreignAutomation(rowOf(*this), *dat());
     return kindRow(kind_).automation;
 }
 
@@ -319,7 +320,7 @@ void Entity::Rotate(const Point& base, double angle)
 {
     alive();
     const Affine t = Affine::rotation(base, angle);
-    need(takesTransform(kind_, *dat(), t), "Rotate");
+    need(takesTransform(rowOf(*this), *dat(), t), "Rotate");
     needAngle({angle});
     writable();
     transform(t);
@@ -329,7 +330,7 @@ void Entity::ScaleEntity(const Point& base, double factor)
 {
     alive();
     const Affine t = Affine::scaling(base, factor > 0 ? factor : 1);
-    need(takesTransform(kind_, *dat(), t), "ScaleEntity");
+    need(takesTransform(rowOf(*this), *dat(), t), "ScaleEntity");
     needFinite({factor});
     writable();
     if (!(factor > 0))
@@ -346,10 +347,10 @@ Entity* Entity::Copy()
 Entity::Fit Entity::fits(const Affine& t) const
 {
     alive();
-    if (!takesTransform(kind_, *dat(), t))
+    if (!takesTransform(rowOf(*this), *dat(), t))
         return Fit::Unable;
     try {
-        transformed(kind_, *dat(), t);
+        transformed(rowOf(*this), *dat(), t);
     } catch (const RunError&) {
         return Fit::Overflow;
     }
@@ -359,7 +360,7 @@ Entity::Fit Entity::fits(const Affine& t) const
 void Entity::transformBy(const Affine& t, const char* member)
 {
     alive();
-    need(takesTransform(kind_, *dat(), t), member); // its coordinates are not understood
+    need(takesTransform(rowOf(*this), *dat(), t), member); // its coordinates are not understood
     writable();
     transform(t);
 }
@@ -367,7 +368,7 @@ void Entity::transformBy(const Affine& t, const char* member)
 void Entity::transform(const Affine& t)
 {
     // worked on a copy: a result that overflows leaves the entity as it was
-    *dat() = transformed(kind_, *dat(), t);
+    *dat() = transformed(rowOf(*this), *dat(), t);
     changed();
 }
 

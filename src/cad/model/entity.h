@@ -82,6 +82,9 @@ void needAngle(std::initializer_list<double> radians);
 class Entity {
 public:
     EntityKind kind() const { return kind_; }
+    // The place of the row that answers for it (rowOf), resolved when it
+    // was made or read.
+    quint8 rowIndex() const { return row_; }
     Document& document() const;
     Block* owner() const { return owner_; }
 
@@ -281,6 +284,7 @@ private:
     bool indexDirty_ = false; // listed for the spatial index to file again
     QString layer_ = QStringLiteral("0");
     EntityKind kind_;
+    quint8 row_;
     bool highlight_ = false;
     int color_ = ColorByLayer;
     // The box, measured when first asked for after a change (entityChanged);

@@ -1,6 +1,7 @@
 #include "cad/model/entity_access.h"
 
 #include "cad/model/document.h"
+#include "cad/model/entity_kinds.h"
 
 namespace kelvor::cad {
 
@@ -24,6 +25,12 @@ Entity* EntityAccess::sibling(const Entity& e, EntityKind kind, Block& into)
     s->visible_ = e.visible_;
     s->setXDataList(e.xdata());
     return s;
+}
+
+void EntityAccess::setKeptType(Entity* e, const QByteArray& type)
+{
+    e->dat()->rareMut().foreignType = type;
+    e->row_ = keptRowNamed(type);
 }
 
 } // namespace kelvor::cad

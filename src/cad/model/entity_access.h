@@ -28,6 +28,10 @@ public:
     // A new entity of kind in `into` with e's layer, linetype, colour,
     // visibility and extended data.
     Entity* sibling(const Entity& e, EntityKind kind, Block& into);
+    // Makes a foreign entity one of the kind kept as read under the record
+    // type `type`, with the row of that kind (the foreign row's for a type
+    // the host does not know): found here, once.
+    void setKeptType(Entity* e, const QByteArray& type);
     const QString& linetype(const Entity* e) const { return e->linetype_; }
 };
 

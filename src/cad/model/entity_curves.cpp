@@ -269,7 +269,7 @@ std::vector<Entity*> roundBecomes(const Entity& e, Block& into, const Affine& t,
     auto group = [](int code, double v) { return KeptGroup{code, groupReal(v)}; };
     Entity* el = EntityAccess().sibling(e, EntityKind::Foreign, into);
     EntityRare& rare = el->data().rareMut();
-    rare.foreignType = kEllipseRow.dxfName;
+    EntityAccess().setKeptType(el, kEllipseRow.dxfName);
     rare.foreignBody = {KeptGroup{100, "AcDbEllipse"},
                         group(10, centre.x), group(20, centre.y), group(30, t.height(d.v[0].z)),
                         group(11, axes.major.x), group(21, axes.major.y), group(31, 0),
@@ -338,6 +338,14 @@ const KindRow kArcRow{.kind = EntityKind::Arc, .dxfName = "ARC", .objectName = "
                       .shape = arcShape,
                       .box = arcBox, .draw = arcDraw, .curve = arcCurve, .snaps = arcSnaps, .takes = roundTakes, .transform = arcTransform,
                       .offset = roundOffset, .reshape = roundReshape, .becomes = roundBecomes, .area = arcArea};
+
+void addCurveRows(KindRows& rows)
+{
+    rows.add(kLineRow);
+    rows.add(kPointRow);
+    rows.add(kCircleRow);
+    rows.add(kArcRow);
+}
 
 // --- line
 

@@ -170,7 +170,7 @@ Entity* face3d(const Entity& mesh, const std::array<const MeshVertex*, 4>& corne
 {
     Entity* f = EntityAccess().sibling(mesh, EntityKind::Foreign, *mesh.owner());
     EntityRare& rare = f->data().rareMut();
-    rare.foreignType = kFace3dRow.dxfName;
+    EntityAccess().setKeptType(f, kFace3dRow.dxfName);
     rare.foreignBody = {KeptGroup{100, kFace3dRow.objectName}};
     for (int k = 0; k < 4; ++k) {
         rare.foreignBody.push_back({10 + k, groupReal(corner[size_t(k)]->p.x)});
@@ -304,14 +304,16 @@ const KindRow kSolidRow{.kind = EntityKind::Foreign, .dxfName = "SOLID", .object
                             cornerSnaps(true, e, osmode, out);
                         },
                         .takes = cornersTake,
-                        .transform = moveCorners};
+                        .transform = moveCorners,
+                        .planeInBody = true};
 const KindRow kTraceRow{.kind = EntityKind::Foreign, .dxfName = "TRACE", .objectName = "AcDbTrace",
                         .automation = 34, .has = 0, .box = cornersBox, .draw = drawSolid,
                         .snaps = [](const Entity& e, const geom::Curve*, int osmode, SnapSink& out) {
                             cornerSnaps(true, e, osmode, out);
                         },
                         .takes = cornersTake,
-                        .transform = moveCorners};
+                        .transform = moveCorners,
+                        .planeInBody = true};
 const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .objectName = "AcDbFace",
                          .automation = 1, .has = 0, .box = cornersBox, .draw = drawFace,
                          .snaps = [](const Entity& e, const geom::Curve*, int osmode, SnapSink& out) {
@@ -324,5 +326,13 @@ const KindRow kFace3dRow{.kind = EntityKind::Foreign, .dxfName = "3DFACE", .obje
 const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .objectName = "AcDbPolyFaceMesh",
                        .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .snaps = meshSnaps, .transform = transformMesh,
                        .explode = explodeMesh};
+
+void addFaceRows(KindRows& rows)
+{
+    rows.add(kSolidRow);
+    rows.add(kTraceRow);
+    rows.add(kFace3dRow);
+    rows.add(kMeshRow);
+}
 
 } // namespace kelvor::cad

@@ -1,6 +1,6 @@
 // Kinds the host does not model (dimensions, multilines, shapes ...):
 // kept as read and written back unchanged, taking no transform. Each the
-// host names has a row here, chosen by its DXF name (keptRow): what is
+// host names has a row here, chosen by its DXF name when it is read: what is
 // simple about its coordinates gives it a box, and a dimension is drawn by
 // its block; the foreign row is left for the rest, which the host neither
 // bounds nor draws. The kept kinds the host draws and changes have rows of
@@ -118,6 +118,19 @@ std::optional<double> keptNumber(const KeptGroup& g)
 const KindRow kForeignRow{.kind = EntityKind::Foreign, .dxfName = "", .objectName = "", .automation = 0, .has = 0,
                           .box = noBox, .draw = drawsNothing, .takes = takesNone};
 
+void addForeignRows(KindRows& rows)
+{
+    rows.add(kDimensionRow);
+    rows.add(kMLineRow);
+    rows.add(kAttDefRow);
+    rows.add(kShapeRow);
+    rows.add(kToleranceRow);
+    rows.add(kSolid3dRow);
+    rows.add(kViewportRow);
+    rows.add(kKeptInsertRow);
+    rows.add(kForeignRow);
+}
+
 QString foreignObjectName(const Entity::Data& d)
 {
     const QString m = lastMarker(d);
@@ -129,9 +142,8 @@ QString foreignDxfName(const Entity::Data& d)
     return QString::fromLatin1(d.rare().foreignType);
 }
 
-int foreignAutomation(const Entity::Data& d)
+int foreignAutomation(const KindRow& row, const Entity::Data& d)
 {
-    const KindRow& row = keptRow(d);
     const QString m = lastMarker(d);
     if (&row == &kMeshRow) // a polyline kept as read: a polyface mesh, else a polygon mesh
         return m == QLatin1String("AcDbPolyFaceMesh") ? row.automation : 25;

@@ -360,6 +360,11 @@ Box hatchBox(const Entity& e)
 const KindRow kHatchRow{.kind = EntityKind::Foreign, .dxfName = "HATCH", .objectName = "AcDbHatch",
                         .automation = 17, .has = 0, .box = hatchBox, .draw = drawHatch,
                         // its groups stand in its own plane: the transform comes as that plane takes it
-                        .takes = hatchTakes, .transform = hatchTransform};
+                        .takes = hatchTakes, .transform = hatchTransform, .planeInBody = true};
+
+void addHatchRows(KindRows& rows)
+{
+    rows.add(kHatchRow);
+}
 
 } // namespace kelvor::cad

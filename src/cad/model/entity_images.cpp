@@ -84,6 +84,11 @@ const KindRow kRasterImageRow{.kind = EntityKind::RasterImage, .dxfName = "IMAGE
                               .automation = 26, .has = HasPlacement | HasInsertion | HasRotation | HasImage, .points = 1,
                               .shape = imageShape, .box = imageBox, .draw = imageDraw, .snaps = imageSnaps, .transform = imageTransform};
 
+void addImageRows(KindRows& rows)
+{
+    rows.add(kRasterImageRow);
+}
+
 QString Entity::ImageFile() const
 {
     need(kindHas(kind_, HasImage), "ImageFile");

@@ -10,44 +10,53 @@
 
 namespace kelvor::cad {
 
-namespace {
+// The families, each adding the rows of its own file: the one list.
+void addCurveRows(KindRows&), addTextRows(KindRows&), addPolylineRows(KindRows&), addReferenceRows(KindRows&),
+    addRegionRows(KindRows&), addImageRows(KindRows&), addHatchRows(KindRows&), addSplineRows(KindRows&),
+    addFaceRows(KindRows&), addRayRows(KindRows&), addLeaderRows(KindRows&), addForeignRows(KindRows&);
 
-// In the order of the kinds.
-const KindRow* const kRows[] = {
-    &kLineRow,           &kPointRow,      &kCircleRow,           &kArcRow,       &kTextRow,
-    &kMTextRow,          &kLwPolylineRow, &kPolyline2dRow,       &kPolyline3dRow, &kBlockReferenceRow,
-    &kRegionRow,         &kRasterImageRow, &kForeignRow,
-};
-static_assert(std::size(kRows) == size_t(EntityKind::Foreign) + 1);
-
-// Kept as read, each chosen by its record's type.
-const KindRow* const kKeptRows[] = {
-    &kHatchRow,     &kSplineRow, &kEllipseRow, &kSolidRow,     &kTraceRow,     &kFace3dRow,
-    &kMeshRow,      &kRayRow,    &kXLineRow,   &kLeaderRow,    &kWipeoutRow,   &kDimensionRow,
-    &kMLineRow,     &kAttDefRow, &kShapeRow,   &kToleranceRow, &kSolid3dRow,   &kViewportRow,
-    &kKeptInsertRow};
-
-} // namespace
-
-const KindRow& keptRow(const Entity::Data& d)
+KindRows::KindRows()
+    : rows_(size_t(EntityKind::Foreign) + 1)
 {
-    const QByteArray& type = d.rare().foreignType;
-    for (const KindRow* r : kKeptRows)
-        if (type == r->dxfName)
-            return *r;
-    return kForeignRow;
+    for (void (*family)(KindRows&) :
+         {addCurveRows, addTextRows, addPolylineRows, addReferenceRows, addRegionRows, addImageRows, addHatchRows,
+          addSplineRows, addFaceRows, addRayRows, addLeaderRows, addForeignRows})
+        family(*this);
+    for (const KindRow* r : rows_)
+        if (!r)
+            qFatal("a modelled kind has no row");
 }
 
-const KindRow& kindRow(EntityKind kind)
+void KindRows::add(const KindRow& row)
 {
-    return *kRows[size_t(kind)];
+    const bool kept = row.kind == EntityKind::Foreign && *row.dxfName;
+    for (const KindRow* r : rows_)
+        if (r && kept && r->kind == EntityKind::Foreign && QByteArrayView(r->dxfName) == row.dxfName)
+            qFatal("a second kept kind row for %s", row.dxfName);
+    if (kept) {
+        if (rows_.size() > 255)
+            qFatal("more kind rows than an entity's place holds");
+        rows_.push_back(&row);
+    } else if (rows_[size_t(row.kind)]) {
+        qFatal("a second row for kind %d", int(row.kind));
+    } else {
+        rows_[size_t(row.kind)] = &row;
+    }
 }
 
-std::optional<EntityKind> kindOfDxfName(QByteArrayView type)
+quint8 KindRows::keptNamed(QByteArrayView type) const
 {
-    for (const KindRow* r : kRows) // the 2D polyline's row comes before the 3D one's
-        if (r->kind != EntityKind::Foreign && type == r->dxfName)
-            return r->kind;
+    for (size_t i = size_t(EntityKind::Foreign) + 1; i < rows_.size(); ++i)
+        if (type == rows_[i]->dxfName)
+            return quint8(i);
+    return quint8(EntityKind::Foreign);
+}
+
+std::optional<EntityKind> KindRows::modelledNamed(QByteArrayView type) const
+{
+    for (size_t i = 0; i < size_t(EntityKind::Foreign); ++i) // the 2D polyline's row comes before the 3D one's
+        if (type == rows_[i]->dxfName)
+            return rows_[i]->kind;
     return std::nullopt;
 }
 
@@ -160,28 +169,28 @@ EntityRare& rareOf(Entity::Data& d)
 // are in its own plane (its object coordinates): a modelled kind keeps
 // them in place, a kept one (solid, trace, hatch) in its body.
 template <class Data, class F>
-void eachExtrusionGroup(EntityKind kind, Data& d, F&& f)
+void eachExtrusionGroup(const KindRow& row, Data& d, F&& f)
 {
+    const EntityKind kind = row.kind;
     const bool planar = kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
         || kind == EntityKind::BlockReference || kind == EntityKind::LwPolyline || kind == EntityKind::Polyline2d;
     if (!d.hasRare())
         return;
-    const QByteArray& type = d.rare().foreignType;
     if (planar)
         for (auto& k : rareOf(d).kept)
             if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
                 f(k.group);
-    if (kind == EntityKind::Foreign && (type == "SOLID" || type == "TRACE" || type == "HATCH"))
+    if (row.planeInBody)
         for (auto& k : rareOf(d).foreignBody)
             if (k.code == 210 || k.code == 220 || k.code == 230)
                 f(k);
 }
 
 // That extrusion; +z for the drawing's own.
-Point ownPlane(EntityKind kind, const Entity::Data& d)
+Point ownPlane(const KindRow& row, const Entity::Data& d)
 {
     double n[3] = {0, 0, 1};
-    eachExtrusionGroup(kind, d, [&n](const KeptGroup& k) { n[(k.code - 210) / 10] = keptNumber(k).value_or(0); });
+    eachExtrusionGroup(row, d, [&n](const KeptGroup& k) { n[(k.code - 210) / 10] = keptNumber(k).value_or(0); });
     return {n[0], n[1], n[2]};
 }
 
@@ -260,9 +269,9 @@ std::optional<InPlane> throughTilted(EntityKind kind, const Point& extrusion, co
     return InPlane{u, turned};
 }
 
-void setExtrusion(EntityKind kind, Entity::Data& d, const Point& n)
+void setExtrusion(const KindRow& row, Entity::Data& d, const Point& n)
 {
-    eachExtrusionGroup(kind, d,
+    eachExtrusionGroup(row, d,
                        [&n](KeptGroup& k) { k.value = groupReal(k.code == 210 ? n.x : k.code == 220 ? n.y : n.z); });
 }
 
@@ -393,10 +402,10 @@ void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t
 
 } // namespace
 
-bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t)
+bool takesTransform(const KindRow& r, const Entity::Data& d, const Affine& t)
 {
-    const KindRow& r = rowFor(kind, d);
-    const Point n = kind == EntityKind::MText ? mtextPlane(d) : ownPlane(kind, d);
+    const EntityKind kind = r.kind;
+    const Point n = kind == EntityKind::MText ? mtextPlane(d) : ownPlane(r, d);
     if (!tilted(n))
         return !r.takes || r.takes(d, t);
     const std::optional<InPlane> p = throughTilted(kind, n, t);
@@ -434,9 +443,9 @@ Affine throughBelow(EntityKind kind, const Affine& t)
     return u;
 }
 
-void turnOver(EntityKind kind, Entity::Data& d)
+void turnOver(const KindRow& row, Entity::Data& d)
 {
-    eachExtrusionGroup(kind, d, [](KeptGroup& k) {
+    eachExtrusionGroup(row, d, [](KeptGroup& k) {
         if (k.code == 230)
             k.value = groupReal(-keptNumber(k).value_or(-1));
     });
@@ -444,9 +453,9 @@ void turnOver(EntityKind kind, Entity::Data& d)
 
 } // namespace
 
-Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& drawn)
+Entity::Data transformed(const KindRow& r, const Entity::Data& d, const Affine& drawn)
 {
-    const KindRow& r = rowFor(kind, d);
+    const EntityKind kind = r.kind;
     Entity::Data out = d;
     if (kind == EntityKind::MText)
         if (const Point n = mtextPlane(d); tilted(n)) {
@@ -454,18 +463,18 @@ Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& d
             needFiniteData(out);
             return out;
         }
-    const Point n = ownPlane(kind, d);
+    const Point n = ownPlane(r, d);
     const bool below = seenFromBelow(n);
     Affine t = below ? throughBelow(kind, drawn) : drawn;
     if (tilted(n)) {
         const InPlane p = inPlaneOrRefused(kind, n, drawn);
         t = p.u;
         if (!(p.normal == n))
-            setExtrusion(kind, out, p.normal);
+            setExtrusion(r, out, p.normal);
     }
     const Affine u = r.upright && t.reflects() ? r.upright(d, t) : t;
     if (below && turnsOver(kind, drawn))
-        turnOver(kind, out);
+        turnOver(r, out);
     transformVertices(out, u);
     if (r.transform)
         r.transform(kind, out, u);

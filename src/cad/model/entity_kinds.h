@@ -4,7 +4,8 @@
 // drawn, where a snap lands on it, which transforms it takes (reflections
 // and uneven scales included) and what they do to it, its offset, its
 // pieces for TRIM and EXPLODE, and its coordinate stride. The rows and the
-// code behind them live in one file per family (entity_curves.cpp,
+// code behind them live in one file per family, which adds its rows to the
+// table (KindRows) itself (entity_curves.cpp,
 // entity_polylines.cpp, entity_texts.cpp, entity_references.cpp,
 // entity_images.cpp, entity_regions.cpp; kinds kept as read in
 // entity_hatch.cpp, entity_splines.cpp, entity_faces.cpp, entity_rays.cpp,
@@ -17,6 +18,7 @@
 #include <QByteArrayView>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kelvor::cad {
 
@@ -97,9 +99,36 @@ struct KindRow {
     std::vector<Entity*> (*explode)(const Entity&, int& dropped) = nullptr;
     double (*length)(const Entity&) = nullptr; // with HasLength
     double (*area)(const Entity&) = nullptr;   // with HasArea
+    // A kept kind whose plane its body's extrusion (210, 220, 230) gives.
+    bool planeInBody = false;
 };
 
-const KindRow& kindRow(EntityKind kind);
+// Where the rows stand. Each family's file adds its own rows (its add…Rows
+// function; entity_kinds.cpp calls them, the one list of families): a
+// modelled kind's row at its kind's place, a kept kind's after them. An
+// entity keeps its row's place, resolved once when it is made or read.
+class KindRows {
+public:
+    // Fails at start-up on a second row of one modelled kind or one DXF name.
+    void add(const KindRow& row);
+    const KindRow& at(quint8 place) const { return *rows_[place]; }
+    quint8 keptNamed(QByteArrayView type) const;
+    std::optional<EntityKind> modelledNamed(QByteArrayView type) const;
+
+private:
+    friend const KindRows& kindRows();
+    KindRows();
+    std::vector<const KindRow*> rows_;
+};
+inline const KindRows& kindRows()
+{
+    static const KindRows rows;
+    return rows;
+}
+inline const KindRow& kindRow(EntityKind kind)
+{
+    return kindRows().at(quint8(kind));
+}
 // Whether the kind answers every member of flags; a member's guard.
 inline bool kindHas(EntityKind kind, uint32_t flags)
 {
@@ -107,39 +136,31 @@ inline bool kindHas(EntityKind kind, uint32_t flags)
 }
 // The modelled kind of a DXF record type (POLYLINE: the 2D one); none for
 // a kind kept as read.
-std::optional<EntityKind> kindOfDxfName(QByteArrayView type);
-// The row of a kind kept as read, chosen by its DXF name (a hatch's, a
-// spline's ...); the foreign row for a kind the host does not know.
-const KindRow& keptRow(const Entity::Data& d);
-// The row that answers for an entity of the kind holding d.
-inline const KindRow& rowFor(EntityKind kind, const Entity::Data& d)
+inline std::optional<EntityKind> kindOfDxfName(QByteArrayView type)
 {
-    return kind == EntityKind::Foreign ? keptRow(d) : kindRow(kind);
+    return kindRows().modelledNamed(type);
 }
+// The place of the row of a kind kept as read, by its record's type (a
+// hatch's, a spline's ...); the foreign row's for a kind the host does not
+// know. Asked once, when a kept entity is read or made
+// (EntityAccess::setKeptType).
+inline quint8 keptRowNamed(QByteArrayView type)
+{
+    return kindRows().keptNamed(type);
+}
+// The row that answers for an entity.
 inline const KindRow& rowOf(const Entity& e)
 {
-    return rowFor(e.kind(), e.data());
+    return kindRows().at(e.rowIndex());
 }
 
-// The rows, each defined in the file of its family.
-extern const KindRow kLineRow, kPointRow, kCircleRow, kArcRow;
-extern const KindRow kTextRow, kMTextRow;
-extern const KindRow kLwPolylineRow, kPolyline2dRow, kPolyline3dRow;
-extern const KindRow kBlockReferenceRow;
-extern const KindRow kRegionRow;
-extern const KindRow kRasterImageRow;
-extern const KindRow kForeignRow;
-// Kept as read, with rows of their own (kind Foreign).
-extern const KindRow kHatchRow, kSplineRow, kEllipseRow, kSolidRow, kTraceRow, kFace3dRow, kMeshRow, kRayRow,
-    kXLineRow, kLeaderRow, kWipeoutRow;
-// Kept as read and left as they are, bounded where they can be.
-extern const KindRow kDimensionRow, kMLineRow, kAttDefRow, kShapeRow, kToleranceRow, kSolid3dRow, kViewportRow,
-    kKeptInsertRow;
+// Rows other files make entities of.
+extern const KindRow kEllipseRow, kFace3dRow, kMeshRow;
 
-// A foreign kind's names and number, from the record as read.
+// A foreign kind's names and number, from its row and the record as read.
 QString foreignObjectName(const Entity::Data& d);
 QString foreignDxfName(const Entity::Data& d);
-int foreignAutomation(const Entity::Data& d);
+int foreignAutomation(const KindRow& row, const Entity::Data& d);
 // A kept group's number; none when it holds no finite one.
 std::optional<double> keptNumber(const KeptGroup& g);
 
@@ -153,11 +174,11 @@ void turnMTextDirection(Entity::Data& d);
 // A transform's change to the vertices every kind has: places, widths,
 // and bulges turned the other way by a reflection.
 void transformVertices(Entity::Data& d, const Affine& t);
-// Whether kind and data take the transform.
-bool takesTransform(EntityKind kind, const Entity::Data& d, const Affine& t);
+// Whether data of the row's kind takes the transform.
+bool takesTransform(const KindRow& row, const Entity::Data& d, const Affine& t);
 // The data transformed (a copy); fails with err::InvalidArgument when a
-// value would overflow. The kind must take it.
-Entity::Data transformed(EntityKind kind, const Entity::Data& d, const Affine& t);
+// value would overflow. The row's kind must take it.
+Entity::Data transformed(const KindRow& row, const Entity::Data& d, const Affine& t);
 // An angle turned by an even transform: a reflection runs it the other way.
 double turnedAngle(const Affine& t, double radians);
 // A real as the drawing file writes it: the shortest text that reads back

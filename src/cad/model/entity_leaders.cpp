@@ -225,4 +225,10 @@ const KindRow kWipeoutRow{.kind = EntityKind::Foreign, .dxfName = "WIPEOUT", .ob
                           .transform = [](EntityKind, Entity::Data& d,
                                           const Affine& t) { transformPlain(kWipeoutForm, d.rareMut().foreignBody, t); }};
 
+void addLeaderRows(KindRows& rows)
+{
+    rows.add(kLeaderRow);
+    rows.add(kWipeoutRow);
+}
+
 } // namespace kelvor::cad

@@ -266,6 +266,13 @@ const KindRow kPolyline3dRow{.kind = EntityKind::Polyline3d, .dxfName = "POLYLIN
                              .reshape = polylineReshape, .explode = polylineExplode, .length = polylineLength,
                              .area = polylineArea};
 
+void addPolylineRows(KindRows& rows)
+{
+    rows.add(kLwPolylineRow);
+    rows.add(kPolyline2dRow);
+    rows.add(kPolyline3dRow);
+}
+
 std::vector<double> Entity::Coordinates() const
 {
     need(kindHas(kind_, HasCoordinates), "Coordinates");

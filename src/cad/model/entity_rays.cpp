@@ -60,4 +60,10 @@ const KindRow kXLineRow{.kind = EntityKind::Foreign, .dxfName = "XLINE", .object
                                     SnapSink& out) { endlessSnaps(e, 2, osmode, out); },
                         .takes = rayTakes, .transform = moveRay};
 
+void addRayRows(KindRows& rows)
+{
+    rows.add(kRayRow);
+    rows.add(kXLineRow);
+}
+
 } // namespace kelvor::cad

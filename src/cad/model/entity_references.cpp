@@ -191,6 +191,11 @@ const KindRow kBlockReferenceRow{.kind = EntityKind::BlockReference, .dxfName = 
                                  .takes = referenceTakes, .transform = referenceTransform,
                                  .becomes = referenceBecomes, .explode = referenceExplode};
 
+void addReferenceRows(KindRows& rows)
+{
+    rows.add(kBlockReferenceRow);
+}
+
 QString Entity::Name() const
 {
     need(kindHas(kind_, HasBlock), "Name");
@@ -276,7 +281,7 @@ std::vector<Entity*> Entity::placedParts(const Block& def, Block& into, const Af
 
 std::vector<Entity*> Entity::placedCopies(Block& into, const Affine& t, int& dropped) const
 {
-    if (takesTransform(kind_, *dat(), t)) {
+    if (takesTransform(rowOf(*this), *dat(), t)) {
         Entity* c = into.copyOf(*this);
         try {
             c->transform(t);

@@ -86,4 +86,9 @@ const KindRow kRegionRow{.kind = EntityKind::Region, .dxfName = "REGION", .objec
                          .automation = 28, .has = HasPlacement | HasArea, .shape = regionShape, .box = regionBox,
                          .draw = regionDraw, .takes = regionTakes, .transform = regionTransform, .area = regionArea};
 
+void addRegionRows(KindRows& rows)
+{
+    rows.add(kRegionRow);
+}
+
 } // namespace kelvor::cad

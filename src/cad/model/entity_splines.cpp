@@ -159,4 +159,10 @@ const KindRow kEllipseRow{.kind = EntityKind::Foreign, .dxfName = "ELLIPSE", .ob
                           },
                           .transform = ellipseTransform};
 
+void addSplineRows(KindRows& rows)
+{
+    rows.add(kSplineRow);
+    rows.add(kEllipseRow);
+}
+
 } // namespace kelvor::cad

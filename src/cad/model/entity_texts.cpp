@@ -206,6 +206,12 @@ const KindRow kMTextRow{.kind = EntityKind::MText, .dxfName = "MTEXT", .objectNa
                         .shape = mtextShape, .box = mtextEntityBox, .draw = mtextDraw, .snaps = insertionSnaps,
                         .upright = mtextUprightOf, .transform = textTransform, .explode = explodeMText};
 
+void addTextRows(KindRows& rows)
+{
+    rows.add(kTextRow);
+    rows.add(kMTextRow);
+}
+
 QString Entity::TextString() const
 {
     need(kindHas(kind_, HasTextString), "TextString");
