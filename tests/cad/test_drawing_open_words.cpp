@@ -111,8 +111,8 @@ TEST(DrawingOpenWords, EachConverterFailureIsSaidInChineseByItsKind)
         {"an empty file", unreadable, "", 60000, "不是 DWG 文件"},
         {"a version after 2018", failing, "AC1040\0\0\0\0", 60000, "转换程序不能读取此版本的 DWG（AC1040）"},
         {"a version before R11", unreadable, "AC1004\0\0\0\0", 60000, "转换程序不能读取此版本的 DWG（AC1004）"},
-        {"a 2000 drawing it fails on", failing, QByteArray("AC1015\0\0\0\0junk", 14), 60000, "图形文件已损坏"},
-        {"a converter that dies on it", crashing, QByteArray("AC1018\0\0\0\0junk", 14), 60000, "图形文件已损坏"},
+        {"a 2000 drawing it fails on", failing, QByteArray("AC1015\0\0\0\0junk", 14), 60000, "转换程序无法读取该图形"},
+        {"a converter that dies on it", crashing, QByteArray("AC1018\0\0\0\0junk", 14), 60000, "转换程序无法读取该图形"},
         {"no answer in time", hanging, "AC1015", 800, "转换超时（超过 0.8 秒）"},
     };
     for (const auto& c : cases) {

@@ -98,12 +98,12 @@ TEST(CadDwg, ConverterFailuresRefuseWithReason)
     } cases[] = {
         {"no node", false, "", 60000, "找不到 node 程序"},
         {"no converter", true, nullptr, 60000, "未安装 DWG 转换程序"},
-        {"converter refuses", true, "process.stderr.write('bad file\\n'); process.exit(2);", 60000, "图形文件已损坏"},
-        {"converter crashes silently", true, "process.exit(3);", 60000, "图形文件已损坏"},
+        {"converter refuses", true, "process.stderr.write('bad file\\n'); process.exit(2);", 60000, "转换程序无法读取该图形"},
+        {"converter crashes silently", true, "process.exit(3);", 60000, "转换程序无法读取该图形"},
         {"time-out", true, "setTimeout(() => {}, 20000);", 300, "转换超时"},
         {"converter answers it fails", true,
          "process.stdin.once('data', () => process.stdout.write('noise\\nkelvor-dwg failed bad file\\n'));", 60000,
-         "图形文件已损坏"},
+         "转换程序无法读取该图形"},
         {"converter writes junk", true,
          "import { writeFileSync } from 'node:fs';"
          "process.stdin.once('data', (line) => { writeFileSync(JSON.parse(line)[1], 'junk\\n');"
@@ -146,7 +146,7 @@ const struct {
     const char* name;
     const char* reason; // the start of it
 } kRefused[] = {
-    {"example_2004.dwg", "图形文件已损坏"},
+    {"example_2004.dwg", "转换程序无法读取该图形"},
 };
 
 // Every public test DWG the converter reads opens with its entities, and

@@ -79,14 +79,14 @@ TEST(CadDwgConverter, MisbehavingConvertersAreEndedWithAllTheyStarted)
          "process.stdin.once('data', () => {"
          " note(spawn(process.execPath, ['-e', 'setInterval(() => {}, 1000)'], { stdio: 'inherit' }).pid);"
          " process.stderr.write('gave up\\n'); setTimeout(() => process.exit(2), 300); });",
-         60000, "图形文件已损坏", 2},
+         60000, "转换程序无法读取该图形", 2},
         {"floods stderr without end",
          flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n'); for (;;) writeSync(2, chunk); });",
          1500, "转换超时", 1},
         {"floods stderr, then exits",
          flood + "process.stdin.once('data', () => { writeSync(2, 'disk on fire\\n');"
                  " for (let i = 0; i < 4096; ++i) writeSync(2, chunk); process.exit(2); });",
-         60000, "图形文件已损坏", 1},
+         60000, "转换程序无法读取该图形", 1},
     };
     for (const auto& c : cases) {
         // A machine too busy to start node within the limit leaves the fake
@@ -220,7 +220,7 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
         } else {
             // said by its kind; the converter's own words stay in the log
             const QString words = QString::fromUtf8(p.readAllStandardError()).trimmed();
-            EXPECT_EQ(refused, QStringLiteral("图形文件已损坏")) << name << ": " << words.toStdString();
+            EXPECT_EQ(refused, QStringLiteral("转换程序无法读取该图形")) << name << ": " << words.toStdString();
         }
     }
 }

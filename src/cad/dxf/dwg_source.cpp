@@ -75,6 +75,7 @@ QString converterFailure(const QString& dwg, const QString& readable, const QByt
     const QString words = QString::fromUtf8(said).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
     qWarning().noquote() << "DWG converter failed on" << dwg << ":" << (words.isEmpty() ? QStringLiteral("(nothing said)") : words);
     QFile f(readable);
+    // only its first six bytes, a DWG's version mark, to say why it failed
     const QByteArray code = f.open(QIODevice::ReadOnly) ? f.read(6) : QByteArray();
     const bool figures = code.size() == 6 && std::all_of(code.begin() + 2, code.end(), [](char c) {
         return (c >= '0' && c <= '9') || c == '.';
@@ -83,7 +84,7 @@ QString converterFailure(const QString& dwg, const QString& readable, const QByt
         return QStringLiteral("不是 DWG 文件");
     if (!versionRead(code))
         return QStringLiteral("转换程序不能读取此版本的 DWG（%1）").arg(QString::fromLatin1(code));
-    return QStringLiteral("图形文件已损坏");
+    return QStringLiteral("转换程序无法读取该图形");
 }
 
 // The converter takes a file name as UTF-8 text. A DWG named in GBK bytes
