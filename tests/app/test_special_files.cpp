@@ -84,6 +84,9 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
         // a join that passes over a file it cannot open: a folder adds
         // nothing and is not called junk
         bool passesOverFolder = false;
+        // what a fifo (not a folder) is told as, where a batch names it among
+        // the files it could not open
+        QString saidOfFifo = QString();
     } cases[] = {
         {"合并观测数据", openAnswer(at) + obs, u(R"("hubinggcsj")"), named},
         {"合并观测数据 of a text the sequence names", openAnswer(QStringLiteral("d:\\seq.txt")) + obs,
@@ -114,7 +117,8 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
          u("找不到点文件 d:\\1.txt！"), QStringLiteral("d:\\1.txt")},
         {"土地分类项目", openAnswer(at), u(R"("publicfiles", "biaozhudileibianhao")"), u("无法找到:D:\\special.txt文件！")},
         {"全图保存文件", u(R"({"kind": "folder", "value": "d:\\s"})"), u(R"("zoomalldwg")"),
-         u("已完成对图形文件的全图显示保存！"), QStringLiteral("d:\\s\\y.dxf")},
+         u("已完成对图形文件的全图显示保存！"), QStringLiteral("d:\\s\\y.dxf"), false,
+         u("无法打开图形文件: d:\\s\\y.dxf")},
         {"统一图幅颜色", u(R"({"kind": "folder", "value": "d:\\s"})"), u(R"("tongyituyanse")"), QString(),
          QStringLiteral("d:\\s\\y.dxf")},
     };
@@ -150,7 +154,8 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
                     shownJoin |= e.toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("text_window");
                 EXPECT_TRUE(shownJoin) << name << ": the join goes on";
             } else if (!c.said.isEmpty()) {
-                EXPECT_TRUE(shown.contains(c.said)) << name << ": " << c.said.toStdString() << "\n told: " << shown.toStdString();
+                const QString& said = kind != Special::Folder && !c.saidOfFifo.isEmpty() ? c.saidOfFifo : c.said;
+                EXPECT_TRUE(shown.contains(said)) << name << ": " << said.toStdString() << "\n told: " << shown.toStdString();
             }
         }
     }
