@@ -61,11 +61,9 @@ struct Walk {
     // one outside int is refused where it is read, as a missing group is
     int count(int code)
     {
-        const double v = value(code);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return int(v);
-        ok = false;
-        return 0;
+        const std::optional<int> n = kept::wholeOf(value(code));
+        ok = ok && n;
+        return n.value_or(0);
     }
     void skip(int code) { take(code); }
     void skipIf(int code)

@@ -38,11 +38,9 @@ struct Cursor {
     // int is refused here, where it is read, like a missing group.
     int whole(int code)
     {
-        const double v = take(code);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return int(v);
-        ok = false;
-        return 0;
+        const std::optional<int> n = kept::wholeOf(take(code));
+        ok = ok && n;
+        return n.value_or(0);
     }
     bool at(int code) const { return ok && i < g.size() && g[i].code == code; }
 };

@@ -4,11 +4,22 @@
 // holds them.
 #include "cad/model/entity_kinds.h"
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace kelvor::cad::kept {
 
 constexpr double kDeg = M_PI / 180.0;
+
+// A count, flags or a kind the file gives as a number: nothing when it lies
+// outside int, so that it is refused where it is read, like a missing group.
+inline std::optional<int> wholeOf(double v)
+{
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return int(v);
+    return std::nullopt;
+}
 
 // The points of groups x (code) and y (code + 10) in file order.
 std::vector<Pt2> points(const KeptGroups& g, int code);
