@@ -8,7 +8,7 @@ packages=(
   python3 python3-ezdxf python3-matplotlib proj-bin
   libzip-dev python3-openpyxl python3-docx libdxflib-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei fonts-noto-cjk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -71,6 +71,7 @@ void removeOldLeftovers(const QString& folder)
             continue;
         // a writer holds its files locked while it lives
         const QByteArray name = paths::nativeName(fi.filePath());
+        // opened only to ask for its lock, never read
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(name.constData());

@@ -190,6 +190,7 @@ void removeDeadWritersFiles(const QString& folder, const QString& targetName)
     const QString prefix = temporaryPrefix(targetName);
     for (const QString& entry : folders::entriesStartingWith(folder, prefix)) {
         const QByteArray name = paths::nativeName(folder + QLatin1Char('/') + entry);
+        // opened only to ask for its lock, never read
         const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
         if (fd < 0)

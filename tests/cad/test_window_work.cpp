@@ -23,6 +23,7 @@ TEST(CadWindowWork, ALongMoveShowsItsProgressAndKeepsPainting)
         h.ms().AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
     h.showing({0, 0}, {200, 100});
     h.win.setProgressDelay(0);
+    h.win.setProgressEvery(0); // shown at each step, however fast the build
     h.person
         .then([&] {
             h.win.commandInput()->insert(QStringLiteral("ALL"));
