@@ -456,8 +456,16 @@ void CadHostWindow::startOrShow(const QString& drawing)
     // shown first: a long read paints its progress in this window, not over
     // whichever window asked for the drawing
     app_.setVisible(true);
-    if (!drawing.isEmpty())
+    if (!drawing.isEmpty()) {
+        // the new drawing a started host opens with gives way, untouched, to the one asked for
+        cad::Document* blank = app_.DocumentsCount() == 1 && app_.ActiveDocument().FullName().isEmpty()
+                                       && app_.ActiveDocument().Saved()
+                                   ? &app_.ActiveDocument()
+                                   : nullptr;
         openOrShow(drawing);
+        if (blank && &app_.ActiveDocument() != blank)
+            blank->Close();
+    }
     try {
         app_.activate(app_.Caption());
     } catch (const RunError&) {
