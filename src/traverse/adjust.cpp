@@ -1,6 +1,7 @@
 #include "adjust.h"
 
 #include "data_file.h"
+#include "rounding.h"
 
 #include "routines/routines.h"
 #include "platform/errors.h"
@@ -9,18 +10,6 @@
 #include <cmath>
 
 namespace kelvor::traverse {
-
-double readRounded(const QString& text)
-{
-    if (text == QLatin1String(".") || text == QLatin1String("-."))
-        return 0.0;
-    return StrictNumber(text);
-}
-
-double roundThrough(double value, const QString& pattern)
-{
-    return readRounded(FormatPattern(value, pattern));
-}
 
 GradeRow gradeRow(const QString& combo1, const SettingsStore& settings)
 {

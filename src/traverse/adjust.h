@@ -13,13 +13,6 @@ namespace kelvor::traverse {
 
 struct TraverseData;
 
-// ---- rounding through a pattern ---------------------------------------------
-// Several steps round a value by writing it with a "###."-pattern and reading
-// the text back. A value that rounds to nothing is written "." (or "-."),
-// and such a text reads back as 0.
-double readRounded(const QString& text);
-double roundThrough(double value, const QString& pattern);
-
 // ---- grades ------------------------------------------------------------------
 
 // The grade row chosen by the exact text of Combo1.

@@ -1,7 +1,6 @@
 #include "data_file.h"
 
 #include "sheet.h"
-#include "sheet_rules.h"
 
 #include "routines/routines.h"
 #include "platform/context.h"
@@ -169,11 +168,6 @@ void printsj_Click(Context& ctx)
     }
     ctx.ui().message(QStringLiteral("已经生成") + path + QStringLiteral("数据文件"));
     ctx.ui().openTextWindow(path);
-}
-
-void newfile_Click(Context& ctx)
-{
-    Command9_Click(ctx);
 }
 
 } // namespace kelvor::traverse

@@ -92,7 +92,4 @@ bool savedx(Context& ctx);
 // write shows its error number instead.
 void printsj_Click(Context& ctx);
 
-// 文件 > 新建导线文件: the sheet's clear command, question included.
-void newfile_Click(Context& ctx);
-
 } // namespace kelvor::traverse

@@ -1,7 +1,7 @@
 #include "heights.h"
 
-#include "adjust.h"
 #include "data_file.h"
+#include "rounding.h"
 
 #include "routines/routines.h"
 

@@ -2,6 +2,7 @@
 
 #include "adjust.h"
 #include "data_file.h"
+#include "rounding.h"
 #include "report_layout.h"
 
 #include "routines/routines.h"

@@ -162,6 +162,11 @@ void Command9_Click(Context& ctx)
         sheet->setRedLabel(-1);
 }
 
+void newfile_Click(Context& ctx)
+{
+    Command9_Click(ctx);
+}
+
 void Text21_DblClick(Context& ctx, int h)
 {
     TraverseSheet* sheet = ctx.sheet();

@@ -57,6 +57,9 @@ SheetKeyEffect cellKey(TraverseSheet& sheet, int k, int key, bool caretAtStart, 
 // 清空 (Command9): asks, clears on Yes; no row label stays red either way.
 void Command9_Click(Context& ctx);
 
+// 文件 > 新建导线文件: the sheet's clear command, question included.
+void newfile_Click(Context& ctx);
+
 // Double-click on column header Text21(h): for the target-height columns
 // (5 and 8) adds a constant the user types to every shown cell of the
 // column, three decimals kept.

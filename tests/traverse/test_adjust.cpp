@@ -3,6 +3,7 @@
 #include "traverse/adjust.h"
 #include "traverse/commands.h"
 #include "traverse/report.h"
+#include "traverse/rounding.h"
 
 #include "routines/routines.h"
 #include "platform/errors.h"
