@@ -189,3 +189,74 @@ static_assert(!RowCompiles<dxf::Value::Real, dxf::Access<int>>);
 static_assert(!RowCompiles<dxf::Value::Handle, dxf::Access<QString>>);
 static_assert(!RowCompiles<dxf::Value::Point, dxf::Access<double>>);
 static_assert(!RowCompiles<dxf::Value::Marker, dxf::Access<double>>);
+
+// The records of the TABLES section of a DXF file that give no name
+// (group 2), by type: each a reader refuses or takes for nothing.
+QStringList namelessRecords(const QByteArray& dxf)
+{
+    const QList<QByteArray> lines = test::linesOf(dxf);
+    QStringList out;
+    QByteArray record;
+    bool inTables = false, named = true;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed(), value = lines[i + 1].trimmed();
+        if (code == "2" && value == "TABLES")
+            inTables = true;
+        if (!inTables)
+            continue;
+        if (code == "0") {
+            if (!named)
+                out << QString::fromLatin1(record);
+            if (value == "ENDSEC")
+                break;
+            record = value;
+            named = value == "TABLE" || value == "ENDTAB";
+        } else if (code == "2") {
+            named = true;
+        }
+    }
+    return out;
+}
+
+// A damaged R12 drawing holding a table entry without a name opens without
+// it, says so, and its save names every entry it holds.
+TEST(DxfDamaged, ANamelessTableEntryIsLeftOutAndSaid)
+{
+    const struct {
+        const char* table;
+        QByteArray nameless; // the record's groups after its type, without a name
+    } cases[] = {
+        {"VPORT", dxfGroups({{70, "0"}, {10, "0.0"}, {20, "0.0"}})},
+        {"LTYPE", dxfGroups({{70, "0"}, {3, "dashes"}, {72, "65"}, {73, "2"}, {40, "1.0"}, {49, "0.5"}, {49, "-0.5"}})},
+        {"LAYER", dxfGroups({{70, "0"}, {62, "1"}, {6, "CONTINUOUS"}})},
+        {"STYLE", dxfGroups({{70, "0"}, {40, "0.0"}, {41, "1.0"}, {3, "txt"}})},
+        {"VIEW", dxfGroups({{70, "0"}, {40, "1.0"}, {10, "0.0"}, {20, "0.0"}})},
+        {"UCS", dxfGroups({{70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}})},
+        {"APPID", dxfGroups({{70, "0"}})},
+        {"DIMSTYLE", dxfGroups({{70, "0"}, {40, "1.0"}})},
+    };
+    for (const auto& c : cases) {
+        const QByteArray table = c.table;
+        const QByteArray bytes =
+            dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}, {0, "SECTION"},
+                       {2, "TABLES"}, {0, "TABLE"}, {2, table}, {70, "1"}, {0, table}})
+            + c.nameless
+            + dxfGroups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"},
+                         {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}, {0, "ENDSEC"},
+                         {0, "EOF"}});
+        ASSERT_EQ(namelessRecords(bytes), QStringList{QLatin1String(c.table)}) << c.table << ": the fixture";
+        Application app;
+        std::unique_ptr<Document> doc;
+        try {
+            doc = readDxfBytes(bytes, &app, QStringLiteral("x.dxf"));
+        } catch (const UnreadableDrawing& e) {
+            ADD_FAILURE() << c.table << ": " << e.description().toStdString();
+            continue;
+        }
+        EXPECT_EQ(doc->ModelSpace().Count(), 1) << c.table;
+        EXPECT_TRUE(app.transcript().contains(QStringLiteral("图形文件 x.dxf：已略去 1 个没有名称的表项（%1）")
+                                                  .arg(QLatin1String(c.table))))
+            << c.table << ": " << app.transcript().toStdString();
+        EXPECT_EQ(namelessRecords(dxfBytes(*doc)), QStringList()) << c.table;
+    }
+}

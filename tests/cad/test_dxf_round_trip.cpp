@@ -162,7 +162,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"linetype_lengths", "linetypes whose total length and count of dashes disagree with their dashes", false},
         {"sat_bodies", "an R2013 solid and region whose bodies stand as text in the section of bodies", false},
         {"text_style_spelled", "the header's text style Standard, its table entry STANDARD", false},
-        {"nameless_entry", "an R12 layer, linetype, view, text style and application without a name", false},
+        {"nameless_entry", "an R12 viewport, layer, linetype, view, text style, coordinate system, application and "
+                           "dimension style without a name", false},
         {"vertex_heights", "2D polylines' vertices at heights other than the elevation, with a colour and a "
                            "linetype, one polyline curve-fitted", false},
         {"vertex_heights_r12", "the same in an R12 drawing", false},

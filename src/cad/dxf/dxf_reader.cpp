@@ -344,6 +344,18 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
                                     .arg(name_, texts_.codec().declaredName(), other));
     if (!mended_.empty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：已修复 %2 个重复句柄").arg(name_).arg(mended_.size()));
+    if (!nameless_.empty() && encodingNoteTo_) {
+        int count = 0;
+        QStringList tables;
+        for (const auto& [table, n] : nameless_) {
+            count += n;
+            tables << table;
+        }
+        encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：已略去 %2 个没有名称的表项（%3）")
+                                              .arg(name_)
+                                              .arg(count)
+                                              .arg(tables.join(QStringLiteral("、"))));
+    }
     return std::move(doc_);
 }
 

@@ -166,6 +166,7 @@ private:
     std::unordered_map<quint64, std::vector<Entity*>> images_; // imagedef handle -> its images
     std::unordered_set<quint64> provisional_;     // handles entities hold until the file gives them
     std::vector<Entity*> mended_;                 // entities whose handle was used before or empty
+    std::map<QString, int> nameless_;             // table entries left out for want of a name, by table
     std::vector<Entity*> bodilessRegions_;        // their bodies may come in binary (ACDSDATA)
     HeaderFacts header_;
     // the entities hold their names as read until the tables are complete

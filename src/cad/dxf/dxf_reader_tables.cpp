@@ -47,8 +47,11 @@ void Reader::tableRecord(const Pair& r)
         else if (q.code == handleCode && !h)
             h = handle(q);
     }
-    if (name.isEmpty() && type != QLatin1String("STYLE")) // a shape file's style has no name
+    // no reader takes an entry without a name: left out, and said
+    if (name.isEmpty() && type != QLatin1String("STYLE")) { // a shape file's style has no name
+        ++nameless_[type];
         return;
+    }
     if (type == QLatin1String("VPORT") || type == QLatin1String("VIEW") || type == QLatin1String("UCS")
         || type == QLatin1String("DIMSTYLE")) {
         // records the host does not model go back as they came
@@ -158,8 +161,10 @@ void Reader::styleRecord(const QString& name, quint64 h)
     }
     // a shape file has no name of its own: "*" and its file's name
     const QString key = (flags & 1) && name.isEmpty() ? QLatin1Char('*') + font : name;
-    if (key.isEmpty() || key == QLatin1String("*"))
+    if (key.isEmpty() || key == QLatin1String("*")) {
+        ++nameless_[QStringLiteral("STYLE")];
         return;
+    }
     if (key != name && !doc_->TextStyles().find(key)) {
         // a name no style may take: kept beside the styles, never chosen as one
         TextStyle shape;
