@@ -1,7 +1,6 @@
 #include "attributes.h"
 
 #include "cass_xdata.h"
-#include "commands.h"
 #include "steps.h"
 
 #include "routines/routines.h"

@@ -42,11 +42,14 @@ std::optional<VegetationMove> vegetationMove(const QString& answer);
 // left of the bounding box. Errors (no box) reach the caller.
 cad::Pt2 markedPoint(const cad::Entity& entity);
 
-// fdsfdsfdsfdsf_Click and addassist_Click, which the drawing quality
-// control runs too, are declared in commands.h.
 void addcassshuxing_Click(Context& ctx);
 void huaoqikuang_Click(Context& ctx);
 void fengchengxiansx_Click(Context& ctx);
 void biaojiwushuxingdiwu_Click(Context& ctx);
+
+// Run by the drawing quality control exactly as from the menu: each
+// connects, asks and reports by itself and returns nothing.
+void addassist_Click(Context& ctx);
+void fdsfdsfdsfdsf_Click(Context& ctx);
 
 } // namespace kelvor::cass

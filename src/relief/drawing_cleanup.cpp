@@ -1,6 +1,6 @@
 #include "relief/drawing_cleanup.h"
 
-#include "cass/commands.h"
+#include "cass/attributes.h"
 #include "platform/blanks.h"
 #include "relief/drawing_steps.h"
 
