@@ -1,5 +1,5 @@
 #pragma once
-#include "document.h"
+#include "fragment.h"
 
 namespace kelvor::doc {
 
