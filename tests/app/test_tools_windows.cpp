@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/text_file.h"
-#include "platform/ui/qt_ui.h"
+#include "platform/ui/host_texts.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 #include "platform/sheet/sheet_host.h"
 #include "platform/ui/document_window.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/sheet_window.h"
 #include "../support/doc_builder.h"

@@ -1,4 +1,6 @@
 #include "platform/text_file.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/host_texts.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/text_window.h"
 #include "test_support.h"

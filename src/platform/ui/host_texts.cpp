@@ -111,4 +111,12 @@ QString fileFailureText(const QString& action, const QString& path, const RunErr
     return action + QStringLiteral("失败：") + paths::shown(path) + QLatin1Char('\n') + fileFailureReason(e, path);
 }
 
+QString displayText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
 } // namespace kelvor

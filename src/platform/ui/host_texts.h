@@ -50,4 +50,7 @@ QString fileFailureReason(const RunError& e, const QString& path);
 // once as paths::shown shows it.
 QString fileFailureText(const QString& action, const QString& path, const RunError& e);
 
+// Message text as shown: CR LF, lone CR and lone LF each break the line.
+QString displayText(const QString& text);
+
 } // namespace kelvor

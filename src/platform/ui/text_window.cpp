@@ -1,10 +1,12 @@
 #include "text_window.h"
 
+#include "file_dialog.h"
+#include "host_texts.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
-#include "qt_ui.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -61,7 +63,8 @@ TextWindow::TextWindow(const QString& path, QWidget* parent)
         r.title = QStringLiteral("另存为");
         r.filter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
         r.fileName = path_;
-        const QString p = QtUi(this).saveFile(r);
+        QWidget* active = QApplication::activeWindow(); // over the window the person works in
+        const QString p = askSaveFile(active && active->isVisible() ? active : this, r);
         if (!p.isEmpty())
             saveAs(p);
     });

@@ -3,7 +3,7 @@
 #include "app/tools/about_texts.h"
 #include "app/tools/lunar.h"
 #include "platform/context.h"
-#include "platform/ui/qt_ui.h"
+#include "platform/ui/host_texts.h"
 
 #include <QApplication>
 #include <QEvent>
