@@ -1,6 +1,6 @@
 #include "load_sj.h"
 
-#include "loaders_commands.h"
+#include "loader_steps.h"
 #include "pcy_tools.h"
 
 #include "routines/routines.h"
