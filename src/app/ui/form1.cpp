@@ -71,9 +71,10 @@ Form1::Form1(Context& ctx, CommandRegistry& registry, const WindowRegistry& wind
     picture11_->setText(QStringLiteral("正在处理，请稍候……"));
     picture11_->hide();
 
-    installToolbar1(*this);
-    installLauncher(*this);
-    installQuickPopup(*this);
+    const auto run = [this](const QString& item) { runItem(item); };
+    installToolbar1({this, toolbar1_, &ctx_, run});
+    installLauncher(picture1_, run);
+    installQuickPopup(frame1_, quickCall_, ctx_);
 
     drawingState_ = new QLabel(this);
     drawingState_->setObjectName(QStringLiteral("drawingState"));

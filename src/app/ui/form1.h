@@ -1,4 +1,5 @@
 #pragma once
+#include "twips.h"
 #include "platform/windows.h"
 
 #include <QMainWindow>
@@ -22,9 +23,6 @@ class Context;
 namespace kelvor::app {
 
 struct MenuItem;
-
-// Sizes of the main window's layout are given in twips: 15 to a pixel.
-constexpr int twips(int t) { return t / 15; }
 
 // The main window "Kelvor2007版": its menu bar runs every item through the
 // command registry; the sheet frame Frame1(0) holds the traverse sheet with

@@ -1,6 +1,6 @@
 #include "launcher.h"
 
-#include "form1.h"
+#include "twips.h"
 
 #include <QFrame>
 #include <QLinearGradient>
@@ -135,9 +135,8 @@ QPixmap banner(int index, const QSize& size)
 
 } // namespace
 
-void installLauncher(Form1& form)
+void installLauncher(QFrame* panel, const std::function<void(const QString&)>& runItem)
 {
-    QFrame* panel = form.launcherPanel();
     const int pictureTops[] = {660, 1320, 1950, 2610, 3270};
     for (int i = 0; i < 5; ++i) {
         auto* pic = new ClickLabel(panel);
@@ -147,7 +146,7 @@ void installLauncher(Form1& form)
         pic->flashBorder = true;
         pic->setMouseTracking(true);
         const QString item = pic->objectName();
-        pic->onClick = [&form, item] { form.runItem(item); };
+        pic->onClick = [runItem, item] { runItem(item); };
     }
 
     const int labelTops[] = {4200, 4620, 5040, 5430, 5820};
@@ -166,7 +165,7 @@ void installLauncher(Form1& form)
         pal.setColor(QPalette::WindowText, QColor(0, 0, 0x40));
         label->setPalette(pal);
         const QString item = label->objectName();
-        label->onClick = [&form, item] { form.runItem(item); };
+        label->onClick = [runItem, item] { runItem(item); };
     }
 }
 

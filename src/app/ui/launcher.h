@@ -2,9 +2,9 @@
 #include <QLabel>
 #include <functional>
 
-namespace kelvor::app {
+class QFrame;
 
-class Form1;
+namespace kelvor::app {
 
 // A picture or label that runs something when clicked (pressed and released
 // over it). Presses never reach the window below, so a click on it never
@@ -28,6 +28,6 @@ private:
 
 // The launcher panel Picture1: the pictures Picture2(0..4) and the labels
 // Label2(0..4), each running its registry item of the same name.
-void installLauncher(Form1& form);
+void installLauncher(QFrame* panel, const std::function<void(const QString&)>& runItem);
 
 } // namespace kelvor::app

@@ -1,12 +1,12 @@
 #include "quick_popup.h"
 
-#include "form1.h"
 #include "traverse/commands.h"
 
 #include <QCursor>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kelvor::app {
@@ -15,9 +15,10 @@ namespace {
 
 class RightButtonPopup : public QObject {
 public:
-    RightButtonPopup(Form1& form, QObject* parent)
+    RightButtonPopup(QMenu* quickCall, Context& ctx, QObject* parent)
         : QObject(parent)
-        , form_(form)
+        , quickCall_(quickCall)
+        , ctx_(ctx)
     {
     }
 
@@ -26,32 +27,32 @@ protected:
     {
         if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            if (QMenu* menu = form_.quickCallMenu())
+            if (QMenu* menu = quickCall_)
                 menu->exec(QCursor::pos());
             return true;
         }
         // The tooltip names the report the next adjustment will write.
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
             if (auto* button = qobject_cast<QPushButton*>(watched))
-                button->setToolTip(traverse::Command37_ToolTip(form_.context(), button->toolTip()));
+                button->setToolTip(traverse::Command37_ToolTip(ctx_, button->toolTip()));
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    Form1& form_;
+    QPointer<QMenu> quickCall_;
+    Context& ctx_;
 };
 
 } // namespace
 
-void installQuickPopup(Form1& form)
+void installQuickPopup(QGroupBox* sheetFrame, QMenu* quickCall, Context& ctx)
 {
-    QGroupBox* frame = form.sheetFrame();
-    auto* button = frame ? frame->findChild<QPushButton*>(QStringLiteral("Command37")) : nullptr;
+    auto* button = sheetFrame ? sheetFrame->findChild<QPushButton*>(QStringLiteral("Command37")) : nullptr;
     if (!button)
         return;
     button->setMouseTracking(true); // the tooltip follows the sheet as the pointer moves
-    button->installEventFilter(new RightButtonPopup(form, button));
+    button->installEventFilter(new RightButtonPopup(quickCall, ctx, button));
 }
 
 } // namespace kelvor::app

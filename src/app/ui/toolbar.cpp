@@ -1,12 +1,13 @@
 #include "toolbar.h"
 
-#include "form1.h"
+#include "twips.h"
 
 #include "app/bars.h"
 #include "platform/context.h"
 
 #include <QAction>
 #include <QIcon>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,9 +146,9 @@ QIcon buttonIcon(int n)
 
 } // namespace
 
-void installToolbar1(Form1& form)
+void installToolbar1(const ToolbarWindow& form)
 {
-    QToolBar* bar = form.toolbar();
+    QToolBar* bar = form.bar;
     bar->setIconSize(QSize(16, 16));
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -157,7 +158,7 @@ void installToolbar1(Form1& form)
         QAction* a = bar->addAction(buttonIcon(n), key);
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tooltip));
-        QObject::connect(a, &QAction::triggered, &form, [&form, key] { toolbarButtonClick(form, key); });
+        QObject::connect(a, &QAction::triggered, form.window, [form, key] { toolbarButtonClick(form, key); });
         ++n;
         if (n == 7) {
             // five entries "a" to "e" keyed "1" to "5"; nothing handles them
@@ -174,7 +175,7 @@ void installToolbar1(Form1& form)
     }
 }
 
-void toolbarButtonClick(Form1& form, const QString& key)
+void toolbarButtonClick(const ToolbarWindow& form, const QString& key)
 {
     if (key == compactKey()) {
         switchCompactMode(form);
@@ -185,24 +186,25 @@ void toolbarButtonClick(Form1& form, const QString& key)
         form.runItem(item);
 }
 
-void switchCompactMode(Form1& form)
+void switchCompactMode(const ToolbarWindow& form)
 {
-    Context& ctx = form.context();
+    Context& ctx = *form.ctx;
+    QMainWindow& window = *form.window;
     const CompactSwitch s = compactSwitch(ctx.state().toolbarTag);
     if (!s.change)
         return;
     // Heights are of the whole window, its caption bar included.
-    const int frameExtra = form.frameGeometry().height() - form.geometry().height();
-    const QRect g = form.geometry();
-    const bool shown = form.isVisible();
-    if (form.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != s.topmost) {
-        form.setWindowFlag(Qt::WindowStaysOnTopHint, s.topmost);
+    const int frameExtra = window.frameGeometry().height() - window.geometry().height();
+    const QRect g = window.geometry();
+    const bool shown = window.isVisible();
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != s.topmost) {
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, s.topmost);
         if (shown)
-            form.show(); // changing the flags hides a shown window
+            window.show(); // changing the flags hides a shown window
     }
-    form.setWindowTitle(s.caption);
-    const int outer = s.compactHeight ? form.toolbar()->height() + twips(kCompactExtraTwips) : twips(kNormalHeightTwips);
-    form.setGeometry(g.x(), g.y(), g.width(), std::max(1, outer - frameExtra));
+    window.setWindowTitle(s.caption);
+    const int outer = s.compactHeight ? form.bar->height() + twips(kCompactExtraTwips) : twips(kNormalHeightTwips);
+    window.setGeometry(g.x(), g.y(), g.width(), std::max(1, outer - frameExtra));
     ctx.state().toolbarTag = s.tag;
 }
 
