@@ -63,6 +63,17 @@ struct Ink {
         return all ? double(apart) / all : 0;
     }
     bool blank() const { return std::none_of(on.begin(), on.end(), [](bool b) { return b; }); }
+    // The box of the ink, in drawing units of the view.
+    Box box() const
+    {
+        const double unit = (kView[2] - kView[0]) / kSide;
+        Box b;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (on[size_t(y) * kSide + x])
+                    b.add(kView[0] + (x + 0.5) * unit, kView[3] - (y + 0.5) * unit);
+        return b;
+    }
 };
 
 // Two pictures agree when no more than this part of either's ink, in any
@@ -169,6 +180,9 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"mtext_spacing", "mtext_spacing_even"}, // paragraphs at the plain spacing
         {"colour_true", "colour_indexed"},        // colour indexes for true colours
         {"plot_layers", "plot_whole"},            // a plot of the layers not to plot
+        {"plane_polylines", "plane_polylines_flat"}, // object coordinates taken for the drawing's
+        {"plane_curves", "plane_curves_flat"},
+        {"plane_areas", "plane_areas_flat"},
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -185,7 +199,7 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
-                           "colour_true"};
+                           "colour_true", "plane_polylines", "plane_curves", "plane_areas"};
     for (const char* c : cases) {
         const QString name = QString::fromLatin1(c);
         const QImage ours = drawnHere(file(name, ".dxf"));
@@ -232,4 +246,43 @@ TEST_F(KindPictures, UnknownPatternSaidOnce)
     drawnHere(file(QStringLiteral("hatch_unknown"), ".dxf"), &said);
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].contains(QLatin1String("KVUNKNOWN"))) << said[0].toStdString();
+}
+
+// What lies in its own plane is bounded and picked where it is drawn: the
+// boxes of the entities make the picture's extents, which are ezdxf's
+// picture's, and a click on an entity's outline finds it, on screen and in
+// the drawing.
+TEST_F(KindPictures, PlanesPickedWhereDrawn)
+{
+    for (const char* c : {"plane_polylines", "plane_curves"}) {
+        std::unique_ptr<Document> doc = readDxf(file(QString::fromLatin1(c), ".dxf"));
+        DrawingScene scene;
+        scene.setDocument(doc.get());
+        Box boxes;
+        for (Entity* e : doc->ModelSpace().entities()) {
+            boxes.add(e->box());
+            const Shape outline = e->shape();
+            for (const Chain& chain : outline)
+                for (size_t i = 0; i < chain.pts.size(); i += 5) {
+                    const Point at{chain.pts[i].x, chain.pts[i].y, 0};
+                    EXPECT_EQ(scene.pick(at, 0.3), e) << c << " " << e->ObjectName().toStdString() << " at " << at.x
+                                                      << ", " << at.y;
+                    EXPECT_EQ(entityAt(*doc, at, 0.3), e) << c << " " << e->ObjectName().toStdString();
+                }
+        }
+        const Box drawn = scene.extents();
+        ASSERT_TRUE(drawn.valid()) << c;
+        const double reach = 0.01 * (drawn.maxX - drawn.minX);
+        EXPECT_NEAR(boxes.minX, drawn.minX, reach) << c;
+        EXPECT_NEAR(boxes.minY, drawn.minY, reach) << c;
+        EXPECT_NEAR(boxes.maxX, drawn.maxX, reach) << c;
+        EXPECT_NEAR(boxes.maxY, drawn.maxY, reach) << c;
+        // two pixels of the picture
+        const Box ink = Ink(theirs(QString::fromLatin1(c))).box();
+        const double pixels = 2 * (kView[2] - kView[0]) / kSide;
+        EXPECT_NEAR(boxes.minX, ink.minX, pixels) << c;
+        EXPECT_NEAR(boxes.minY, ink.minY, pixels) << c;
+        EXPECT_NEAR(boxes.maxX, ink.maxX, pixels) << c;
+        EXPECT_NEAR(boxes.maxY, ink.maxY, pixels) << c;
+    }
 }

@@ -245,25 +245,6 @@ HatchFill hatchFill(const KeptGroups& g)
     return f;
 }
 
-// Its points from its own plane into the drawing's.
-void place(const Ocs& ocs, std::vector<Pt2>& pts)
-{
-    for (Pt2& p : pts)
-        p = ocs.at(p);
-}
-
-void place(const Ocs& ocs, Shape& loops)
-{
-    for (Chain& c : loops)
-        place(ocs, c.pts);
-}
-
-Shape placedCopy(const Ocs& ocs, Shape loops)
-{
-    place(ocs, loops);
-    return loops;
-}
-
 // The lines of a pattern of our table by the hatch's name, angle, scale
 // and doubling, in millimetres unless the drawing says it is in inches.
 // Hatches of one pattern follow each other: the last one made is kept.
@@ -298,30 +279,24 @@ const std::vector<geom::PatternLine>& namedPattern(const Document& doc, const Ha
 
 // A hatch filled, patterned, or, when its pattern is neither carried nor
 // in our table, outlined (and said). Its paths and pattern stand in its own
-// plane: one seen from below is drawn mirrored.
+// plane, which the sink places (objectPlane).
 void drawHatch(const Entity& e, DrawSink& s)
 {
     const KeptGroups& g = e.data().rare().foreignBody;
-    const Ocs ocs = ocsOf(g, 91);
     Shape loops;
     hatchPaths(g, loops);
     const HatchFill f = hatchFill(g);
     if (f.solid) {
-        place(ocs, loops);
         s.fill(loops);
         return;
     }
     const std::vector<geom::PatternLine>& lines = f.lines.empty() ? namedPattern(e.document(), f) : f.lines;
     if (lines.empty()) {
         s.unknownPattern(QString::fromLatin1(f.name));
-        place(ocs, loops);
         s.chains(loops);
         return;
     }
-    // the loops as drawn: most hatches lie in the drawing's plane, and are not copied
-    const Shape flat = ocs.plain() ? Shape{} : placedCopy(ocs, loops);
-    const Shape& placed = ocs.plain() ? loops : flat;
-    if (s.patternLater(placed))
+    if (s.patternLater(loops))
         return;
     // a pattern too fine to draw shows as its outline
     constexpr size_t kStrokeBudget = 200000;
@@ -329,24 +304,20 @@ void drawHatch(const Entity& e, DrawSink& s)
     ends.clear();
     dots.clear();
     if (!geom::patternStrokes(loops, lines, kStrokeBudget, ends, dots)) {
-        s.chains(placed);
+        s.chains(loops);
         return;
     }
-    place(ocs, ends);
-    place(ocs, dots);
     s.strokes(ends, dots);
 }
 
-// Bounded by its paths and the control points of its spline edges.
+// Bounded by its paths and the control points of its spline edges, in its
+// own plane.
 Box hatchBox(const Entity& e)
 {
     const KeptGroups& g = e.data().rare().foreignBody;
-    const Ocs ocs = ocsOf(g, 91);
     Shape paths;
     std::vector<Pt2> hull;
     hatchPaths(g, paths, &hull);
-    place(ocs, paths);
-    place(ocs, hull);
     Box b = shapeBox(paths);
     for (const Pt2& p : hull)
         b.add(p.x, p.y);

@@ -1,5 +1,6 @@
 #include "cad/model/entity_kinds.h"
 
+#include "cad/model/entity_draw.h"
 #include "cad/model/entity_kept.h"
 #include "cad/model/text_layout.h"
 
@@ -401,6 +402,28 @@ void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t
 }
 
 } // namespace
+
+std::optional<PlaneMap> objectPlane(const Entity& e)
+{
+    const KindRow& row = rowOf(e);
+    const Entity::Data& d = e.data();
+    if (!d.hasRare() || row.kind == EntityKind::MText)
+        return std::nullopt;
+    const Point extrusion = ownPlane(row, d);
+    if (!tilted(extrusion) && extrusion.z > 0)
+        return std::nullopt;
+    const double len = std::sqrt(dot(extrusion, extrusion));
+    if (!(len > 0) || !std::isfinite(len))
+        return std::nullopt; // no plane: drawn as its coordinates stand
+    const Point n = along(extrusion, 1 / len);
+    // a polyline lies at its elevation, a kind placed at a point at that point's height
+    const double z = row.planeInBody ? kept::first(d.rare().foreignBody, 30, 0)
+        : kindHas(row.kind, HasWidths) ? d.elevation
+        : d.v.empty()                  ? 0
+                                       : d.v[0].z;
+    const kept::Axes o = kept::axesOf(n);
+    return PlaneMap{o.x.x, o.y.x, o.x.y, o.y.y, n.x * z, n.y * z};
+}
 
 bool takesTransform(const KindRow& r, const Entity::Data& d, const Affine& t)
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kelvor::cad {
 
@@ -55,27 +56,66 @@ Box splineBox(const Entity& e)
     return b;
 }
 
+// An ellipse as the drawing shows it: its centre, its major axis and its
+// minor one (the ratio of the major turned a quarter about its extrusion,
+// seen from above, so that one in a tilted plane is drawn flattened), and
+// its parameters' span.
+struct EllipseSeen {
+    Pt2 c, major, minor;
+    double z = 0, t0 = 0, t1 = 2 * M_PI;
+    Pt2 at(double t) const
+    {
+        const double cs = std::cos(t), sn = std::sin(t);
+        return {c.x + major.x * cs + minor.x * sn, c.y + major.y * cs + minor.y * sn};
+    }
+    bool whole() const { return t1 - t0 >= 2 * M_PI - 1e-9; }
+};
+std::optional<EllipseSeen> ellipseSeen(const KeptGroups& g)
+{
+    const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
+    if (centre.empty() || axis.empty())
+        return std::nullopt;
+    EllipseSeen e;
+    e.c = centre[0];
+    e.major = axis[0];
+    e.z = first(g, 30, 0);
+    e.t0 = first(g, 41, 0);
+    e.t1 = first(g, 42, 2 * M_PI);
+    while (e.t1 <= e.t0)
+        e.t1 += 2 * M_PI;
+    const double ratio = first(g, 40, 1), mz = first(g, 31, 0);
+    const double n[3] = {first(g, 210, 0), first(g, 220, 0), first(g, 230, 1)};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    // its extrusion across the major axis, of which the drawing's plane keeps x and y
+    const double k = len > 0 ? ratio / len : ratio;
+    e.minor = len > 0 ? Pt2{k * (n[1] * mz - n[2] * e.major.y), k * (n[2] * e.major.x - n[0] * mz)}
+                      : Pt2{-ratio * e.major.y, ratio * e.major.x};
+    return e;
+}
+
 void drawEllipse(const Entity& e, DrawSink& s)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
-    Shape out;
-    [&] {
-        const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
-        if (centre.empty() || axis.empty())
-            return;
-        const double t0 = first(g, 41, 0);
-        double t1 = first(g, 42, 2 * M_PI);
-        while (t1 <= t0)
-            t1 += 2 * M_PI;
-        // seen from below (extrusion -z) the minor axis turns the other way
-        const double ratio = first(g, 40, 1) * (first(g, 230, 1) < 0 ? -1 : 1);
-        const bool whole = t1 - t0 >= 2 * M_PI - 1e-9;
-        std::vector<Pt2> pts = ellipsePoints(centre[0], axis[0], ratio, t0, t1);
-        if (whole)
-            pts.pop_back();
-        out.push_back(Chain{std::move(pts), whole});
-    }();
-    s.chains(out);
+    const std::optional<EllipseSeen> el = ellipseSeen(e.data().rare().foreignBody);
+    if (!el)
+        return;
+    const bool whole = el->whole();
+    const double ratio = std::hypot(el->minor.x, el->minor.y) / std::hypot(el->major.x, el->major.y);
+    const bool square = std::abs(el->major.x * el->minor.x + el->major.y * el->minor.y)
+        <= 1e-12 * (el->major.x * el->major.x + el->major.y * el->major.y);
+    std::vector<Pt2> pts;
+    if (square && std::isfinite(ratio)) {
+        // in the drawing's plane, from above or below: its own extremes are among the points
+        const bool below = el->major.x * el->minor.y - el->major.y * el->minor.x < 0;
+        pts = ellipsePoints(el->c, el->major, below ? -ratio : ratio, el->t0, el->t1);
+    } else {
+        // a unit circle's points (cos t, sin t) taken onto its axes
+        pts = ellipsePoints({0, 0}, {1, 0}, 1, el->t0, el->t1);
+        for (Pt2& p : pts)
+            p = {el->c.x + el->major.x * p.x + el->minor.x * p.y, el->c.y + el->major.y * p.x + el->minor.y * p.y};
+    }
+    if (whole)
+        pts.pop_back();
+    s.path(pts, whole);
 }
 
 // Its centre and the end of its major axis (relative to it): a circle of
@@ -108,34 +148,23 @@ void splineSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 // Its centre, the ends of its axes that lie on its arc, and an arc's ends.
 void ellipseSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
-    const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
-    if (centre.empty() || axis.empty())
+    const std::optional<EllipseSeen> el = ellipseSeen(e.data().rare().foreignBody);
+    if (!el)
         return;
-    const Pt2 c = centre[0], m = axis[0];
-    const double z = first(g, 30, 0), t0 = first(g, 41, 0);
-    double t1 = first(g, 42, 2 * M_PI);
-    while (t1 <= t0)
-        t1 += 2 * M_PI;
-    const double ratio = first(g, 40, 1) * (first(g, 230, 1) < 0 ? -1 : 1);
-    auto at = [&](double t) {
-        const double cs = std::cos(t), sn = std::sin(t) * ratio;
-        return Pt2{c.x + m.x * cs - m.y * sn, c.y + m.y * cs + m.x * sn};
-    };
-    const bool whole = t1 - t0 >= 2 * M_PI - 1e-9;
+    const bool whole = el->whole();
     if (osmode & 4)
-        out.see(4, c, z);
+        out.see(4, el->c, el->z);
     if (osmode & 16)
         for (int k = 0; k < 4; ++k) {
             double t = k * M_PI / 2;
-            while (t < t0)
+            while (t < el->t0)
                 t += 2 * M_PI;
-            if (whole || t <= t1 + 1e-12)
-                out.see(16, at(t), z);
+            if (whole || t <= el->t1 + 1e-12)
+                out.see(16, el->at(t), el->z);
         }
     if ((osmode & 1) && !whole) {
-        out.see(1, at(t0), z);
-        out.see(1, at(t1), z);
+        out.see(1, el->at(el->t0), el->z);
+        out.see(1, el->at(el->t1), el->z);
     }
 }
 

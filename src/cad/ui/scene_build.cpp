@@ -357,7 +357,9 @@ struct Builder final : cad::DrawSink {
                                                       : aciColour(aci);
         const double ltscale = e->data().ltscale;
         // the parent's parts are read before its piece is put aside
-        Piece p{t, colour, layerName, depth, patternOf(e->Linetype(), layerName, parentDashes, ltscale), {}};
+        const std::optional<Map> plane = cad::objectPlane(*e);
+        Piece p{plane ? t.then(*plane) : t, colour, layerName, depth,
+                patternOf(e->Linetype(), layerName, parentDashes, ltscale), {}};
         if (!p.dashes.empty())
             p.texts = textsOf(e->Linetype(), layerName, parentTexts, ltscale);
         std::swap(cur, p);
