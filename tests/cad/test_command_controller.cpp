@@ -30,7 +30,8 @@ const Act esc{Act::Esc, {}, {}};
 
 // The screen: a pixel is 0.01 drawing units, picks find what the drawing
 // holds there, and each wait plays the acts queued until the question is
-// answered (Esc when they run out, so a wrong script fails at once).
+// answered (Esc when they run out, so a wrong script fails at once). In a
+// burst it plays them all at the first wait, as keys typed ahead arrive.
 struct ScriptedScreen : CommandScreen {
     explicit ScriptedScreen(Application& a)
         : app(a)
@@ -50,6 +51,11 @@ struct ScriptedScreen : CommandScreen {
     void questionStarts() override {}
     void wait(Asking) override
     {
+        while (burst && !acts.empty()) {
+            const Act a = acts.front();
+            acts.pop_front();
+            play(a);
+        }
         while (controller->asking()) {
             if (acts.empty()) {
                 controller->escape();
@@ -88,6 +94,7 @@ struct ScriptedScreen : CommandScreen {
     Application& app;
     CommandController* controller = nullptr;
     std::deque<Act> acts;
+    bool burst = false;
     QString shownPrompt, history, line;
     std::vector<Entity*> highlighted;
     Point readoutAt;
@@ -275,5 +282,44 @@ TEST(CommandController, AMacroCancelsTheQuestionOnlyWhenItSaysSo)
             b.screen.due.front()();
             EXPECT_TRUE(b.low->isErased()) << c.macro << "\n" << b.screen.history.toStdString();
         }
+    }
+}
+
+// Typed without waiting for the prompts: each line goes to the next question
+// in order, what follows the command's last answer runs after it, and Esc
+// cancels the command at once with what was typed ahead of it.
+TEST(CommandController, WhatIsTypedAheadGoesToTheQuestionsInOrder)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<Act> after; // typed at once, after MOVE
+        Point low;                        // where the low line starts then; none when erased
+        bool erased;
+        bool cancelled;
+    } cases[] = {
+        {"the whole MOVE",
+         {typed(QStringLiteral("ALL")), typed(QString()), typed(QStringLiteral("0,0")), typed(QStringLiteral("-300,-300"))},
+         {-300, -300, 0}, false, false},
+        {"the next command after it",
+         {typed(QStringLiteral("ALL")), typed(QString()), typed(QStringLiteral("0,0")), typed(QStringLiteral("1,0")),
+          typed(QStringLiteral("ERASE")), typed(QStringLiteral("ALL")), typed(QString())},
+         {}, true, false},
+        {"Esc after the selection", {typed(QStringLiteral("ALL")), typed(QString()), typed(QStringLiteral("0,0")), esc},
+         {0, 0, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.screen.burst = true;
+        b.screen.acts.assign(c.after);
+        b.screen.play(typed(QStringLiteral("MOVE")));
+        const std::string history = b.screen.history.toStdString();
+        EXPECT_EQ(b.low->isErased(), c.erased) << c.name << "\n" << history;
+        if (!c.erased) {
+            EXPECT_EQ(b.low->StartPoint(), c.low) << c.name << "\n" << history;
+            EXPECT_EQ(b.high->StartPoint(), (Point{c.low.x, c.low.y + 5, 0})) << c.name << "\n" << history;
+        }
+        EXPECT_EQ(b.screen.history.contains(QStringLiteral("*取消*")), c.cancelled) << c.name << "\n" << history;
+        EXPECT_FALSE(b.controller.busy()) << c.name;
+        EXPECT_TRUE(b.screen.history.endsWith(QStringLiteral("命令: "))) << c.name << "\n" << history;
     }
 }

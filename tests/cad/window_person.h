@@ -7,12 +7,14 @@
 #include "cad_host.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace kelvor::test {
 
@@ -129,5 +131,39 @@ struct WorkWatch : QObject {
     int paintedWhileWorking = 0;
     std::function<void()> whileShown;
 };
+
+// Runs the events until `done` holds; a wait that runs out fails, saying
+// what it waited for, and Esc cancels whatever question still waits, so
+// that a window asking what no one answers fails instead of hanging.
+inline bool waitFor(const std::function<bool()>& done, const char* what, int ms = 30000)
+{
+    bool late = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        late = true;
+        esc.setInterval(100);
+        if (QWidget* w = QApplication::focusWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    esc.start(ms);
+    while (!done() && !late)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (late)
+        ADD_FAILURE() << "waited " << ms << " ms for " << what;
+    return !late;
+}
+
+// Keys as a hand types them, queued at once for the widget to read in its
+// own time: '\r' is Enter, '\x1b' Esc.
+inline void postKeys(QWidget* to, const QString& keys)
+{
+    for (const QChar c : keys) {
+        const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return)
+                        : c == QChar(27)       ? int(Qt::Key_Escape)
+                                               : int(c.toUpper().unicode()); // ASCII: Qt's key is its code
+        for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(to, new QKeyEvent(t, key, Qt::NoModifier, QString(c)));
+    }
+}
 
 } // namespace kelvor::test

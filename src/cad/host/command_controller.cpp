@@ -83,7 +83,12 @@ Input CommandController::ask(Asking asking, const QString& prompt)
     }
     if (asking == Asking::Select && prompt.isEmpty())
         screen_.echo(QStringLiteral("选择对象: "));
-    screen_.wait(asking);
+    if (std::exchange(cancelAhead_, false))
+        cancel();
+    else
+        playTypedAhead();
+    if (!pending_->answered)
+        screen_.wait(asking);
     const Input result = pending_->result;
     pending_.reset();
     screen_.highlight({});
@@ -121,6 +126,13 @@ void CommandController::closing()
 
 void CommandController::escape()
 {
+    if (busy()) {
+        // at once, not in its turn: what was typed ahead of it goes too
+        typedAhead_.clear();
+        cancelAhead_ = true;
+        screen_.clearTyped();
+        return;
+    }
     if (!pending_ && idleBoxFrom_) {
         idleBoxFrom_.reset();
         screen_.overlayChanged();
@@ -134,15 +146,62 @@ void CommandController::escape()
     cancel();
 }
 
-void CommandController::enter()
+void CommandController::enter(bool bySpace)
 {
     const QString raw = screen_.takeTyped();
+    if (busy()) {
+        typedAhead_.push_back({raw, bySpace});
+        return;
+    }
     const QString text = raw.trimmed();
     if (!pending_) {
         runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
         return;
     }
     answerTyped(raw);
+}
+
+void CommandController::playTypedAhead()
+{
+    QString carried; // a string's words, the space bar between them
+    while (!typedAhead_.empty() && pending_ && !pending_->answered) {
+        const TypedLine line = typedAhead_.front();
+        typedAhead_.pop_front();
+        if (line.bySpace && pending_->asking == Asking::String) {
+            carried += line.text + QLatin1Char(' ');
+            continue;
+        }
+        answerTyped(carried + line.text);
+        carried.clear();
+    }
+    if (!carried.isEmpty())
+        screen_.setTyped(carried + screen_.takeTyped());
+}
+
+void CommandController::ranCommand()
+{
+    if (running_ > 0)
+        return;
+    cancelAhead_ = false;
+    // what was typed after the command's last answer runs now, in order
+    while (!typedAhead_.empty() && !running_ && !pending_) {
+        const QString text = typedAhead_.front().text.trimmed();
+        typedAhead_.pop_front();
+        runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
+    }
+}
+
+void CommandController::working(bool starts)
+{
+    running_ = std::max(0, running_ + (starts ? 1 : -1));
+    if (!starts && !running_) {
+        cancelAhead_ = false;
+        // the toolbox may go on with more of its own: the person's next command waits for the screen's turn
+        screen_.later([this] {
+            if (!running_ && !pending_)
+                ranCommand();
+        });
+    }
 }
 
 void CommandController::answerTyped(const QString& raw)
@@ -227,7 +286,7 @@ Input CommandController::idleSelection() const
 
 bool CommandController::erasePicked()
 {
-    if (pending_ || idlePicked_.empty())
+    if (pending_ || busy() || idlePicked_.empty())
         return false;
     // the entities picked answer ERASE's selection whole
     const Input picked = idleSelection();
@@ -255,14 +314,17 @@ void CommandController::runPersonsCommand(const QString& text)
     setIdlePicked({});
     idleBoxFrom_.reset();
     screen_.echo(text + QLatin1Char('\n'));
+    ++running_;
     screen_.run(text + QLatin1Char('\r'));
+    --running_;
     prepared_.clear();
     screen_.historyIdle();
+    ranCommand();
 }
 
 void CommandController::command(const QString& name)
 {
-    if (pending_) {
+    if (pending_ || busy()) {
         macro(QStringLiteral("\x1b\x1b_") + name + QLatin1Char(' '));
         return;
     }
@@ -276,6 +338,15 @@ void CommandController::macro(const QString& text_)
     while (text.startsWith(QChar(27))) {
         text.remove(0, 1);
         escaped = true;
+    }
+    if (busy()) {
+        if (!escaped) {
+            screen_.beep(); // the command works and the macro does not cancel it
+            return;
+        }
+        escape();
+        screen_.later([this, text] { macro(QChar(27) + text); }); // once the cancelled command unwinds
+        return;
     }
     if (pending_) {
         if (!escaped) {
@@ -297,10 +368,13 @@ void CommandController::macro(const QString& text_)
     if (end >= 0) {
         const QString run = text.left(end + 1);
         screen_.echo(QString(run).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        ++running_;
         screen_.run(run);
+        --running_;
         screen_.historyIdle();
     }
     screen_.setTyped(typed);
+    ranCommand();
 }
 
 void CommandController::toggleRunningSnaps()

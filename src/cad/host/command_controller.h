@@ -96,13 +96,22 @@ public:
     std::optional<Asking> asking() const;
     bool waiting() const { return pending_.has_value(); }
     // The space bar is Enter but at a string question.
-    bool spaceIsEnter() const { return pending_ && pending_->asking != Asking::String; }
+    // While busy it ends a line too: the question it goes to decides.
+    bool spaceIsEnter() const { return busy() || (pending_ && pending_->asking != Asking::String); }
 
-    // Enter: the typed line is an answer, or a command (Enter at an empty
-    // line repeats the last).
-    void enter();
-    // Esc: a box given up, the idle picks forgotten, else the question cancelled.
+    // Enter (or the space bar where it is Enter): the typed line is an
+    // answer, or a command (Enter at an empty line repeats the last). While
+    // a command works between its questions the line is kept, in order, for
+    // the questions to come and, once the command ends, the commands after.
+    void enter(bool bySpace = false);
+    // Esc: a box given up, the idle picks forgotten, else the question
+    // cancelled. While the command works: what was typed ahead is dropped
+    // and its next question is cancelled.
     void escape();
+    // Between a command's questions: typed lines wait for the next one.
+    bool busy() const { return pending_ ? pending_->answered : running_ > 0; }
+    // A command run from elsewhere (the toolbox) starts or ends.
+    void working(bool starts);
     // Delete on an empty line: the idle picks erased; false when none.
     bool erasePicked();
     // A menu item's macro: leading Esc characters cancel the question
@@ -141,6 +150,8 @@ private:
     void answer(const Input& in, const QString& echo);
     void cancel();
     void answerTyped(const QString& raw);
+    void playTypedAhead();
+    void ranCommand();
     void runPersonsCommand(const QString& text);
     double aperture() const;
     Point snapped(const Point& at, int* kind) const;
@@ -162,6 +173,14 @@ private:
     QString prompt_;
     std::deque<Input> prepared_; // answers to the questions a command is about to ask
     QString lastCommand_;        // the last command the person gave, for Enter
+    // A line typed while the command worked, and whether the space bar ended it.
+    struct TypedLine {
+        QString text;
+        bool bySpace = false;
+    };
+    std::deque<TypedLine> typedAhead_;
+    bool cancelAhead_ = false; // Esc while the command worked: its next question is cancelled
+    int running_ = 0;          // commands under way (nested: a script's, the toolbox's)
     std::vector<Entity*> idlePicked_; // picked while no command runs
     std::optional<Point> idleBoxFrom_;
     Point pointer_;

@@ -197,8 +197,9 @@ void CadHostWindow::movedRigidly(cad::Document& doc, const std::vector<cad::Enti
 namespace {
 // How often work that lets events through is stepped along, milliseconds.
 constexpr int kWorkStepEvery = 100;
-// Paints what waits, the person's input set aside; true when Esc was among it.
-bool paintWatchingEsc();
+// Paints what waits; what is typed at the window reaches its command line,
+// the rest of the person's input is set aside.
+void paintPassingTyping(const std::function<bool(QObject*)>& ours);
 }
 
 void CadHostWindow::workStep()
@@ -213,7 +214,7 @@ void CadHostWindow::workStep()
     workShownAt_ = now;
     view_->showProgress(workLabel_, -1); // how much is left only the command knows
     if (stoppable_)
-        stop_ = paintWatchingEsc() || stop_;
+        paintPassingTyping([this](QObject* o) { return ownsWidget(o); }); // Esc among it stops the work
     else
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // typed ahead, read when it ends
 }
@@ -257,10 +258,12 @@ void CadHostWindow::commandRunning(const QString& name, bool starting)
     // the person's own commands are timed from their first key; a hidden window shows nothing
     if (starting && !workClock_.isValid() && isVisible()) {
         bracketWork_ = true;
+        controller_.working(true);
         startWork(name);
     } else if (!starting && bracketWork_) {
         bracketWork_ = false;
         endWork();
+        controller_.working(false);
         refreshCaption();
     }
 }
@@ -355,11 +358,52 @@ private:
     bool pressed_ = false;
 };
 
-bool paintWatchingEsc()
+// Typing passes to the command line, which keeps it for the questions to
+// come; shortcuts, clicks and other windows' input are set aside.
+class TypingThrough : public QObject {
+public:
+    explicit TypingThrough(std::function<bool(QObject*)> ours)
+        : ours_(std::move(ours))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TypingThrough() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept(); // no menu shortcut runs meanwhile
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+            return !(typing(*static_cast<QKeyEvent*>(e)) && ours_(o));
+        return dynamic_cast<QInputEvent*>(e) != nullptr;
+    }
+
+private:
+    static bool typing(const QKeyEvent& k)
+    {
+        if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (k.key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Backspace:
+            return true;
+        default:
+            return !k.text().isEmpty() && k.text().at(0).isPrint();
+        }
+    }
+
+    std::function<bool(QObject*)> ours_;
+};
+
+void paintPassingTyping(const std::function<bool(QObject*)>& ours)
 {
-    EscWatch esc;
+    TypingThrough typing(ours);
     QApplication::processEvents();
-    return esc.pressed();
 }
 
 // A long open or save: the busy cursor at once, the file's name and a
@@ -481,6 +525,14 @@ void CadHostWindow::openDrawing()
     const QString path = ui_.openFile(r);
     if (!path.isEmpty())
         openOrShow(path);
+    takeKeys();
+}
+
+void CadHostWindow::takeKeys()
+{
+    // a dialog gives the activation back to whichever window it likes
+    activateWindow();
+    line_->input()->setFocus();
 }
 
 void CadHostWindow::openOrShow(const QString& path)
@@ -810,6 +862,7 @@ bool CadHostWindow::closeDrawing()
     doc.Close();
     said(QStringLiteral("已关闭：%1").arg(name));
     showDocument();
+    takeKeys();
     return true;
 }
 
@@ -878,12 +931,13 @@ void CadHostWindow::buildCommandLine()
         if (drawingKey(e))
             return;
         if (e->key() == Qt::Key_Escape) {
-            controller_.escape();
+            escapeKey();
         } else if (e->key() == Qt::Key_F1) {
             showCommandHelp();
-        } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter
-                   || (e->key() == Qt::Key_Space && controller_.spaceIsEnter())) {
+        } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             submitTyped();
+        } else if (e->key() == Qt::Key_Space && controller_.spaceIsEnter()) {
+            submitTyped(true);
         } else if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
             // typing over the drawing goes to the command line
             line_->input()->setFocus();
@@ -913,9 +967,16 @@ void CadHostWindow::onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModi
     controller_.click(p);
 }
 
-void CadHostWindow::submitTyped()
+void CadHostWindow::submitTyped(bool bySpace)
 {
-    controller_.enter();
+    controller_.enter(bySpace);
+}
+
+void CadHostWindow::escapeKey()
+{
+    if (controller_.busy())
+        stop_ = true; // the command's long change stops at once, too
+    controller_.escape();
 }
 
 void CadHostWindow::prompt(const QString& text)
@@ -985,8 +1046,7 @@ void CadHostWindow::questionStarts()
 void CadHostWindow::wait(cad::Asking asking)
 {
     setBusyMenus(true);
-    line_->input()->clear();
-    line_->input()->setFocus();
+    line_->input()->setFocus(); // what was typed ahead stays on the line
     qApp->installEventFilter(this);
     // the person's time does not count as the command's
     const bool working = workClock_.isValid();
@@ -1091,7 +1151,7 @@ bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
         if (drawingKey(k))
             return true;
         if (k->key() == Qt::Key_Escape) {
-            controller_.escape();
+            escapeKey();
             return true;
         }
         if (k->key() == Qt::Key_F1) {
@@ -1099,7 +1159,7 @@ bool CadHostWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (k->key() == Qt::Key_Space && controller_.spaceIsEnter()) {
-            submitTyped(); // the space bar is Enter, as on a CAD command line
+            submitTyped(true); // the space bar is Enter, as on a CAD command line
             return true;
         }
         return false;

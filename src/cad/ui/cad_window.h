@@ -118,6 +118,8 @@ private:
     // Opens the drawing, or shows it when open already; a refusal is told.
     void openOrShow(const QString& path);
     bool saveDocumentAs(cad::Document& doc);
+    // The window in front, what is typed going to its command line.
+    void takeKeys();
     void showDocument();
     void refreshCaption();
     void applyWindowState();
@@ -145,8 +147,10 @@ private:
     void onClick(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void onMove(QPointF at);
     cad::PointerAt pointer(const QPointF& at, Qt::KeyboardModifiers modifiers = {}) const;
-    // Enter at the typed line.
-    void submitTyped();
+    // Enter at the typed line (or the space bar where it is Enter).
+    void submitTyped(bool bySpace = false);
+    // Esc: also stops the long change of a command at work.
+    void escapeKey();
 
     // What the controller shows and where its questions wait.
     void prompt(const QString& text) override;
