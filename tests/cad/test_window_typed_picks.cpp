@@ -4,6 +4,8 @@
 #include "cad/cad.h"
 #include "window_person.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -72,5 +74,44 @@ TEST(CadWindowTypedPicks, WithNoWindowATypedPointHasTheClicksLeastPickBox)
         const std::optional<Box> view = h.app.shownView(h.doc());
         ASSERT_TRUE(view && view->valid()) << c.pickbox;
         EXPECT_DOUBLE_EQ(pickReach(h.doc()), c.pixels * (view->maxY - view->minY) / 700) << "PICKBOX " << c.pickbox;
+    }
+}
+
+// Under OSMODE 1 the running snap acts on clicks alone: a point typed beside
+// an end lands where typed, a click beside it on the end, and a typed
+// override on the click after it.
+TEST(CadWindowTypedPicks, ATypedPointUnderRunningSnapsLandsWhereTyped)
+{
+    const struct {
+        const char* name;
+        const char* typed;  // before the click, or the point itself
+        bool click;         // a click two pixels beside the line's far end
+        Point lands;
+    } cases[] = {
+        {"typed beside an end", "9.98,0.01", false, {9.98, 0.01, 0}},
+        {"clicked beside an end", "", true, {10, 0, 0}},
+        {"MID typed, then the click", "MID", true, {5, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.ms().AddLine({0, 0, 0}, {10, 0, 0});
+        h.doc().SetVariable(QStringLiteral("OSMODE"), 1);
+        h.showing({-1, -5}, {11, 5});
+        const QPoint beside = (h.win.view()->toScreen({10, 0, 0}) + QPointF(-2, -2)).toPoint();
+        h.person.type(QStringLiteral("0,3")).then([&] {
+            if (*c.typed) {
+                h.win.commandInput()->insert(QString::fromLatin1(c.typed));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            }
+            if (c.click)
+                QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, beside);
+        }).key(Qt::Key_Return);
+        h.win.commandInput()->setText(QStringLiteral("PLINE"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        ASSERT_EQ(h.ms().Count(), 2) << c.name;
+        const std::vector<double> xy = h.ms().Item(1)->Coordinates();
+        ASSERT_EQ(xy.size(), 4u) << c.name;
+        EXPECT_EQ(xy[2], c.lands.x) << c.name;
+        EXPECT_EQ(xy[3], c.lands.y) << c.name;
     }
 }
