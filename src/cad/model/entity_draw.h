@@ -6,7 +6,6 @@
 #include "cad/model/entity.h"
 #include "cad/model/text_layout.h"
 
-#include <optional>
 #include <vector>
 
 namespace kelvor::cad {
@@ -29,16 +28,9 @@ struct ImageDraw {
     double angle = 0;
 };
 
-// Where an entity's own plane (its object coordinates: its extrusion by
-// the arbitrary axis rule, at its elevation) lands in the drawing seen from
-// above; none for one in the drawing's own coordinates. Its drawing, its
-// box and its outline all go through it, so that what is picked and
-// bounded is what is drawn.
-std::optional<PlaneMap> objectPlane(const Entity& e);
-
 // Coordinates are the entity's own, in its own plane: the sink maps them
-// by objectPlane and, inside a block, by the references that place it. Colour and linetype are the entity's as
-// the sink resolves them.
+// by objectPlane and, inside a block, by the references that place it.
+// Colour and linetype are the entity's as the sink resolves them.
 class DrawSink {
 public:
     // Points joined in order, back to the first when closed; one point is a dot.

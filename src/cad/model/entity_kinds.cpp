@@ -1,6 +1,5 @@
 #include "cad/model/entity_kinds.h"
 
-#include "cad/model/entity_draw.h"
 #include "cad/model/entity_kept.h"
 #include "cad/model/text_layout.h"
 

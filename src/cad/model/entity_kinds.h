@@ -14,6 +14,7 @@
 // DXF layer's table, keyed by the kind (dxf/entity_groups.cpp), as that
 // layer sits above this one.
 #include "cad/model/entity.h"
+#include "cad/model/text_layout.h"
 
 #include <QByteArrayView>
 #include <cstdint>
@@ -129,6 +130,14 @@ inline const KindRow& kindRow(EntityKind kind)
 {
     return kindRows().at(quint8(kind));
 }
+
+// Where an entity's own plane (its object coordinates: its extrusion by
+// the arbitrary axis rule, at its elevation) lands in the drawing seen from
+// above; none for one in the drawing's own coordinates. Its drawing, its
+// box and its outline all go through it, so that what is picked and
+// bounded is what is drawn.
+std::optional<PlaneMap> objectPlane(const Entity& e);
+
 // Whether the kind answers every member of flags; a member's guard.
 inline bool kindHas(EntityKind kind, uint32_t flags)
 {

@@ -3,7 +3,6 @@
 #include "cad/model/entity_shape.h"
 
 #include "cad/model/document.h"
-#include "cad/model/entity_draw.h"
 #include "cad/model/entity_kinds.h"
 
 namespace kelvor::cad {
