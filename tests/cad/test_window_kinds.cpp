@@ -195,7 +195,8 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
 
 TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 {
-    const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below", "spline_controls",
+    const char* cases[] = {"hatch_solid", "hatch_carried", "hatch_named", "hatch_unknown", "hatch_below",
+                           "hatch_islands", "spline_controls",
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",

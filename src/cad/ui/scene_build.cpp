@@ -545,8 +545,10 @@ struct Builder final : cad::DrawSink {
         textRun(name, 0, side / 12, Map{}, frame, colour);
     }
 
-    // Loops filled as one part, joined where each starts: the even-odd rule
-    // passes twice over each joint and leaves it out.
+    // Loops filled as one part, each joined to where the first starts and
+    // back: the even-odd rule passes twice over each joint and leaves it
+    // out (joints from one loop to the next would close a wedge between
+    // three loops' starts).
     void fill(const cad::Shape& loops) override
     {
         if (!layers.fills) {
@@ -559,9 +561,13 @@ struct Builder final : cad::DrawSink {
         for (const cad::Chain& c : loops) {
             if (c.pts.size() < 3)
                 continue;
+            const bool joined = item.pts.size() > start;
+            const Pt2 home = joined ? item.pts[start] : Pt2{};
             for (const Pt2& q : c.pts)
                 item.pts.push_back(cur.t.at(q.x, q.y));
             item.pts.push_back(cur.t.at(c.pts.front().x, c.pts.front().y));
+            if (joined)
+                item.pts.push_back(home);
         }
         if (item.pts.size() - start <= 3) {
             item.pts.resize(start);
