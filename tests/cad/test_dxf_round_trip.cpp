@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -349,6 +350,29 @@ TEST(DxfRoundTrip, TheCorpusDrawingsComeBack)
         {"example_2010.dxf", "the CAD program's own R2010 drawing", false},
     };
     check(cases, [&](const Case& c) { return QDir(folder).filePath(QLatin1String(c.file)); }, dir.path());
+}
+
+// A drawing a program built on dxflib writes: its objects keep their
+// owners, and the application's dictionary its records.
+TEST(DxfRoundTrip, ADxflibDrawingComesBack)
+{
+#ifndef KELVOR_DXFLIB_DRAWING
+    GTEST_SKIP() << "dxflib is not installed (libdxflib-dev)";
+#else
+    QTemporaryDir dir;
+    if (const QString why = madeIn(dir.path()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const Case cases[] = {
+        {"dxflib", "a layer, a block, a line, an image and its definition, an application's dictionary of records",
+         false},
+    };
+    const auto written = [&](const Case& c) { return dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")); };
+    QProcess writer;
+    writer.start(QStringLiteral(KELVOR_DXFLIB_DRAWING), {written(cases[0])});
+    ASSERT_TRUE(writer.waitForFinished(30000)) << "the dxflib program gave no answer";
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    check(cases, written, dir.path());
+#endif
 }
 
 // What a drawing keeps as read of a kind's plane or way moves with it: a

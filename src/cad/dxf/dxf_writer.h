@@ -223,6 +223,7 @@ private:
     void acdsData();
     void groupObjects(quint64 groupDict, quint64 root);
     void imageObjects(quint64 imageDict, quint64 root);
+    void keptImageDef(const KeptRecord& read, const Entity& first, quint64 imageDict);
     void keptObjects();
     void dictionaryFlags(const std::optional<KeptGroups>& read);
 

@@ -180,14 +180,7 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     for (Entity* e : defs) {
         const auto& d = e->data();
         if (auto read = kept.imageDefs.find(d.rare().imageDefHandle); read != kept.imageDefs.end()) {
-            // as read, but for the file a command may have changed
-            bytes(0, read->second.type);
-            for (const KeptGroup& k : held_.heldOnly(read->second.groups)) {
-                if (k.code == 1)
-                    str(1, d.placed().imageFile());
-                else
-                    bytes(k.code, k.value);
-            }
+            keptImageDef(read->second, *e, imageDict);
             continue;
         }
         lit(0, "IMAGEDEF");
@@ -214,6 +207,56 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
         lit(100, "AcDbRasterImageDefReactor");
         integer(90, 2);
         hex(330, e->handleValue());
+    }
+}
+
+// A definition read goes back as read, but for the file a command may have
+// changed, owned by the image dictionary the save writes and a reactor of
+// each image the save gives it: a file that gave neither (as dxflib writes
+// them) would leave readers a definition no one owns.
+void Writer::keptImageDef(const KeptRecord& read, const Entity& first, quint64 imageDict)
+{
+    const quint64 def = first.data().rare().imageDefHandle;
+    std::vector<quint64> reactors;
+    for (Entity* e : images_)
+        if (e->data().rare().imageDefHandle == def)
+            reactors.push_back(e->data().rare().imageReactorHandle);
+    const KeptGroups groups = held_.heldOnly(read.groups);
+    bytes(0, read.type);
+    size_t i = 0;
+    if (i < groups.size() && groups[i].code == 5)
+        bytes(5, groups[i++].value);
+    bool listed = false;
+    while (i < groups.size() && groups[i].code == 102 && groups[i].value.trimmed().startsWith('{')) {
+        const bool ours = groups[i].value.trimmed() == "{ACAD_REACTORS";
+        std::vector<quint64> missing = reactors;
+        bytes(102, groups[i++].value);
+        for (; i < groups.size() && groups[i].code != 102; ++i) {
+            if (ours)
+                std::erase(missing, groups[i].value.trimmed().toULongLong(nullptr, 16));
+            bytes(groups[i].code, groups[i].value);
+        }
+        if (ours)
+            for (const quint64 r : missing)
+                hex(330, r);
+        if (i < groups.size())
+            bytes(102, groups[i++].value);
+        listed = listed || ours;
+    }
+    if (!listed && !reactors.empty()) {
+        lit(102, "{ACAD_REACTORS");
+        for (const quint64 r : reactors)
+            hex(330, r);
+        lit(102, "}");
+    }
+    if (i < groups.size() && groups[i].code == 330)
+        ++i;
+    hex(330, imageDict);
+    for (; i < groups.size(); ++i) {
+        if (groups[i].code == 1)
+            str(1, first.data().placed().imageFile());
+        else
+            bytes(groups[i].code, groups[i].value);
     }
 }
 
