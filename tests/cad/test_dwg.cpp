@@ -80,6 +80,11 @@ TEST(CadDwg, NameOpensNewerOfDwgAndDxf)
         const QString name = QStringLiteral("d:\\p\\") + QLatin1String(c.name);
         EXPECT_EQ(QFileInfo(drawingToOpen(name)).fileName(), QLatin1String(c.opens))
             << c.name << " dwg " << c.dwgAge << " dxf " << c.dxfAge;
+        // what an open hands down: that file in full, and its own state (none when missing)
+        const DrawingFile resolved = resolveDrawing(name);
+        EXPECT_EQ(resolved.fullName, QFileInfo(drawingToOpen(name)).absoluteFilePath()) << c.name;
+        EXPECT_TRUE(resolved.state == stateOf(resolved.fullName))
+            << c.name << " dwg " << c.dwgAge << " dxf " << c.dxfAge;
     }
 }
 

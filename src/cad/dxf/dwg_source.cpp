@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -199,11 +200,15 @@ QStringList eachDrawingOnce(const QStringList& names)
     return out;
 }
 
-QString drawingToOpen(const QString& path)
+namespace {
+
+// The file a drawing name opens and, when the choice had to look at the
+// disk, its state; nullopt where it did not.
+std::pair<QString, std::optional<FileStamp>> chosenDrawing(const QString& path)
 {
     const QString trimmed = path.trimmed();
     if (!isDwgName(trimmed) && !QFileInfo(trimmed).suffix().isEmpty())
-        return paths::resolve(trimmed);
+        return {paths::resolve(trimmed), std::nullopt};
     // each name resolved on its own: the drives root matches letters in any case
     const QString stem = isDwgName(trimmed) ? trimmed.chopped(4) : trimmed;
     const QString dwg = paths::resolve(isDwgName(trimmed) ? trimmed : stem + QStringLiteral(".dwg"));
@@ -211,8 +216,23 @@ QString drawingToOpen(const QString& path)
     const FileStamp dwgState = stateOf(dwg), dxfState = stateOf(dxf);
     // to the millisecond, as the file dialogs show it
     if (dxfState.known() && (!dwgState.known() || dxfState.modifiedNs / 1000000 > dwgState.modifiedNs / 1000000))
-        return dxf;
-    return dwgState.known() || isDwgName(trimmed) ? dwg : dxf;
+        return {dxf, dxfState};
+    if (dwgState.known() || isDwgName(trimmed))
+        return {dwg, dwgState};
+    return {dxf, dxfState};
+}
+
+} // namespace
+
+QString drawingToOpen(const QString& path)
+{
+    return chosenDrawing(path).first;
+}
+
+DrawingFile resolveDrawing(const QString& path)
+{
+    const auto [file, state] = chosenDrawing(path);
+    return {QFileInfo(file).absoluteFilePath(), state ? *state : stateOf(file)};
 }
 
 UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason) : UnreadableDrawing(reason), path_(path) {}
@@ -248,11 +268,17 @@ QString unreadableDwgText(const QString& path, const QString& reason)
 
 std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, DocumentHost* encodingNoteTo)
 {
-    if (!isDwgName(path))
-        return readDxf(path, host, encodingNoteTo);
-    if (!isRegularFile(path))
-        throw UnreadableDwg(path, QStringLiteral("文件不存在"));
-    const QString dwg = QFileInfo(path).absoluteFilePath();
+    return readDrawing(DrawingFile::at(path), host, encodingNoteTo);
+}
+
+std::unique_ptr<Document> readDrawing(const DrawingFile& file, DocumentHost* host, DocumentHost* encodingNoteTo)
+{
+    if (!isDwgName(file.fullName))
+        return readDxf(file, host, encodingNoteTo);
+    const QString& dwg = file.fullName;
+    // a folder or a fifo of that name is no drawing, and the converter would wait on a fifo
+    if (!file.exists() || !isRegularFile(dwg))
+        throw UnreadableDwg(dwg, QStringLiteral("文件不存在"));
     const QTemporaryDir out(QDir(paths::windir()).filePath(QStringLiteral("dwg-XXXXXX")));
     if (!out.isValid())
         throw UnreadableDwg(dwg, QStringLiteral("无法建立临时文件夹"));
@@ -263,9 +289,9 @@ std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host, D
         doc = readDxf(dxf, host, encodingNoteTo);
     } catch (const RunError& e) {
         // whatever stops the converter's DXF, the person reads it as the DWG's fault
-        throw UnreadableDwg(path, e.description());
+        throw UnreadableDwg(dwg, e.description());
     }
-    doc->setFullName(QFileInfo(path).absoluteFilePath());
+    doc->setFullName(dwg);
     // its save goes to the DXF beside: that file as it is now, or none
     doc->setDiskStamp(stampOf(drawingPath(dwg)));
     return doc;

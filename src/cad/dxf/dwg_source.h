@@ -41,6 +41,9 @@ QStringList eachDrawingOnce(const QStringList& names);
 // extension) opens x.dxf when that is newer than x.dwg (our own save of
 // it) or when there is no x.dwg, else x.dwg; any other name opens itself.
 QString drawingToOpen(const QString& path);
+// drawingToOpen's file, named in full and looked at once: what opening
+// the drawing hands down to the reader.
+DrawingFile resolveDrawing(const QString& path);
 
 // The reader's refusal of a DWG: the converter is missing, timed out or
 // cannot read the file, or its DXF is refused. description() is the
@@ -90,6 +93,8 @@ QString unreadableDwgText(const QString& path, const QString& reason);
 // named after the DWG), anything else with readDxf. Nothing is written
 // beside the file.
 std::unique_ptr<Document> readDrawing(const QString& path, DocumentHost* host = nullptr,
+                                      DocumentHost* encodingNoteTo = nullptr);
+std::unique_ptr<Document> readDrawing(const DrawingFile& file, DocumentHost* host = nullptr,
                                       DocumentHost* encodingNoteTo = nullptr);
 
 } // namespace kelvor::cad

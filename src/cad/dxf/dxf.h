@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/dxf/drawing_file.h"
 #include "cad/model/document.h"
 
 #include <QByteArray>
@@ -24,6 +25,10 @@ namespace kelvor::cad {
 // ("已修复 N 个重复句柄"). A malformed, truncated or unreadable file fails
 // with UnreadableDrawing, and no half-read drawing is ever returned.
 std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* host = nullptr,
+                                  DocumentHost* encodingNoteTo = nullptr);
+// The same of a file looked at already: no step asks the disk again
+// before the file is opened.
+std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* host = nullptr,
                                   DocumentHost* encodingNoteTo = nullptr);
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* host = nullptr,
                                        const QString& name = QStringLiteral("drawing"));

@@ -386,8 +386,14 @@ std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* ap
 
 std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* encodingNoteTo)
 {
+    return readDxf(DrawingFile::at(path), app, encodingNoteTo);
+}
+
+std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, DocumentHost* encodingNoteTo)
+{
+    const QString& path = file.fullName;
     QFile f(path);
-    if (!paths::exists(path))
+    if (!file.exists())
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
     DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
     Recovery settled = Recovery::None;
@@ -418,7 +424,7 @@ std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, Docume
         throw;
     }
     refuseIfChanged();
-    doc->setFullName(QFileInfo(path).absoluteFilePath());
+    doc->setFullName(path);
     doc->setDiskStamp(before); // the file as read, not as it may be by now
     return doc;
 }

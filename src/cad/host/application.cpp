@@ -388,12 +388,12 @@ QString twinNote(const QString& file)
 
 } // namespace
 
-Document* Application::openAt(const QString& file) const
+Document* Application::openAt(const DrawingFile& file) const
 {
     // one file under two names (letter case, links, GBK bytes) is one
     // drawing: a second copy would let one go stale and later overwrite the other
-    const QString wanted = fileKey(file);
-    const FileStamp wantedFile = stateOf(file);
+    const QString wanted = fileKey(file.fullName);
+    const FileStamp& wantedFile = file.state;
     for (const auto& d : docs_) {
         if (d->FullName().isEmpty())
             continue;
@@ -404,15 +404,15 @@ Document* Application::openAt(const QString& file) const
     return nullptr;
 }
 
-Document& Application::read(const QString& path, const QString& file)
+Document& Application::read(const QString& path, const DrawingFile& file)
 {
-    if (!paths::exists(file))
+    if (!file.exists())
         fault(fail::Failed, QStringLiteral("the drawing \"%1\" does not exist").arg(path));
-    std::unique_ptr<Document> doc = readDrawing(file, this);
-    doc->setFullName(QFileInfo(file).absoluteFilePath());
+    std::unique_ptr<Document> doc = readDrawing(file, this); // named by the file in full
     // a DWG's name may open its DXF, or the DWG itself: the person sees which
-    if (isDwgName(path) || isDwgName(file))
-        appendTranscript(QStringLiteral("\r\n已打开图形文件：%1%2\r\n").arg(paths::shown(file), twinNote(file)));
+    if (isDwgName(path) || isDwgName(file.fullName))
+        appendTranscript(QStringLiteral("\r\n已打开图形文件：%1%2\r\n")
+                             .arg(paths::shown(file.fullName), twinNote(file.fullName)));
     docs_.push_back(std::move(doc));
     active_ = docs_.back().get();
     activated_.push_back(active_);
@@ -423,7 +423,7 @@ Document& Application::read(const QString& path, const QString& file)
 
 Application::Opened Application::open(const QString& path)
 {
-    const QString file = drawingToOpen(path);
+    const DrawingFile file = resolveDrawing(path);
     Document* found = openAt(file);
     if (!found)
         return {read(path, file), false};
@@ -434,7 +434,7 @@ Application::Opened Application::open(const QString& path)
 
 Document& Application::DocumentsOpen(const QString& path)
 {
-    const QString file = drawingToOpen(path);
+    const DrawingFile file = resolveDrawing(path);
     if (openAt(file))
         fault(fail::Failed, QStringLiteral("图形“%1”已经打开").arg(path));
     return read(path, file);

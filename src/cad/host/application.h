@@ -15,6 +15,7 @@
 namespace kelvor::cad {
 
 class Application;
+struct DrawingFile;
 
 // The host's window, when one is shown: told what commands do to the host
 // and its drawings, so that it can show it. Called on the commands' thread.
@@ -330,11 +331,11 @@ private:
     int untitled_ = 0;
     int commandDepth_ = 0;
     void opened(Document& doc);
-    // The open drawing whose file is `file` (resolved, as drawingToOpen
-    // gives it): the one test of "already open".
-    Document* openAt(const QString& file) const;
+    // The open drawing whose file is `file` (as resolveDrawing gives it):
+    // the one test of "already open".
+    Document* openAt(const DrawingFile& file) const;
     // Reads `file`, which `path` named, into a new active document.
-    Document& read(const QString& path, const QString& file);
+    Document& read(const QString& path, const DrawingFile& file);
     struct Command {
         CommandHandler handler;
         QString description;
