@@ -83,22 +83,35 @@ struct Ink {
 // another colour do not.
 constexpr int kReach = 2;
 constexpr double kTolerance = 0.06;
+struct Measure {
+    int reach;
+    double tolerance;
+};
+constexpr Measure kLines{kReach, kTolerance};
+// Single-line texts: our letters are 0.6 of the height wide, ezdxf's font
+// sets these about 0.7, so our lines are a seventh shorter and an aligned
+// text, whose height follows its width, as much taller. Their ink is
+// compared within six pixels, where a tenth of it may lie apart; a
+// mirrored text drawn upright lies further.
+constexpr Measure kLetters{6, 0.12};
 
 struct Difference {
     double missing = 0; // of ezdxf's ink, what ours lacks
     double extra = 0;   // of ours, what ezdxf's lacks
-    bool agree() const { return missing <= kTolerance && extra <= kTolerance; }
+    double tolerance = kTolerance;
+    bool agree() const { return missing <= tolerance && extra <= tolerance; }
 };
 
 // The ink of each channel compared on its own: a thing drawn in another
 // colour lacks the ink of a channel, or brings one the other lacks.
-Difference compare(const QImage& ours, const QImage& theirs)
+Difference compare(const QImage& ours, const QImage& theirs, const Measure& m = kLines)
 {
     Difference d;
+    d.tolerance = m.tolerance;
     for (int channel = 0; channel < 3; ++channel) {
         const Ink a(ours, channel), b(theirs, channel);
-        d.missing = std::max(d.missing, b.apartFrom(a, kReach));
-        d.extra = std::max(d.extra, a.apartFrom(b, kReach));
+        d.missing = std::max(d.missing, b.apartFrom(a, m.reach));
+        d.extra = std::max(d.extra, a.apartFrom(b, m.reach));
     }
     return d;
 }
@@ -157,6 +170,20 @@ protected:
     }
     QString file(const QString& name, const char* ext) const { return out + QLatin1Char('/') + name + QLatin1String(ext); }
     QImage theirs(const QString& name) const { return QImage(file(name, ".png")); }
+    // Our picture of the case beside ezdxf's, both saved for a person to look at.
+    void drawnAsEzdxf(const char* c, const Measure& m) const
+    {
+        const QString name = QString::fromLatin1(c);
+        const QImage ours = drawnHere(file(name, ".dxf"));
+        const QImage ref = theirs(name);
+        ASSERT_FALSE(ref.isNull()) << c;
+        ours.save(out + QStringLiteral("/cadkind_%1_ours.png").arg(name));
+        ref.save(out + QStringLiteral("/cadkind_%1_ezdxf.png").arg(name));
+        EXPECT_FALSE(Ink(ref).blank()) << c;
+        const Difference d = compare(ours, ref, m);
+        EXPECT_LE(d.missing, m.tolerance) << c << ": ezdxf's ink we lack";
+        EXPECT_LE(d.extra, m.tolerance) << c << ": our ink ezdxf lacks";
+    }
 };
 QString KindPictures::out;
 bool KindPictures::rendered = false;
@@ -170,6 +197,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
     const struct {
         const char* right;
         const char* wrong;
+        const Measure* measure = &kLines;
     } cases[] = {
         {"hatch_solid", "hatch_solid_outline"}, // an outline for a fill
         {"spline_fit", "spline_fit_straight"},  // straight pieces for a curve
@@ -183,12 +211,13 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"plane_polylines", "plane_polylines_flat"}, // object coordinates taken for the drawing's
         {"plane_curves", "plane_curves_flat"},
         {"plane_areas", "plane_areas_flat"},
+        {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
         ASSERT_FALSE(right.isNull()) << c.right;
-        EXPECT_TRUE(compare(right, right).agree()) << c.right;
-        const Difference d = compare(wrong, right);
+        EXPECT_TRUE(compare(right, right, *c.measure).agree()) << c.right;
+        const Difference d = compare(wrong, right, *c.measure);
         EXPECT_FALSE(d.agree()) << c.wrong << ": " << d.missing << " " << d.extra;
     }
 }
@@ -201,18 +230,15 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
                            "colour_true", "plane_polylines", "plane_curves", "plane_areas"};
-    for (const char* c : cases) {
-        const QString name = QString::fromLatin1(c);
-        const QImage ours = drawnHere(file(name, ".dxf"));
-        const QImage ref = theirs(name);
-        ASSERT_FALSE(ref.isNull()) << c;
-        ours.save(out + QStringLiteral("/cadkind_%1_ours.png").arg(name));
-        ref.save(out + QStringLiteral("/cadkind_%1_ezdxf.png").arg(name));
-        EXPECT_FALSE(Ink(ref).blank()) << c;
-        const Difference d = compare(ours, ref);
-        EXPECT_LE(d.missing, kTolerance) << c << ": ezdxf's ink we lack";
-        EXPECT_LE(d.extra, kTolerance) << c << ": our ink ezdxf lacks";
-    }
+    for (const char* c : cases)
+        drawnAsEzdxf(c, kLines);
+}
+
+// Texts seen from below, backward and upside down, aligned and fitted.
+TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
+{
+    for (const char* c : {"text_mirrored"})
+        drawnAsEzdxf(c, kLetters);
 }
 
 // A plot leaves off the layers not to plot and Defpoints, which the

@@ -19,8 +19,11 @@ namespace {
 TextLine textLine(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
-    return layText(x.textString(), p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique, x.hAlign,
-                   x.vAlign);
+    TextLine l = layText(x.textString(), p2(d.v[0]), p2(d.v[1]), x.height, x.widthFactor, x.rotation, x.oblique,
+                         x.hAlign, x.vAlign);
+    l.backward = x.textGeneration & 2;
+    l.upsideDown = x.textGeneration & 4;
+    return l;
 }
 
 Quad textQuad(const Entity::Data& d)

@@ -52,20 +52,26 @@ PlaneMap TextLine::frame() const
 {
     const double cs = std::cos(rotation), sn = std::sin(rotation);
     const double k = std::tan(oblique);
+    const double fx = backward ? -1 : 1, fy = upsideDown ? -1 : 1;
     PlaneMap m;
-    m.a = cs;
-    m.b = cs * k - sn;
-    m.c = sn;
-    m.d = sn * k + cs;
-    m.tx = ref.x + x0 * cs - y0 * sn;
-    m.ty = ref.y + x0 * sn + y0 * cs;
+    m.a = cs * fx;
+    m.b = cs * fx * k - sn * fy;
+    m.c = sn * fx;
+    m.d = sn * fx * k + cs * fy;
+    m.tx = ref.x + fx * x0 * cs - fy * y0 * sn;
+    m.ty = ref.y + fx * x0 * sn + fy * y0 * cs;
     return m;
 }
 
 std::array<Pt2, 4> TextLine::corners() const
 {
     const double cs = std::cos(rotation), sn = std::sin(rotation);
-    auto at = [&](double x, double y) { return Pt2{ref.x + x * cs - y * sn, ref.y + x * sn + y * cs}; };
+    const double fx = backward ? -1 : 1, fy = upsideDown ? -1 : 1;
+    auto at = [&](double x, double y) {
+        x *= fx;
+        y *= fy;
+        return Pt2{ref.x + x * cs - y * sn, ref.y + x * sn + y * cs};
+    };
     return {at(x0, y0), at(x0 + w, y0), at(x0 + w, y0 + h), at(x0, y0 + h)};
 }
 
@@ -82,6 +88,8 @@ TextLine layText(const QString& text, const Pt2& insertion, const Pt2& alignment
     if (hAlign == 3 || hAlign == 5) { // aligned, fit: from insertion to alignment point
         const double len = std::hypot(alignment.x - insertion.x, alignment.y - insertion.y);
         if (len > 0) {
+            if (hAlign == 3 && l.w > 0)
+                l.h = height * len / l.w;
             l.w = len;
             l.rotation = std::atan2(alignment.y - insertion.y, alignment.x - insertion.x);
         }

@@ -53,16 +53,19 @@ struct TextColour {
 
 // One line of text: its box, w by h, stands with its lower left at (x0, y0)
 // from ref along a baseline turned by rotation.
+// A backward line (text generation 2) is mirrored across the way up
+// through ref, one upside down (4) across its baseline through ref.
 struct TextLine {
     QString text;
     Pt2 ref;
     double rotation = 0, x0 = 0, y0 = 0, w = 0, h = 0, oblique = 0;
     TextColour colour;
+    bool backward = false, upsideDown = false;
     // The line's own units (u along the baseline from the box's lower left,
     // v up, leaning by the oblique angle) onto the drawing.
     PlaneMap frame() const;
-    // The upright box's corners, counter-clockwise from its lower left; the
-    // lean of oblique letters is left out.
+    // The box's corners from its lower left, counter-clockwise unless the
+    // line is mirrored; the lean of oblique letters is left out.
     std::array<Pt2, 4> corners() const;
 };
 
@@ -70,7 +73,9 @@ struct TextLine {
 // alignment points, height, width factor, angles (radians) and the
 // horizontal (0-5) and vertical (0-3) alignment codes. Each character is
 // 0.6 of the height wide (1 when full-width) times the width factor; an
-// aligned or fitted text runs from its insertion to its alignment point.
+// aligned or fitted text runs from its insertion to its alignment point,
+// a fitted one at its height, an aligned one as high as its width factor
+// lets it be there.
 TextLine layText(const QString& text, const Pt2& insertion, const Pt2& alignment, double height,
                  double widthFactor, double rotation, double oblique, int hAlign, int vAlign);
 
