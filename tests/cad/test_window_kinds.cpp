@@ -94,6 +94,10 @@ constexpr Measure kLines{kReach, kTolerance};
 // compared within six pixels, where a tenth of it may lie apart; a
 // mirrored text drawn upright lies further.
 constexpr Measure kLetters{6, 0.12};
+// Lines of capitals (attribute tags): ezdxf's font sets them about 0.85 of
+// the height wide, and up to a third of a line's ink lies past the end of
+// ours; a tag left out lacks all of it.
+constexpr Measure kCapitals{6, 0.3};
 
 struct Difference {
     double missing = 0; // of ezdxf's ink, what ours lacks
@@ -212,6 +216,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"plane_curves", "plane_curves_flat"},
         {"plane_areas", "plane_areas_flat"},
         {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
+        {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -234,11 +239,16 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
         drawnAsEzdxf(c, kLines);
 }
 
-// Texts seen from below, backward and upside down, aligned and fitted.
+// Texts seen from below, backward and upside down, aligned and fitted;
+// attribute definitions' tags where they stand, none of a block's.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
-    for (const char* c : {"text_mirrored"})
-        drawnAsEzdxf(c, kLetters);
+    const struct {
+        const char* name;
+        const Measure& measure;
+    } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}};
+    for (const auto& c : cases)
+        drawnAsEzdxf(c.name, c.measure);
 }
 
 // A plot leaves off the layers not to plot and Defpoints, which the

@@ -72,13 +72,56 @@ void drawDimension(const Entity& e, DrawSink& s)
         s.dimension(*def);
 }
 
+// An attribute definition shows its tag (hidden or not) as a text of its
+// own groups sets it; inside a block placed by a reference it shows
+// nothing, where the reference's attributes stand.
+std::optional<TextLine> attDefLine(const Entity& e)
+{
+    const KeptGroups& g = e.data().rare().foreignBody;
+    QString tag;
+    for (const KeptGroup& k : g)
+        if (k.code == 2) {
+            tag = decodeGbk(k.value.trimmed());
+            break;
+        }
+    const std::vector<Pt2> at = kept::points(g, 10), align = kept::points(g, 11);
+    const double height = kept::first(g, 40, 0);
+    if (tag.isEmpty() || at.empty() || !(height > 0))
+        return std::nullopt;
+    const auto whole = [&g](int code) { return kept::wholeOf(kept::first(g, code, 0)).value_or(0); };
+    TextLine l = layText(tag, at[0], align.empty() ? at[0] : align[0], height, kept::first(g, 41, 1),
+                         kept::first(g, 50, 0) * kept::kDeg, kept::first(g, 51, 0) * kept::kDeg, whole(72), whole(74));
+    l.backward = whole(71) & 2;
+    l.upsideDown = whole(71) & 4;
+    return l;
+}
+
+void drawAttDef(const Entity& e, DrawSink& s)
+{
+    if (s.nested())
+        return;
+    if (const std::optional<TextLine> l = attDefLine(e))
+        s.text(*l);
+}
+
+Box attDefBox(const Entity& e)
+{
+    const std::optional<TextLine> l = attDefLine(e);
+    if (!l)
+        return plainBox(e, {10});
+    Box b;
+    for (const Pt2& p : l->corners())
+        b.add(p.x, p.y);
+    return b;
+}
+
 } // namespace
 
 // The opaque kinds the host names, bounds where it can and leaves as they
 // are: a dimension with its block, a multiline with its elements, a
-// shape, a tolerance and an attribute definition (which would have to stay
-// readable), a solid of the modeller, a viewport and a reference kept as
-// read (a multiple one).
+// shape, a tolerance, an attribute definition (its tag; it would have to
+// stay readable under a transform), a solid of the modeller, a viewport
+// and a reference kept as read (a multiple one).
 const KindRow kDimensionRow{.kind = EntityKind::Foreign, .dxfName = "DIMENSION", .objectName = "AcDbDimension",
                             .automation = 15, .has = 0,
                             .box = [](const Entity& e) { return plainBox(e, {10, 13, 14, 15}); },
@@ -87,8 +130,8 @@ const KindRow kMLineRow{.kind = EntityKind::Foreign, .dxfName = "MLINE", .object
                         .has = 0, .box = [](const Entity& e) { return plainBox(e, {10, 11}); }, .draw = drawsNothing,
                         .takes = takesNone};
 const KindRow kAttDefRow{.kind = EntityKind::Foreign, .dxfName = "ATTDEF", .objectName = "AcDbAttributeDefinition",
-                         .automation = 5, .has = 0, .box = [](const Entity& e) { return plainBox(e, {10}); },
-                         .draw = drawsNothing, .takes = takesNone};
+                         .automation = 5, .has = 0, .box = attDefBox, .draw = drawAttDef, .takes = takesNone,
+                         .planeInBody = true};
 const KindRow kShapeRow{.kind = EntityKind::Foreign, .dxfName = "SHAPE", .objectName = "AcDbShape", .automation = 29,
                         .has = 0, .box = [](const Entity& e) { return plainBox(e, {10}); }, .draw = drawsNothing,
                         .takes = takesNone};
