@@ -215,6 +215,7 @@ private:
     void imageClipBoundary(const EntityRare& rare);
     void regionBody(const Entity& e);
     bool givenBody(const Entity& e);
+    void keptEntity(Entity& e, quint64 owner, bool paper);
     void foreignBody(const Entity& e);
     void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);

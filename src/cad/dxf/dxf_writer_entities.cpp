@@ -91,11 +91,7 @@ void Writer::xdata(const XData& x)
 void Writer::entity(Entity& e, quint64 owner, bool paper)
 {
     if (e.kind() == EntityKind::Foreign) {
-        const EntityRare& rare = e.data().rare();
-        const std::vector<dxf::FormStep> form =
-            rare.foreignSubclassed ? std::vector<dxf::FormStep>() : laterForm(rare.foreignType.trimmed(), rare.foreignBody);
-        commonGroups(e, owner, paper, rare.foreignSubclassed || !form.empty());
-        foreign(e, form);
+        keptEntity(e, owner, paper);
         return;
     }
     commonGroups(e, owner, paper, true);
@@ -398,97 +394,6 @@ bool Writer::givenBody(const Entity& e)
         return false;
     raw(satGroups(it->second));
     return true;
-}
-
-// A solid's groups as read; when the file gave its body in binary, the
-// text at the end of its modeler-geometry subclass, after the version
-// (70) a reader of text bodies expects.
-void Writer::foreignBody(const Entity& e)
-{
-    const KeptGroups& g = e.data().rare().foreignBody;
-    const auto modeler = std::find_if(g.begin(), g.end(), [](const KeptGroup& k) {
-        return k.code == 100 && k.value.trimmed() == "AcDbModelerGeometry";
-    });
-    const auto end = std::find_if(modeler == g.end() ? g.end() : modeler + 1, g.end(),
-                                  [](const KeptGroup& k) { return k.code == 100; });
-    const auto of = [&](std::initializer_list<int> codes) {
-        return std::any_of(modeler, end, [&](const KeptGroup& k) { return std::count(codes.begin(), codes.end(), k.code); });
-    };
-    if (modeler == g.end() || of({1, 3}) || !satBodies_.count(e.handleValue())) {
-        kept(g);
-        return;
-    }
-    kept(KeptGroups(g.begin(), end));
-    if (!of({70}))
-        integer(70, 1);
-    givenBody(e);
-    kept(KeptGroups(end, g.end()));
-}
-
-// A kind the host does not model: its groups as read (in their later form
-// when read from R12), then its parts with their handle, owner and layer
-// those of the entity.
-void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
-{
-    const EntityRare& rare = e.data().rare();
-    if (form.empty() && !satBodies_.empty())
-        foreignBody(e);
-    else if (form.empty())
-        kept(rare.foreignBody);
-    else // AcDbEntity is written with the common groups
-        inForm(form, 1, rare.foreignBody, [this](const KeptGroup& k) { bytes(k.code, k.value); });
-    xdata(e.GetXData(QString()));
-    for (size_t i = 0; i < rare.foreignParts.size(); ++i)
-        foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);
-}
-
-// A vertex's layer is its entity's; an attribute keeps its own.
-void Writer::foreignPart(Entity& e, const KeptRecord& part, quint64 handle)
-{
-    bytes(0, part.type);
-    const bool ownLayer = part.type.trimmed() == "ATTRIB";
-    if (!marked(part.groups)) {
-        KeptGroups own; // handle and owner are the part's place, written anew
-        for (const KeptGroup& k : part.groups)
-            if (k.code != 5 && k.code != 330)
-                own.push_back(k);
-        const std::vector<dxf::FormStep> form = laterForm(part.type.trimmed(), own);
-        if (!form.empty()) {
-            hex(5, handle);
-            hex(330, e.handleValue());
-            bool layered = ownLayer;
-            inForm(form, 0, own, [&](const KeptGroup& k) {
-                if (k.code == 8 && !layered) {
-                    str(8, e.Layer());
-                    layered = true;
-                } else
-                    bytes(k.code, k.value);
-            });
-            return;
-        }
-    }
-    bool handled = false, owned = false, layered = ownLayer, marked = false;
-    if (std::none_of(part.groups.begin(), part.groups.end(), [](const KeptGroup& k) { return k.code == 5; })) {
-        hex(5, handle); // a file without handles
-        hex(330, e.handleValue());
-        handled = owned = true;
-    }
-    for (const KeptGroup& k : part.groups) {
-        if (k.code == 100)
-            marked = true;
-        if (k.code == 5 && !handled) {
-            hex(5, handle);
-            handled = true;
-        } else if (k.code == 330 && !owned && !marked) {
-            hex(330, e.handleValue());
-            owned = true;
-        } else if (k.code == 8 && !layered) {
-            str(8, e.Layer());
-            layered = true;
-        } else {
-            bytes(k.code, k.value);
-        }
-    }
 }
 
 } // namespace kelvor::cad::writing
