@@ -217,6 +217,8 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"plane_areas", "plane_areas_flat"},
         {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
         {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
+        {"mesh", "mesh_bare"},                        // a subdivision mesh left out
+        {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -234,19 +236,20 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
-                           "colour_true", "plane_polylines", "plane_curves", "plane_areas"};
+                           "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh"};
     for (const char* c : cases)
         drawnAsEzdxf(c, kLines);
 }
 
 // Texts seen from below, backward and upside down, aligned and fitted;
-// attribute definitions' tags where they stand, none of a block's.
+// attribute definitions' tags where they stand, none of a block's; an arc
+// length dimension with its text.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
     const struct {
         const char* name;
         const Measure& measure;
-    } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}};
+    } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

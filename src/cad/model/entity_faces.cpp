@@ -1,7 +1,7 @@
 // Faces kept as read: a solid and a trace filled (as fills are shown),
 // a 3D face as its shown edges, a polyface and a polygon mesh (old-style
-// polylines with their VERTEX records) as their edges; each bounded by its
-// corners or vertices.
+// polylines with their VERTEX records) and a subdivision mesh as their
+// edges; each bounded by its corners or vertices.
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
@@ -296,6 +296,36 @@ void moveCorners(EntityKind, Entity::Data& d, const Affine& t)
     transformPlain(kCorners, d.rareMut().foreignBody, t);
 }
 
+// A subdivision mesh's faces at level 0 (its cage), each the vertices'
+// places by its corner numbers (from 0); faces that name no vertex of
+// it are left out.
+Shape subDMeshFaces(const KeptGroups& g)
+{
+    const std::vector<Pt2> places = points(g, 10);
+    std::vector<int> list; // the face list (93 then its 90s)
+    for (size_t i = 0; i < g.size(); ++i) {
+        if (g[i].code != 93)
+            continue;
+        const int size = wholeOf(keptNumber(g[i]).value_or(0)).value_or(0);
+        for (size_t j = i + 1; j < g.size() && g[j].code == 90 && int(list.size()) < size; ++j)
+            list.push_back(wholeOf(keptNumber(g[j]).value_or(-1)).value_or(-1));
+        break;
+    }
+    Shape out;
+    for (size_t i = 0; i < list.size();) {
+        const int n = list[i++];
+        if (n < 1 || size_t(n) > list.size() - i)
+            break;
+        Chain face{{}, n > 2};
+        for (int k = 0; k < n; ++k, ++i)
+            if (list[i] >= 0 && size_t(list[i]) < places.size())
+                face.pts.push_back(places[size_t(list[i])]);
+        if (face.pts.size() == size_t(n))
+            out.push_back(std::move(face));
+    }
+    return out;
+}
+
 } // namespace
 
 const KindRow kSolidRow{.kind = EntityKind::Foreign, .dxfName = "SOLID", .objectName = "AcDbTrace",
@@ -327,8 +357,22 @@ const KindRow kMeshRow{.kind = EntityKind::Foreign, .dxfName = "POLYLINE", .obje
                        .automation = 39, .has = 0, .box = meshBox, .draw = drawMesh, .snaps = meshSnaps, .transform = transformMesh,
                        .explode = explodeMesh};
 
+// A subdivision mesh, drawn as its faces' edges where it is not
+// subdivided; bounded by its vertices. Its groups are not rewritten.
+const KindRow kSubDMeshRow{.kind = EntityKind::Foreign, .dxfName = "MESH", .objectName = "AcDbSubDMesh",
+                           .automation = 0, .has = 0,
+                           .box = [](const Entity& e) {
+                               Box b;
+                               for (const Pt2& p : points(e.data().rare().foreignBody, 10))
+                                   b.add(p.x, p.y);
+                               return b;
+                           },
+                           .draw = [](const Entity& e, DrawSink& s) { s.chains(subDMeshFaces(e.data().rare().foreignBody)); },
+                           .takes = [](const Entity::Data&, const Affine&) { return false; }};
+
 void addFaceRows(KindRows& rows)
 {
+    rows.add(kSubDMeshRow);
     rows.add(kSolidRow);
     rows.add(kTraceRow);
     rows.add(kFace3dRow);

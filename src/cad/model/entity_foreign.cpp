@@ -126,6 +126,11 @@ const KindRow kDimensionRow{.kind = EntityKind::Foreign, .dxfName = "DIMENSION",
                             .automation = 15, .has = 0,
                             .box = [](const Entity& e) { return plainBox(e, {10, 13, 14, 15}); },
                             .draw = drawDimension, .takes = takesNone};
+// An arc length dimension is drawn by its block as any other.
+const KindRow kArcDimensionRow{.kind = EntityKind::Foreign, .dxfName = "ARC_DIMENSION",
+                               .objectName = "AcDbArcDimension", .automation = 0, .has = 0,
+                               .box = [](const Entity& e) { return plainBox(e, {10, 13, 14, 15, 16, 17}); },
+                               .draw = drawDimension, .takes = takesNone};
 const KindRow kMLineRow{.kind = EntityKind::Foreign, .dxfName = "MLINE", .objectName = "AcDbMline", .automation = 40,
                         .has = 0, .box = [](const Entity& e) { return plainBox(e, {10, 11}); }, .draw = drawsNothing,
                         .takes = takesNone};
@@ -164,6 +169,7 @@ const KindRow kForeignRow{.kind = EntityKind::Foreign, .dxfName = "", .objectNam
 void addForeignRows(KindRows& rows)
 {
     rows.add(kDimensionRow);
+    rows.add(kArcDimensionRow);
     rows.add(kMLineRow);
     rows.add(kAttDefRow);
     rows.add(kShapeRow);
