@@ -218,6 +218,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
         {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
         {"mesh", "mesh_bare"},                        // a subdivision mesh left out
+        {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
     };
     for (const auto& c : cases) {
@@ -236,7 +237,7 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
-                           "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh"};
+                           "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh", "leader_spline"};
     for (const char* c : cases)
         drawnAsEzdxf(c, kLines);
 }

@@ -115,7 +115,11 @@ void drawLeader(const Entity& e, DrawSink& s)
         pts.push_back({p.x, p.y});
     const Shape arrow = arrowhead(e, pts);
     if (pts.size() > 2 && splinePath(g)) {
-        std::vector<Pt2> curve = geom::splineThrough(pts, {0, 0}, {0, 0}, 16);
+        // it leaves its first vertex and reaches its last along their pieces
+        const size_t n = pts.size();
+        const Pt2 from{pts[1].x - pts[0].x, pts[1].y - pts[0].y};
+        const Pt2 to{pts[n - 1].x - pts[n - 2].x, pts[n - 1].y - pts[n - 2].y};
+        std::vector<Pt2> curve = geom::splineThrough(pts, from, to, 16);
         if (!curve.empty())
             pts = std::move(curve);
     }
