@@ -151,6 +151,16 @@ private:
     void imageClipBoundary(const Pair& q, Entity::Data& d);
     void regionBody(Entity::Data& d);
     void regionsFromBinary();
+    struct KeptCommon {
+        quint64 handle = 0;
+        bool handleEmpty = false, paper = false, visible = true, follows = false;
+        bool marked = false; // given its subclass markers
+        QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
+        int color = ColorByLayer;
+        KeptGroups body;
+        size_t xstart = 0; // where its extended data starts
+    };
+    KeptCommon keptCommon();
     bool foreign(const Pair& start, Block& target, KeptGroups app);
     void foreignParts(Entity::Data& d, const QByteArray& type);
     XData xdataFrom(const std::vector<Pair>& g, size_t from);

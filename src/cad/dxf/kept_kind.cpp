@@ -8,83 +8,88 @@
 
 namespace kelvor::cad::reading {
 
-// An entity of a kind the host does not model: its common groups are read,
-// the rest kept as it came, with the records that follow it (vertices,
-// attributes) up to its SEQEND.
-bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
+// What a kept entity's groups give the host (its handle, place, layer,
+// linetype and colour, whether records follow it) and the rest of them as
+// read, up to its extended data.
+Reader::KeptCommon Reader::keptCommon()
 {
-    size_t xstart = g_.size();
+    KeptCommon out;
+    out.xstart = g_.size();
     for (size_t i = 0; i < g_.size(); ++i)
         if (g_[i].code >= 1000) {
-            xstart = i;
+            out.xstart = i;
             break;
         }
     // the common groups reach the first subclass marker after AcDbEntity;
     // a file without markers has no such end
-    bool marked = false;
-    size_t commonEnd = xstart;
-    for (size_t i = 0; i < xstart; ++i)
+    size_t commonEnd = out.xstart;
+    for (size_t i = 0; i < out.xstart; ++i)
         if (g_[i].code == 100) {
-            if (!marked && g_[i].value.trimmed() == "AcDbEntity") {
-                marked = true;
+            if (!out.marked && g_[i].value.trimmed() == "AcDbEntity") {
+                out.marked = true;
             } else {
                 commonEnd = i;
                 break;
             }
         }
-    quint64 h = 0;
-    bool handleSeen = false, handleEmpty = false, ownerSeen = false, markerSeen = false, paper = false, visible = true, follows = false;
-    QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
-    int color = ColorByLayer;
-    KeptGroups body;
-    for (size_t i = 0; i < xstart; ++i) {
+    bool handleSeen = false, ownerSeen = false, markerSeen = false;
+    for (size_t i = 0; i < out.xstart; ++i) {
         const Pair& q = g_[i];
         if (q.code == 66 && integer(q) == 1)
-            follows = true;
+            out.follows = true;
         if (i < commonEnd) {
             if (q.code == 5 && !handleSeen) {
                 handleSeen = true;
-                handleEmpty = q.value.trimmed().isEmpty();
-                h = handleEmpty ? 0 : handle(q);
+                out.handleEmpty = q.value.trimmed().isEmpty();
+                out.handle = out.handleEmpty ? 0 : handle(q);
                 continue;
             }
             if (q.code == 330 && !ownerSeen && !markerSeen) {
                 ownerSeen = true;
                 continue;
             }
-            if (q.code == 100 && marked && !markerSeen) {
+            if (q.code == 100 && out.marked && !markerSeen) {
                 markerSeen = true;
                 continue;
             }
             switch (q.code) {
-            case 8: layer = text(q); continue;
-            case 6: linetype = text(q); continue;
-            case 62: color = int(integer(q)); continue;
-            case 60: visible = integer(q) == 0; continue;
-            case 67: paper = integer(q) == 1; continue;
+            case 8: out.layer = text(q); continue;
+            case 6: out.linetype = text(q); continue;
+            case 62: out.color = int(integer(q)); continue;
+            case 60: out.visible = integer(q) == 0; continue;
+            case 67: out.paper = integer(q) == 1; continue;
             default: break;
             }
         }
-        body.push_back({q.code, keep(q)});
+        out.body.push_back({q.code, keep(q)});
     }
-    XData x = xdataFrom(g_, xstart);
+    if (out.color < 0 || out.color > 256)
+        out.color = ColorByLayer;
+    return out;
+}
+
+// An entity of a kind the host does not model: its common groups are read,
+// the rest kept as it came, with the records that follow it (vertices,
+// attributes) up to its SEQEND.
+bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
+{
+    KeptCommon c = keptCommon();
+    XData x = xdataFrom(g_, c.xstart);
     const QByteArray type = keep(start, true);
     if (header_.preR13)
-        dxf::foldElevation(type, body);
-    Block& owner = (paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
+        dxf::foldElevation(type, c.body);
+    Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
     Entity* e = owner.create(EntityKind::Foreign);
-    keepHandle(e, h, handleEmpty);
-    raw_.holdNames(e, layer, linetype);
+    keepHandle(e, c.handle, c.handleEmpty);
+    raw_.holdNames(e, c.layer, c.linetype);
     pendingNames_.push_back(e);
-    if (color < 0 || color > 256)
-        color = ColorByLayer;
-    raw_.setColor(e, color, visible);
+    raw_.setColor(e, c.color, c.visible);
     auto& d = e->data();
     raw_.setKeptType(e, type);
-    d.rareMut().foreignBody = std::move(body);
-    d.rareMut().foreignSubclassed = marked;
+    d.rareMut().foreignBody = std::move(c.body);
+    d.rareMut().foreignSubclassed = c.marked;
     d.rareMut().appGroups = std::move(app);
-    if (follows || type == "POLYLINE")
+    if (c.follows || type == "POLYLINE")
         foreignParts(d, type);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
