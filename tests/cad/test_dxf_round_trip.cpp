@@ -168,6 +168,8 @@ TEST(DxfRoundTrip, EachValueADrawingHoldsComesBack)
         {"vertex_heights", "2D polylines' vertices at heights other than the elevation, with a colour and a "
                            "linetype, one polyline curve-fitted", false},
         {"vertex_heights_r12", "the same in an R12 drawing", false},
+        {"owner_elsewhere", "a record one dictionary holds and another owns, a dictionary the root holds under two "
+                            "names", false},
     };
     check(cases, [&](const Case& c) { return dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf")); }, dir.path());
 }
