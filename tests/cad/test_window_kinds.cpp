@@ -219,6 +219,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
         {"mesh", "mesh_bare"},                        // a subdivision mesh left out
         {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
+        {"multileader", "multileader_bare", &kLetters}, // a multileader left out
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
     };
     for (const auto& c : cases) {
@@ -244,13 +245,14 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 
 // Texts seen from below, backward and upside down, aligned and fitted;
 // attribute definitions' tags where they stand, none of a block's; an arc
-// length dimension with its text.
+// length dimension with its text; a multileader's leaders, landing and note.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
     const struct {
         const char* name;
         const Measure& measure;
-    } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters}};
+    } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
+                 {"multileader", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

@@ -367,7 +367,8 @@ const KindRow kSubDMeshRow{.kind = EntityKind::Foreign, .dxfName = "MESH", .obje
                                    b.add(p.x, p.y);
                                return b;
                            },
-                           .draw = [](const Entity& e, DrawSink& s) { s.chains(subDMeshFaces(e.data().rare().foreignBody)); },
+                           .draw = [](const Entity& e,
+                                      DrawSink& s) { s.chains(subDMeshFaces(e.data().rare().foreignBody)); },
                            .takes = [](const Entity::Data&, const Affine&) { return false; }};
 
 void addFaceRows(KindRows& rows)

@@ -4,7 +4,8 @@
 // at its vertices and the middles of its pieces, and exploded into lines. A
 // wipeout is its clip's outline, in pixels from the top left as an
 // image's (entity_images.cpp), or its whole picture, hiding what was drawn
-// before it; it snaps at its corners.
+// before it; it snaps at its corners. A multileader is its leaders' lines
+// with their arrowheads and landings, and its note.
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
@@ -12,7 +13,9 @@
 #include "cad/model/entity_draw.h"
 #include "cad/model/geom_snap.h"
 #include "cad/model/geom_spline.h"
+#include "platform/text_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvor::cad {
@@ -215,6 +218,129 @@ void wipeoutSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out
             out.see(1, p, first(e.data().rare().foreignBody, 30, 0));
 }
 
+// A multileader as its context data holds it: each leader's lines (their
+// vertices, ending at the leader's landing point), the landing's dogleg,
+// the arrowheads' size, and its note: an mtext's text, where and how it
+// is set. A block for content is not drawn.
+struct MLeader {
+    std::vector<std::vector<Pt2>> lines;
+    std::vector<std::pair<Pt2, Pt2>> doglegs;
+    double arrow = 0;
+    bool shown = true, dogleg = true;
+    QString text;
+    Pt2 at, way{1, 0};
+    MTextForm form;
+};
+
+MLeader mleaderOf(const KeptGroups& g)
+{
+    MLeader m;
+    int depth = 0; // 1 in the context data, 2 in a leader, 3 in one of its lines
+    Pt2 landing, direction{1, 0};
+    double doglegLength = 0;
+    const auto number = [](const KeptGroup& k) { return keptNumber(k).value_or(0); };
+    for (size_t i = 0; i < g.size(); ++i) {
+        const KeptGroup& k = g[i];
+        const QByteArray v = k.value.trimmed();
+        const double y = i + 1 < g.size() && g[i + 1].code == k.code + 10 ? number(g[i + 1]) : 0;
+        if (k.code == 300 && v == "CONTEXT_DATA{")
+            depth = 1;
+        else if (k.code == 302 && v == "LEADER{") {
+            depth = 2;
+            doglegLength = 0;
+        } else if (k.code == 304 && v == "LEADER_LINE{") {
+            depth = 3;
+            m.lines.emplace_back();
+        } else if (depth == 3 && k.code == 305) {
+            m.lines.back().push_back(landing);
+            depth = 2;
+        } else if (depth == 2 && k.code == 303) {
+            const Pt2 end{landing.x + direction.x * doglegLength, landing.y + direction.y * doglegLength};
+            if (doglegLength != 0)
+                m.doglegs.push_back({landing, end});
+            depth = 1;
+        } else if (depth == 1 && k.code == 301)
+            depth = 0;
+        else if (depth == 3 && k.code == 10)
+            m.lines.back().push_back({number(k), y});
+        else if (depth == 2 && k.code == 10)
+            landing = {number(k), y};
+        else if (depth == 2 && k.code == 11)
+            direction = {number(k), y};
+        else if (depth == 2 && k.code == 40)
+            doglegLength = number(k);
+        else if (depth == 1 && k.code == 304)
+            m.text = decodeGbk(v);
+        else if (depth == 1 && k.code == 12)
+            m.at = {number(k), y};
+        else if (depth == 1 && k.code == 13)
+            m.way = {number(k), y};
+        else if (depth == 1 && k.code == 41)
+            m.form.height = number(k);
+        else if (depth == 1 && k.code == 43)
+            m.form.boxWidth = number(k);
+        else if (depth == 1 && k.code == 45)
+            m.form.spacing = number(k) > 0 ? number(k) : 1;
+        else if (depth == 1 && k.code == 171)
+            m.form.attachment = std::clamp(wholeOf(number(k)).value_or(1), 1, 9);
+        else if (depth == 1 && k.code == 140)
+            m.arrow = number(k);
+        else if (depth == 0 && k.code == 170)
+            m.shown = number(k) != 0; // 0: its leaders are not shown
+        else if (depth == 0 && k.code == 291)
+            m.dogleg = number(k) != 0;
+    }
+    m.form.rotation = std::atan2(m.way.y, m.way.x);
+    return m;
+}
+
+void drawMLeader(const Entity& e, DrawSink& s)
+{
+    const MLeader m = mleaderOf(e.data().rare().foreignBody);
+    if (m.shown) {
+        for (const std::vector<Pt2>& line : m.lines) {
+            s.path(line, false);
+            if (line.size() < 2 || !(m.arrow > 0))
+                continue;
+            // the closed filled arrow, its tip at the line's first vertex
+            const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y, len = std::hypot(dx, dy);
+            if (!(len > 0))
+                continue;
+            const Pt2 along{dx / len * m.arrow, dy / len * m.arrow}, across{-along.y / 6, along.x / 6};
+            const Pt2 base{line[0].x + along.x, line[0].y + along.y};
+            const Pt2 left{base.x + across.x, base.y + across.y}, right{base.x - across.x, base.y - across.y};
+            s.fill({Chain{{line[0], left, right}, true}});
+        }
+        if (m.dogleg)
+            for (const auto& [a, b] : m.doglegs)
+                s.path({a, b}, false);
+    }
+    if (m.text.isEmpty() || !(m.form.height > 0))
+        return;
+    const MTextLayout l = layMTextWhole(m.text, m.at, m.form);
+    for (const TextLine& run : l.runs)
+        s.text(run);
+    for (const MTextLayout::Rule& r : l.rules)
+        s.rule(r.a, r.b, r.colour);
+}
+
+Box mleaderBox(const Entity& e)
+{
+    const MLeader m = mleaderOf(e.data().rare().foreignBody);
+    Box b;
+    for (const std::vector<Pt2>& line : m.lines)
+        for (const Pt2& p : line)
+            b.add(p.x, p.y);
+    for (const auto& [a, c] : m.doglegs) {
+        b.add(a.x, a.y);
+        b.add(c.x, c.y);
+    }
+    if (!m.text.isEmpty() && m.form.height > 0)
+        for (const Pt2& p : layMTextWhole(m.text, m.at, m.form).box.corners())
+            b.add(p.x, p.y);
+    return b;
+}
+
 } // namespace
 
 const KindRow kLeaderRow{.kind = EntityKind::Foreign, .dxfName = "LEADER", .objectName = "AcDbLeader",
@@ -229,8 +355,14 @@ const KindRow kWipeoutRow{.kind = EntityKind::Foreign, .dxfName = "WIPEOUT", .ob
                           .transform = [](EntityKind, Entity::Data& d,
                                           const Affine& t) { transformPlain(kWipeoutForm, d.rareMut().foreignBody, t); }};
 
+// Its groups are not understood well enough to rewrite.
+const KindRow kMLeaderRow{.kind = EntityKind::Foreign, .dxfName = "MULTILEADER", .objectName = "AcDbMLeader",
+                          .automation = 0, .has = 0, .box = mleaderBox, .draw = drawMLeader,
+                          .takes = [](const Entity::Data&, const Affine&) { return false; }};
+
 void addLeaderRows(KindRows& rows)
 {
+    rows.add(kMLeaderRow);
     rows.add(kLeaderRow);
     rows.add(kWipeoutRow);
 }
