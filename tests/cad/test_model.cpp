@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 using namespace kelvor;
@@ -328,6 +330,43 @@ TEST(CadXData, ReadReplaceAndRefuse)
     EXPECT_EQ(e->GetXData(QString()), (XData{xstr(1001, "Other"), {1070, 5}, {1040, 2.5}}));
     e->SetXData({xstr(1001, "none")});
     EXPECT_EQ(e->GetXData(QString()).size(), 3u);
+}
+
+// An entity holds its extended data packed: each value comes back as the
+// very value, of the very type, it was given.
+TEST(CadXData, ValuesComeBackAsGivenOfTheirType)
+{
+    Host h;
+    Entity* e = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
+    const struct {
+        const char* what;
+        XDataItem item;
+    } cases[] = {
+        {"plain text", xstr(1000, "141111")},
+        {"Latin-1 signs", xstr(1000, QStringLiteral("±5°"))},
+        {"Chinese", xstr(1000, QStringLiteral("房屋 141111"))},
+        {"empty text", xstr(1000, QString())},
+        {"a long text", xstr(1000, QString(300, QChar(u'界')))},
+        {"a negative zero", {1040, -0.0}},
+        {"the least double", {1041, std::numeric_limits<double>::denorm_min()}},
+        {"an integer", {1071, std::numeric_limits<int>::min()}},
+        {"a point", {1010, QVariantList{1.5, -2.25, 1e300}}},
+        {"a 64-bit integer", {1071, QVariant(qint64(1) << 40)}},
+        {"a handle", xstr(1005, "2F")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e->SetXData({xstr(1001, "South"), c.item, {1070, 3}});
+        const XData back = e->GetXData(QString());
+        ASSERT_EQ(back.size(), 3u);
+        EXPECT_EQ(back[0], xstr(1001, "South"));
+        EXPECT_EQ(back[1].code, c.item.code);
+        EXPECT_EQ(back[1].value.typeId(), c.item.value.typeId());
+        EXPECT_EQ(back[1].value, c.item.value);
+        if (c.item.value.typeId() == QMetaType::Double)
+            EXPECT_EQ(std::signbit(back[1].value.toDouble()), std::signbit(c.item.value.toDouble()));
+        EXPECT_EQ(back[2], (XDataItem{1070, 3}));
+    }
 }
 
 TEST(CadFilters, WildcardsFollowTheDrawingProgramsRules)

@@ -318,15 +318,13 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         if (!linetype.isEmpty() && linetype != writing::writtenLinetype(*doc_, raw_.linetype(e)))
             e->data().rareMut().linetypeSpelled = linetype;
     }
-    QString lastApp; // entities of one application follow each other, its name shared
+    QString lastApp; // entities of one application follow each other
     for (Entity* e : pendingXData_)
-        for (const XDataItem& it : raw_.xdata(e))
-            if (it.code == 1001) {
-                const QString app = it.value.toString();
-                if (app.constData() != lastApp.constData() || app.isEmpty())
-                    doc_->RegisteredApplications().addAsRead(app);
-                lastApp = app;
-            }
+        for (const QString& app : raw_.xdataApplications(e)) {
+            if (app != lastApp || app.isEmpty())
+                doc_->RegisteredApplications().addAsRead(app);
+            lastApp = app;
+        }
     for (auto& [name, value] : header_.pendingVars) {
         try {
             doc_->SetVariable(name, value);

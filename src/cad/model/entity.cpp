@@ -119,20 +119,14 @@ const EntityPlaced& Entity::Data::nowhere()
     return empty;
 }
 
-const XData& Entity::xdata() const
+XData Entity::xdata() const
 {
-    static const XData none;
-    return xdata_ ? *xdata_ : none;
+    return xdata_.unpack();
 }
 
-void Entity::setXDataList(XData x)
+void Entity::setXDataList(const XData& x)
 {
-    if (x.empty())
-        xdata_.reset();
-    else if (xdata_)
-        *xdata_ = std::move(x);
-    else
-        xdata_ = std::make_unique<XData>(std::move(x));
+    xdata_ = PackedXData(x);
 }
 
 Entity::~Entity()

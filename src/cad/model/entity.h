@@ -267,8 +267,8 @@ private:
     // The data lives right behind the entity, in the same allocation.
     static constexpr size_t dataAt();
     Data* dat() const;
-    const XData& xdata() const;
-    void setXDataList(XData x);
+    XData xdata() const;
+    void setXDataList(const XData& x);
 
     // What a walk over a whole drawing asks of each entity comes first: the
     // marks of ERASE and its U in 32 bytes, then the layer, then the box,
@@ -292,7 +292,7 @@ private:
     mutable Box box_;
     quint64 seq_ = 0;
     QString linetype_ = QStringLiteral("ByLayer");
-    std::unique_ptr<XData> xdata_; // most entities have none
+    PackedXData xdata_; // most entities have none
 };
 
 // A walk over many entities asks for the one some places ahead early: they

@@ -13,8 +13,9 @@ public:
         e->visible_ = visible;
     }
     void setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc);
-    void setXData(Entity* e, XData x) { e->setXDataList(std::move(x)); }
-    const XData& xdata(const Entity* e) const { return e->xdata(); }
+    void setXData(Entity* e, const XData& x) { e->setXDataList(x); }
+    XData xdata(const Entity* e) const { return e->xdata(); }
+    std::vector<QString> xdataApplications(const Entity* e) const { return e->xdata_.applications(); }
     // names as read, before the tables are complete
     void holdNames(Entity* e, const QString& layer, const QString& linetype)
     {

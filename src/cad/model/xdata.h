@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace kelvor::cad {
@@ -40,5 +41,22 @@ inline XDataItem xstr(int code, const QString& text) { return {code, QVariant(te
 // What kind of value a group code carries (extended data and DXF alike).
 enum class ValueKind { Text, Real, Int, Point, Handle };
 ValueKind xdataValueKind(int code);
+
+// Extended data as an entity holds it: its items packed in one block (a
+// code, a tag and the value's own bytes each), unpacked when asked for. A
+// drawing of many entities that each carry a code or two pays for the bytes,
+// not for a list, its values and their strings.
+class PackedXData {
+public:
+    PackedXData() = default;
+    explicit PackedXData(const XData& x);
+    bool empty() const { return !bytes_; }
+    XData unpack() const;
+    // The name of each application (1001), in stored order, unpacking nothing else.
+    std::vector<QString> applications() const;
+
+private:
+    std::unique_ptr<char[]> bytes_; // their size (quint32) first
+};
 
 } // namespace kelvor::cad

@@ -1,0 +1,189 @@
+#include "cad/model/xdata.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
+
+namespace kelvor::cad {
+
+namespace {
+
+// How an item's value is packed: by what it holds, so that it unpacks as
+// the very value it was (a code's usual kind aside).
+enum Tag : char {
+    Latin1,  // a string of characters below 256: one byte each
+    Utf16,   // any other string
+    Real,    // a double
+    Integer, // an int
+    Reals,   // a list of doubles (a point)
+    Other    // anything else, as QDataStream writes a QVariant
+};
+
+void put(QByteArray& out, const void* p, size_t n)
+{
+    out.append(static_cast<const char*>(p), qsizetype(n));
+}
+
+template <class T>
+void put(QByteArray& out, T v)
+{
+    put(out, &v, sizeof v);
+}
+
+bool allReals(const QVariantList& l)
+{
+    for (const QVariant& v : l)
+        if (v.typeId() != QMetaType::Double)
+            return false;
+    return l.size() < 256;
+}
+
+void pack(QByteArray& out, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        const bool narrow = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 256; });
+        put(out, narrow ? Latin1 : Utf16);
+        put(out, quint32(s.size()));
+        if (narrow)
+            for (QChar c : s)
+                out.append(char(c.unicode()));
+        else
+            put(out, s.utf16(), size_t(s.size()) * 2);
+        return;
+    }
+    case QMetaType::Double: put(out, Real); put(out, v.toDouble()); return;
+    case QMetaType::Int: put(out, Integer); put(out, v.toInt()); return;
+    default: break;
+    }
+    if (v.typeId() == QMetaType::QVariantList && allReals(v.toList())) {
+        const QVariantList l = v.toList();
+        put(out, Reals);
+        put(out, quint8(l.size()));
+        for (const QVariant& c : l)
+            put(out, c.toDouble());
+        return;
+    }
+    QByteArray streamed;
+    QDataStream s(&streamed, QIODevice::WriteOnly);
+    s << v;
+    put(out, Other);
+    put(out, quint32(streamed.size()));
+    out.append(streamed);
+}
+
+// Walks the packed items in order; f(code, tag, value bytes, their size).
+template <class F>
+void walk(const char* bytes, F f)
+{
+    quint32 size;
+    std::memcpy(&size, bytes, sizeof size);
+    const char* p = bytes + sizeof size;
+    const char* end = p + size;
+    auto take = [&p](auto& v) {
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+    };
+    while (p < end) {
+        qint32 code;
+        char tag;
+        take(code);
+        take(tag);
+        quint32 n = 0;
+        switch (tag) {
+        case Latin1:
+        case Other: take(n); break;
+        case Utf16: take(n); n *= 2; break;
+        case Real: n = sizeof(double); break;
+        case Integer: n = sizeof(int); break;
+        case Reals: {
+            quint8 count;
+            take(count);
+            n = count * quint32(sizeof(double));
+            break;
+        }
+        default: return;
+        }
+        f(int(code), tag, p, n);
+        p += n;
+    }
+}
+
+QVariant unpacked(char tag, const char* p, quint32 n)
+{
+    switch (tag) {
+    case Latin1: return QString::fromLatin1(p, qsizetype(n));
+    case Utf16: {
+        QString s(qsizetype(n / 2), Qt::Uninitialized);
+        std::memcpy(s.data(), p, n);
+        return s;
+    }
+    case Real: {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return d;
+    }
+    case Integer: {
+        int i;
+        std::memcpy(&i, p, sizeof i);
+        return i;
+    }
+    case Reals: {
+        QVariantList l;
+        for (quint32 k = 0; k < n; k += sizeof(double)) {
+            double d;
+            std::memcpy(&d, p + k, sizeof d);
+            l.push_back(d);
+        }
+        return l;
+    }
+    default: {
+        QVariant v;
+        QDataStream s(QByteArray::fromRawData(p, qsizetype(n)));
+        s >> v;
+        return v;
+    }
+    }
+}
+
+} // namespace
+
+PackedXData::PackedXData(const XData& x)
+{
+    if (x.empty())
+        return;
+    QByteArray out;
+    out.reserve(64); // most entities' data: an application and a code or two
+    out.resize(sizeof(quint32));
+    for (const XDataItem& it : x) {
+        put(out, qint32(it.code));
+        pack(out, it.value);
+    }
+    const quint32 size = quint32(out.size()) - sizeof(quint32);
+    std::memcpy(out.data(), &size, sizeof size);
+    bytes_ = std::make_unique_for_overwrite<char[]>(size_t(out.size()));
+    std::memcpy(bytes_.get(), out.constData(), size_t(out.size()));
+}
+
+XData PackedXData::unpack() const
+{
+    XData x;
+    if (bytes_)
+        walk(bytes_.get(), [&](int code, char tag, const char* p, quint32 n) { x.push_back({code, unpacked(tag, p, n)}); });
+    return x;
+}
+
+std::vector<QString> PackedXData::applications() const
+{
+    std::vector<QString> names;
+    if (bytes_)
+        walk(bytes_.get(), [&](int code, char tag, const char* p, quint32 n) {
+            if (code == 1001)
+                names.push_back(unpacked(tag, p, n).toString());
+        });
+    return names;
+}
+
+} // namespace kelvor::cad
