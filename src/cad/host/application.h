@@ -55,6 +55,7 @@ public:
         (void)kind;
         (void)entities;
     }
+    virtual void sketch(const Shape& given) { (void)given; }
 };
 
 // The answers that follow a command name in a command-line text, one per
@@ -298,6 +299,11 @@ public:
     {
         if (hostView_)
             hostView_->ghost(kind, entities);
+    }
+    void sketch(const Shape& given) override
+    {
+        if (hostView_)
+            hostView_->sketch(given);
     }
 
     // The window that shows the host (null without one); not owned.

@@ -27,7 +27,9 @@ void plineCommand(CommandInput& in)
     if (DocumentHost* host = in.document().host())
         host->appendTranscript(QStringLiteral("当前线宽为 0.0000\r\n"));
     bool closed = false;
+    Sketch drawn(in); // the pieces given stay in view while the next point is asked
     while (true) {
+        drawn.show(pts);
         const bool canClose = pts.size() >= 3;
         const QString prompt = pts.size() < 2 ? QStringLiteral("指定下一个点或 [放弃(U)]:")
             : canClose                        ? QStringLiteral("指定下一点或 [闭合(C)/放弃(U)]:")

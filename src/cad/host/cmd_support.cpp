@@ -107,6 +107,28 @@ Ghost::~Ghost()
         host_->ghost(GhostKind::None, {});
 }
 
+Sketch::Sketch(CommandInput& in)
+    : host_(in.document().host())
+{
+}
+
+Sketch::~Sketch()
+{
+    if (host_)
+        host_->sketch({});
+}
+
+void Sketch::show(const std::vector<Point>& given, bool closed)
+{
+    if (!host_)
+        return;
+    Chain c;
+    c.closed = closed;
+    for (const Point& p : given)
+        c.pts.push_back({p.x, p.y});
+    host_->sketch({c});
+}
+
 std::vector<Entity*> selectEditable(CommandInput& in)
 {
     std::vector<Entity*> out = selectObjects(in);

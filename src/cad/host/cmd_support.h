@@ -69,6 +69,20 @@ private:
     DocumentHost* host_;
 };
 
+// While it lives, the host shows what a figure built point by point has so
+// far, as it will be drawn; gone with it.
+class Sketch {
+public:
+    explicit Sketch(CommandInput& in);
+    ~Sketch();
+    Sketch(const Sketch&) = delete;
+    Sketch& operator=(const Sketch&) = delete;
+    void show(const std::vector<Point>& given, bool closed = false);
+
+private:
+    DocumentHost* host_;
+};
+
 // A long change that stops cleanly: check() between its steps cancels the
 // command when the person asked it to stop (Esc while its progress shows),
 // taking back first what it changed since the stop point was made.

@@ -64,6 +64,9 @@ public:
         (void)kind;
         (void)entities;
     }
+    // What a command building a figure point by point has of it so far,
+    // shown as drawn while it asks for the next point; empty when done.
+    virtual void sketch(const Shape& given) { (void)given; }
     // A page of the drawing was plotted (for the host's record).
     virtual void plotted(Document& doc, const PlotPage& page)
     {

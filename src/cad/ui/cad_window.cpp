@@ -756,6 +756,12 @@ void CadHostWindow::ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& 
     drag_.setGhost(kind, entities);
 }
 
+void CadHostWindow::sketch(const cad::Shape& given)
+{
+    drag_.setSketch(given);
+    view_->update();
+}
+
 void CadHostWindow::onMove(QPointF at)
 {
     hover_ = at;
@@ -789,6 +795,7 @@ void CadHostWindow::paintOverlay(QPainter& p)
 {
     if (const std::optional<cad::SelectionBox> box = controller_.box())
         paintBox(p, view_->toScreen(box->from), view_->toScreen(box->to), box->crossing);
+    drag_.paintSketch(p, [this](double x, double y) { return view_->toScreen({x, y, 0}); });
     if (controller_.dragging())
         drag_.paint(p, controller_.hoverSnap() ? controller_.hoverPoint() : view_->toDrawing(hover_),
                     [this](double x, double y) { return view_->toScreen({x, y, 0}); });

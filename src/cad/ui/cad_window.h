@@ -105,6 +105,7 @@ private:
     bool stopAsked() override;
     void dragFrom(const std::optional<cad::Point>& base) override;
     void ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities) override;
+    void sketch(const cad::Shape& given) override;
 
     // Saves under its name; when the file changed on disk meanwhile, asks:
     // 是 saves over, 否 offers another name (in a close: closes unsaved),

@@ -37,6 +37,21 @@ void DragFeedback::setGhost(cad::GhostKind kind, const std::vector<cad::Entity*>
         ghost_ = {cad::Chain{{{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY}}, true}};
 }
 
+void DragFeedback::paintSketch(QPainter& p, const std::function<QPointF(double, double)>& toScreen) const
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 0)); // as the drawing's own white lines
+    for (const cad::Chain& c : sketch_) {
+        QPolygonF poly;
+        for (const cad::Pt2& q : c.pts)
+            poly << toScreen(q.x, q.y);
+        if (c.closed && poly.size() > 2)
+            poly << poly.front();
+        if (poly.size() > 1)
+            p.drawPolyline(poly);
+    }
+}
+
 void DragFeedback::paint(QPainter& p, const cad::Point& at, const std::function<QPointF(double, double)>& toScreen) const
 {
     if (!base_ || !std::isfinite(at.x) || !std::isfinite(at.y))

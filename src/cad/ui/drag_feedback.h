@@ -23,6 +23,10 @@ public:
     void setGhost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities);
     const std::optional<cad::Point>& base() const { return base_; }
     bool showsBox() const { return boxOnly_; }
+    // What a command has built of a figure given point by point, drawn
+    // as it will stand whether or not a point is asked.
+    void setSketch(cad::Shape given) { sketch_ = std::move(given); }
+    void paintSketch(QPainter& p, const std::function<QPointF(double, double)>& toScreen) const;
     // Paints for the pointer at `at`; toScreen maps drawing x, y to the view.
     void paint(QPainter& p, const cad::Point& at, const std::function<QPointF(double, double)>& toScreen) const;
 
@@ -30,6 +34,7 @@ private:
     std::optional<cad::Point> base_;
     cad::GhostKind kind_ = cad::GhostKind::None;
     cad::Shape ghost_;
+    cad::Shape sketch_;
     bool boxOnly_ = false;
 };
 
