@@ -214,8 +214,35 @@ TEST(CadWindowSelect, CommandsTakeWhatWasPickedBeforeThem)
             h.typeCommand(QString::fromLatin1(c.typed));
         }
         EXPECT_TRUE(c.done(h)) << c.typed << "\n" << h.history().toStdString();
-        EXPECT_TRUE(h.history().contains(QStringLiteral("找到 2 个"))) << c.typed;
+        EXPECT_EQ(h.history().count(QStringLiteral("找到 2 个")), 1) << c.typed << "\n" << h.history().toStdString();
         EXPECT_EQ(std::count(h.person.asked.begin(), h.person.asked.end(), Asking::Select), 0) << c.typed;
+    }
+    // the set, picked before or at the command, stays highlighted while MOVE
+    // asks for its points and goes when it ends
+    for (const bool before : {true, false}) {
+        ThreeLines h;
+        if (before)
+            h.drag(h.screen(5, 5), h.screen(25, 25));
+        else
+            h.person.then([&h] {
+                h.win.commandInput()->insert(QStringLiteral("ALL"));
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            });
+        std::vector<size_t> held;
+        for (const QString& t : {QStringLiteral("0,0"), QStringLiteral("100,0")})
+            h.person.then([&h, &held, t] {
+                held.push_back(h.win.view()->highlighted().size());
+                h.win.commandInput()->insert(t);
+                QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+            });
+        {
+            const QuestionLimit limit(h, "MOVE");
+            h.typeCommand(QStringLiteral("MOVE"));
+        }
+        const size_t n = before ? 2 : 3;
+        EXPECT_EQ(held, (std::vector<size_t>{n, n})) << "picked before: " << before;
+        EXPECT_TRUE(h.win.view()->highlighted().empty()) << "picked before: " << before;
     }
     // a question from elsewhere clears the pick: nothing answers it unasked
     ThreeLines h;

@@ -49,6 +49,7 @@ void CommandController::showing(Document* doc)
 {
     doc_ = doc;
     idlePicked_.clear();
+    held_ = false;
     screen_.highlight({});
 }
 
@@ -72,8 +73,10 @@ Input CommandController::ask(Asking asking, const QString& prompt)
     prompt_ = shown.isEmpty() && asking == Asking::Select ? QStringLiteral("选择对象:") : shown;
     screen_.prompt(prompt_);
     if (!prepared_.empty()) { // given before the command asked
-        const Input in = prepared_.front();
+        Input in = prepared_.front();
         prepared_.pop_front();
+        if (asking == Asking::Select && in.kind == Input::Kind::Selection)
+            in.shown = true; // said here, not again by the command
         pending_.reset();
         screen_.echo(asking == Asking::Select && in.kind == Input::Kind::Selection
                          ? QStringLiteral("找到 %1 个\n").arg(in.selection.size())
@@ -91,7 +94,10 @@ Input CommandController::ask(Asking asking, const QString& prompt)
         screen_.wait(asking);
     const Input result = pending_->result;
     pending_.reset();
-    screen_.highlight({});
+    if (asking == Asking::Select && result.kind == Input::Kind::Selection && running_ > 0)
+        held_ = true; // the set stays highlighted while the command works on it
+    else if (!held_)
+        screen_.highlight({});
     screen_.questionEnds();
     screen_.promptIdle();
     screen_.overlayChanged();
@@ -183,6 +189,7 @@ void CommandController::ranCommand()
     if (running_ > 0)
         return;
     cancelAhead_ = false;
+    dropHeld();
     // what was typed after the command's last answer runs now, in order
     while (!typedAhead_.empty() && !running_ && !pending_) {
         const QString text = typedAhead_.front().text.trimmed();
@@ -196,6 +203,7 @@ void CommandController::working(bool starts)
     running_ = std::max(0, running_ + (starts ? 1 : -1));
     if (!starts && !running_) {
         cancelAhead_ = false;
+        dropHeld();
         // the toolbox may go on with more of its own: the person's next command waits for the screen's turn
         screen_.later([this] {
             if (!running_ && !pending_)
@@ -309,8 +317,11 @@ void CommandController::runPersonsCommand(const QString& text)
     static const QStringList takesPicked{QStringLiteral("MOVE"),   QStringLiteral("COPY"),  QStringLiteral("ROTATE"),
                                          QStringLiteral("SCALE"),  QStringLiteral("MIRROR"), QStringLiteral("ERASE"),
                                          QStringLiteral("EXPLODE")};
-    if (!idlePicked_.empty() && takesPicked.contains(reached) && !text.trimmed().contains(QLatin1Char(' ')))
+    if (!idlePicked_.empty() && takesPicked.contains(reached) && !text.trimmed().contains(QLatin1Char(' '))) {
         prepared_ = {idleSelection()};
+        idlePicked_.clear(); // highlighted still: the command takes them
+        held_ = true;
+    }
     setIdlePicked({});
     idleBoxFrom_.reset();
     screen_.echo(text + QLatin1Char('\n'));
@@ -320,6 +331,12 @@ void CommandController::runPersonsCommand(const QString& text)
     prepared_.clear();
     screen_.historyIdle();
     ranCommand();
+}
+
+void CommandController::dropHeld()
+{
+    if (std::exchange(held_, false))
+        screen_.highlight({});
 }
 
 void CommandController::command(const QString& name)

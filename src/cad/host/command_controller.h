@@ -152,6 +152,7 @@ private:
     void answerTyped(const QString& raw);
     void playTypedAhead();
     void ranCommand();
+    void dropHeld(); // the command is done with its selection
     void runPersonsCommand(const QString& text);
     double aperture() const;
     Point snapped(const Point& at, int* kind) const;
@@ -181,6 +182,7 @@ private:
     std::deque<TypedLine> typedAhead_;
     bool cancelAhead_ = false; // Esc while the command worked: its next question is cancelled
     int running_ = 0;          // commands under way (nested: a script's, the toolbox's)
+    bool held_ = false;        // a selection the command took is highlighted until it ends
     std::vector<Entity*> idlePicked_; // picked while no command runs
     std::optional<Point> idleBoxFrom_;
     Point pointer_;

@@ -33,6 +33,7 @@ public:
     // The drawing changed: paint it anew.
     void sceneChanged();
     void setHighlighted(std::unordered_set<const cad::Entity*> entities);
+    const std::unordered_set<const cad::Entity*>& highlighted() const { return highlighted_; }
     // Painted over the drawing at every paint (rubber band, snap marker).
     void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
