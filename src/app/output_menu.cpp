@@ -33,7 +33,7 @@ void outfilew_Click(Context& ctx, int index)
         ctx.ui().openTextWindow(paths::scratch(QStringLiteral("watch.txt")));
         break;
     case 1: {
-        const QString stored = ctx.setting(QStringLiteral("已知点成果="));
+        const QString stored = ctx.setting(setting::yizhidianchengguo);
         if (entryExists(stored)) {
             ctx.ui().openTextWindow(paths::resolve(TrimBlanks(stored)));
         } else {

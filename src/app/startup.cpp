@@ -257,7 +257,7 @@ void loadMainWindow(Context& ctx, const QString& commandLinePath, const ReportLo
     st.printcgb = true;
     if (traverse::TraverseSheet* sheet = ctx.sheet())
         sheet->setGrade(ctx.setting(QStringLiteral("DXdj=")));
-    st.exportFolder = ctx.setting(QStringLiteral("MydxfileSavepath="));
+    st.exportFolder = ctx.setting(setting::MydxfileSavepath);
     const QString recent = TrimBlanks(ctx.setting(QStringLiteral("Savelist1=")));
     if (!recent.isEmpty())
         st.recentReport = recent;

@@ -156,7 +156,7 @@ void dwar_gpsjx_gc_Click(Context& ctx)
             ui.message(QStringLiteral("文件结构不正确！"), QStringLiteral("错误"), Icon::Critical);
             return;
         }
-        const int decimals = qMax(0, int(LeadingNumber(ctx.setting(QStringLiteral("QW_GC=")))));
+        const int decimals = qMax(0, int(LeadingNumber(ctx.setting(setting::QW_GC))));
         const QStringList merged = mergeGpsHeights(lines, report, decimals, &misses);
         try {
             writeTextLines(watch, merged);

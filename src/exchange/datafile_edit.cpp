@@ -120,7 +120,7 @@ QStringList editEstimates(const QStringList& data, const QString& estimatePath)
 
 void huoquyichengguo_Click(Context& ctx)
 {
-    const QString known = TrimBlanks(ctx.setting(QStringLiteral("已知点成果=")));
+    const QString known = TrimBlanks(ctx.setting(setting::yizhidianchengguo));
     if (!textFileExists(known)) {
         ctx.ui().message(QStringLiteral("不能找到已知点坐标文件，请在参数设定中更改！"), QStringLiteral("错误"),
                          Icon::Critical);

@@ -110,8 +110,8 @@ void batoutcgb_Click(Context& ctx)
             reading = report;
             const QList<ReportPoint> points = readReportPoints(report);
             // Read afresh for every report, as single-precision numbers.
-            const double dPM = float(LeadingNumber(ctx.setting(QStringLiteral("QW_PM="))));
-            const double dGC = float(LeadingNumber(ctx.setting(QStringLiteral("QW_GC="))));
+            const double dPM = float(LeadingNumber(ctx.setting(setting::QW_PM)));
+            const double dGC = float(LeadingNumber(ctx.setting(setting::QW_GC)));
             for (const ReportPoint& p : points)
                 out.writeLine(reportPointLine(p, dPM, dGC));
         }

@@ -73,4 +73,27 @@ private:
 // Upper-cases the letters a-z only; every other character stays.
 QString upperAscii(const QString& text);
 
+// The names of the 参数设定 window's settings, spelled once for the defaults
+// table, the window's boxes and the commands that read them.
+namespace setting {
+inline const QString MydxfileSavepath = QStringLiteral("MydxfileSavepath=");       // adjustment results, Quelt output
+inline const QString dxformat = QStringLiteral("dxformat=");                       // the report format, 1 to 3
+inline const QString Queltdxfilesavepath = QStringLiteral("Queltdxfilesavepath="); // the sheet drawings
+inline const QString dx_sj_savepath = QStringLiteral("dx_sj_savepath=");
+inline const QString yizhidianchengguo = QStringLiteral("已知点成果="); // the known-points file
+inline const QString biao_gao1 = QStringLiteral("biao_gao1=");
+inline const QString biao_gao2 = QStringLiteral("biao_gao2=");
+inline const QString QW_PM = QStringLiteral("QW_PM=");     // decimals of plane coordinates
+inline const QString QW_GC = QStringLiteral("QW_GC=");     // decimals of heights
+inline const QString Dxxc_pm = QStringLiteral("Dxxc_pm="); // the 自定义 grade's angular coefficient
+inline const QString Dxxc_gc = QStringLiteral("Dxxc_gc="); // the 自定义 grade's height coefficient
+// The report's heading: the surveying unit, the project, the coordinate
+// system, the height datum and the central meridian.
+inline const QString danwei = QStringLiteral("danwei=");
+inline const QString gongcheng = QStringLiteral("gongcheng=");
+inline const QString zbxt = QStringLiteral("zbxt=");
+inline const QString gcxt = QStringLiteral("gcxt=");
+inline const QString zyjd = QStringLiteral("zyjd=");
+} // namespace setting
+
 } // namespace kelvor

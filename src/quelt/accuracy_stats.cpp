@@ -40,7 +40,7 @@ void eachValueAfter(const QString& line, const QString& key, int skip, const std
 QString traverseFile(Context& ctx, const QString& name, const QString& suffix)
 {
     const QString sep = QStringLiteral("\\");
-    return ctx.setting(QStringLiteral("MydxfileSavepath=")) + sep + name + sep + name + suffix;
+    return ctx.setting(setting::MydxfileSavepath) + sep + name + sep + name + suffix;
 }
 
 TextReader openInFolder(const QString& path)

@@ -30,8 +30,8 @@ int decimals(Context& ctx, const QString& key)
 
 QString row(Context& ctx, const ResultPoint& p, const QString& height)
 {
-    const int pm = decimals(ctx, QStringLiteral("QW_PM="));
-    const int gc = decimals(ctx, QStringLiteral("QW_GC="));
+    const int pm = decimals(ctx, setting::QW_PM);
+    const int gc = decimals(ctx, setting::QW_GC);
     return paddedName(p.name) + FormatFixed(p.x, pm) + QStringLiteral("     ") + FormatFixed(p.y, pm) +
            QStringLiteral("     ") + FormatFixed(height, gc);
 }

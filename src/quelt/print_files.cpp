@@ -32,7 +32,7 @@ void Command19_Click(Context& ctx)
     const QString watch = paths::scratch(QStringLiteral("watch.txt"));
     QStringList unlisted;
     try {
-        writeTextLines(watch, traverseFolders(ctx.setting(QStringLiteral("MydxfileSavepath=")) + QStringLiteral("\\"),
+        writeTextLines(watch, traverseFolders(ctx.setting(setting::MydxfileSavepath) + QStringLiteral("\\"),
                                               &unlisted));
     } catch (const RunError&) {
         showUnwritten(ctx.ui(), watch);
@@ -50,7 +50,7 @@ void Command15_Click(Context& ctx, FileDialogRequest& dialog)
     if (TrimBlanks(sequencePath).isEmpty())
         return;
 
-    const QString resultKey = QStringLiteral("MydxfileSavepath=");
+    const QString resultKey = setting::MydxfileSavepath;
     int k = 1;
     QString name;
     QString reading = sequencePath;

@@ -46,7 +46,7 @@ void openzhidingtufu_Click(Context& ctx)
                 .point;
         if (!p)
             return;
-        const QString folder = ctx.setting(QStringLiteral("Queltdxfilesavepath="));
+        const QString folder = ctx.setting(setting::Queltdxfilesavepath);
         // the sheet's DWG, or our own newer DXF of it
         app.DocumentsOpen(StandardSheetFile(folder, StandardSheetNumber(StandardSheetGrid(p->x, p->y))));
         opened = true;

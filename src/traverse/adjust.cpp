@@ -20,8 +20,8 @@ GradeRow gradeRow(const QString& combo1, const SettingsStore& settings)
     if (combo1 == QStringLiteral("二级图根"))
         return {QStringLiteral("tugen2"), 40, 0.1};
     if (combo1 == QStringLiteral("自定义")) {
-        const double p = StrictNumber(settings.ReadSetting(QStringLiteral("Dxxc_pm=")));
-        const double m = StrictNumber(settings.ReadSetting(QStringLiteral("Dxxc_gc=")));
+        const double p = StrictNumber(settings.ReadSetting(setting::Dxxc_pm));
+        const double m = StrictNumber(settings.ReadSetting(setting::Dxxc_gc));
         return {QStringLiteral("qi_ta"), p, m};
     }
     return {};

@@ -27,7 +27,7 @@ const QString kInvalidNumber = QStringLiteral("数据为空或非法的数字或
 
 QString folderSetting(const Context& ctx)
 {
-    return ctx.setting(QStringLiteral("MydxfileSavepath="));
+    return ctx.setting(setting::MydxfileSavepath);
 }
 
 QString folderMessage(const QString& folder)

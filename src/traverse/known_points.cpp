@@ -46,7 +46,7 @@ void Label39_DblClick(Context& ctx)
     TraverseSheet* sheet = ctx.sheet();
     if (!sheet)
         return;
-    const QString path = TrimBlanks(ctx.setting(QStringLiteral("已知点成果=")));
+    const QString path = TrimBlanks(ctx.setting(setting::yizhidianchengguo));
     try {
         TextReader reader = TextReader::checked(path);
         do {

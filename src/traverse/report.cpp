@@ -34,13 +34,13 @@ int decimalsSetting(const QString& text)
 ReportSettings ReportSettings::read(const SettingsStore& settings)
 {
     ReportSettings rs;
-    rs.gongcheng = settings.ReadSetting(QStringLiteral("gongcheng="));
-    rs.danwei = settings.ReadSetting(QStringLiteral("danwei="));
-    rs.zbxt = settings.ReadSetting(QStringLiteral("zbxt="));
-    rs.gcxt = settings.ReadSetting(QStringLiteral("gcxt="));
-    rs.zyjd = settings.ReadSetting(QStringLiteral("zyjd="));
-    rs.qwPm = decimalsSetting(settings.ReadSetting(QStringLiteral("QW_PM=")));
-    rs.qwGc = decimalsSetting(settings.ReadSetting(QStringLiteral("QW_GC=")));
+    rs.gongcheng = settings.ReadSetting(setting::gongcheng);
+    rs.danwei = settings.ReadSetting(setting::danwei);
+    rs.zbxt = settings.ReadSetting(setting::zbxt);
+    rs.gcxt = settings.ReadSetting(setting::gcxt);
+    rs.zyjd = settings.ReadSetting(setting::zyjd);
+    rs.qwPm = decimalsSetting(settings.ReadSetting(setting::QW_PM));
+    rs.qwGc = decimalsSetting(settings.ReadSetting(setting::QW_GC));
     return rs;
 }
 

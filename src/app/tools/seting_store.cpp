@@ -9,20 +9,20 @@ namespace kelvor::tools {
 const std::array<SetingBox, 14>& setingBoxes()
 {
     static const std::array<SetingBox, 14> boxes = {{
-        {1, QStringLiteral("Queltdxfilesavepath=")},
-        {2, QStringLiteral("biao_gao1=")},
-        {3, QStringLiteral("biao_gao2=")},
-        {4, QStringLiteral("QW_PM=")},
-        {5, QStringLiteral("QW_GC=")},
-        {0, QStringLiteral("Dxxc_pm=")},
-        {13, QStringLiteral("Dxxc_gc=")},
-        {6, QStringLiteral("已知点成果=")},
-        {7, QStringLiteral("dx_sj_savepath=")},
-        {8, QStringLiteral("danwei=")},
-        {9, QStringLiteral("gongcheng=")},
-        {12, QStringLiteral("zbxt=")},
-        {11, QStringLiteral("gcxt=")},
-        {10, QStringLiteral("zyjd=")},
+        {1, setting::Queltdxfilesavepath},
+        {2, setting::biao_gao1},
+        {3, setting::biao_gao2},
+        {4, setting::QW_PM},
+        {5, setting::QW_GC},
+        {0, setting::Dxxc_pm},
+        {13, setting::Dxxc_gc},
+        {6, setting::yizhidianchengguo},
+        {7, setting::dx_sj_savepath},
+        {8, setting::danwei},
+        {9, setting::gongcheng},
+        {12, setting::zbxt},
+        {11, setting::gcxt},
+        {10, setting::zyjd},
     }};
     return boxes;
 }
@@ -40,7 +40,7 @@ void reportBrokenStore(Context& ctx)
 bool finddx(Context& ctx, SetingValues& values)
 {
     try {
-        const QString format = ctx.setting(QStringLiteral("dxformat="));
+        const QString format = ctx.setting(setting::dxformat);
         if (format == QStringLiteral("1"))
             values.format = 0;
         else if (format == QStringLiteral("2"))
@@ -65,8 +65,8 @@ void storeBoxes(Context& ctx, const SetingValues& v)
     const QString format = QString::number(v.format >= 0 && v.format <= 2 ? v.format + 1 : 1);
 
     // the first box is the quelt folder too; the rest go as the boxes are filled
-    QList<QPair<QString, QString>> values{{QStringLiteral("MydxfileSavepath="), box(1)},
-                                          {QStringLiteral("dxformat="), format}};
+    QList<QPair<QString, QString>> values{{setting::MydxfileSavepath, box(1)},
+                                          {setting::dxformat, format}};
     for (const SetingBox& b : setingBoxes())
         values.append({b.key, box(b.index)});
     // One write: a kill or a full disk leaves the boxes all old or all new.

@@ -198,7 +198,7 @@ QueltWindow::QueltWindow(Context& ctx, QWidget* parent)
     timer2_->start();
 
     // Form_Load
-    text25_->setText(ctx_.setting(QStringLiteral("已知点成果=")));
+    text25_->setText(ctx_.setting(setting::yizhidianchengguo));
 }
 
 void QueltWindow::Label2_Click(int index)
