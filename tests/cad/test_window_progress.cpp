@@ -169,3 +169,32 @@ TEST(CadWindowProgress, EscStopsALongChangeAndLeavesTheDrawingAsItWas)
         EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << c.command;
     }
 }
+
+// U and REDO of a large MOVE, told to the view as one motion at their end,
+// show their progress while they work.
+TEST(CadWindowProgress, UAndRedoOfALargeMoveShowTheirProgress)
+{
+    Rows h;
+    h.person.then([&] {
+        h.win.commandInput()->insert(QStringLiteral("ALL"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    });
+    h.person.type(QStringLiteral("0,0")).type(QStringLiteral("10,0"));
+    h.win.commandInput()->setText(QStringLiteral("MOVE"));
+    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+    ASSERT_EQ(h.changed(), Rows::kLines);
+    const struct {
+        const char* command;
+        int changed; // lines away from where they were drawn, after it
+    } cases[] = {{"U", 0}, {"REDO", Rows::kLines}};
+    for (const auto& c : cases) {
+        WorkWatch watch(h.win);
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        watch.timer.stop();
+        EXPECT_EQ(h.changed(), c.changed) << c.command;
+        EXPECT_TRUE(watch.shown.contains(QStringLiteral("正在执行 %1 ……").arg(QString::fromLatin1(c.command))))
+            << c.command << ": " << watch.shown.join(QLatin1Char('|')).toStdString();
+    }
+}

@@ -48,6 +48,7 @@ public:
     }
     // Esc was pressed while a command's long change ran (DocumentHost::stopAsked).
     virtual bool stopAsked() { return false; }
+    virtual void working() {} // DocumentHost::working
     // What follows the pointer, as the drawings tell their host (DocumentHost).
     virtual void dragFrom(const std::optional<Point>& base) { (void)base; }
     virtual void ghost(GhostKind kind, const std::vector<Entity*>& entities)
@@ -289,6 +290,11 @@ public:
         return hostView_ && active_ == &doc ? hostView_->pickBox() : std::nullopt;
     }
     bool stopAsked() override { return hostView_ && hostView_->stopAsked(); }
+    void working() override
+    {
+        if (hostView_)
+            hostView_->working();
+    }
     void plotted(Document&, const PlotPage& page) override { notePlot(page); }
     void dragFrom(const std::optional<Point>& base) override
     {

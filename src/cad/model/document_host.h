@@ -54,6 +54,9 @@ public:
     // The person asked the long change under way to stop (Esc while its
     // progress shows); a command that can stop cleanly asks between steps.
     virtual bool stopAsked() { return false; }
+    // A long change that cannot stop midway (U, REDO) is under way: the
+    // screen may show its progress.
+    virtual void working() {}
     // The point the next point question's answer is measured from (a
     // rubber band follows the pointer from it); none once it is answered.
     virtual void dragFrom(const std::optional<Point>& base) { (void)base; }

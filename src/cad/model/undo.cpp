@@ -453,9 +453,12 @@ void UndoHistory::replay(Step& step, size_t from, bool back, F&& f)
             p.motion = nullptr;
         if (p.motion)
             doc_.openMotion(back ? backward(p.motion->motion) : p.motion->motion);
+        size_t done = 0;
         const auto each = [&](Record& r) {
             doc_.moving_ = p.motion ? r.entity() : nullptr;
             f(r);
+            if (++done % 1024 == 0 && doc_.host()) // a motion is told only at its end
+                doc_.host()->working();
         };
         const auto lo = step.records.begin() + std::ptrdiff_t(p.from), hi = step.records.begin() + std::ptrdiff_t(p.to);
         if (back)

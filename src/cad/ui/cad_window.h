@@ -103,6 +103,7 @@ private:
     // A toolbox command's long work shows as the person's commands' does.
     void commandRunning(const QString& name, bool starting) override;
     bool stopAsked() override;
+    void working() override { workStep(); }
     void dragFrom(const std::optional<cad::Point>& base) override;
     void ghost(cad::GhostKind kind, const std::vector<cad::Entity*>& entities) override;
     void sketch(const cad::Shape& given) override;
