@@ -12,11 +12,6 @@
 
 namespace kelvor::cad {
 
-void fault(int number, const QString& what)
-{
-    throw RunError(number, what);
-}
-
 void needFinite(std::initializer_list<double> values)
 {
     for (double v : values)

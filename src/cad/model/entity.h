@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/model/fault.h"
 #include "cad/model/geometry.h"
 #include "cad/model/xdata.h"
 
