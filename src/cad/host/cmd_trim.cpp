@@ -232,7 +232,8 @@ void trimCommand(CommandInput& in)
     }
     const Edges edges(doc, chosen); // Enter alone: every object is an edge
     while (true) {
-        const Reply a = ask(in, Question::entity(QString())
+        const Reply a = ask(in, Question::entity(QStringLiteral(
+                                        "选择要修剪的对象 或 [栏选(F)/窗交(C)/投影(P)/边(E)/删除(R)/放弃(U)]:"))
                                     .taking({QStringLiteral("Fence"), QStringLiteral("Crossing"),
                                              QStringLiteral("Project"), QStringLiteral("Edge"),
                                              QStringLiteral("eRase"), QStringLiteral("Undo")}));
