@@ -885,7 +885,7 @@ TEST(CadDxf, R12DrawingReopensWithNothingLost)
             EXPECT_EQ(b->Layer(), a->Layer()) << where;
             EXPECT_EQ(b->Color(), a->Color()) << where;
             const EntityRare &ra = a->data().rare(), &rb = b->data().rare();
-            EXPECT_EQ(content(rb.foreignBody), content(ra.foreignBody)) << where;
+            EXPECT_EQ(content(rb.foreignBody.unpacked()), content(ra.foreignBody.unpacked())) << where;
             ASSERT_EQ(rb.foreignParts.size(), ra.foreignParts.size()) << where;
             for (size_t k = 0; k < ra.foreignParts.size(); ++k)
                 EXPECT_EQ(content(rb.foreignParts[k].groups), content(ra.foreignParts[k].groups)) << where << " part " << k;

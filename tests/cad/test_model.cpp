@@ -369,6 +369,53 @@ TEST(CadXData, ValuesComeBackAsGivenOfTheirType)
     }
 }
 
+// Groups kept as read come back from their packing as the very bytes and
+// codes they were, in order, whatever their size or code.
+TEST(CadKeptGroups, PackedGroupsComeBackAsRead)
+{
+    const struct {
+        const char* what;
+        KeptGroups groups;
+    } cases[] = {
+        {"none", {}},
+        {"a hatch's few", {{100, "AcDbHatch"}, {10, "0.0"}, {2, "ANSI31"}, {70, "     0"}}},
+        {"an empty value", {{1, ""}, {3, QByteArray()}}},
+        {"a value of 254 and 255 bytes", {{1, QByteArray(254, 'a')}, {3, QByteArray(255, 'b')}}},
+        {"a long body", {{1, QByteArray(70000, 'x')}}},
+        {"GBK bytes", {{1, QByteArray("\xb7\xbf\xce\xdd")}}},
+        {"codes beyond 16 bits and below zero", {{-5, "x"}, {40000, "y"}, {-32768, "z"}, {1071, "3"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackedGroups packed(c.groups);
+        EXPECT_EQ(packed.size(), c.groups.size());
+        EXPECT_EQ(packed.empty(), c.groups.empty());
+        EXPECT_EQ(packed.unpacked(), c.groups);
+        const PackedGroups copy = packed;
+        size_t i = 0;
+        for (const KeptView& k : copy) {
+            ASSERT_LT(i, c.groups.size());
+            EXPECT_EQ(k.code, c.groups[i].code);
+            EXPECT_EQ(k.value, QByteArrayView(c.groups[i].value));
+            ++i;
+        }
+        EXPECT_EQ(i, c.groups.size());
+    }
+}
+
+// A change to packed groups is kept, and a copy keeps the groups it had.
+TEST(CadKeptGroups, AnEditIsPackedAgain)
+{
+    PackedGroups packed(KeptGroups{{10, "1.0"}, {20, "2.0"}});
+    const PackedGroups before = packed;
+    packed.edit([](KeptGroups& g) {
+        g[0].value = "5.5";
+        g.push_back({30, QByteArray(300, '9')});
+    });
+    EXPECT_EQ(packed.unpacked(), (KeptGroups{{10, "5.5"}, {20, "2.0"}, {30, QByteArray(300, '9')}}));
+    EXPECT_EQ(before.unpacked(), (KeptGroups{{10, "1.0"}, {20, "2.0"}}));
+}
+
 TEST(CadFilters, WildcardsFollowTheDrawingProgramsRules)
 {
     struct Case {

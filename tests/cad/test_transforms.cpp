@@ -42,8 +42,10 @@ Entity* foreign(Block& b, const char* type, const std::vector<std::pair<int, con
 {
     Entity* e = b.create(EntityKind::Foreign);
     EntityAccess().setKeptType(e, type);
+    KeptGroups body;
     for (const auto& [code, value] : groups)
-        e->data().rareMut().foreignBody.push_back({code, value});
+        body.push_back({code, value});
+    e->data().rareMut().foreignBody = body;
     b.document().entityChanged(e);
     return e;
 }
@@ -94,7 +96,7 @@ Points meshPlaces(const Entity& e)
 std::vector<double> groups(const Entity& e, int code)
 {
     std::vector<double> out;
-    for (const KeptGroup& g : e.data().rare().foreignBody)
+    for (const KeptView& g : e.data().rare().foreignBody)
         if (g.code == code)
             out.push_back(g.value.trimmed().toDouble());
     return out;
@@ -187,7 +189,7 @@ Entity* hatch(Block& b, const char* up = "1.0")
 // or bulged piece, once.
 Points hatchPoints(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     size_t i = 0;
     while (i < g.size() && g[i].code != 91)
         ++i;
@@ -441,7 +443,7 @@ const Kind kinds[] = {
          // its groups stand in its own plane, whose x runs the other way
          // while it is seen from below (a mirror turns it over)
          Points p = hatchPoints(e);
-         const KeptGroups& g = e.data().rare().foreignBody;
+         const KeptGroups g = e.data().rare().foreignBody.unpacked();
          const bool below = std::any_of(g.begin(), g.end(), [](const KeptGroup& k) {
              return k.code == 230 && k.value.trimmed().toDouble() < 0;
          });
@@ -734,12 +736,13 @@ TEST(CadTransforms, AKindThatCannotMoveIsReportedBeforeAnythingChanges)
             test::CadHost h;
             Entity* e = foreign(h.ms(), u.type, u.groups);
             const std::string where = std::string(u.type) + " under " + m.what;
-            const KeptGroups body = e->data().rare().foreignBody;
+            const KeptGroups body = e->data().rare().foreignBody.unpacked();
             EXPECT_EQ(e->fits(m.t), Entity::Fit::Unable) << where;
             EXPECT_EQ(test::errorOf([&] { e->TransformBy(m.t); }), int(fail::NoMember)) << where;
-            ASSERT_EQ(e->data().rare().foreignBody.size(), body.size()) << where;
+            const KeptGroups after = e->data().rare().foreignBody.unpacked();
+            ASSERT_EQ(after.size(), body.size()) << where;
             for (size_t i = 0; i < body.size(); ++i)
-                EXPECT_EQ(e->data().rare().foreignBody[i].value, body[i].value) << where << ", group " << i;
+                EXPECT_EQ(after[i].value, body[i].value) << where << ", group " << i;
         }
     }
 }

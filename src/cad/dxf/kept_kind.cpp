@@ -138,7 +138,7 @@ void Writer::keptEntity(Entity& e, quint64 owner, bool paper)
 {
     const EntityRare& rare = e.data().rare();
     const std::vector<dxf::FormStep> form =
-        rare.foreignSubclassed ? std::vector<dxf::FormStep>() : laterForm(rare.foreignType.trimmed(), rare.foreignBody);
+        rare.foreignSubclassed ? std::vector<dxf::FormStep>() : laterForm(rare.foreignType.trimmed(), rare.foreignBody.unpacked());
     commonGroups(e, owner, paper, rare.foreignSubclassed || !form.empty());
     foreign(e, form);
 }
@@ -148,7 +148,7 @@ void Writer::keptEntity(Entity& e, quint64 owner, bool paper)
 // (70) a reader of text bodies expects.
 void Writer::foreignBody(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     const auto modeler = std::find_if(g.begin(), g.end(), [](const KeptGroup& k) {
         return k.code == 100 && k.value.trimmed() == "AcDbModelerGeometry";
     });
@@ -177,9 +177,9 @@ void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
     if (form.empty() && !satBodies_.empty())
         foreignBody(e);
     else if (form.empty())
-        kept(rare.foreignBody);
+        kept(rare.foreignBody.unpacked());
     else // AcDbEntity is written with the common groups
-        inForm(form, 1, rare.foreignBody, [this](const KeptGroup& k) { bytes(k.code, k.value); });
+        inForm(form, 1, rare.foreignBody.unpacked(), [this](const KeptGroup& k) { bytes(k.code, k.value); });
     xdata(e.GetXData(QString()));
     for (size_t i = 0; i < rare.foreignParts.size(); ++i)
         foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);

@@ -1,6 +1,7 @@
 #pragma once
 #include "cad/model/fault.h"
 #include "cad/model/geometry.h"
+#include "cad/model/kept_groups.h"
 #include "cad/model/xdata.h"
 
 #include <QByteArray>
@@ -45,14 +46,6 @@ struct RawGroup {
 };
 using RawGroups = std::vector<RawGroup>;
 
-// A group as its bytes stood in the file: what the host does not model is
-// written back exactly as it came, whatever its encoding.
-struct KeptGroup {
-    int code = 0;
-    QByteArray value;
-    friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
-};
-using KeptGroups = std::vector<KeptGroup>;
 struct KeptRecord {
     QByteArray type; // the record's 0 group
     KeptGroups groups;
@@ -356,7 +349,7 @@ struct EntityRare {
     // a foreign kind: its type, the groups after the common ones (less
     // extended data), its VERTEX/ATTRIB/SEQEND records less handle and owner
     QByteArray foreignType;
-    KeptGroups foreignBody;
+    PackedGroups foreignBody;
     std::vector<KeptRecord> foreignParts; // an old-style polyline's: each VERTEX's groups the model does not use
     // an old-style polyline's vertices (fit ones first) that gave no widths
     // of their own, and so took the polyline's, while they are those read

@@ -72,7 +72,7 @@ std::vector<MeshVertex> meshVertices(const Entity::Data& d)
 // A polyface mesh's faces and a polygon mesh's grid, as their edges.
 Shape meshEdges(const Entity::Data& d)
 {
-    const KeptGroups& g = d.rare().foreignBody;
+    const KeptGroups g = d.rare().foreignBody.unpacked();
     const int flags = int(first(g, 70, 0));
     const std::vector<MeshVertex> v = meshVertices(d);
     Shape out;
@@ -117,7 +117,7 @@ Shape meshEdges(const Entity::Data& d)
 
 Shape solidOutline(const Entity& e)
 {
-    std::vector<Pt2> c = corners(true, e.data().rare().foreignBody);
+    std::vector<Pt2> c = corners(true, e.data().rare().foreignBody.unpacked());
     Shape out;
     if (!c.empty())
         out.push_back(Chain{std::move(c), true});
@@ -155,7 +155,7 @@ Shape faceEdges(const KeptGroups& g)
 
 void drawFace(const Entity& e, DrawSink& s)
 {
-    s.chains(faceEdges(e.data().rare().foreignBody));
+    s.chains(faceEdges(e.data().rare().foreignBody.unpacked()));
 }
 
 void drawMesh(const Entity& e, DrawSink& s)
@@ -171,14 +171,15 @@ Entity* face3d(const Entity& mesh, const std::array<const MeshVertex*, 4>& corne
     Entity* f = EntityAccess().sibling(mesh, EntityKind::Foreign, *mesh.owner());
     EntityRare& rare = f->data().rareMut();
     EntityAccess().setKeptType(f, kFace3dRow.dxfName);
-    rare.foreignBody = {KeptGroup{100, kFace3dRow.objectName}};
+    KeptGroups body{KeptGroup{100, kFace3dRow.objectName}};
     for (int k = 0; k < 4; ++k) {
-        rare.foreignBody.push_back({10 + k, groupReal(corner[size_t(k)]->p.x)});
-        rare.foreignBody.push_back({20 + k, groupReal(corner[size_t(k)]->p.y)});
-        rare.foreignBody.push_back({30 + k, groupReal(corner[size_t(k)]->z)});
+        body.push_back({10 + k, groupReal(corner[size_t(k)]->p.x)});
+        body.push_back({20 + k, groupReal(corner[size_t(k)]->p.y)});
+        body.push_back({30 + k, groupReal(corner[size_t(k)]->z)});
     }
     if (hidden)
-        rare.foreignBody.push_back({70, QByteArray::number(hidden)});
+        body.push_back({70, QByteArray::number(hidden)});
+    rare.foreignBody = body;
     mesh.document().entityChanged(f);
     return f;
 }
@@ -191,7 +192,7 @@ Entity* face3d(const Entity& mesh, const std::array<const MeshVertex*, 4>& corne
 std::vector<Entity*> explodeMesh(const Entity& e, int&)
 {
     const Entity::Data& d = e.data();
-    const KeptGroups& g = d.rare().foreignBody;
+    const KeptGroups g = d.rare().foreignBody.unpacked();
     const int flags = int(first(g, 70, 0));
     const std::vector<MeshVertex> v = meshVertices(d);
     std::vector<Entity*> out;
@@ -271,7 +272,7 @@ Box meshBox(const Entity& e)
 void cornerSnaps(bool solid, const Entity& e, int osmode, SnapSink& out)
 {
     if (osmode & 1)
-        for (const Pt2& p : corners(solid, e.data().rare().foreignBody))
+        for (const Pt2& p : corners(solid, e.data().rare().foreignBody.unpacked()))
             out.see(1, p, 0);
 }
 
@@ -368,7 +369,7 @@ const KindRow kSubDMeshRow{.kind = EntityKind::Foreign, .dxfName = "MESH", .obje
                                return b;
                            },
                            .draw = [](const Entity& e,
-                                      DrawSink& s) { s.chains(subDMeshFaces(e.data().rare().foreignBody)); },
+                                      DrawSink& s) { s.chains(subDMeshFaces(e.data().rare().foreignBody.unpacked())); },
                            .takes = [](const Entity::Data&, const Affine&) { return false; }};
 
 void addFaceRows(KindRows& rows)

@@ -27,7 +27,7 @@ namespace {
 QString lastMarker(const Entity::Data& d)
 {
     QString m;
-    for (const KeptGroup& g : d.rare().foreignBody)
+    for (const KeptView& g : d.rare().foreignBody)
         if (g.code == 100)
             m = QString::fromLatin1(g.value.trimmed());
     return m;
@@ -61,9 +61,9 @@ bool takesNone(const Entity::Data&, const Affine&)
 void drawDimension(const Entity& e, DrawSink& s)
 {
     QString name;
-    for (const KeptGroup& k : e.data().rare().foreignBody)
+    for (const KeptView& k : e.data().rare().foreignBody)
         if (k.code == 2) {
-            name = decodeGbk(k.value.trimmed());
+            name = decodeGbk(k.value.trimmed().toByteArray());
             break;
         }
     Document& doc = e.document();
@@ -77,7 +77,7 @@ void drawDimension(const Entity& e, DrawSink& s)
 // nothing, where the reference's attributes stand.
 std::optional<TextLine> attDefLine(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     QString tag;
     for (const KeptGroup& k : g)
         if (k.code == 2) {
@@ -154,7 +154,12 @@ const KindRow kKeptInsertRow{.kind = EntityKind::Foreign, .dxfName = "INSERT", .
 // kinds reads every number of each.
 std::optional<double> keptNumber(const KeptGroup& g)
 {
-    QByteArrayView s = QByteArrayView(g.value).trimmed();
+    return keptNumber(KeptView{g.code, g.value});
+}
+
+std::optional<double> keptNumber(const KeptView& g)
+{
+    QByteArrayView s = g.value.trimmed();
     if (s.startsWith('+'))
         s = s.sliced(1);
     double v = 0;

@@ -140,6 +140,11 @@ void kept::transformPlain(const PlainForm& form, KeptGroups& g, const Affine& t)
     }
 }
 
+void kept::transformPlain(const PlainForm& form, PackedGroups& g, const Affine& t)
+{
+    g.edit([&](KeptGroups& groups) { transformPlain(form, groups, t); });
+}
+
 namespace {
 
 using kept::transformPlain;
@@ -562,13 +567,13 @@ bool kept::plainTakes(const PlainForm& form, const Entity::Data& d, const Affine
 // A hatch's walk must reach its end.
 bool kept::hatchTakes(const Entity::Data& d, const Affine& t)
 {
-    KeptGroups copy = d.rare().foreignBody;
+    KeptGroups copy = d.rare().foreignBody.unpacked();
     return d.rare().foreignParts.empty() && transformHatch(copy, t);
 }
 
 void kept::hatchTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
-    transformHatch(d.rareMut().foreignBody, t);
+    d.rareMut().foreignBody.edit([&](KeptGroups& g) { transformHatch(g, t); });
 }
 
 bool kept::tiltedEllipse(const Entity::Data& d)
@@ -577,10 +582,13 @@ bool kept::tiltedEllipse(const Entity::Data& d)
     return !ocs.plain() && !ocs.flipped();
 }
 
-void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
+namespace {
+
+using kept::PlainForm;
+
+void transformEllipse(KeptGroups& g, bool tilted, const Affine& t)
 {
-    KeptGroups& g = d.rareMut().foreignBody;
-    if (tiltedEllipse(d)) {
+    if (tilted) {
         // centre and major axis move in space; the extrusion turns with the
         // axes (over, under a mirror, as ezdxf turns it) and the parameters stay
         transformPlain(PlainForm{{10}, {11}, {}, true}, g, t);
@@ -602,6 +610,14 @@ void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
     transformPlain(PlainForm{{10}, t.even() ? std::vector<int>{11} : std::vector<int>{}, {}, true}, g, t);
     if (t.even() && t.reflects())
         reflectEllipse(g);
+}
+
+} // namespace
+
+void kept::ellipseTransform(EntityKind, Entity::Data& d, const Affine& t)
+{
+    const bool tilted = tiltedEllipse(d);
+    d.rareMut().foreignBody.edit([&](KeptGroups& g) { transformEllipse(g, tilted, t); });
 }
 
 } // namespace kelvor::cad

@@ -19,9 +19,19 @@ namespace {
 
 using namespace kept;
 
+// A hatch's groups seen in place, walked by their places.
+using Groups = std::vector<KeptView>;
+
+Groups viewsOf(const Entity& e)
+{
+    Groups g;
+    e.data().rare().foreignBody.views(g);
+    return g;
+}
+
 // A hatch's groups read in order; any surprise ends the reading.
 struct Cursor {
-    const KeptGroups& g;
+    const Groups& g;
     size_t i = 0;
     bool ok = true;
     double take(int code)
@@ -96,7 +106,7 @@ void joinPiece(std::vector<Pt2>& loop, const std::vector<Pt2>& piece)
 
 // Its boundary paths as closed loops, each edge path's edges joined in
 // order; `hull` takes the control points of the spline edges.
-void hatchPaths(const KeptGroups& g, Shape& out, std::vector<Pt2>* hull = nullptr)
+void hatchPaths(const Groups& g, Shape& out, std::vector<Pt2>* hull = nullptr)
 {
     Cursor c{g};
     while (c.i < g.size() && g[c.i].code != 91)
@@ -202,13 +212,13 @@ struct HatchFill {
     std::vector<geom::PatternLine> lines;
 };
 
-HatchFill hatchFill(const KeptGroups& g)
+HatchFill hatchFill(const Groups& g)
 {
     HatchFill f;
     size_t i = 0;
     for (; i < g.size() && g[i].code != 91; ++i) {
         if (g[i].code == 2)
-            f.name = g[i].value.trimmed();
+            f.name = g[i].value.trimmed().toByteArray();
         else if (g[i].code == 70)
             f.solid = keptNumber(g[i]).value_or(0) != 0;
     }
@@ -282,7 +292,7 @@ const std::vector<geom::PatternLine>& namedPattern(const Document& doc, const Ha
 // plane, which the sink places (objectPlane).
 void drawHatch(const Entity& e, DrawSink& s)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const Groups g = viewsOf(e);
     Shape loops;
     hatchPaths(g, loops);
     const HatchFill f = hatchFill(g);
@@ -314,7 +324,7 @@ void drawHatch(const Entity& e, DrawSink& s)
 // own plane.
 Box hatchBox(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const Groups g = viewsOf(e);
     Shape paths;
     std::vector<Pt2> hull;
     hatchPaths(g, paths, &hull);

@@ -7,33 +7,6 @@
 
 namespace kelvor::cad::kept {
 
-std::vector<Pt2> points(const KeptGroups& g, int code)
-{
-    std::vector<Pt2> out;
-    size_t n = 0;
-    for (size_t i = 0; i + 1 < g.size(); ++i)
-        n += g[i].code == code && g[i + 1].code == code + 10;
-    if (n == 0)
-        return out;
-    out.reserve(n);
-    for (size_t i = 0; i + 1 < g.size(); ++i)
-        if (g[i].code == code && g[i + 1].code == code + 10) {
-            const auto x = keptNumber(g[i]), y = keptNumber(g[i + 1]);
-            if (x && y)
-                out.push_back({*x, *y});
-        }
-    return out;
-}
-
-double first(const KeptGroups& g, int code, double otherwise)
-{
-    for (const KeptGroup& k : g)
-        if (k.code == code)
-            if (const auto v = keptNumber(k))
-                return *v;
-    return otherwise;
-}
-
 std::vector<Pt2> ellipsePoints(const Pt2& c, const Pt2& major, double ratio, double t0, double t1)
 {
     const int n = std::max(8, int(std::ceil(64 * (t1 - t0) / (2 * M_PI))));
@@ -68,20 +41,13 @@ void appendBulge(std::vector<Pt2>& out, const Pt2& a, const Pt2& b, double bulge
     out.insert(out.end(), pts.begin() + 1, pts.end());
 }
 
-Ocs ocsOf(const KeptGroups& g, int before)
+Ocs ocsOfNormal(double n[3])
 {
-    double n[3] = {0, 0, 1};
-    for (const KeptGroup& k : g) {
-        if (k.code == before)
-            break;
-        if (k.code == 210 || k.code == 220 || k.code == 230)
-            n[(k.code - 210) / 10] = keptNumber(k).value_or(n[(k.code - 210) / 10]);
-    }
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(len > 0))
         return {};
-    for (double& c : n)
-        c /= len;
+    for (int k = 0; k < 3; ++k)
+        n[k] /= len;
     if (n[0] == 0 && n[1] == 0)
         return n[2] > 0 ? Ocs{} : Ocs{{-1, 0}, {0, 1}};
     const Axes a = axesOf({n[0], n[1], n[2]});

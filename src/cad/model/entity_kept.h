@@ -21,10 +21,31 @@ inline std::optional<int> wholeOf(double v)
     return std::nullopt;
 }
 
-// The points of groups x (code) and y (code + 10) in file order.
-std::vector<Pt2> points(const KeptGroups& g, int code);
+// The points of groups x (code) and y (code + 10) in file order, of
+// groups as read or packed.
+template <class Groups>
+std::vector<Pt2> points(const Groups& g, int code)
+{
+    std::vector<Pt2> out;
+    std::optional<double> x;
+    for (const auto& k : g) {
+        if (x && k.code == code + 10)
+            if (const auto y = keptNumber(k))
+                out.push_back({*x, *y});
+        x = k.code == code ? keptNumber(k) : std::nullopt;
+    }
+    return out;
+}
 // The first group code's number; otherwise when none holds one.
-double first(const KeptGroups& g, int code, double otherwise);
+template <class Groups>
+double first(const Groups& g, int code, double otherwise)
+{
+    for (const auto& k : g)
+        if (k.code == code)
+            if (const auto v = keptNumber(k))
+                return *v;
+    return otherwise;
+}
 // Points of an elliptic arc from parameter t0 to t1 (radians, t1 > t0);
 // minor points ratio times the major axis, a quarter turn on. Its points
 // furthest left, right, down and up are among them, so that its box is
@@ -43,13 +64,29 @@ struct Ocs {
     bool flipped() const { return x.x == -1 && x.y == 0 && y.x == 0 && y.y == 1; }
     Pt2 at(const Pt2& p) const { return {x.x * p.x + y.x * p.y, x.y * p.x + y.y * p.y}; }
 };
-Ocs ocsOf(const KeptGroups& g, int before);
+template <class Groups>
+Ocs ocsOf(const Groups& g, int before);
 // The plane's own axes in the drawing for its unit normal n (the arbitrary
 // axis; z is n).
 struct Axes {
     Point x, y, z;
 };
 Axes axesOf(const Point& n);
+// The plane of the extrusion n (scaled to a unit here).
+Ocs ocsOfNormal(double n[3]);
+
+template <class Groups>
+Ocs ocsOf(const Groups& g, int before)
+{
+    double n[3] = {0, 0, 1};
+    for (const auto& k : g) {
+        if (k.code == before)
+            break;
+        if (k.code == 210 || k.code == 220 || k.code == 230)
+            n[(k.code - 210) / 10] = keptNumber(k).value_or(n[(k.code - 210) / 10]);
+    }
+    return ocsOfNormal(n);
+}
 
 // Where a kept kind keeps plain points and directions: every x group of
 // `points` with its y ten codes on is a place (its z twenty on a height),
@@ -64,6 +101,7 @@ struct PlainForm {
 bool plainTakes(const PlainForm& form, const Entity::Data& d, const Affine& t);
 // Its groups of that form rewritten by the transform (entity_foreign_transform.cpp).
 void transformPlain(const PlainForm& form, KeptGroups& g, const Affine& t);
+void transformPlain(const PlainForm& form, PackedGroups& g, const Affine& t);
 // A hatch's paths, pattern and elevation: its walk over them must reach
 // their end.
 bool hatchTakes(const Entity::Data& d, const Affine& t);

@@ -180,10 +180,19 @@ void eachExtrusionGroup(const KindRow& row, Data& d, F&& f)
         for (auto& k : rareOf(d).kept)
             if (k.group.code == 210 || k.group.code == 220 || k.group.code == 230)
                 f(k.group);
-    if (row.planeInBody)
-        for (auto& k : rareOf(d).foreignBody)
+    if (!row.planeInBody)
+        return;
+    if constexpr (std::is_const_v<Data>) {
+        for (const KeptView& k : d.rare().foreignBody)
             if (k.code == 210 || k.code == 220 || k.code == 230)
-                f(k);
+                f(KeptGroup{k.code, k.value.toByteArray()});
+    } else {
+        d.rareMut().foreignBody.edit([&f](KeptGroups& g) {
+            for (KeptGroup& k : g)
+                if (k.code == 210 || k.code == 220 || k.code == 230)
+                    f(k);
+        });
+    }
 }
 
 // That extrusion; +z for the drawing's own.

@@ -66,7 +66,7 @@ double arrowSize(const Entity& e)
         else if (code == 40)
             scale = v;
     };
-    const QByteArray style = firstText(e.data().rare().foreignBody, 3);
+    const QByteArray style = firstText(e.data().rare().foreignBody.unpacked(), 3);
     const auto& tables = e.document().kept().tableRecords;
     if (const auto it = tables.find(QStringLiteral("DIMSTYLE")); it != tables.end())
         for (const KeptRecord& r : it->second) {
@@ -112,7 +112,7 @@ Shape arrowhead(const Entity& e, const std::vector<Pt2>& v)
 
 void drawLeader(const Entity& e, DrawSink& s)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     std::vector<Pt2> pts;
     for (const Point& p : leaderVertices(g))
         pts.push_back({p.x, p.y});
@@ -134,18 +134,18 @@ void drawLeader(const Entity& e, DrawSink& s)
 Box leaderBox(const Entity& e)
 {
     Box b;
-    for (const Point& p : leaderVertices(e.data().rare().foreignBody))
+    for (const Point& p : leaderVertices(e.data().rare().foreignBody.unpacked()))
         b.add(p.x, p.y);
     return b;
 }
 
 void leaderSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 {
-    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody);
+    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody.unpacked());
     if (osmode & 1)
         for (const Point& p : v)
             out.see(1, {p.x, p.y}, p.z);
-    if ((osmode & 2) && !splinePath(e.data().rare().foreignBody))
+    if ((osmode & 2) && !splinePath(e.data().rare().foreignBody.unpacked()))
         for (size_t i = 0; i + 1 < v.size(); ++i)
             out.see(2, {(v[i].x + v[i + 1].x) / 2, (v[i].y + v[i + 1].y) / 2}, (v[i].z + v[i + 1].z) / 2);
 }
@@ -154,7 +154,7 @@ void leaderSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 // their own).
 std::vector<Entity*> explodeLeader(const Entity& e, int&)
 {
-    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody);
+    const std::vector<Point> v = leaderVertices(e.data().rare().foreignBody.unpacked());
     std::vector<Entity*> out;
     EntityAccess access;
     for (size_t i = 0; i + 1 < v.size(); ++i) {
@@ -197,7 +197,7 @@ std::vector<Pt2> wipeoutCorners(const KeptGroups& g)
 Box wipeoutBox(const Entity& e)
 {
     Box b;
-    for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody))
+    for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody.unpacked()))
         b.add(p.x, p.y);
     return b;
 }
@@ -206,7 +206,7 @@ Box wipeoutBox(const Entity& e)
 // WIPEOUTFRAME as it starts).
 void drawWipeout(const Entity& e, DrawSink& s)
 {
-    const std::vector<Pt2> corners = wipeoutCorners(e.data().rare().foreignBody);
+    const std::vector<Pt2> corners = wipeoutCorners(e.data().rare().foreignBody.unpacked());
     s.mask(corners);
     s.path(corners, true);
 }
@@ -214,7 +214,7 @@ void drawWipeout(const Entity& e, DrawSink& s)
 void wipeoutSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 {
     if (osmode & 1)
-        for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody))
+        for (const Pt2& p : wipeoutCorners(e.data().rare().foreignBody.unpacked()))
             out.see(1, p, first(e.data().rare().foreignBody, 30, 0));
 }
 
@@ -296,7 +296,7 @@ MLeader mleaderOf(const KeptGroups& g)
 
 void drawMLeader(const Entity& e, DrawSink& s)
 {
-    const MLeader m = mleaderOf(e.data().rare().foreignBody);
+    const MLeader m = mleaderOf(e.data().rare().foreignBody.unpacked());
     if (m.shown) {
         for (const std::vector<Pt2>& line : m.lines) {
             s.path(line, false);
@@ -326,7 +326,7 @@ void drawMLeader(const Entity& e, DrawSink& s)
 
 Box mleaderBox(const Entity& e)
 {
-    const MLeader m = mleaderOf(e.data().rare().foreignBody);
+    const MLeader m = mleaderOf(e.data().rare().foreignBody.unpacked());
     Box b;
     for (const std::vector<Pt2>& line : m.lines)
         for (const Pt2& p : line)

@@ -14,7 +14,7 @@ using namespace kept;
 
 void drawEndless(const Entity& e, DrawSink& s, bool bothWays)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     const std::vector<Pt2> base = points(g, 10), dir = points(g, 11);
     if (!base.empty() && !dir.empty() && (dir[0].x != 0 || dir[0].y != 0))
         s.endless(base[0], dir[0], bothWays);

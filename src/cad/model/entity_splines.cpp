@@ -20,11 +20,11 @@ using namespace kept;
 
 // A spline as its groups define it: the curve of its control points,
 // knots and weights, or (fit points only) the curve through its fit points.
-std::vector<Pt2> splinePoints(const KeptGroups& g)
+std::vector<Pt2> splinePoints(const PackedGroups& g)
 {
     std::vector<double> knots, weights;
     knots.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 72, 0)))));
-    for (const KeptGroup& k : g)
+    for (const KeptView& k : g)
         if (k.code == 40 || k.code == 41)
             if (const auto v = keptNumber(k))
                 (k.code == 40 ? knots : weights).push_back(*v);
@@ -48,7 +48,7 @@ void drawSpline(const Entity& e, DrawSink& s)
 
 Box splineBox(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const PackedGroups& g = e.data().rare().foreignBody;
     Box b;
     for (int code : {10, 11})
         for (const Pt2& p : points(g, code))
@@ -70,7 +70,7 @@ struct EllipseSeen {
     }
     bool whole() const { return t1 - t0 >= 2 * M_PI - 1e-9; }
 };
-std::optional<EllipseSeen> ellipseSeen(const KeptGroups& g)
+std::optional<EllipseSeen> ellipseSeen(const PackedGroups& g)
 {
     const std::vector<Pt2> centre = points(g, 10), axis = points(g, 11);
     if (centre.empty() || axis.empty())
@@ -122,7 +122,7 @@ void drawEllipse(const Entity& e, DrawSink& s)
 // that radius holds it.
 Box ellipseBox(const Entity& e)
 {
-    const KeptGroups& g = e.data().rare().foreignBody;
+    const PackedGroups& g = e.data().rare().foreignBody;
     const std::vector<Pt2> c = points(g, 10), axis = points(g, 11);
     Box b;
     if (c.empty() || axis.empty())

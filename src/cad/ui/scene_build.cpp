@@ -85,9 +85,12 @@ QImage pictureOf(cad::Document& doc, const QString& name)
 
 } // namespace
 
-std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common)
+namespace {
+
+template <class Groups>
+std::optional<QRgb> colourIn(const Groups& kept, bool common)
 {
-    for (const cad::KeptGroup& g : kept) {
+    for (const auto& g : kept) {
         if (common && g.code == 100)
             break;
         if (g.code == 420) {
@@ -100,6 +103,13 @@ std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common)
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common)
+{
+    return colourIn(kept, common);
+}
+
 std::optional<QRgb> trueColour(const cad::Entity& e)
 {
     const cad::Entity::Data& d = e.data();
@@ -108,7 +118,7 @@ std::optional<QRgb> trueColour(const cad::Entity& e)
     for (const cad::KeptInPlace& k : d.rare().kept)
         if (k.group.code == 420)
             return trueColour(cad::KeptGroups{k.group});
-    return e.kind() == EntityKind::Foreign ? trueColour(d.rare().foreignBody, true) : std::nullopt;
+    return e.kind() == EntityKind::Foreign ? colourIn(d.rare().foreignBody, true) : std::nullopt;
 }
 
 quint64 layerFingerprint(cad::Document& doc)

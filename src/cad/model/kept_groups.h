@@ -1,0 +1,98 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace kelvor::cad {
+
+// A group as its bytes stood in the file: what the host does not model is
+// written back exactly as it came, whatever its encoding.
+struct KeptGroup {
+    int code = 0;
+    QByteArray value;
+    friend bool operator==(const KeptGroup&, const KeptGroup&) = default;
+};
+using KeptGroups = std::vector<KeptGroup>;
+
+// A kept group seen where it is packed: valid while the packing stands unchanged.
+struct KeptView {
+    int code = 0;
+    QByteArrayView value;
+};
+
+// Groups kept as read, packed in one block of their codes and bytes: a
+// hatch or a spline of a thousand points pays for what the file gave, not
+// for a string and its header for each group. Read them in order, or
+// unpacked; a change unpacks, changes and packs again.
+class PackedGroups {
+public:
+    PackedGroups() = default;
+    PackedGroups(const KeptGroups& g) { pack(g); } // NOLINT: taken where the groups were
+    PackedGroups(const PackedGroups& o);
+    PackedGroups(PackedGroups&&) noexcept = default;
+    PackedGroups& operator=(const KeptGroups& g)
+    {
+        pack(g);
+        return *this;
+    }
+    PackedGroups& operator=(const PackedGroups& o);
+    PackedGroups& operator=(PackedGroups&&) noexcept = default;
+
+    bool empty() const { return !bytes_; }
+    size_t size() const;
+    KeptGroups unpacked() const;
+    // Each group seen in place, into out (cleared first).
+    void views(std::vector<KeptView>& out) const;
+    // f(KeptGroups&) on the groups unpacked; what it leaves is packed again.
+    template <class F>
+    auto edit(F&& f)
+    {
+        KeptGroups g = unpacked();
+        struct Repack {
+            PackedGroups& p;
+            KeptGroups& g;
+            ~Repack() { p.pack(g); }
+        } repack{*this, g};
+        return f(g);
+    }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = KeptView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const KeptView*;
+        using reference = const KeptView&;
+        const_iterator() = default;
+        const_iterator(const char* at, const char* end) : at_(at), end_(end) { read(); }
+        const KeptView& operator*() const { return view_; }
+        const KeptView* operator->() const { return &view_; }
+        const_iterator& operator++()
+        {
+            at_ = next_;
+            read();
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        void read();
+        const char* at_ = nullptr;
+        const char* end_ = nullptr;
+        const char* next_ = nullptr;
+        KeptView view_;
+    };
+    const_iterator begin() const;
+    const_iterator end() const;
+
+private:
+    void pack(const KeptGroups& g);
+    // their byte count and group count (quint32 each), then each group:
+    // its code (qint16, or the mark and a qint32), its size (a byte, or
+    // the mark and a quint32) and its bytes
+    std::unique_ptr<char[]> bytes_;
+};
+
+} // namespace kelvor::cad
