@@ -323,3 +323,24 @@ TEST(CommandController, WhatIsTypedAheadGoesToTheQuestionsInOrder)
         EXPECT_TRUE(b.screen.history.endsWith(QStringLiteral("命令: "))) << c.name << "\n" << history;
     }
 }
+
+// Lines typed while work went on that was no command's own (a drawing
+// opening, the toolbox's command) run before a line typed after it ends,
+// though the screen has not yet had its turn to run them.
+TEST(CommandController, WhatWasTypedWhileWorkWentOnComesBeforeWhatFollowsIt)
+{
+    Bench b;
+    b.controller.working(true);
+    b.screen.play(typed(QStringLiteral("ERASE")));
+    b.controller.working(false);
+    b.screen.burst = true;
+    b.screen.acts = {typed(QString())};
+    b.screen.play(typed(QStringLiteral("ALL")));
+    for (const auto& f : std::exchange(b.screen.due, {}))
+        f();
+    const std::string history = b.screen.history.toStdString();
+    EXPECT_TRUE(b.low->isErased()) << history;
+    EXPECT_TRUE(b.high->isErased()) << history;
+    EXPECT_FALSE(b.screen.history.contains(QStringLiteral("*取消*"))) << history;
+    EXPECT_TRUE(b.screen.history.endsWith(QStringLiteral("命令: "))) << history;
+}

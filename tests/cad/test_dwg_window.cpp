@@ -5,11 +5,13 @@
 #include "cad_host.h"
 #include "fake_converter.h"
 #include "platform/paths.h"
+#include "window_person.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -147,4 +149,78 @@ TEST(CadDwgWindow, EscStopsAConversionWhoseProgressShows)
     EXPECT_TRUE(h.home.ui.messages().isEmpty());
     for (const qint64 pid : converter.pids())
         EXPECT_TRUE(test::ended(pid)) << pid;
+}
+
+// Keys typed while a DWG converts wait for the drawing, then go to the
+// command line in order; Esc stops the conversion at once and drops what
+// was typed before it, and what is typed after it runs on the drawing shown.
+TEST(CadDwgWindow, KeysTypedWhileItConvertsReachTheCommandLineOnceItOpens)
+{
+    if (dwgConverter().node.isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const struct {
+        const char* name;
+        bool fromMenu; // 打开, else as the program starts with it
+        QString keys;  // typed in one burst while it converts
+        bool opens;
+        int lines; // in the drawing shown after it all
+        int zooms; // ZOOM E's done
+    } cases[] = {
+        {"opened from the menu", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r"), true, 2, 1},
+        {"opened as the program starts", false, QStringLiteral("PLINE\r1,1\r2,2\r\rZOOM\rE\r"), true, 2, 1},
+        {"Esc after the keys", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r\x1b"), false, 0, 0},
+        {"keys after Esc", true, QStringLiteral("ZOOM\r\x1bPLINE\r1,1\r2,2\r\r"), false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        // converts once the test says so: the keys arrive while it works, however fast the machine
+        const test::FakeConverter converter(h.home,
+                                            "import { existsSync } from 'node:fs';\n"
+                                            "for await (const line of createInterface({ input: process.stdin })) {\n"
+                                            "  const [dwg, dxf] = JSON.parse(line);\n"
+                                            "  while (!existsSync(new URL('go', import.meta.url)))\n"
+                                            "    await new Promise((done) => setTimeout(done, 10));\n"
+                                            "  writeFileSync(dxf, readFileSync(dwg));\n"
+                                            "  process.stdout.write('kelvor-dwg ok\\n');\n"
+                                            "}\n",
+                                            20000);
+        const QString dwg = h.home.path(QStringLiteral("d:\\maps\\slow.dwg"));
+        QDir().mkpath(QFileInfo(dwg).absolutePath());
+        test::writeFile(dwg, test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
+                                              {20, "0.0"}, {30, "0.0"}, {11, "10.0"}, {21, "0.0"}, {31, "0.0"},
+                                              {0, "ENDSEC"}, {0, "EOF"}}));
+        h.win.setProgressDelay(0);
+        if (c.fromMenu)
+            h.win.startOrShow();
+        // the keys once the conversion shows, the converter's go a few turns of the events later
+        int turnsSinceTyped = -1;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            if (turnsSinceTyped < 0 && h.win.view()->progressPanel() && h.win.view()->progressPanel()->isVisible()) {
+                test::postKeys(h.win.commandInput(), c.keys);
+                turnsSinceTyped = 0;
+            } else if (turnsSinceTyped >= 0 && ++turnsSinceTyped == 3 && c.opens) {
+                test::writeFile(QDir(converter.folder).filePath(QStringLiteral("go")), "");
+            }
+        });
+        typist.start(10);
+        if (c.fromMenu) {
+            h.home.answerOpen({QStringLiteral("d:\\maps\\slow.dwg")});
+            h.win.openDrawing();
+        } else {
+            h.win.startOrShow(QStringLiteral("d:\\maps\\slow.dwg"));
+        }
+        typist.stop();
+        EXPECT_GE(turnsSinceTyped, 0) << c.name << ": the keys were typed while it converted";
+        EXPECT_EQ(h.app.hasDocument() && h.doc().Name() == QStringLiteral("slow.dwg"), c.opens)
+            << c.name << "\n" << h.history().toStdString();
+        if (!test::waitFor([&] { return h.app.hasDocument() && h.ms().Count() == c.lines && !h.win.asking()
+                                        && h.history().endsWith(QStringLiteral("命令: ")); },
+                           c.name, 20000))
+            ADD_FAILURE() << h.history().toStdString();
+        EXPECT_EQ(h.ms().Count(), c.lines) << c.name << "\n" << h.history().toStdString();
+        EXPECT_EQ(h.app.events().count(QStringLiteral("ZoomExtents")), c.zooms) << c.name;
+        EXPECT_EQ(h.history().contains(QStringLiteral("已取消")), !c.opens) << c.name;
+        EXPECT_TRUE(h.home.ui.messages().isEmpty()) << c.name;
+    }
 }

@@ -159,6 +159,12 @@ void CommandController::enter(bool bySpace)
         typedAhead_.push_back({raw, bySpace});
         return;
     }
+    if (!pending_ && !typedAhead_.empty()) {
+        // typed while work went on, not yet run: those lines come first
+        typedAhead_.push_back({raw, bySpace});
+        ranCommand();
+        return;
+    }
     const QString text = raw.trimmed();
     if (!pending_) {
         runPersonsCommand(text.isEmpty() ? lastCommand_ : text);

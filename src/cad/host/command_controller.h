@@ -110,7 +110,9 @@ public:
     void escape();
     // Between a command's questions: typed lines wait for the next one.
     bool busy() const { return pending_ ? pending_->answered : running_ > 0; }
-    // A command run from elsewhere (the toolbox) starts or ends.
+    // Work that is no command the person gave starts or ends: a command
+    // run from elsewhere (the toolbox), a drawing opening. Lines typed
+    // meanwhile run once it ends, before any typed after.
     void working(bool starts);
     // Delete on an empty line: the idle picks erased; false when none.
     bool erasePicked();

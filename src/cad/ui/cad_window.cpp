@@ -199,7 +199,7 @@ namespace {
 constexpr int kWorkStepEvery = 100;
 // Paints what waits; what is typed at the window reaches its command line,
 // the rest of the person's input is set aside.
-void paintPassingTyping(const std::function<bool(QObject*)>& ours);
+void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere = {});
 }
 
 void CadHostWindow::workStep()
@@ -334,36 +334,14 @@ void CadHostWindow::newDrawing()
 
 namespace {
 
-// While a DWG converts, the windows paint and the person's input is set
-// aside, but for Esc, which asks the conversion to stop.
-class EscWatch : public QObject {
-public:
-    EscWatch() { qApp->installEventFilter(this); }
-    ~EscWatch() override { qApp->removeEventFilter(this); }
-    bool pressed() const { return pressed_; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept(); // no menu shortcut runs meanwhile
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-            pressed_ = true;
-        return dynamic_cast<QInputEvent*>(e) != nullptr;
-    }
-
-private:
-    bool pressed_ = false;
-};
-
 // Typing passes to the command line, which keeps it for the questions to
-// come; shortcuts, clicks and other windows' input are set aside.
+// come; shortcuts, clicks and other windows' input are set aside, but for
+// an Esc there, which goes to escElsewhere when given.
 class TypingThrough : public QObject {
 public:
-    explicit TypingThrough(std::function<bool(QObject*)> ours)
+    TypingThrough(std::function<bool(QObject*)> ours, std::function<void()> escElsewhere)
         : ours_(std::move(ours))
+        , escElsewhere_(std::move(escElsewhere))
     {
         qApp->installEventFilter(this);
     }
@@ -376,8 +354,14 @@ protected:
             e->accept(); // no menu shortcut runs meanwhile
             return true;
         }
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
-            return !(typing(*static_cast<QKeyEvent*>(e)) && ours_(o));
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto& k = *static_cast<QKeyEvent*>(e);
+            if (typing(k) && ours_(o))
+                return false;
+            if (escElsewhere_ && k.type() == QEvent::KeyPress && k.key() == Qt::Key_Escape)
+                escElsewhere_();
+            return true;
+        }
         return dynamic_cast<QInputEvent*>(e) != nullptr;
     }
 
@@ -398,27 +382,32 @@ private:
     }
 
     std::function<bool(QObject*)> ours_;
+    std::function<void()> escElsewhere_;
 };
 
-void paintPassingTyping(const std::function<bool(QObject*)>& ours)
+void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere)
 {
-    TypingThrough typing(ours);
+    TypingThrough typing(ours, escElsewhere);
     QApplication::processEvents();
 }
 
 // A long open or save: the busy cursor at once, the file's name and a
 // progress bar in the middle of the drawing's own view once it has taken
 // longer than the delay, and the windows kept painted meanwhile (the
-// person's input waits until the file is done; Esc stops a DWG's
-// conversion).
+// person's input waits until the file is done). While a DWG converts,
+// converting is called after each paint; its false stops the conversion.
 class ProgressShown {
 public:
-    ProgressShown(CadView* view, const QString& label, int delayMs)
+    ProgressShown(CadView* view, const QString& label, int delayMs, std::function<bool()> converting = {})
         : view_(view)
         , label_(label)
         , delay_(delayMs)
-        , dwgWaiting_([this] { return convertingDwg(); })
     {
+        if (converting)
+            dwgWaiting_.emplace([this, converting = std::move(converting)] {
+                show(0, 0);
+                return converting();
+            });
         QApplication::setOverrideCursor(Qt::WaitCursor);
         clock_.start();
         cad::setFileProgress([this](qint64 done, qint64 total) { step(done, total); });
@@ -444,22 +433,12 @@ private:
         show(done, total);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    bool convertingDwg()
-    {
-        if (!esc_)
-            esc_ = std::make_unique<EscWatch>();
-        show(0, 0);
-        QApplication::processEvents();
-        return !esc_->pressed();
-    }
-
     cad::FileProgress outer_ = cad::fileProgress();
     QPointer<CadView> view_;
     QString label_;
     int delay_;
     QElapsedTimer clock_;
-    std::unique_ptr<EscWatch> esc_;
-    cad::DwgWaitingScope dwgWaiting_;
+    std::optional<cad::DwgWaitingScope> dwgWaiting_;
 };
 
 QString shortName(const QString& path)
@@ -506,6 +485,7 @@ void CadHostWindow::startOrShow(const QString& drawing)
                                        && app_.ActiveDocument().Saved()
                                    ? &app_.ActiveDocument()
                                    : nullptr;
+        takeKeys(); // what is typed while it reads comes here
         openOrShow(drawing);
         if (blank && &app_.ActiveDocument() != blank)
             blank->Close();
@@ -523,9 +503,11 @@ void CadHostWindow::openDrawing()
     r.title = QStringLiteral("选择图形文件");
     r.filter = QStringLiteral("图形文件 (*.dwg *.dxf)|*.dwg;*.dxf");
     const QString path = ui_.openFile(r);
-    if (!path.isEmpty())
+    takeKeys(); // what is typed while it reads comes here too
+    if (!path.isEmpty()) {
         openOrShow(path);
-    takeKeys();
+        takeKeys(); // a refusal's box had them
+    }
 }
 
 void CadHostWindow::takeKeys()
@@ -537,13 +519,22 @@ void CadHostWindow::takeKeys()
 
 void CadHostWindow::openOrShow(const QString& path)
 {
+    // what is typed while it reads waits for the drawing, as it waits for a
+    // command's work; Esc stops a DWG's conversion with what was typed before it
+    controller_.working(true);
+    stop_ = false;
     try {
-        ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_);
+        ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_, [this] {
+            paintPassingTyping([this](QObject* o) { return ownsWidget(o); }, [this] { escapeKey(); });
+            return !stop_;
+        });
         app_.open(path);
         lastFolder_ = folderOf(path);
     } catch (const RunError& e) {
         refuse(QStringLiteral("无法打开图形文件"), path, e);
     }
+    stop_ = false;
+    controller_.working(false);
 }
 
 bool CadHostWindow::saveDrawing()
