@@ -135,7 +135,7 @@ bool Reader::entity(const Pair& start, Block& target)
             }
         } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
             // read with the common groups
-        } else if (q.code == 38 && header_.preR13 && dxf::takesElevation(*kind)) {
+        } else if (q.code == 38 && header_.preR13 && r.kind.elevationAlone) {
             elevation = real(q);
         } else if (r.kind.rest >= 0 && inKind) {
             readSpecial(r.kind.groups[size_t(r.kind.rest)].special, q, d, r);

@@ -180,10 +180,11 @@ private:
 };
 
 struct KindGroups {
-    EntityKind kind;
+    EntityKind kind = EntityKind::Foreign; // Foreign: no description
     std::vector<Group> groups; // in writing order
     size_t minVertices = 0;    // vertices the kind always has once read
     int rest = -1;             // the row taking every group no other row takes
+    bool elevationAlone = false; // an R12 file may give its height in group 38 alone
     // group code -> row of `groups` (-1 for none); codes past the end have none
     std::array<signed char, 400> row;
     const Group* of(int code) const
@@ -193,15 +194,23 @@ struct KindGroups {
     }
 };
 
+// Where the descriptions stand. Each family's file of the kinds the host
+// models adds its own (its add…Groups function; entity_groups.cpp calls
+// them, the one list of families).
+class KindGroupsTable {
+public:
+    // Fails at start-up on a second description of one kind.
+    void add(KindGroups k);
+    const KindGroups& of(EntityKind kind) const { return kinds_[size_t(kind)]; }
+
+private:
+    friend const KindGroups& kindGroups(EntityKind kind);
+    KindGroupsTable();
+    std::vector<KindGroups> kinds_;
+};
+
 // The description of a kind the host models (not Foreign).
 const KindGroups& kindGroups(EntityKind kind);
-
-// The kinds whose height an R12 file may give in group 38 alone.
-inline bool takesElevation(EntityKind kind)
-{
-    return kind == EntityKind::Circle || kind == EntityKind::Arc || kind == EntityKind::Text
-        || kind == EntityKind::BlockReference;
-}
 
 // The points of a kind the host keeps as read whose height an R12 file
 // gives in group 38 alone, by the codes of their x; none for another kind.
