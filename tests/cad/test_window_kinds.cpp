@@ -221,6 +221,8 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
         {"multileader", "multileader_bare", &kLetters}, // a multileader left out
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
+        {"mtext_below", "mtext_below_flat"},                // notes seen from below drawn as from above
+        {"mtext_tilted", "mtext_tilted_flat"},              // a note's tilted plane taken for the drawing's
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -238,7 +240,8 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "spline_fit",  "ellipse_arcs",  "ray",         "xline",         "trace",
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
-                           "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh", "leader_spline"};
+                           "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh", "leader_spline",
+                           "mtext_below", "mtext_tilted"};
     for (const char* c : cases)
         drawnAsEzdxf(c, kLines);
 }
@@ -293,11 +296,16 @@ TEST_F(KindPictures, UnknownPatternSaidOnce)
 
 // What lies in its own plane is bounded and picked where it is drawn: the
 // boxes of the entities make the picture's extents, which are ezdxf's
-// picture's, and a click on an entity's outline finds it, on screen and in
-// the drawing.
+// picture's (to two pixels; a note's letters stand within four of the
+// boxes of their lines), and a click on an entity's outline finds it, on
+// screen and in the drawing.
 TEST_F(KindPictures, PlanesPickedWhereDrawn)
 {
-    for (const char* c : {"plane_polylines", "plane_curves"}) {
+    const struct {
+        const char* c;
+        int reach; // in pixels
+    } cases[] = {{"plane_polylines", 2}, {"plane_curves", 2}, {"mtext_below", 4}, {"mtext_tilted", 4}};
+    for (const auto [c, reach] : cases) {
         std::unique_ptr<Document> doc = readDxf(file(QString::fromLatin1(c), ".dxf"));
         DrawingScene scene;
         scene.setDocument(doc.get());
@@ -315,14 +323,13 @@ TEST_F(KindPictures, PlanesPickedWhereDrawn)
         }
         const Box drawn = scene.extents();
         ASSERT_TRUE(drawn.valid()) << c;
-        const double reach = 0.01 * (drawn.maxX - drawn.minX);
-        EXPECT_NEAR(boxes.minX, drawn.minX, reach) << c;
-        EXPECT_NEAR(boxes.minY, drawn.minY, reach) << c;
-        EXPECT_NEAR(boxes.maxX, drawn.maxX, reach) << c;
-        EXPECT_NEAR(boxes.maxY, drawn.maxY, reach) << c;
-        // two pixels of the picture
+        const double near = 0.01 * (drawn.maxX - drawn.minX);
+        EXPECT_NEAR(boxes.minX, drawn.minX, near) << c;
+        EXPECT_NEAR(boxes.minY, drawn.minY, near) << c;
+        EXPECT_NEAR(boxes.maxX, drawn.maxX, near) << c;
+        EXPECT_NEAR(boxes.maxY, drawn.maxY, near) << c;
         const Box ink = Ink(theirs(QString::fromLatin1(c))).box();
-        const double pixels = 2 * (kView[2] - kView[0]) / kSide;
+        const double pixels = reach * (kView[2] - kView[0]) / kSide;
         EXPECT_NEAR(boxes.minX, ink.minX, pixels) << c;
         EXPECT_NEAR(boxes.minY, ink.minY, pixels) << c;
         EXPECT_NEAR(boxes.maxX, ink.maxX, pixels) << c;

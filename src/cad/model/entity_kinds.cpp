@@ -411,12 +411,32 @@ void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t
 
 } // namespace
 
+std::optional<PlaneMap> mtextFrame(const Entity::Data& d)
+{
+    const Point n = mtextPlane(d);
+    const double len = length(n);
+    if ((!tilted(n) && n.z >= 0) || !(len > 0) || !std::isfinite(len))
+        return std::nullopt;
+    const Point z = along(n, 1 / len);
+    const kept::Axes o = kept::axesOf(z);
+    const double r = d.placed().rotation;
+    Point way = mtextDirection(d) ? mtextVector(d, 11, {0, 0, 0})
+                                  : plus(along(o.x, std::cos(r)), along(o.y, std::sin(r)));
+    // a direction out of the plane reads as its part in it
+    way = plus(way, along(z, -dot(way, z)));
+    way = length(way) > 1e-12 ? unit(way) : o.x;
+    const Point up = cross(z, way);
+    return PlaneMap{way.x, up.x, way.y, up.y, d.v[0].x, d.v[0].y};
+}
+
 std::optional<PlaneMap> objectPlane(const Entity& e)
 {
     const KindRow& row = rowOf(e);
     const Entity::Data& d = e.data();
-    if (!d.hasRare() || row.kind == EntityKind::MText)
+    if (!d.hasRare())
         return std::nullopt;
+    if (row.kind == EntityKind::MText)
+        return mtextFrame(d);
     const Point extrusion = ownPlane(row, d);
     if (!tilted(extrusion) && extrusion.z > 0)
         return std::nullopt;
@@ -489,7 +509,7 @@ Entity::Data transformed(const KindRow& r, const Entity::Data& d, const Affine& 
     const EntityKind kind = r.kind;
     Entity::Data out = d;
     if (kind == EntityKind::MText)
-        if (const Point n = mtextPlane(d); tilted(n)) {
+        if (const Point n = mtextPlane(d); tilted(n) || n.z < 0) {
             mtextThroughTilted(out, n, drawn);
             needFiniteData(out);
             return out;

@@ -177,6 +177,13 @@ std::optional<double> keptNumber(const KeptView& g);
 // An mtext's direction as its file gave it (11, 21 among the groups kept
 // as read): where it stands, readers take it over the rotation (50).
 std::optional<Pt2> mtextDirection(const Entity::Data& d);
+// Where an mtext's own frame (from its insertion, x along its direction,
+// y across it in its plane) lands in the drawing seen from above, for one
+// whose plane (210) is tilted or seen from below; none for one seen from
+// above, laid out where it stands, turned by its rotation. Its direction
+// is 11 (the drawing's vector; its part in the plane), else its rotation
+// (50) in its plane by the arbitrary axis rule.
+std::optional<PlaneMap> mtextFrame(const Entity::Data& d);
 // Sets that kept direction to the mtext's rotation, and drops a rotation
 // (50) kept beside it, as a transform leaves it.
 void turnMTextDirection(Entity::Data& d);

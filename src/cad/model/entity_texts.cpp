@@ -43,11 +43,14 @@ double mtextSpacing(const Entity::Data& d)
     return 1;
 }
 
+// Laid out where it stands, or in its own frame, which its plane places
+// (objectPlane).
 MTextLayout mtextLayout(const Entity::Data& d)
 {
     const EntityPlaced& x = d.placed();
-    return layMTextWhole(x.textString(), p2(d.v[0]),
-                         {x.height, d.rare().mtextWidth, d.rare().attachment, x.rotation, mtextSpacing(d)});
+    const bool framed = mtextFrame(d).has_value();
+    return layMTextWhole(x.textString(), framed ? Pt2{} : p2(d.v[0]),
+                         {x.height, d.rare().mtextWidth, d.rare().attachment, framed ? 0 : x.rotation, mtextSpacing(d)});
 }
 
 Quad mtextQuad(const Entity::Data& d)
@@ -176,18 +179,22 @@ std::vector<Entity*> explodeMText(const Entity& e, int&)
     const TextStyle* style = std::as_const(e.document().TextStyles()).find(x.style);
     std::vector<Entity*> out;
     EntityAccess access;
+    // one in its own plane: each line where the drawing seen from above shows it
+    const PlaneMap frame = mtextFrame(d).value_or(PlaneMap{});
     for (const TextLine& l : mtextLayout(d).runs) {
         if (l.text.trimmed().isEmpty())
             continue;
         Entity* t = access.sibling(e, EntityKind::Text, *e.owner());
         Entity::Data& td = t->data();
-        const Pt2 at = l.corners()[0];
+        const Pt2 corner = l.corners()[0], at = frame.at(corner.x, corner.y);
+        const Pt2 way{frame.a * std::cos(l.rotation) + frame.b * std::sin(l.rotation),
+                      frame.c * std::cos(l.rotation) + frame.d * std::sin(l.rotation)};
         td.v[0] = Vertex{at.x, at.y, d.v[0].z};
         td.v[1] = td.v[0];
         EntityPlaced& tx = td.placedMut();
         tx.textString() = l.text;
         tx.height = l.h;
-        tx.rotation = l.rotation;
+        tx.rotation = std::atan2(way.y, way.x);
         tx.style = x.style;
         if (style)
             tx.widthFactor = style->widthFactor;
