@@ -217,12 +217,14 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"plane_areas", "plane_areas_flat"},
         {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
         {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
+        {"attrib_mirrored", "attrib_upright", &kLetters}, // mirrored attributes drawn upright
         {"mesh", "mesh_bare"},                        // a subdivision mesh left out
         {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
         {"multileader", "multileader_bare", &kLetters}, // a multileader left out
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
         {"mtext_below", "mtext_below_flat"},                // notes seen from below drawn as from above
         {"mtext_tilted", "mtext_tilted_flat"},              // a note's tilted plane taken for the drawing's
+        {"dimension_colours", "dimension_white", &kLetters}, // a dimension's ByBlock lines not in its colour
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -246,16 +248,18 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
         drawnAsEzdxf(c, kLines);
 }
 
-// Texts seen from below, backward and upside down, aligned and fitted;
-// attribute definitions' tags where they stand, none of a block's; an arc
-// length dimension with its text; a multileader's leaders, landing and note.
+// Texts and a reference's attributes seen from below, backward and upside
+// down, aligned and fitted; attribute definitions' tags where they stand,
+// none of a block's; an arc length dimension with its text; a
+// multileader's leaders, landing and note; a dimension's lines ByBlock in
+// its colour, those its overrides colour in theirs.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
     const struct {
         const char* name;
         const Measure& measure;
     } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
-                 {"multileader", kLetters}};
+                 {"multileader", kLetters}, {"attrib_mirrored", kLetters}, {"dimension_colours", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

@@ -49,8 +49,10 @@ public:
     // those ByBlock take the reference's colour and linetype.
     virtual void reference(const Block& def, const Affine& placement) = 0;
     // An attribute of a reference: a text line on its own layer in its own
-    // colour (ColorByLayer, ColorByBlock for the reference's, or an index).
-    virtual void attribute(const TextLine& line, const QString& layer, int aci) = 0;
+    // colour (ColorByLayer, ColorByBlock for the reference's, or an index),
+    // in its own plane: `plane` takes its coordinates to the drawing's in
+    // place of the entity's plane (the identity: the drawing's own).
+    virtual void attribute(const TextLine& line, const QString& layer, int aci, const PlaneMap& plane) = 0;
     // A dimension's block, drawn where it stands; ByBlock colour is the
     // dimension's, and no linetype is handed down.
     virtual void dimension(const Block& def) = 0;

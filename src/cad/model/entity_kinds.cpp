@@ -437,18 +437,22 @@ std::optional<PlaneMap> objectPlane(const Entity& e)
         return std::nullopt;
     if (row.kind == EntityKind::MText)
         return mtextFrame(d);
-    const Point extrusion = ownPlane(row, d);
+    // a polyline lies at its elevation, a kind placed at a point at that point's height
+    const double z = row.planeInBody ? kept::first(d.rare().foreignBody, 30, 0)
+        : kindHas(row.kind, HasWidths) ? d.elevation
+        : d.v.empty()                  ? 0
+                                       : d.v[0].z;
+    return planeOf(ownPlane(row, d), z);
+}
+
+std::optional<PlaneMap> planeOf(const Point& extrusion, double z)
+{
     if (!tilted(extrusion) && extrusion.z > 0)
         return std::nullopt;
     const double len = std::sqrt(dot(extrusion, extrusion));
     if (!(len > 0) || !std::isfinite(len))
         return std::nullopt; // no plane: drawn as its coordinates stand
     const Point n = along(extrusion, 1 / len);
-    // a polyline lies at its elevation, a kind placed at a point at that point's height
-    const double z = row.planeInBody ? kept::first(d.rare().foreignBody, 30, 0)
-        : kindHas(row.kind, HasWidths) ? d.elevation
-        : d.v.empty()                  ? 0
-                                       : d.v[0].z;
     const kept::Axes o = kept::axesOf(n);
     return PlaneMap{o.x.x, o.y.x, o.x.y, o.y.y, n.x * z, n.y * z};
 }

@@ -137,6 +137,9 @@ inline const KindRow& kindRow(EntityKind kind)
 // box and its outline all go through it, so that what is picked and
 // bounded is what is drawn.
 std::optional<PlaneMap> objectPlane(const Entity& e);
+// The plane of an extrusion, at an elevation along it; none for the
+// drawing's own (+z) and for no extrusion.
+std::optional<PlaneMap> planeOf(const Point& extrusion, double elevation);
 
 // Whether the kind answers every member of flags; a member's guard.
 inline bool kindHas(EntityKind kind, uint32_t flags)

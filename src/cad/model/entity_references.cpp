@@ -50,19 +50,25 @@ Box referenceBox(const Entity& e)
     return b;
 }
 
-// An attribute as read (its ATTRIB groups), drawn unless invisible.
+// An attribute as read (its ATTRIB groups), drawn unless invisible, as a
+// text of those groups is: backward, upside down, in its own plane. What
+// an embedded multi-line text (from 101 on) holds is not read.
 void drawAttribute(const RawGroups& g, const QString& referenceLayer, DrawSink& s)
 {
     QString value, layer = referenceLayer;
-    double x = 0, y = 0, ax = 0, ay = 0, h = 0, rot = 0, wf = 1, obl = 0;
-    int flags = 0, ha = 0, va = 0, aci = ColorByLayer;
+    double x = 0, y = 0, z = 0, ax = 0, ay = 0, h = 0, rot = 0, wf = 1, obl = 0;
+    Point extrusion{0, 0, 1};
+    int flags = 0, ha = 0, va = 0, aci = ColorByLayer, generation = 0;
     bool hasAlign = false;
     for (const RawGroup& r : g) {
+        if (r.code == 101)
+            break;
         switch (r.code) {
         case 1: value = r.value; break;
         case 8: layer = r.value; break;
         case 10: x = r.value.toDouble(); break;
         case 20: y = r.value.toDouble(); break;
+        case 30: z = r.value.toDouble(); break;
         case 11: ax = r.value.toDouble(); hasAlign = true; break;
         case 21: ay = r.value.toDouble(); break;
         case 40: h = r.value.toDouble(); break;
@@ -71,14 +77,21 @@ void drawAttribute(const RawGroups& g, const QString& referenceLayer, DrawSink& 
         case 51: obl = r.value.toDouble() * M_PI / 180; break;
         case 62: aci = r.value.trimmed().toInt(); break;
         case 70: flags = r.value.trimmed().toInt(); break;
+        case 71: generation = r.value.trimmed().toInt(); break;
         case 72: ha = r.value.trimmed().toInt(); break;
         case 74: va = r.value.trimmed().toInt(); break;
+        case 210: extrusion.x = r.value.toDouble(); break;
+        case 220: extrusion.y = r.value.toDouble(); break;
+        case 230: extrusion.z = r.value.toDouble(); break;
         default: break;
         }
     }
     if (flags & 1)
         return; // invisible
-    s.attribute(layText(value, {x, y}, {hasAlign ? ax : x, hasAlign ? ay : y}, h, wf, rot, obl, ha, va), layer, aci);
+    TextLine l = layText(value, {x, y}, {hasAlign ? ax : x, hasAlign ? ay : y}, h, wf, rot, obl, ha, va);
+    l.backward = generation & 2;
+    l.upsideDown = generation & 4;
+    s.attribute(l, layer, aci, planeOf(extrusion, z).value_or(PlaneMap{}));
 }
 
 // Its block's entities in place, its attributes (not those of a reference

@@ -167,6 +167,7 @@ struct Builder final : cad::DrawSink {
         int depth = 0;
         std::vector<double> dashes; // drawing units; empty: solid
         std::vector<DashText> texts; // of a complex linetype
+        Map outer; // t without the entity's own plane
     };
 
     Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later)
@@ -369,7 +370,7 @@ struct Builder final : cad::DrawSink {
         // the parent's parts are read before its piece is put aside
         const std::optional<Map> plane = cad::objectPlane(*e);
         Piece p{plane ? t.then(*plane) : t, colour, layerName, depth,
-                patternOf(e->Linetype(), layerName, parentDashes, ltscale), {}};
+                patternOf(e->Linetype(), layerName, parentDashes, ltscale), {}, t};
         if (!p.dashes.empty())
             p.texts = textsOf(e->Linetype(), layerName, parentTexts, ltscale);
         std::swap(cur, p);
@@ -486,13 +487,13 @@ struct Builder final : cad::DrawSink {
                 add(c, inner, cur.layer, cur.colour, cur.depth + 1, cur.dashes, cur.texts);
     }
 
-    void attribute(const cad::TextLine& line, const QString& layer, int aci) override
+    void attribute(const cad::TextLine& line, const QString& layer, int aci, const Map& plane) override
     {
         const Layers::L l = layers.of(layer);
         if (!l.shown)
             return;
         const QRgb c = aci == cad::ColorByLayer ? l.colour : (aci == 0 ? cur.colour : aciColour(aci));
-        placeText(line, cur.t, c);
+        placeText(line, cur.outer.then(plane), c);
     }
 
     void dimension(const cad::Block& def) override
