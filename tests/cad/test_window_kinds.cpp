@@ -221,6 +221,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"mesh", "mesh_bare"},                        // a subdivision mesh left out
         {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
         {"multileader", "multileader_bare", &kLetters}, // a multileader left out
+        {"multileader_block", "multileader_block_bare", &kLetters}, // a multileader's block left out
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
         {"mtext_below", "mtext_below_flat"},                // notes seen from below drawn as from above
         {"mtext_tilted", "mtext_tilted_flat"},              // a note's tilted plane taken for the drawing's
@@ -251,7 +252,8 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 // Texts and a reference's attributes seen from below, backward and upside
 // down, aligned and fitted; attribute definitions' tags where they stand,
 // none of a block's; an arc length dimension with its text; a
-// multileader's leaders, landing and note; a dimension's lines ByBlock in
+// multileader's leaders, landing and note, or its block with its
+// attribute's value; a dimension's lines ByBlock in
 // its colour, those its overrides colour in theirs.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
@@ -259,7 +261,8 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
         const char* name;
         const Measure& measure;
     } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
-                 {"multileader", kLetters}, {"attrib_mirrored", kLetters}, {"dimension_colours", kLetters}};
+                 {"multileader", kLetters}, {"multileader_block", kLetters}, {"attrib_mirrored", kLetters},
+                 {"dimension_colours", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

@@ -72,10 +72,9 @@ void drawDimension(const Entity& e, DrawSink& s)
         s.dimension(*def);
 }
 
-// An attribute definition shows its tag (hidden or not) as a text of its
-// own groups sets it; inside a block placed by a reference it shows
-// nothing, where the reference's attributes stand.
-std::optional<TextLine> attDefLine(const Entity& e)
+} // namespace
+
+std::optional<TextLine> kept::attDefLine(const Entity& e, const QString* value)
 {
     const KeptGroups g = e.data().rare().foreignBody.unpacked();
     QString tag;
@@ -89,24 +88,29 @@ std::optional<TextLine> attDefLine(const Entity& e)
     if (tag.isEmpty() || at.empty() || !(height > 0))
         return std::nullopt;
     const auto whole = [&g](int code) { return kept::wholeOf(kept::first(g, code, 0)).value_or(0); };
-    TextLine l = layText(tag, at[0], align.empty() ? at[0] : align[0], height, kept::first(g, 41, 1),
+    TextLine l = layText(value ? *value : tag, at[0], align.empty() ? at[0] : align[0], height, kept::first(g, 41, 1),
                          kept::first(g, 50, 0) * kept::kDeg, kept::first(g, 51, 0) * kept::kDeg, whole(72), whole(74));
     l.backward = whole(71) & 2;
     l.upsideDown = whole(71) & 4;
     return l;
 }
 
+namespace {
+
+// An attribute definition shows its tag (hidden or not); inside a block
+// placed by a reference it shows nothing, where the reference's
+// attributes stand.
 void drawAttDef(const Entity& e, DrawSink& s)
 {
     if (s.nested())
         return;
-    if (const std::optional<TextLine> l = attDefLine(e))
+    if (const std::optional<TextLine> l = kept::attDefLine(e))
         s.text(*l);
 }
 
 Box attDefBox(const Entity& e)
 {
-    const std::optional<TextLine> l = attDefLine(e);
+    const std::optional<TextLine> l = kept::attDefLine(e);
     if (!l)
         return plainBox(e, {10});
     Box b;

@@ -102,6 +102,11 @@ bool plainTakes(const PlainForm& form, const Entity::Data& d, const Affine& t);
 // Its groups of that form rewritten by the transform (entity_foreign_transform.cpp).
 void transformPlain(const PlainForm& form, KeptGroups& g, const Affine& t);
 void transformPlain(const PlainForm& form, PackedGroups& g, const Affine& t);
+// An attribute definition's line as a text of its groups sets it, in its
+// own plane: its tag, or the value given (an attribute made of it); none
+// without a tag, a point or a height.
+std::optional<TextLine> attDefLine(const Entity& e, const QString* value = nullptr);
+
 // A hatch's paths, pattern and elevation: its walk over them must reach
 // their end.
 bool hatchTakes(const Entity::Data& d, const Affine& t);

@@ -5,7 +5,8 @@
 // wipeout is its clip's outline, in pixels from the top left as an
 // image's (entity_images.cpp), or its whole picture, hiding what was drawn
 // before it; it snaps at its corners. A multileader is its leaders' lines
-// with their arrowheads and landings, and its note.
+// with their arrowheads and landings, and its note or its block with the
+// values of the block's attributes.
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/document.h"
@@ -221,7 +222,9 @@ void wipeoutSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out
 // A multileader as its context data holds it: each leader's lines (their
 // vertices, ending at the leader's landing point), the landing's dogleg,
 // the arrowheads' size, and its note: an mtext's text, where and how it
-// is set. A block for content is not drawn.
+// is set; or its block: the block's record, where it is placed, its
+// scales and rotation, and the values its attributes take, by the handle
+// of each one's definition in the block.
 struct MLeader {
     std::vector<std::vector<Pt2>> lines;
     std::vector<std::pair<Pt2, Pt2>> doglegs;
@@ -230,6 +233,11 @@ struct MLeader {
     QString text;
     Pt2 at, way{1, 0};
     MTextForm form;
+    bool hasBlock = false;
+    quint64 block = 0;
+    Pt2 blockAt, blockScale{1, 1};
+    double blockRotation = 0;
+    std::vector<std::pair<quint64, QString>> values;
 };
 
 MLeader mleaderOf(const KeptGroups& g)
@@ -289,14 +297,74 @@ MLeader mleaderOf(const KeptGroups& g)
             m.shown = number(k) != 0; // 0: its leaders are not shown
         else if (depth == 0 && k.code == 291)
             m.dogleg = number(k) != 0;
+        else if (depth == 1 && k.code == 296)
+            m.hasBlock = number(k) != 0;
+        else if (depth == 1 && k.code == 341)
+            m.block = v.toULongLong(nullptr, 16);
+        else if (depth == 1 && k.code == 15)
+            m.blockAt = {number(k), y};
+        else if (depth == 1 && k.code == 16)
+            m.blockScale = {number(k), y};
+        else if (depth == 1 && k.code == 46)
+            m.blockRotation = number(k);
+        else if (depth == 0 && k.code == 330)
+            m.values.push_back({v.toULongLong(nullptr, 16), QString()});
+        else if (depth == 0 && k.code == 302 && !m.values.empty())
+            m.values.back().second = decodeGbk(v);
     }
     m.form.rotation = std::atan2(m.way.y, m.way.x);
     return m;
 }
 
+// The block of its content, none when it has none or the drawing lacks
+// it; where it places that block.
+const Block* contentBlock(const Entity& e, const MLeader& m)
+{
+    if (!m.hasBlock || !m.block)
+        return nullptr;
+    for (const Block* b : e.document().blocks())
+        if (b->recordHandle == m.block)
+            return b;
+    return nullptr;
+}
+
+Affine contentPlacement(const MLeader& m, const Block& def)
+{
+    const double cs = std::cos(m.blockRotation), sn = std::sin(m.blockRotation);
+    Affine t;
+    t.a = cs * m.blockScale.x;
+    t.b = -sn * m.blockScale.y;
+    t.c = sn * m.blockScale.x;
+    t.d = cs * m.blockScale.y;
+    const Point o = def.Origin();
+    t.tx = m.blockAt.x - (t.a * o.x + t.b * o.y);
+    t.ty = m.blockAt.y - (t.c * o.x + t.d * o.y);
+    return t;
+}
+
+// The block placed, as a reference places it, and each value where its
+// attribute's definition stands in the block, as an attribute made of it.
+void drawContentBlock(const Entity& e, const MLeader& m, DrawSink& s)
+{
+    const Block* def = contentBlock(e, m);
+    if (!def || def->isModelSpace())
+        return;
+    const Affine t = contentPlacement(m, *def);
+    s.reference(*def, t);
+    const PlaneMap placed{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    for (const auto& [handle, value] : m.values)
+        for (const Entity* a : def->entities())
+            if (a->handleValue() == handle) {
+                if (const std::optional<TextLine> l = attDefLine(*a, &value))
+                    s.attribute(*l, a->Layer(), a->Color(), placed.then(objectPlane(*a).value_or(PlaneMap{})));
+                break;
+            }
+}
+
 void drawMLeader(const Entity& e, DrawSink& s)
 {
     const MLeader m = mleaderOf(e.data().rare().foreignBody.unpacked());
+    drawContentBlock(e, m, s);
     if (m.shown) {
         for (const std::vector<Pt2>& line : m.lines) {
             s.path(line, false);
@@ -338,6 +406,15 @@ Box mleaderBox(const Entity& e)
     if (!m.text.isEmpty() && m.form.height > 0)
         for (const Pt2& p : layMTextWhole(m.text, m.at, m.form).box.corners())
             b.add(p.x, p.y);
+    if (const Block* def = contentBlock(e, m); def && !def->isModelSpace())
+        if (const Box inner = def->extents(); inner.valid()) {
+            const Affine t = contentPlacement(m, *def);
+            for (const Pt2& p : {Pt2{inner.minX, inner.minY}, Pt2{inner.maxX, inner.minY}, Pt2{inner.maxX, inner.maxY},
+                                 Pt2{inner.minX, inner.maxY}}) {
+                const Pt2 q = t.apply(p);
+                b.add(q.x, q.y);
+            }
+        }
     return b;
 }
 
