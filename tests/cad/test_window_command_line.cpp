@@ -7,6 +7,7 @@
 #include "window_person.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -436,4 +437,54 @@ TEST(CadWindow, EnterAfterAnAliasRepeatsTheCommandTheAliasReached)
     h.person.then(last);
     enter(QString());
     EXPECT_EQ(h.ms().Count(), 1) << h.app.transcript().toStdString();
+}
+
+// The short names: without an acad.pgp in the program's folder those of the
+// usual alias file the toolbox writes; an acad.pgp there wins whole.
+TEST(CadWindow, AliasesAreTheUsualOnesUntilAnAcadPgpIsThere)
+{
+    const struct {
+        const char* name;
+        const char* pgp; // the program folder's acad.pgp; none when null
+        const char* typed;
+        QStringList answers; // one to a question; '\r' ends a line within one
+        int count;           // entities after it
+        Point end;           // where the first line ends then
+        bool unknown;        // said to be no command
+    } cases[] = {
+        {"M", nullptr, "M", {"ALL\r", "0,0", "0,5"}, 1, {10, 5, 0}, false},
+        {"C", nullptr, "C", {"ALL\r", "0,0", "0,5", ""}, 2, {10, 0, 0}, false},
+        {"E", nullptr, "E", {"ALL\r"}, 0, {}, false},
+        {"RO", nullptr, "RO", {"ALL\r", "0,0", "90"}, 1, {0, 10, 0}, false},
+        {"SC", nullptr, "SC", {"ALL\r", "0,0", "2"}, 1, {20, 0, 0}, false},
+        {"PL", nullptr, "pl", {"0,0", "5,5", ""}, 2, {10, 0, 0}, false},
+        {"pl of the file", "pl, *pline\r\n", "PL", {"0,0", "5,5", ""}, 2, {10, 0, 0}, false},
+        {"M where the file has none", "pl, *pline\r\n", "M", {}, 1, {10, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        const QString pgp = QDir(paths::programDir()).filePath(QStringLiteral("acad.pgp"));
+        QFile::remove(pgp);
+        if (c.pgp)
+            test::writeGbk(pgp, QString::fromUtf8(c.pgp));
+        h.ms().AddLine({0, 0, 0}, {10, 0, 0});
+        h.showing({-30, -30}, {30, 30});
+        for (const QString& a : c.answers)
+            h.person.then([&h, a] {
+                for (const QString& line : a.split(QLatin1Char('\r'))) {
+                    h.win.commandInput()->insert(line);
+                    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                }
+            });
+        h.win.commandInput()->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        const std::string history = h.win.commandHistory()->toPlainText().toStdString();
+        EXPECT_EQ(h.ms().Count(), c.count) << c.name << "\n" << history;
+        if (c.count > 0) {
+            EXPECT_NEAR(h.ms().Item(0)->EndPoint().x, c.end.x, 1e-9) << c.name << "\n" << history;
+            EXPECT_NEAR(h.ms().Item(0)->EndPoint().y, c.end.y, 1e-9) << c.name << "\n" << history;
+        }
+        EXPECT_EQ(h.win.commandHistory()->toPlainText().contains(QStringLiteral("未知命令")), c.unknown)
+            << c.name << "\n" << history;
+    }
 }

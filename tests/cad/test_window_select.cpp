@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
@@ -58,32 +57,6 @@ double x(const Entity* line)
 {
     return line->data().v[0].x;
 }
-
-// A question nobody answers would wait for a person for ever: after ten
-// seconds the row fails, naming the prompt it stayed at, and Esc is pressed
-// until the command is left.
-class QuestionLimit {
-public:
-    QuestionLimit(Host& h, std::string row)
-        : row_(std::move(row))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &h] {
-            if (!failed_) {
-                ADD_FAILURE() << row_ << ": still waiting after ten seconds at \""
-                              << h.win.promptLabel()->text().toStdString() << "\"";
-                failed_ = true;
-                timer_.setInterval(50);
-            }
-            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
-        });
-        timer_.start(10000);
-    }
-
-private:
-    std::string row_;
-    QTimer timer_;
-    bool failed_ = false;
-};
 
 } // namespace
 
@@ -209,10 +182,7 @@ TEST(CadWindowSelect, CommandsTakeWhatWasPickedBeforeThem)
         h.drag(h.screen(5, 5), h.screen(25, 25));
         for (const auto& a : c.answers)
             a(h);
-        {
-            const QuestionLimit limit(h, c.typed);
-            h.typeCommand(QString::fromLatin1(c.typed));
-        }
+        h.typeCommand(QString::fromLatin1(c.typed));
         EXPECT_TRUE(c.done(h)) << c.typed << "\n" << h.history().toStdString();
         EXPECT_EQ(h.history().count(QStringLiteral("找到 2 个")), 1) << c.typed << "\n" << h.history().toStdString();
         EXPECT_EQ(std::count(h.person.asked.begin(), h.person.asked.end(), Asking::Select), 0) << c.typed;
@@ -236,10 +206,7 @@ TEST(CadWindowSelect, CommandsTakeWhatWasPickedBeforeThem)
                 h.win.commandInput()->insert(t);
                 QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
             });
-        {
-            const QuestionLimit limit(h, "MOVE");
-            h.typeCommand(QStringLiteral("MOVE"));
-        }
+        h.typeCommand(QStringLiteral("MOVE"));
         const size_t n = before ? 2 : 3;
         EXPECT_EQ(held, (std::vector<size_t>{n, n})) << "picked before: " << before;
         EXPECT_TRUE(h.win.view()->highlighted().empty()) << "picked before: " << before;

@@ -15,19 +15,25 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kelvor::test {
 
 // The person at the screen: one action for each question the window asks,
 // run inside the question's wait. A question with no action left gets Esc,
-// so a wrong script fails instead of hanging.
+// and one still waiting ten seconds after it was asked (its action did not
+// end it: a selection given but never closed) fails, naming its prompt, and
+// gets Esc until it is left, so a wrong script fails instead of hanging.
 class Person : public QObject {
 public:
     explicit Person(CadHostWindow& w)
         : w_(w)
     {
+        connect(&limit_, &QTimer::timeout, this, [this] { overLimit(); });
         connect(&w, &CadHostWindow::questionAsked, this, [this](cad::Asking asking) {
             asked.push_back(asking);
+            if (!failed_)
+                limit_.start(kLimitMs);
             std::function<void()> act;
             if (!acts_.empty()) {
                 act = acts_.front();
@@ -61,8 +67,26 @@ public:
     std::vector<cad::Asking> asked;
 
 private:
+    static constexpr int kLimitMs = 10000;
+
+    void overLimit()
+    {
+        if (!w_.asking()) {
+            limit_.stop();
+            return;
+        }
+        if (!std::exchange(failed_, true)) {
+            ADD_FAILURE() << "a question still waited after " << kLimitMs / 1000 << " seconds at \""
+                          << w_.promptLabel()->text().toStdString() << "\"";
+            limit_.setInterval(50);
+        }
+        QTest::keyClick(w_.commandInput(), Qt::Key_Escape);
+    }
+
     CadHostWindow& w_;
     std::deque<std::function<void()>> acts_;
+    QTimer limit_;
+    bool failed_ = false;
 };
 
 struct Host : CadHost {
