@@ -42,6 +42,8 @@ struct HeaderFacts {
     std::vector<std::pair<QString, QString>> pendingVars; // set once the tables are read
 };
 
+class EntityReading;
+
 // Reads a drawing from the tagger's pairs: each section, the records of
 // its tables, its blocks, entities and objects.
 class Reader {
@@ -59,6 +61,7 @@ public:
     std::unique_ptr<Document> run(DocumentHost* app);
 
 private:
+    friend class EntityReading;
     Pair must() { return tags_.must(); }
     void collect(std::vector<Pair>& out) { tags_.collect(out); }
     // The next record with its groups in g_.
@@ -136,12 +139,9 @@ private:
     size_t commonGroups(CommonValues& c);
     bool modelled(EntityKind& kind, size_t xstart);
     Entity* place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
-    void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r);
+    void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r, EntityReading& own);
     void readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r);
     void afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start);
-    void mtextExtras(const Pair& q, Entity::Data& d);
-    void noteCarets(QByteArrayView v, Entity::Data& d);
-    void mtextDirection(Entity::Data& d);
     void lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r);
     void lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start);
     void polylineWidth(const Pair& q, Reading& r);
@@ -188,5 +188,58 @@ private:
     std::vector<quint64> appPointers_; // of the reactors and extension dictionaries read
     EntityAccess raw_;
 };
+
+// What a kind's own parts (dxf::Part, in its kind_*.cpp) read through: the
+// entity being read, its groups as the file gave them and the reader's.
+class EntityReading {
+public:
+    EntityReading(Reader& reader, Entity& e, const dxf::KindGroups& kind, const Pair& start, size_t xstart)
+        : entity(e)
+        , data(e.data())
+        , kind(kind)
+        , start(start)
+        , xstart(xstart)
+        , r_(reader)
+    {
+    }
+    Entity& entity;
+    Entity::Data& data;
+    const dxf::KindGroups& kind;
+    const Pair& start; // the record's type: an error names its line
+    const size_t xstart; // where its extended data starts among its groups
+    // What the parts of a kind note while its groups are read, for once
+    // they are read; each kind names its own.
+    bool noted = false;
+    std::optional<double> numbers[2];
+
+    QString text(const Pair& p) const { return r_.text(p); }
+    QString name(const Pair& p) { return r_.name(p); }
+    QByteArray keep(const Pair& p, bool trimmed = false) const { return r_.keep(p, trimmed); }
+    // The entity's groups as read, its extended data last.
+    const std::vector<Pair>& groups() const { return r_.g_; }
+    bool preR13() const { return r_.header_.preR13; }
+    Document& doc() { return *r_.doc_; }
+    // The records that follow the entity (vertices, attributes): the next
+    // pair, and the groups of the record it starts.
+    Pair must() { return r_.must(); }
+    const std::vector<Pair>& recordGroups()
+    {
+        r_.collect(r_.sub_);
+        return r_.sub_;
+    }
+    quint64 seqendHandle() { return r_.seqendHandle(); }
+    void keepSubHandles(const std::vector<quint64>& subs) { r_.keepSubHandles(data, subs); }
+    // Its image definition, read later among the objects.
+    void awaitImageDefinition(quint64 h) { r_.images_[h].push_back(&entity); }
+    // Its body, which may come in binary (ACDSDATA) after the entities.
+    void awaitBinaryBody() { r_.bodilessRegions_.push_back(&entity); }
+
+private:
+    Reader& r_;
+};
+
+// A text's or an mtext's literal carets go back in the form its file wrote
+// them: bare where no escape is read ("\S1^2;"), else as "^ ".
+void noteCarets(QByteArrayView v, Entity::Data& d);
 
 } // namespace kelvor::cad::reading

@@ -113,13 +113,14 @@ bool Reader::entity(const Pair& start, Block& target)
     Entity* e = place(target, *kind, common, std::move(app));
     Entity::Data& d = e->data();
     Reading r{dxf::kindGroups(*kind)};
+    EntityReading own(*this, *e, r.kind, start, xstart);
     int after = -1;        // the row of the group read last
     bool inKind = false;   // past the common groups, in the kind's own
     std::optional<double> elevation;
     for (size_t i = 0; i < xstart; ++i) {
         const Pair& q = g_[i];
         if (const dxf::Group* g = r.kind.of(q.code)) {
-            readGroup(*g, q, d, r);
+            readGroup(*g, q, d, r, own);
             after = r.kind.row[size_t(q.code)];
             inKind = true;
         } else if (q.code == 101) {
@@ -138,15 +139,16 @@ bool Reader::entity(const Pair& start, Block& target)
         } else if (q.code == 38 && header_.preR13 && r.kind.elevationAlone) {
             elevation = real(q);
         } else if (r.kind.rest >= 0 && inKind) {
-            readSpecial(r.kind.groups[size_t(r.kind.rest)].special, q, d, r);
+            const dxf::Group& rest = r.kind.groups[size_t(r.kind.rest)];
+            if (rest.part)
+                rest.part->read(own, q);
+            else
+                readSpecial(rest.special, q, d, r);
         } else {
             d.rareMut().kept.push_back({after, {q.code, keep(q)}});
         }
     }
     XData x = xdataFrom(g_, xstart);
-    if (*kind == EntityKind::Text && !dxf::aligned(d)
-        && std::any_of(g_.begin(), g_.begin() + std::ptrdiff_t(xstart), [](const Pair& q) { return q.code == 11; }))
-        d.rareMut().alignPointGiven = true; // written back although no reader needs it
     if (d.v.size() < r.kind.minVertices)
         d.v.resize(r.kind.minVertices);
     if (elevation)
@@ -155,7 +157,9 @@ bool Reader::entity(const Pair& start, Block& target)
         std::stable_sort(d.rareMut().kept.begin(), d.rareMut().kept.end(),
                          [](const KeptInPlace& a, const KeptInPlace& b) { return a.after < b.after; });
     for (const dxf::Group& g : r.kind.groups)
-        if (g.value() == dxf::Value::Special)
+        if (g.part && g.part->after)
+            g.part->after(own);
+        else if (g.value() == dxf::Value::Special)
             afterGroups(g.special, e, r, start);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
@@ -245,7 +249,8 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
 
 // Inlined into the loop over an entity's groups, as it was before its rows
 // were typed: out of line it costs about a tenth of that loop.
-[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r)
+[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r,
+                                                     EntityReading& own)
 {
     using dxf::Value;
     switch (g.value()) {
@@ -282,7 +287,10 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
         d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, tags_.left() / 12)));
         break;
     case Value::Special:
-        readSpecial(g.special, q, d, r);
+        if (g.part)
+            g.part->read(own, q);
+        else
+            readSpecial(g.special, q, d, r);
         break;
     }
 }
@@ -292,12 +300,6 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
 {
     using dxf::Special;
     switch (s) {
-    case Special::MTextString:
-        d.placedMut().textString() += text(q);
-        if (q.value.contains('^'))
-            noteCarets(q.value, d);
-        break;
-    case Special::MTextExtras: mtextExtras(q, d); break;
     case Special::LwPolylineVertices: lwPolylineVertices(q, d, r); break;
     case Special::PolylineWidth: polylineWidth(q, r); break;
     case Special::AttributesFollow:
@@ -337,31 +339,11 @@ void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& star
         else
             bodilessRegions_.push_back(e);
         break;
-    case Special::MTextExtras: mtextDirection(d); break;
     default: break;
     }
 }
 
-// An mtext given its direction (11) is turned by it, as readers take it;
-// a rotation (50) the file gave beside it is kept as read among the
-// groups that go back.
-void Reader::mtextDirection(Entity::Data& d)
-{
-    const std::optional<Pt2> way = kelvor::cad::mtextDirection(d);
-    if (!way)
-        return;
-    for (const Pair& q : g_) {
-        if (q.code == 101 || q.code >= 1000) // an embedded object's own, extended data
-            break;
-        if (q.code == 50)
-            d.rareMut().extra.push_back({q.code, text(q)});
-    }
-    d.placedMut().rotation = std::atan2(way->y, way->x);
-}
-
-// A text's or an mtext's literal carets go back in the form its file wrote
-// them: bare where no escape is read ("\S1^2;"), else as "^ ".
-void Reader::noteCarets(QByteArrayView v, Entity::Data& d)
+void noteCarets(QByteArrayView v, Entity::Data& d)
 {
     for (qsizetype i = v.indexOf('^'); i >= 0; i = v.indexOf('^', i + 2)) {
         const char n = i + 1 < v.size() ? v[i + 1] : '\0';
@@ -373,15 +355,6 @@ void Reader::noteCarets(QByteArrayView v, Entity::Data& d)
         if (n < '@' || n > '_')
             d.rareMut().bareCarets = true;
     }
-}
-
-// The groups of an mtext it does not model, kept to be written back.
-void Reader::mtextExtras(const Pair& q, Entity::Data& d)
-{
-    for (int common : {5, 330, 100, 8, 6, 62, 60, 67, 102, 360})
-        if (q.code == common)
-            return;
-    d.rareMut().extra.push_back({q.code, text(q)});
 }
 
 void Reader::lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r)

@@ -46,6 +46,7 @@ public:
     void run();
 
 private:
+    friend class EntityWriting;
     void str(int c, const QString& s, bool bareCarets = false) { out_.str(c, s, bareCarets); }
     void lit(int c, const char* s) { out_.lit(c, s); }
     void num(int c, double v) { out_.num(c, v); }
@@ -208,7 +209,6 @@ private:
     }
     bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
-    void mtextString(const QString& t, bool bareCarets);
     void lwPolylineVertices(const Entity::Data& d);
     void polylineVertices(Entity& e, bool paper);
     bool blockAttributes(Entity& e, bool paper);
@@ -240,6 +240,52 @@ private:
     std::map<quint64, QStringList> satBodies_;
     std::set<quint64> givenBodies_;
     QString byBlock_ = spelledLinetype(doc_, QStringLiteral("ByBlock")); // an entity's linetype ByBlock as the file spelled it
+};
+
+// What a kind's own parts (dxf::Part, in its kind_*.cpp) write through: the
+// entity, whether it goes to paper space, and the writer's groups.
+class EntityWriting {
+public:
+    EntityWriting(Writer& writer, Entity& e, bool paper)
+        : entity(e)
+        , data(e.data())
+        , paper(paper)
+        , w_(writer)
+    {
+    }
+    Entity& entity;
+    const Entity::Data& data;
+    const bool paper;
+
+    void str(int c, const QString& s, bool bareCarets = false) { w_.str(c, s, bareCarets); }
+    void lit(int c, const char* s) { w_.lit(c, s); }
+    void num(int c, double v) { w_.num(c, v); }
+    void integer(int c, long long v) { w_.integer(c, v); }
+    void hex(int c, quint64 h) { w_.hex(c, h); }
+    void point(int c, double x, double y, double z) { w_.point(c, x, y, z); }
+    void raw(const RawGroups& g) { w_.raw(g); }
+    void bytes(int c, const QByteArray& value) { w_.bytes(c, value); }
+    void keptOfRecord(const KeptGroups& g) { w_.keptOfRecord(g); }
+    void appGroups(const KeptGroups& g) { w_.appGroups(g); }
+    void partHead(const char* type, quint64 handle) { w_.partHead(type, handle, entity.handleValue(), paper, entity.Layer()); }
+    // The entity's extended data.
+    void xdata() { w_.xdata(entity.GetXData(QString())); }
+    template <class G>
+    static std::vector<dxf::FormStep> laterForm(QByteArrayView type, const std::vector<G>& g)
+    {
+        return Writer::laterForm(type, g);
+    }
+    template <class G, class Put>
+    void inForm(const std::vector<dxf::FormStep>& steps, size_t from, const std::vector<G>& g, Put put)
+    {
+        w_.inForm(steps, from, g, put);
+    }
+    // The entity's body the file gave in binary, as text; false when it has
+    // none to give.
+    bool givenBody() { return w_.givenBody(entity); }
+
+private:
+    Writer& w_;
 };
 
 } // namespace kelvor::cad::writing

@@ -202,7 +202,12 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
     case Value::ElevationPoint: point(g.code, 0, 0, *g.field<Value::ElevationPoint>().get(d)); break;
     case Value::OriginPoint: point(g.code, 0, 0, 0); break;
     case Value::VertexCount: integer(g.code, int(d.v.size())); break;
-    case Value::Special: return writeSpecial(g.special, e, paper);
+    case Value::Special:
+        if (g.part) {
+            EntityWriting own(*this, e, paper);
+            return g.part->write && g.part->write(own);
+        }
+        return writeSpecial(g.special, e, paper);
     }
     return false;
 }
@@ -213,8 +218,6 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     const Entity::Data& d = e.data();
     using dxf::Special;
     switch (s) {
-    case Special::MTextString: mtextString(d.placed().textString(), d.rare().bareCarets); break;
-    case Special::MTextExtras: raw(d.rare().extra); break;
     case Special::LwPolylineVertices: lwPolylineVertices(d); break;
     case Special::PolylineWidth:
         if (e.kind() == EntityKind::Polyline2d && d.constWidth != 0) {
@@ -234,17 +237,6 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     case Special::None: break;
     }
     return false;
-}
-
-// Texts longer than 250 characters go out in 3-groups first.
-void Writer::mtextString(const QString& t, bool bareCarets)
-{
-    int pos = 0;
-    while (t.size() - pos > 250) {
-        str(3, t.mid(pos, 250), bareCarets);
-        pos += 250;
-    }
-    str(1, t.mid(pos), bareCarets);
 }
 
 void Writer::lwPolylineVertices(const Entity::Data& d)

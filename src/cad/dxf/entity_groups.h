@@ -12,6 +12,14 @@
 // Each entity kind the host models, described once as the groups it carries
 // in the order they are written: the reader fills an entity from the same
 // rows the writer writes it by, so the two cannot disagree on a code.
+namespace kelvor::cad::reading {
+class EntityReading;
+struct Pair;
+}
+namespace kelvor::cad::writing {
+class EntityWriting;
+}
+
 namespace kelvor::cad::dxf {
 
 // The groups every entity carries, in the order they are written.
@@ -62,8 +70,6 @@ enum class Value : unsigned char {
 // in the writer.
 enum class Special : unsigned char {
     None,
-    MTextString,        // 1 and 3: a long text in pieces
-    MTextExtras,        // every other group of an mtext, kept as read
     LwPolylineVertices, // 10, 20, 40, 41, 42 per vertex
     PolylineWidth,      // 40 and 41: the default widths of the vertices
     PolylineVertices,   // the VERTEX records and their SEQEND
@@ -72,6 +78,18 @@ enum class Special : unsigned char {
     ImageDefinition,    // 340: the image's definition object
     ImageClipBoundary,  // 91, 14, 24
     RegionBody,         // 1 and 3: the body's lines
+};
+
+// What only one kind has, read and written by functions of its kind's file
+// over the reader's and the writer's context (dxf_reader.h, dxf_writer.h).
+struct Part {
+    // One of the groups its row takes, as read.
+    void (*read)(reading::EntityReading&, const reading::Pair&) = nullptr;
+    // Once all the entity's groups are read.
+    void (*after)(reading::EntityReading&) = nullptr;
+    // True when it wrote the entity's extended data (before the records
+    // that follow the entity).
+    bool (*write)(writing::EntityWriting&) = nullptr;
 };
 
 // Where a group's value lives: a field of type T in the entity's data (one
@@ -166,6 +184,7 @@ public:
     int mask = -1, bits = 0;      // Int: written as (value & mask) | bits
     const char* marker = nullptr; // Marker: the subclass name
     Special special = Special::None;
+    const Part* part = nullptr;   // Special: done by its kind's file
     std::vector<int> also;        // Special: the further codes it reads
     bool rest = false;            // Special: takes every group no other row takes
 

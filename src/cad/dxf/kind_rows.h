@@ -107,6 +107,16 @@ inline Group special(Special s, int code, std::initializer_list<int> also = {})
     return g;
 }
 
+// What only this kind has, done by `p`; `code` -1 for a part no group
+// starts (the records that follow the entity).
+inline Group part(const Part& p, int code, std::initializer_list<int> also = {})
+{
+    Group g = of<Value::Special>(code);
+    g.part = &p;
+    g.also = also;
+    return g;
+}
+
 inline Group rest(Group g)
 {
     g.rest = true;

@@ -1,24 +1,34 @@
-// What the file says of a text and an mtext.
+// What the file says of a text and an mtext: their groups, an mtext's long
+// text in pieces and the groups it keeps as read.
+#include "cad/dxf/dxf_reader.h"
+#include "cad/dxf/dxf_writer.h"
 #include "cad/dxf/kind_rows.h"
-
-#include "cad/model/entity_kinds.h"
 
 namespace kelvor::cad::dxf {
 
 namespace {
 
 using namespace rows;
+using reading::EntityReading;
+using reading::Pair;
+using writing::EntityWriting;
 
 bool alignPointWritten(const Data& d)
 {
     return aligned(d) || (d.hasRare() && d.rare().alignPointGiven);
 }
 
-// An mtext turned by its rotation (50), not by a direction (11) kept as read.
-bool undirected(const Data& d)
-{
-    return !cad::mtextDirection(d);
-}
+// A left-aligned text whose file gave its alignment point: written back
+// although no reader needs it.
+const Part kAlignPointGiven{
+    .after =
+        [](EntityReading& r) {
+            const auto own = r.groups().begin() + std::ptrdiff_t(r.xstart);
+            if (!aligned(r.data)
+                && std::any_of(r.groups().begin(), own, [](const Pair& q) { return q.code == 11; }))
+                r.data.rareMut().alignPointGiven = true;
+        },
+};
 
 KindGroups text()
 {
@@ -31,7 +41,70 @@ KindGroups text()
             of<Value::Name>(7, in<&EntityPlaced::style>()),
             unless(of<Value::Int>(71, in<&EntityPlaced::textGeneration>()), 0),
             unless(of<Value::Int>(72, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, alignPointWritten),
-            marker("AcDbText"), unless(of<Value::Int>(73, in<&EntityPlaced::vAlign>()), 0)}));
+            marker("AcDbText"), unless(of<Value::Int>(73, in<&EntityPlaced::vAlign>()), 0),
+            part(kAlignPointGiven, -1)}));
+}
+
+// 1 and 3: texts longer than 250 characters go out in 3-groups first.
+const Part kMTextString{
+    .read =
+        [](EntityReading& r, const Pair& q) {
+            r.data.placedMut().textString() += r.text(q);
+            if (q.value.contains('^'))
+                reading::noteCarets(q.value, r.data);
+        },
+    .write =
+        [](EntityWriting& w) {
+            const QString& t = w.data.placed().textString();
+            const bool bareCarets = w.data.rare().bareCarets;
+            int pos = 0;
+            while (t.size() - pos > 250) {
+                w.str(3, t.mid(pos, 250), bareCarets);
+                pos += 250;
+            }
+            w.str(1, t.mid(pos), bareCarets);
+            return false;
+        },
+};
+
+// An mtext given its direction (11) is turned by it, as readers take it;
+// a rotation (50) the file gave beside it is kept as read among the
+// groups that go back.
+void mtextDirection(EntityReading& r)
+{
+    const std::optional<Pt2> way = cad::mtextDirection(r.data);
+    if (!way)
+        return;
+    for (const Pair& q : r.groups()) {
+        if (q.code == 101 || q.code >= 1000) // an embedded object's own, extended data
+            break;
+        if (q.code == 50)
+            r.data.rareMut().extra.push_back({q.code, r.text(q)});
+    }
+    r.data.placedMut().rotation = std::atan2(way->y, way->x);
+}
+
+// Every other group of an mtext, kept as read to be written back.
+const Part kMTextExtras{
+    .read =
+        [](EntityReading& r, const Pair& q) {
+            for (int common : {5, 330, 100, 8, 6, 62, 60, 67, 102, 360})
+                if (q.code == common)
+                    return;
+            r.data.rareMut().extra.push_back({q.code, r.text(q)});
+        },
+    .after = mtextDirection,
+    .write =
+        [](EntityWriting& w) {
+            w.raw(w.data.rare().extra);
+            return false;
+        },
+};
+
+// An mtext turned by its rotation (50), not by a direction (11) kept as read.
+bool undirected(const Data& d)
+{
+    return !cad::mtextDirection(d);
 }
 
 KindGroups mtext()
@@ -40,9 +113,9 @@ KindGroups mtext()
     return kind(EntityKind::MText,
         {marker("AcDbMText"), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
             of<Value::Real>(41, in<&EntityRare::mtextWidth>()), of<Value::Int>(71, in<&EntityRare::attachment>()),
-            special(Special::MTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
+            part(kMTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
             when(unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), undirected),
-            rest(special(Special::MTextExtras, -1))});
+            rest(part(kMTextExtras, -1))});
 }
 
 } // namespace
