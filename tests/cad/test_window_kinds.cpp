@@ -220,6 +220,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"attrib_mirrored", "attrib_upright", &kLetters}, // mirrored attributes drawn upright
         {"mesh", "mesh_bare"},                        // a subdivision mesh left out
         {"leader_spline", "leader_straight"},         // a leader's spline path drawn straight
+        {"leader_hook", "leader_hook_bare"},           // leaders without the lines under their notes
         {"multileader", "multileader_bare", &kLetters}, // a multileader left out
         {"multileader_block", "multileader_block_bare", &kLetters}, // a multileader's block left out
         {"arc_dimension", "arc_dimension_bare", &kLetters}, // an arc length dimension left out
@@ -244,7 +245,7 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
                            "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh", "leader_spline",
-                           "mtext_below", "mtext_tilted"};
+                           "mtext_below", "mtext_tilted", "leader_hook"};
     for (const char* c : cases)
         drawnAsEzdxf(c, kLines);
 }

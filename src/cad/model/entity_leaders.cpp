@@ -54,18 +54,26 @@ QByteArray firstText(const KeptGroups& g, int code)
     return {};
 }
 
-// Its arrowhead's size: DIMASZ times DIMSCALE (0.18 and 1 unless said),
-// from its dimension style (group 3) and then the overrides of its own
-// extended data (ACAD's "DSTYLE" list of code and value pairs); a DIMSCALE
-// of 0 counts as 1.
-double arrowSize(const Entity& e)
+// What its dimension style (group 3), then the overrides of its own
+// extended data (ACAD's "DSTYLE" list of code and value pairs), say of it:
+// DIMASZ, DIMSCALE, DIMGAP and DIMTAD (0.18, 1, 0.09 and 0 unless said);
+// a DIMSCALE of 0 counts as 1.
+struct LeaderStyle {
+    double size = 0.18, scale = 1, gap = 0.09, above = 0;
+    double arrow() const { return size * (scale == 0 ? 1 : scale); }
+};
+
+LeaderStyle leaderStyle(const Entity& e)
 {
-    double size = 0.18, scale = 1;
-    auto take = [&](int code, double v) {
-        if (code == 41)
-            size = v;
-        else if (code == 40)
-            scale = v;
+    LeaderStyle s;
+    auto take = [&s](int code, double v) {
+        switch (code) {
+        case 41: s.size = v; break;
+        case 40: s.scale = v; break;
+        case 147: s.gap = v; break;
+        case 77: s.above = v; break;
+        default: break;
+        }
     };
     const QByteArray style = firstText(e.data().rare().foreignBody.unpacked(), 3);
     const auto& tables = e.document().kept().tableRecords;
@@ -93,7 +101,7 @@ double arrowSize(const Entity& e)
         }
         break;
     }
-    return size * (scale == 0 ? 1 : scale);
+    return s;
 }
 
 // The CAD program's closed filled arrow: its tip at the first vertex, as
@@ -103,7 +111,7 @@ Shape arrowhead(const Entity& e, const std::vector<Pt2>& v)
     if (v.size() < 2 || first(e.data().rare().foreignBody, 71, 1) != 1)
         return {};
     const double dx = v[1].x - v[0].x, dy = v[1].y - v[0].y, len = std::hypot(dx, dy);
-    const double size = arrowSize(e);
+    const double size = leaderStyle(e).arrow();
     if (!(len > 0) || !(size > 0) || !std::isfinite(size))
         return {};
     const Pt2 along{dx / len * size, dy / len * size}, across{-along.y / 6, along.x / 6};
@@ -111,12 +119,36 @@ Shape arrowhead(const Entity& e, const std::vector<Pt2>& v)
     return {Chain{{v[0], {base.x + across.x, base.y + across.y}, {base.x - across.x, base.y - across.y}}, true}};
 }
 
-void drawLeader(const Entity& e, DrawSink& s)
+// Its vertices and, when it has a hook line (75, unless said) to a note
+// (73 = 0) set above it (DIMTAD), the line that runs on under the note:
+// its gap and width (41) long, along its "horizontal" direction (211), or
+// against it (74 = 1, as unless said). The CAD program keeps the hook
+// itself among the vertices; this line is not kept (ezdxf and GDAL draw
+// it so).
+std::vector<Pt2> leaderPath(const Entity& e, const KeptGroups& g)
 {
-    const KeptGroups g = e.data().rare().foreignBody.unpacked();
     std::vector<Pt2> pts;
     for (const Point& p : leaderVertices(g))
         pts.push_back({p.x, p.y});
+    const double width = first(g, 41, 0);
+    if (pts.size() < 2 || first(g, 73, 3) != 0 || first(g, 75, 1) != 1 || !(width > 0))
+        return pts;
+    const LeaderStyle style = leaderStyle(e);
+    if (style.above == 0)
+        return pts;
+    const std::vector<Pt2> given = points(g, 211);
+    Pt2 way = given.empty() ? Pt2{1, 0} : given[0];
+    const double len = std::hypot(way.x, way.y), reach = (style.gap * (style.scale == 0 ? 1 : style.scale) + width)
+        * (first(g, 74, 1) == 1 ? -1 : 1) / len;
+    if (len > 0 && std::isfinite(reach))
+        pts.push_back({pts.back().x + way.x * reach, pts.back().y + way.y * reach});
+    return pts;
+}
+
+void drawLeader(const Entity& e, DrawSink& s)
+{
+    const KeptGroups g = e.data().rare().foreignBody.unpacked();
+    std::vector<Pt2> pts = leaderPath(e, g);
     const Shape arrow = arrowhead(e, pts);
     if (pts.size() > 2 && splinePath(g)) {
         // it leaves its first vertex and reaches its last along their pieces
@@ -135,7 +167,7 @@ void drawLeader(const Entity& e, DrawSink& s)
 Box leaderBox(const Entity& e)
 {
     Box b;
-    for (const Point& p : leaderVertices(e.data().rare().foreignBody.unpacked()))
+    for (const Pt2& p : leaderPath(e, e.data().rare().foreignBody.unpacked()))
         b.add(p.x, p.y);
     return b;
 }
