@@ -275,22 +275,33 @@ TEST(CadWindow, HelpListsTheHostsCommandsWhereverItIsAsked)
     }
 }
 
+// Each command of the table, typed bare at the window: its first question
+// shows its prompt, in Chinese, on the prompt line and in the history.
 TEST(CadWindow, EveryCommandAsksWithItsChinesePrompt)
 {
-    for (const char* name : {"BOUNDARY", "BREAK", "DD", "DTEXT", "TEXT", "IMAGECLIP", "INSERT", "LAYER", "OFFSET",
-                             "PEDIT", "SCRIPT", "STATDLJ"}) {
+    // help, the view's and undo's own, and stand-ins that read only what a script gives
+    const QStringList asksNothing{QStringLiteral("?"),      QStringLiteral("BMSB"),   QStringLiteral("LINEWIDTH"),
+                                  QStringLiteral("REDO"),   QStringLiteral("REDRAW"), QStringLiteral("REGEN"),
+                                  QStringLiteral("U")};
+    const std::vector<std::pair<QStringList, QString>> table = Host().app.commandList();
+    for (const auto& [names, description] : table) {
+        const std::string name = names.first().toStdString();
         Host h;
+        h.ms().AddLine({0, 0, 0}, {10, 0, 0});
         h.showing({0, 0}, {100, 100});
         QString shown;
         h.person.then([&] {
             shown = h.win.promptLabel()->text();
             QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
         });
-        h.win.commandInput()->setText(QString::fromLatin1(name));
+        h.win.commandInput()->setText(names.first());
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        if (asksNothing.contains(names.first())) {
+            EXPECT_TRUE(h.person.asked.empty()) << name;
+            continue;
+        }
         EXPECT_EQ(h.person.asked.size(), 1u) << name;
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QChar ch) { return ch.unicode() >= 0x4e00; }))
-            << name << ": " << shown.toStdString();
+        EXPECT_TRUE(chinese(shown)) << name << ": " << shown.toStdString();
         EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(shown)) << name;
     }
 }
