@@ -215,6 +215,8 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"plane_polylines", "plane_polylines_flat"}, // object coordinates taken for the drawing's
         {"plane_curves", "plane_curves_flat"},
         {"plane_areas", "plane_areas_flat"},
+        {"plane_traces", "plane_traces_flat"},
+        {"text_tilted", "text_tilted_flat", &kLetters},
         {"text_mirrored", "text_upright", &kLetters}, // mirrored texts drawn upright
         {"attdef", "attdef_bare", &kCapitals},        // attribute definitions without their tags
         {"attrib_mirrored", "attrib_upright", &kLetters}, // mirrored attributes drawn upright
@@ -245,7 +247,7 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
                            "solid",       "face3d",        "polyface",    "polymesh",      "leader",
                            "wipeout",     "mtext_wrap",    "mtext_spacing", "mtext_codes",
                            "colour_true", "plane_polylines", "plane_curves", "plane_areas", "mesh", "leader_spline",
-                           "mtext_below", "mtext_tilted", "leader_hook"};
+                           "mtext_below", "mtext_tilted", "leader_hook", "plane_traces"};
     for (const char* c : cases)
         drawnAsEzdxf(c, kLines);
 }
@@ -263,7 +265,7 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
         const Measure& measure;
     } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
                  {"multileader", kLetters}, {"multileader_block", kLetters}, {"attrib_mirrored", kLetters},
-                 {"dimension_colours", kLetters}};
+                 {"dimension_colours", kLetters}, {"text_tilted", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }
@@ -312,7 +314,7 @@ TEST_F(KindPictures, PlanesPickedWhereDrawn)
     const struct {
         const char* c;
         int reach; // in pixels
-    } cases[] = {{"plane_polylines", 2}, {"plane_curves", 2}, {"mtext_below", 4}, {"mtext_tilted", 4}};
+    } cases[] = {{"plane_polylines", 2}, {"plane_curves", 2}, {"mtext_below", 4}, {"mtext_tilted", 4}, {"mtext_wrap", 4}};
     for (const auto [c, reach] : cases) {
         std::unique_ptr<Document> doc = readDxf(file(QString::fromLatin1(c), ".dxf"));
         DrawingScene scene;
