@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -222,5 +224,81 @@ TEST(CadDwgWindow, KeysTypedWhileItConvertsReachTheCommandLineOnceItOpens)
         EXPECT_EQ(h.app.events().count(QStringLiteral("ZoomExtents")), c.zooms) << c.name;
         EXPECT_EQ(h.history().contains(QStringLiteral("已取消")), !c.opens) << c.name;
         EXPECT_TRUE(h.home.ui.messages().isEmpty()) << c.name;
+    }
+}
+
+// What the person reads at the window on opening a DWG by name: which of
+// the twins beside each other opened and why, or why the converter could
+// not read it, in Chinese, at the command line and in a box; its own words
+// never.
+TEST(CadDwgWindow, OpeningSaysWhichTwinOpenedOrWhyTheConverterFailed)
+{
+    if (dwgConverter().node.isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QByteArray copying = "for await (const line of createInterface({ input: process.stdin })) {\n"
+                               "  const [dwg, dxf] = JSON.parse(line);\n"
+                               "  writeFileSync(dxf, readFileSync(dwg));\n"
+                               "  process.stdout.write('kelvor-dwg ok\\n');\n"
+                               "}\n";
+    const QByteArray failing = "for await (const line of createInterface({ input: process.stdin })) {\n"
+                               "  process.stdout.write('kelvor-dwg failed failed: table index is out of bounds\\n');\n"
+                               "  process.exit(2);\n"
+                               "}\n";
+    const QByteArray hanging = "process.stdin.once('data', () => setInterval(() => {}, 1000));";
+    const QByteArray line = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}, {10, "0.0"},
+                                             {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"},
+                                             {0, "ENDSEC"}, {0, "EOF"}});
+    enum Beside { NoDxf, NewerDxf, OlderDxf };
+    const struct {
+        const char* what;
+        QByteArray script;
+        QByteArray dwg; // its bytes
+        int timeoutMs;
+        Beside beside;
+        const char* said; // at the command line, and in a box when refused
+        bool refused;
+    } cases[] = {
+        {"the DXF saved after the DWG", copying, line, 60000, NewerDxf,
+         "已打开图形文件：D:\\maps\\x.dxf（x.dxf 比 x.dwg 新）", false},
+        {"the DWG changed after the DXF", copying, line, 60000, OlderDxf,
+         "已打开图形文件：D:\\maps\\x.dwg（旁边的 x.dxf 比 x.dwg 旧）", false},
+        {"a text file named .dwg", failing, "just some notes\r\n", 60000, NoDxf,
+         "无法读取 DWG 图形“D:\\maps\\x.dwg”：不是 DWG 文件", true},
+        {"a version after 2018", failing, "AC1040\0\0\0\0", 60000, NoDxf,
+         "无法读取 DWG 图形“D:\\maps\\x.dwg”：转换程序不能读取此版本的 DWG（AC1040）", true},
+        {"a damaged 2000 drawing", failing, QByteArray("AC1015\0\0\0\0junk", 14), 60000, NoDxf,
+         "无法读取 DWG 图形“D:\\maps\\x.dwg”：转换程序无法读取该图形", true},
+        {"no answer in time", hanging, "AC1015", 800, NoDxf,
+         "无法读取 DWG 图形“D:\\maps\\x.dwg”：转换超时（超过 0.8 秒）", true},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        const test::FakeConverter converter(h.home, c.script, c.timeoutMs);
+        QDir().mkpath(h.home.path(QStringLiteral("d:\\maps")));
+        const QString dwg = h.home.path(QStringLiteral("d:\\maps\\x.dwg"));
+        const QString dxf = h.home.path(QStringLiteral("d:\\maps\\x.dxf"));
+        const QDateTime older = QDateTime::currentDateTime().addSecs(-3600), newer = older.addSecs(60);
+        const auto write = [](const QString& path, const QByteArray& bytes, const QDateTime& when) {
+            test::writeFile(path, bytes);
+            QFile f(path);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+        };
+        ASSERT_TRUE(write(dwg, c.dwg, c.beside == NewerDxf ? older : newer)) << c.what;
+        if (c.beside != NoDxf) {
+            ASSERT_TRUE(write(dxf, line, c.beside == NewerDxf ? newer : older)) << c.what;
+        }
+        h.win.startOrShow();
+        h.home.answerOpen({QStringLiteral("d:\\maps\\x.dwg")});
+        if (c.refused)
+            h.home.answer(QStringLiteral("button"), QStringLiteral("OK"));
+        h.win.openDrawing();
+
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_EQ(h.history().count(said), 1) << c.what << "\n" << h.history().toStdString();
+        EXPECT_FALSE(h.history().contains(QStringLiteral("failed"))) << c.what << ": the converter's words";
+        QStringList boxes;
+        for (const QJsonValue& m : h.home.ui.messages())
+            boxes << m.toObject()[QStringLiteral("text")].toString();
+        EXPECT_EQ(boxes, c.refused ? QStringList{said} : QStringList{}) << c.what;
     }
 }
