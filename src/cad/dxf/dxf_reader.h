@@ -133,19 +133,14 @@ private:
     // What reading one entity notes beside its data, for its kind's own parts.
     struct Reading {
         const dxf::KindGroups& kind;
-        bool follows = false, widthsSeen = false, has40 = false, has41 = false;
-        double w40 = 0, w41 = 0;
+        bool follows = false;
     };
     size_t commonGroups(CommonValues& c);
     bool modelled(EntityKind& kind, size_t xstart);
     Entity* place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
     void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r, EntityReading& own);
     void readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r);
-    void afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start);
-    void lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r);
-    void lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start);
-    void polylineWidth(const Pair& q, Reading& r);
-    void polylineVertices(Entity::Data& d, const Reading& r);
+    void afterGroups(dxf::Special s, Entity* e, Reading& r);
     void blockAttributes(Entity::Data& d);
     void imageDefinition(Entity* e);
     void imageClipBoundary(const Pair& q, Entity::Data& d);

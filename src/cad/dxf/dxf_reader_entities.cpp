@@ -160,7 +160,7 @@ bool Reader::entity(const Pair& start, Block& target)
         if (g.part && g.part->after)
             g.part->after(own);
         else if (g.value() == dxf::Value::Special)
-            afterGroups(g.special, e, r, start);
+            afterGroups(g.special, e, r);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
         pendingXData_.push_back(e);
@@ -300,8 +300,6 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
 {
     using dxf::Special;
     switch (s) {
-    case Special::LwPolylineVertices: lwPolylineVertices(q, d, r); break;
-    case Special::PolylineWidth: polylineWidth(q, r); break;
     case Special::AttributesFollow:
         if (integer(q) == 1)
             r.follows = true;
@@ -310,24 +308,17 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
     case Special::ImageClipBoundary: imageClipBoundary(q, d); break;
     case Special::RegionBody: d.rareMut().extra.push_back({q.code, text(q)}); break;
     case Special::None:
-    case Special::PolylineVertices:
     case Special::BlockAttributes:
         break;
     }
 }
 
 // What only one kind has, once its groups are read.
-void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r, const Pair& start)
+void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r)
 {
     Entity::Data& d = e->data();
     using dxf::Special;
     switch (s) {
-    case Special::LwPolylineVertices: lwPolylineWidths(d, r, start); break;
-    case Special::PolylineWidth:
-        if (r.has40 && r.has41 && r.w40 == r.w41)
-            d.constWidth = r.w40;
-        break;
-    case Special::PolylineVertices: polylineVertices(d, r); break;
     case Special::BlockAttributes:
         if (r.follows)
             blockAttributes(d);
@@ -355,160 +346,6 @@ void noteCarets(QByteArrayView v, Entity::Data& d)
         if (n < '@' || n > '_')
             d.rareMut().bareCarets = true;
     }
-}
-
-void Reader::lwPolylineVertices(const Pair& q, Entity::Data& d, Reading& r)
-{
-    if (q.code == 10) {
-        Vertex v;
-        v.x = real(q);
-        d.v.push_back(v);
-        return;
-    }
-    if (d.v.empty())
-        return;
-    Vertex& v = d.v.back();
-    switch (q.code) {
-    case 20: v.y = real(q); break;
-    case 40: v.startWidth = real(q); r.widthsSeen = true; break;
-    case 41: v.endWidth = real(q); r.widthsSeen = true; break;
-    case 42: v.bulge = real(q); break;
-    default: break;
-    }
-}
-
-// A vertex without widths of its own takes the constant width.
-void Reader::lwPolylineWidths(Entity::Data& d, const Reading& r, const Pair& start)
-{
-    // extended data has no code below 1000: any 43 is the constant width's
-    const bool constWidth = std::any_of(g_.begin(), g_.end(), [](const Pair& q) { return q.code == 43; });
-    if (constWidth || !r.widthsSeen)
-        for (Vertex& v : d.v) {
-            v.startWidth = v.startWidth == 0 ? d.constWidth : v.startWidth;
-            v.endWidth = v.endWidth == 0 ? d.constWidth : v.endWidth;
-        }
-    if (d.v.size() < 1)
-        error(start.line, QStringLiteral("多段线没有顶点"));
-}
-
-void Reader::polylineWidth(const Pair& q, Reading& r)
-{
-    if (q.code == 40) {
-        r.w40 = real(q);
-        r.has40 = true;
-    } else {
-        r.w41 = real(q);
-        r.has41 = true;
-    }
-}
-
-// The vertices of an old-style polyline and their end marker. What a
-// vertex holds that the model does not use (its colour, its own layer where
-// it is not the polyline's, a 2D vertex's height where it is not the
-// elevation) is kept in a record of its own, in the order they are written.
-void Reader::polylineVertices(Entity::Data& d, const Reading& r)
-{
-    const bool is3d = r.kind.kind == EntityKind::Polyline3d;
-    QByteArrayView layer = "0"; // the polyline's, as its groups are still at hand
-    for (const Pair& q : g_)
-        if (q.code == 8) {
-            layer = q.value;
-            break;
-        }
-    std::vector<quint64> subs;
-    std::vector<KeptRecord> fitParts, frameParts; // written fit vertices first
-    std::vector<bool> fitBare, frameBare;
-    while (true) {
-        Pair p = must();
-        if (p.code != 0)
-            error(p.line, QStringLiteral("此处应为顶点 VERTEX"));
-        if (is(p, "SEQEND")) {
-            subs.push_back(seqendHandle());
-            break;
-        }
-        if (!is(p, "VERTEX"))
-            error(p.line, QStringLiteral("多段线缺少结束标记 SEQEND"));
-        collect(sub_);
-        Vertex v;
-        v.startWidth = r.has40 ? r.w40 : 0;
-        v.endWidth = r.has41 ? r.w41 : 0;
-        int vf = 0;
-        quint64 vh = 0;
-        KeptGroups own;
-        bool owned = false, inside = false, widths = false;
-        for (const Pair& q : sub_) {
-            switch (q.code) {
-            case 10: v.x = real(q); break;
-            case 20: v.y = real(q); break;
-            case 30:
-                v.z = real(q);
-                if (!is3d && v.z != d.elevation)
-                    own.push_back({30, keep(q, true)});
-                break;
-            case 40:
-                v.startWidth = real(q);
-                widths = true;
-                break;
-            case 41:
-                v.endWidth = real(q);
-                widths = true;
-                break;
-            case 42: v.bulge = real(q); break;
-            case 70: vf = int(integer(q)); break;
-            case 5: vh = handle(q); break;
-            case 100:
-            case 67: break;
-            case 102:
-                inside = q.value.trimmed().startsWith('{');
-                own.push_back({q.code, keep(q)});
-                break;
-            case 330:
-                if (!owned && !inside)
-                    owned = true; // the polyline, written anew
-                else
-                    own.push_back({q.code, keep(q)});
-                break;
-            case 8:
-                if (q.value != layer && name(q).compare(text({8, layer}), Qt::CaseInsensitive) != 0)
-                    own.push_back({q.code, keep(q)});
-                break;
-            default: own.push_back({q.code, keep(q)});
-            }
-        }
-        if (!is3d)
-            v.z = d.elevation;
-        subs.push_back(vh);
-        const bool fitted = (vf & 8) && (d.polyFlags & 4);
-        if (!own.empty()) {
-            std::vector<KeptRecord>& to = fitted ? fitParts : frameParts;
-            to.resize(fitted ? d.rare().fit.size() : d.v.size(), {"VERTEX", {}});
-            to.push_back({"VERTEX", std::move(own)});
-        }
-        if (!widths && (v.startWidth != 0 || v.endWidth != 0)) {
-            std::vector<bool>& to = fitted ? fitBare : frameBare;
-            to.resize(fitted ? d.rare().fit.size() : d.v.size());
-            to.push_back(true);
-        }
-        if (fitted) { // made by the spline fit: the curve, not the frame
-            d.rareMut().fit.push_back(v);
-            continue;
-        }
-        d.v.push_back(v);
-        d.rareMut().vertexFlags.push_back(is3d ? (vf & ~32) : vf);
-    }
-    if (!fitParts.empty() || !frameParts.empty()) {
-        fitParts.resize(d.rare().fit.size(), {"VERTEX", {}});
-        frameParts.resize(d.v.size(), {"VERTEX", {}});
-        fitParts.insert(fitParts.end(), frameParts.begin(), frameParts.end());
-        d.rareMut().foreignParts = std::move(fitParts);
-    }
-    if (!fitBare.empty() || !frameBare.empty()) {
-        fitBare.resize(d.rare().fit.size());
-        frameBare.resize(d.v.size());
-        fitBare.insert(fitBare.end(), frameBare.begin(), frameBare.end());
-        d.rareMut().bareWidths = std::move(fitBare);
-    }
-    keepSubHandles(d, subs);
 }
 
 // The ATTRIB records of a block reference and their end marker.

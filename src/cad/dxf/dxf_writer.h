@@ -209,8 +209,6 @@ private:
     }
     bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
-    void lwPolylineVertices(const Entity::Data& d);
-    void polylineVertices(Entity& e, bool paper);
     bool blockAttributes(Entity& e, bool paper);
     void imageClipBoundary(const EntityRare& rare);
     void regionBody(const Entity& e);

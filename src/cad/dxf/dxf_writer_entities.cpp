@@ -2,38 +2,6 @@
 
 namespace kelvor::cad::writing {
 
-namespace {
-
-// What a polyline's vertex kept, by where it is written: its reactors and
-// extension dictionary after its handle, its own layer, the groups that go
-// with AcDbEntity, and those of the vertex itself less its height.
-struct VertexParts {
-    KeptGroups app, common, own;
-    const KeptGroup *layer = nullptr, *z = nullptr;
-    bool empty() const { return app.empty() && common.empty() && own.empty() && !layer && !z; }
-};
-
-VertexParts vertexParts(const KeptGroups& kept)
-{
-    VertexParts out;
-    bool inside = false;
-    for (const KeptGroup& k : kept) {
-        if (inside || k.code == 102) {
-            inside = k.code == 102 ? k.value.trimmed().startsWith('{') : inside;
-            out.app.push_back(k);
-        } else if (k.code == 8) {
-            out.layer = &k;
-        } else if (k.code == 30) {
-            out.z = &k;
-        } else {
-            (dxf::isEntityCode(k.code) ? out.common : out.own).push_back(k);
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 void Writer::blocks()
 {
     lit(0, "SECTION");
@@ -218,14 +186,6 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     const Entity::Data& d = e.data();
     using dxf::Special;
     switch (s) {
-    case Special::LwPolylineVertices: lwPolylineVertices(d); break;
-    case Special::PolylineWidth:
-        if (e.kind() == EntityKind::Polyline2d && d.constWidth != 0) {
-            num(40, d.constWidth);
-            num(41, d.constWidth);
-        }
-        break;
-    case Special::PolylineVertices: polylineVertices(e, paper); return true;
     case Special::AttributesFollow:
         if (!d.rare().attribs.empty())
             integer(66, 1);
@@ -237,21 +197,6 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     case Special::None: break;
     }
     return false;
-}
-
-void Writer::lwPolylineVertices(const Entity::Data& d)
-{
-    const bool uniform = dxf::uniformWidth(d);
-    for (const Vertex& v : d.v) {
-        num(10, v.x);
-        num(20, v.y);
-        if (!uniform) {
-            num(40, v.startWidth);
-            num(41, v.endWidth);
-        }
-        if (v.bulge != 0)
-            num(42, v.bulge);
-    }
 }
 
 // The opening groups of a record that belongs to another (a VERTEX or
@@ -266,62 +211,6 @@ void Writer::partHead(const char* type, quint64 handle, quint64 owner, bool pape
     if (paper)
         integer(67, 1);
     str(8, layer);
-}
-
-// The extended data, then a spline fit's curve first (flag 8) and its frame,
-// as ezdxf and the program that made the format write them, then SEQEND.
-void Writer::polylineVertices(Entity& e, bool paper)
-{
-    const Entity::Data& d = e.data();
-    const EntityRare& rare = d.rare();
-    const bool is3d = e.kind() == EntityKind::Polyline3d;
-    xdata(e.GetXData(QString()));
-    const size_t fits = (d.polyFlags & 4) ? rare.fit.size() : 0;
-    // what each vertex held beside, while they are the vertices read
-    const bool partsKept = rare.foreignParts.size() == fits + d.v.size();
-    const bool bareKept = rare.bareWidths.size() == fits + d.v.size();
-    for (size_t i = 0; i < fits + d.v.size(); ++i) {
-        const bool fitted = i < fits;
-        const Vertex& v = fitted ? rare.fit[i] : d.v[i - fits];
-        const VertexParts own = partsKept ? vertexParts(rare.foreignParts[i].groups) : VertexParts();
-        double z = is3d ? v.z : d.elevation;
-        if (own.empty()) {
-            partHead("VERTEX", rare.subHandles[i], e.handleValue(), paper, e.Layer());
-        } else {
-            lit(0, "VERTEX");
-            hex(5, rare.subHandles[i]);
-            appGroups(own.app);
-            hex(330, e.handleValue());
-            lit(100, "AcDbEntity");
-            if (paper)
-                integer(67, 1);
-            if (own.layer)
-                bytes(8, own.layer->value);
-            else
-                str(8, e.Layer());
-            keptOfRecord(own.common);
-            if (own.z)
-                z = own.z->value.toDouble();
-        }
-        lit(100, "AcDbVertex");
-        lit(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
-        point(10, v.x, v.y, z);
-        // a vertex that gave no widths takes the polyline's while it has them
-        const bool bare = bareKept && rare.bareWidths[i] && v.startWidth == d.constWidth && v.endWidth == d.constWidth;
-        if (!is3d) {
-            if (v.startWidth != 0 && !bare)
-                num(40, v.startWidth);
-            if (v.endWidth != 0 && !bare)
-                num(41, v.endWidth);
-            if (v.bulge != 0)
-                num(42, v.bulge);
-        }
-        const size_t k = i - fits;
-        const int vf = fitted ? 8 : (k < rare.vertexFlags.size() ? rare.vertexFlags[k] : 0);
-        integer(70, is3d ? (vf | 32) : vf);
-        keptOfRecord(own.own);
-    }
-    partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
 }
 
 // The extended data, then the ATTRIB records as read and SEQEND; nothing

@@ -70,9 +70,6 @@ enum class Value : unsigned char {
 // in the writer.
 enum class Special : unsigned char {
     None,
-    LwPolylineVertices, // 10, 20, 40, 41, 42 per vertex
-    PolylineWidth,      // 40 and 41: the default widths of the vertices
-    PolylineVertices,   // the VERTEX records and their SEQEND
     AttributesFollow,   // 66: ATTRIB records follow
     BlockAttributes,    // the ATTRIB records and their SEQEND
     ImageDefinition,    // 340: the image's definition object
