@@ -346,3 +346,46 @@ TEST_F(KindPictures, PlanesPickedWhereDrawn)
         EXPECT_NEAR(boxes.maxY, ink.maxY, pixels) << c;
     }
 }
+
+// On a drawing the CAD program saved (the public example_2000.dxf), what is
+// ByBlock in its dimensions' blocks takes the dimension's colour: their
+// lines, arrowheads and texts are the cyan of their layer, where ezdxf
+// draws them white; their definition points alone stay white (Defpoints).
+TEST(KindPicturesCorpus, DimensionsInTheirLayersColour)
+{
+    const QString corpus = test::corpusFolder(QStringLiteral("dxf"));
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
+    std::unique_ptr<Document> doc = readDxf(QDir(corpus).filePath(QStringLiteral("example_2000.dxf")));
+    for (Layer& layer : doc->Layers().items())
+        layer.Lock = false; // the rest is hidden
+    Box dims;
+    for (Entity* e : doc->ModelSpace().entities()) {
+        const bool shown = e->dxfName() == QLatin1String("DIMENSION") && e->Layer() == QLatin1String("Tavolo 3");
+        e->setVisible(shown);
+        if (shown)
+            dims.add(e->box());
+    }
+    ASSERT_TRUE(dims.valid());
+    DrawingScene scene;
+    scene.setDocument(doc.get());
+    ViewTransform view;
+    view.width = view.height = kSide;
+    view.fit(dims);
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    scene.render(p, view);
+    p.end();
+    int ink = 0, cyan = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) <= 60)
+                continue;
+            ++ink;
+            cyan += qRed(c) < qGreen(c) / 2 && qRed(c) < qBlue(c) / 2 ? 1 : 0;
+        }
+    ASSERT_GT(ink, 0);
+    EXPECT_GT(double(cyan) / ink, 0.9) << cyan << " of " << ink;
+}
