@@ -162,19 +162,23 @@ TEST(CadDwgWindow, KeysTypedWhileItConvertsReachTheCommandLineOnceItOpens)
         GTEST_SKIP() << "node is not installed";
     const struct {
         const char* name;
-        bool fromMenu; // 打开, else as the program starts with it
-        QString keys;  // typed in one burst while it converts
+        bool fromMenu;  // 打开, else as the program starts with it
+        QString keys;   // typed in one burst while it converts
+        bool elsewhere; // at another window of the program
         bool opens;
         int lines; // in the drawing shown after it all
         int zooms; // ZOOM E's done
     } cases[] = {
-        {"opened from the menu", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r"), true, 2, 1},
-        {"opened as the program starts", false, QStringLiteral("PLINE\r1,1\r2,2\r\rZOOM\rE\r"), true, 2, 1},
-        {"Esc after the keys", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r\x1b"), false, 0, 0},
-        {"keys after Esc", true, QStringLiteral("ZOOM\r\x1bPLINE\r1,1\r2,2\r\r"), false, 1, 0},
+        {"opened from the menu", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r"), false, true, 2, 1},
+        {"opened as the program starts", false, QStringLiteral("PLINE\r1,1\r2,2\r\rZOOM\rE\r"), false, true, 2, 1},
+        {"Esc after the keys", true, QStringLiteral("ZOOM\rE\rPLINE\r1,1\r2,2\r\r\x1b"), false, false, 0, 0},
+        {"keys after Esc", true, QStringLiteral("ZOOM\r\x1bPLINE\r1,1\r2,2\r\r"), false, false, 1, 0},
+        {"Esc at another window", true, QStringLiteral("ZOOM\r\x1b"), true, false, 0, 0},
     };
     for (const auto& c : cases) {
         Host h;
+        QLineEdit toolbox;
+        toolbox.show();
         // converts once the test says so: the keys arrive while it works, however fast the machine
         const test::FakeConverter converter(h.home,
                                             "import { existsSync } from 'node:fs';\n"
@@ -199,7 +203,7 @@ TEST(CadDwgWindow, KeysTypedWhileItConvertsReachTheCommandLineOnceItOpens)
         QTimer typist;
         QObject::connect(&typist, &QTimer::timeout, [&] {
             if (turnsSinceTyped < 0 && h.win.view()->progressPanel() && h.win.view()->progressPanel()->isVisible()) {
-                test::postKeys(h.win.commandInput(), c.keys);
+                test::postKeys(c.elsewhere ? &toolbox : static_cast<QWidget*>(h.win.commandInput()), c.keys);
                 turnsSinceTyped = 0;
             } else if (turnsSinceTyped >= 0 && ++turnsSinceTyped == 3 && c.opens) {
                 test::writeFile(QDir(converter.folder).filePath(QStringLiteral("go")), "");
