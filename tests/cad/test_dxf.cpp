@@ -106,7 +106,7 @@ void buildSample(Document& d)
     p3->SetXData(south("720101"));
     Entity* ref1 = ms.InsertBlock({1000, 2000, 0}, QStringLiteral("ACDJTK6B"), 1, 1, 1, 0);
     ref1->setLayer(QStringLiteral("tk"));
-    ref1->data().rareMut().attribs.push_back({{100, "AcDbEntity"}, {8, "tk"}, {100, "AcDbText"}, {10, "1010"}, {20, "2010"},
+    ref1->data().rareMut().partsMut().attribs.push_back({{100, "AcDbEntity"}, {8, "tk"}, {100, "AcDbText"}, {10, "1010"}, {20, "2010"},
                                     {30, "0.0"}, {40, "2.5"}, {1, QStringLiteral("测区")}, {100, "AcDbAttribute"},
                                     {2, "NAME"}, {70, "0"}});
     ms.InsertBlock({3000, 2000, 0}, QStringLiteral("acdjtk6b"), 2, 2, 1, M_PI / 2)->SetXData(south("ACDJTK"));
@@ -114,9 +114,9 @@ void buildSample(Document& d)
     outline->setClosed(true);
     ms.AddRegion({outline}).front()->setLayer(QStringLiteral("ASSIST"));
     Entity* img = ms.AddRaster(QStringLiteral("d:\\images\\底图.tif"), {-100, -100, 0}, 50, 0);
-    img->data().rareMut().clipping = 1;
-    img->data().rareMut().clipType = 2;
-    img->data().rareMut().clip = {{-0.5, -0.5}, {0.2, -0.5}, {0.2, 0.3}, {-0.5, -0.5}};
+    img->data().rareMut().imageMut().clipping = 1;
+    img->data().rareMut().imageMut().clipType = 2;
+    img->data().rareMut().imageMut().clip = {{-0.5, -0.5}, {0.2, -0.5}, {0.2, 0.3}, {-0.5, -0.5}};
     for (int i = 0; i < 8; ++i) {
         Entity* t = ms.AddText(QStringLiteral("%1").arg(100.25 + i), {double(i) * 10, -20, 0}, 1.5);
         t->setLayer(QStringLiteral("ZBTZ"));
@@ -156,8 +156,8 @@ QStringList describe(Document& d)
                         .arg(x.placed().radius)
                         .arg(x.placed().startAngle, 0, 'g', 17)
                         .arg(x.placed().endAngle, 0, 'g', 17)
-                        .arg(x.rare().clip.size())
-                        .arg(x.rare().attribs.size());
+                        .arg(x.rare().image().clip.size())
+                        .arg(x.rare().parts().attribs.size());
         for (const Vertex& v : x.v)
             s += QStringLiteral(" [%1 %2 %3 b%4 w%5/%6]")
                      .arg(v.x, 0, 'g', 17)
@@ -885,13 +885,14 @@ TEST(CadDxf, R12DrawingReopensWithNothingLost)
             EXPECT_EQ(b->Layer(), a->Layer()) << where;
             EXPECT_EQ(b->Color(), a->Color()) << where;
             const EntityRare &ra = a->data().rare(), &rb = b->data().rare();
+            const RareParts &pa = ra.parts(), &pb = rb.parts();
             EXPECT_EQ(content(rb.foreignBody.unpacked()), content(ra.foreignBody.unpacked())) << where;
-            ASSERT_EQ(rb.foreignParts.size(), ra.foreignParts.size()) << where;
-            for (size_t k = 0; k < ra.foreignParts.size(); ++k)
-                EXPECT_EQ(content(rb.foreignParts[k].groups), content(ra.foreignParts[k].groups)) << where << " part " << k;
-            ASSERT_EQ(rb.attribs.size(), ra.attribs.size()) << where;
-            for (size_t k = 0; k < ra.attribs.size(); ++k)
-                EXPECT_EQ(content(rb.attribs[k]), content(ra.attribs[k])) << where << " attribute " << k;
+            ASSERT_EQ(pb.foreignParts.size(), pa.foreignParts.size()) << where;
+            for (size_t k = 0; k < pa.foreignParts.size(); ++k)
+                EXPECT_EQ(content(pb.foreignParts[k].groups), content(pa.foreignParts[k].groups)) << where << " part " << k;
+            ASSERT_EQ(pb.attribs.size(), pa.attribs.size()) << where;
+            for (size_t k = 0; k < pa.attribs.size(); ++k)
+                EXPECT_EQ(content(pb.attribs[k]), content(pa.attribs[k])) << where << " attribute " << k;
         }
     }
     for (const char* table : {"VIEW", "DIMSTYLE"}) {

@@ -198,7 +198,7 @@ TEST(RegionBody, AHoleIsTakenFromTheArea)
         const auto doc = readDxfBytes(input);
         Entity* region = doc->HandleToObject(QStringLiteral("2A"));
         EXPECT_NEAR(region->Area(), 96, 1e-12) << c.name;
-        const auto& loops = region->data().rare().regionLoops;
+        const auto& loops = region->data().rare().region().regionLoops;
         ASSERT_EQ(loops.size(), 2u) << c.name;
         EXPECT_NEAR(geom::outlineArea(loops[0]), 100, 1e-12) << c.name;
         EXPECT_NEAR(geom::outlineArea(loops[1]), -4, 1e-12) << c.name;

@@ -64,9 +64,9 @@ Entity* mesh(Block& b, const char* flags, const std::vector<std::vector<std::pai
         KeptRecord r{"VERTEX", {{8, "0"}}};
         for (const auto& [code, value] : v)
             r.groups.push_back({code, value});
-        e->data().rareMut().foreignParts.push_back(r);
+        e->data().rareMut().partsMut().foreignParts.push_back(r);
     }
-    e->data().rareMut().foreignParts.push_back(KeptRecord{"SEQEND", {{8, "0"}}});
+    e->data().rareMut().partsMut().foreignParts.push_back(KeptRecord{"SEQEND", {{8, "0"}}});
     b.document().entityChanged(e);
     return e;
 }
@@ -75,7 +75,7 @@ Entity* mesh(Block& b, const char* flags, const std::vector<std::vector<std::pai
 Points meshPlaces(const Entity& e)
 {
     Points out;
-    for (const KeptRecord& r : e.data().rare().foreignParts) {
+    for (const KeptRecord& r : e.data().rare().parts().foreignParts) {
         double x = 0, y = 0;
         int flags = 0;
         for (const KeptGroup& g : r.groups) {
@@ -334,7 +334,7 @@ const Kind kinds[] = {
      },
      [](const Entity& e) {
          Points out;
-         const auto& loop = e.data().rare().regionLoops.at(0);
+         const auto& loop = e.data().rare().region().regionLoops.at(0);
          for (size_t i = 0; i < loop.size(); ++i) {
              const Vertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
              out.push_back({a.x, a.y});
@@ -346,7 +346,7 @@ const Kind kinds[] = {
      false},
     {"image", [](Block& b) { return b.AddRaster(QStringLiteral("a.png"), {1, 1, 0}, 2, 0.2); },
      [](const Entity& e) {
-         const EntityRare& r = e.data().rare();
+         const RareImage& r = e.data().rare().image();
          const Pt2 o{e.data().v[0].x, e.data().v[0].y};
          return Points{o, {o.x + r.u.x * r.pixelsW, o.y + r.u.y * r.pixelsW},
                        {o.x + r.vv.x * r.pixelsH, o.y + r.vv.y * r.pixelsH}};
@@ -354,7 +354,7 @@ const Kind kinds[] = {
      true, 0, nullptr,
      [](const Entity& e) {
          // its insertion point and its frame's corners
-         const EntityRare& r = e.data().rare();
+         const RareImage& r = e.data().rare().image();
          const Pt2 o{e.data().v[0].x, e.data().v[0].y}, u{r.u.x * r.pixelsW, r.u.y * r.pixelsW},
                    v{r.vv.x * r.pixelsH, r.vv.y * r.pixelsH};
          return Snaps{{64, o}, {1, o}, {1, {o.x + u.x, o.y + u.y}}, {1, {o.x + u.x + v.x, o.y + u.y + v.y}},

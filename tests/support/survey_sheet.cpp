@@ -98,7 +98,7 @@ private:
         const double z = 10 + r_.in(0, 30);
         cad::Entity* e = ms_.InsertBlock({x, y, z}, QStringLiteral("gc200"), 1, 1, 1, 0);
         const QString value = QString::number(z, 'f', 2);
-        e->data().rareMut().attribs.push_back({{8, QStringLiteral("GCD")}, {100, QStringLiteral("AcDbText")},
+        e->data().rareMut().partsMut().attribs.push_back({{8, QStringLiteral("GCD")}, {100, QStringLiteral("AcDbText")},
                                                {10, QString::number(x + 0.8, 'f', 3)},
                                                {20, QString::number(y, 'f', 3)}, {30, value},
                                                {40, QStringLiteral("2")}, {1, value},

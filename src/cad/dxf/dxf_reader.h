@@ -95,7 +95,7 @@ private:
                 doc_->reserveHandle(s);
         }
         if (allKnown && !subs.empty())
-            d.rareMut().subHandles = subs;
+            d.rareMut().partsMut().subHandles = subs;
     }
     void keepTop(quint64 h)
     {

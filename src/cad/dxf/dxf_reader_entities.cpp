@@ -304,7 +304,7 @@ void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading
         if (integer(q) == 1)
             r.follows = true;
         break;
-    case Special::ImageDefinition: d.rareMut().imageDefHandle = handle(q); break;
+    case Special::ImageDefinition: d.rareMut().imageMut().imageDefHandle = handle(q); break;
     case Special::ImageClipBoundary: imageClipBoundary(q, d); break;
     case Special::RegionBody: d.rareMut().extra.push_back({q.code, text(q)}); break;
     case Special::None:
@@ -371,7 +371,7 @@ void Reader::blockAttributes(Entity::Data& d)
         }
         if (header_.preR13)
             dxf::foldElevation("ATTRIB", a);
-        d.rareMut().attribs.push_back(a);
+        d.rareMut().partsMut().attribs.push_back(a);
         subs.push_back(ah);
     }
     keepSubHandles(d, subs);
@@ -382,19 +382,19 @@ void Reader::blockAttributes(Entity::Data& d)
 void Reader::imageDefinition(Entity* e)
 {
     const EntityRare& rare = e->data().rare();
-    if (!rare.imageDefHandle)
+    if (!rare.image().imageDefHandle)
         return;
-    images_[rare.imageDefHandle].push_back(e);
-    doc_->reserveHandle(rare.imageDefHandle);
-    doc_->reserveHandle(rare.imageReactorHandle);
+    images_[rare.image().imageDefHandle].push_back(e);
+    doc_->reserveHandle(rare.image().imageDefHandle);
+    doc_->reserveHandle(rare.image().imageReactorHandle);
 }
 
 void Reader::imageClipBoundary(const Pair& q, Entity::Data& d)
 {
     if (q.code == 14)
-        d.rareMut().clip.push_back({real(q), 0});
-    else if (q.code == 24 && !d.rareMut().clip.empty())
-        d.rareMut().clip.back().y = real(q);
+        d.rareMut().imageMut().clip.push_back({real(q), 0});
+    else if (q.code == 24 && !d.rareMut().imageMut().clip.empty())
+        d.rareMut().imageMut().clip.back().y = real(q);
 }
 
 // The outline from the body's lines and arcs (other edge kinds: kept, not drawn).
@@ -407,8 +407,8 @@ void Reader::regionBody(Entity::Data& d)
         else if (g.code == 3 && !lines.isEmpty())
             lines.back() += g.value;
     }
-    d.rareMut().regionLoops = regionLoopsOf(lines);
-    for (const std::vector<Vertex>& loop : d.rare().regionLoops) {
+    d.rareMut().regionMut().regionLoops = regionLoopsOf(lines);
+    for (const std::vector<Vertex>& loop : d.rare().region().regionLoops) {
         Chain c;
         c.closed = true;
         c.pts.push_back({loop.front().x, loop.front().y});
@@ -417,7 +417,7 @@ void Reader::regionBody(Entity::Data& d)
             appendBulgeArc(c.pts, {a.x, a.y}, {b.x, b.y}, a.bulge);
         }
         c.pts.pop_back(); // back at the start
-        d.rareMut().regionShape.push_back(std::move(c));
+        d.rareMut().regionMut().regionShape.push_back(std::move(c));
     }
 }
 

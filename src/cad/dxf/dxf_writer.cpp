@@ -196,21 +196,21 @@ void Writer::allocate()
             auto& d = e->data();
             size_t subs = 0;
             if (e->kind() == EntityKind::Polyline2d || e->kind() == EntityKind::Polyline3d)
-                subs = d.v.size() + d.rare().fit.size() + 1;
+                subs = d.v.size() + d.rare().parts().fit.size() + 1;
             else if (e->kind() == EntityKind::Foreign)
-                subs = d.rare().foreignParts.size();
-            else if (e->kind() == EntityKind::BlockReference && !d.rare().attribs.empty())
-                subs = d.rare().attribs.size() + 1;
-            if (d.rare().subHandles.size() != subs) {
-                d.rareMut().subHandles.clear();
+                subs = d.rare().parts().foreignParts.size();
+            else if (e->kind() == EntityKind::BlockReference && !d.rare().parts().attribs.empty())
+                subs = d.rare().parts().attribs.size() + 1;
+            if (d.rare().parts().subHandles.size() != subs) {
+                d.rareMut().partsMut().subHandles.clear();
                 for (size_t i = 0; i < subs; ++i)
-                    d.rareMut().subHandles.push_back(doc_.newHandle());
+                    d.rareMut().partsMut().subHandles.push_back(doc_.newHandle());
             }
             if (e->kind() == EntityKind::RasterImage) {
-                if (!d.rare().imageDefHandle)
-                    d.rareMut().imageDefHandle = doc_.newHandle();
-                if (!d.rare().imageReactorHandle)
-                    d.rareMut().imageReactorHandle = doc_.newHandle();
+                if (!d.rare().image().imageDefHandle)
+                    d.rareMut().imageMut().imageDefHandle = doc_.newHandle();
+                if (!d.rare().image().imageReactorHandle)
+                    d.rareMut().imageMut().imageReactorHandle = doc_.newHandle();
                 images_.push_back(e);
             }
         }
@@ -253,7 +253,7 @@ void Writer::hold()
         held_.add(b.beginHandle);
         held_.add(b.endHandle);
         for (Entity* e : b.entities())
-            for (quint64 s : e->data().rare().subHandles)
+            for (quint64 s : e->data().rare().parts().subHandles)
                 held_.add(s);
     };
     blockHandles(doc_.ModelSpace());
@@ -263,8 +263,8 @@ void Writer::hold()
     for (Group* g : doc_.groups())
         held_.add(g->handle);
     for (Entity* e : images_) {
-        held_.add(e->data().rare().imageDefHandle);
-        held_.add(e->data().rare().imageReactorHandle);
+        held_.add(e->data().rare().image().imageDefHandle);
+        held_.add(e->data().rare().image().imageReactorHandle);
     }
     for (const KeptRecord& r : doc_.kept().objects)
         for (const KeptGroup& k : r.groups)

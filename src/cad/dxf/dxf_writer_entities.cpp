@@ -187,11 +187,11 @@ bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
     using dxf::Special;
     switch (s) {
     case Special::AttributesFollow:
-        if (!d.rare().attribs.empty())
+        if (!d.rare().parts().attribs.empty())
             integer(66, 1);
         break;
     case Special::BlockAttributes: return blockAttributes(e, paper);
-    case Special::ImageDefinition: hex(340, d.rare().imageDefHandle); break;
+    case Special::ImageDefinition: hex(340, d.rare().image().imageDefHandle); break;
     case Special::ImageClipBoundary: imageClipBoundary(d.rare()); break;
     case Special::RegionBody: regionBody(e); break;
     case Special::None: break;
@@ -218,36 +218,36 @@ void Writer::partHead(const char* type, quint64 handle, quint64 owner, bool pape
 bool Writer::blockAttributes(Entity& e, bool paper)
 {
     const EntityRare& rare = e.data().rare();
-    if (rare.attribs.empty())
+    if (rare.parts().attribs.empty())
         return false;
     xdata(e.GetXData(QString()));
-    for (size_t i = 0; i < rare.attribs.size(); ++i) {
+    for (size_t i = 0; i < rare.parts().attribs.size(); ++i) {
         lit(0, "ATTRIB");
-        hex(5, rare.subHandles[i]);
+        hex(5, rare.parts().subHandles[i]);
         hex(330, e.handleValue());
-        const std::vector<dxf::FormStep> form = laterForm("ATTRIB", rare.attribs[i]);
+        const std::vector<dxf::FormStep> form = laterForm("ATTRIB", rare.parts().attribs[i]);
         if (form.empty())
-            raw(rare.attribs[i]);
+            raw(rare.parts().attribs[i]);
         else
-            inForm(form, 0, rare.attribs[i], [this](const RawGroup& g) { str(g.code, g.value); });
+            inForm(form, 0, rare.parts().attribs[i], [this](const RawGroup& g) { str(g.code, g.value); });
     }
-    partHead("SEQEND", rare.subHandles.back(), e.handleValue(), paper, e.Layer());
+    partHead("SEQEND", rare.parts().subHandles.back(), e.handleValue(), paper, e.Layer());
     return true;
 }
 
 // Without a clip of its own, the whole picture.
 void Writer::imageClipBoundary(const EntityRare& rare)
 {
-    if (rare.clip.empty()) {
+    if (rare.image().clip.empty()) {
         integer(91, 2);
         num(14, -0.5);
         num(24, -0.5);
-        num(14, rare.pixelsW - 0.5);
-        num(24, rare.pixelsH - 0.5);
+        num(14, rare.image().pixelsW - 0.5);
+        num(24, rare.image().pixelsH - 0.5);
         return;
     }
-    integer(91, int(rare.clip.size()));
-    for (const Pt2& p : rare.clip) {
+    integer(91, int(rare.image().clip.size()));
+    for (const Pt2& p : rare.image().clip) {
         num(14, p.x);
         num(24, p.y);
     }
@@ -260,8 +260,8 @@ void Writer::regionBody(const Entity& e)
     const EntityRare& rare = e.data().rare();
     if (!rare.extra.empty())
         raw(rare.extra);
-    else if (!rare.regionLoops.empty())
-        raw(satGroups(regionBodyLines(rare.regionLoops)));
+    else if (!rare.region().regionLoops.empty())
+        raw(satGroups(regionBodyLines(rare.region().regionLoops)));
     else
         givenBody(e);
 }

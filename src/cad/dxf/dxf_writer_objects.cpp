@@ -162,11 +162,11 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     std::vector<Entity*> defs;
     std::set<quint64> seen;
     for (Entity* e : images_)
-        if (seen.insert(e->data().rare().imageDefHandle).second)
+        if (seen.insert(e->data().rare().image().imageDefHandle).second)
             defs.push_back(e);
     const KeptContent& kept = doc_.kept();
     for (Entity* e : defs) {
-        const quint64 def = e->data().rare().imageDefHandle;
+        const quint64 def = e->data().rare().image().imageDefHandle;
         if (auto name = kept.imageNames.find(def); name != kept.imageNames.end() && !name->second.isEmpty()) {
             bytes(3, name->second);
         } else {
@@ -179,21 +179,21 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     }
     for (Entity* e : defs) {
         const auto& d = e->data();
-        if (auto read = kept.imageDefs.find(d.rare().imageDefHandle); read != kept.imageDefs.end()) {
+        if (auto read = kept.imageDefs.find(d.rare().image().imageDefHandle); read != kept.imageDefs.end()) {
             keptImageDef(read->second, *e, imageDict);
             continue;
         }
         lit(0, "IMAGEDEF");
-        hex(5, d.rare().imageDefHandle);
+        hex(5, d.rare().image().imageDefHandle);
         lit(102, "{ACAD_REACTORS");
-        hex(330, d.rare().imageReactorHandle);
+        hex(330, d.rare().image().imageReactorHandle);
         lit(102, "}");
         hex(330, imageDict);
         lit(100, "AcDbRasterImageDef");
         integer(90, 0);
         str(1, d.placed().imageFile());
-        num(10, d.rare().pixelsW);
-        num(20, d.rare().pixelsH);
+        num(10, d.rare().image().pixelsW);
+        num(20, d.rare().image().pixelsH);
         num(11, 1);
         num(21, 1);
         integer(280, 1);
@@ -202,7 +202,7 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
     for (Entity* e : images_) {
         const auto& d = e->data();
         lit(0, "IMAGEDEF_REACTOR");
-        hex(5, d.rare().imageReactorHandle);
+        hex(5, d.rare().image().imageReactorHandle);
         hex(330, e->handleValue());
         lit(100, "AcDbRasterImageDefReactor");
         integer(90, 2);
@@ -216,11 +216,11 @@ void Writer::imageObjects(quint64 imageDict, quint64 root)
 // them) would leave readers a definition no one owns.
 void Writer::keptImageDef(const KeptRecord& read, const Entity& first, quint64 imageDict)
 {
-    const quint64 def = first.data().rare().imageDefHandle;
+    const quint64 def = first.data().rare().image().imageDefHandle;
     std::vector<quint64> reactors;
     for (Entity* e : images_)
-        if (e->data().rare().imageDefHandle == def)
-            reactors.push_back(e->data().rare().imageReactorHandle);
+        if (e->data().rare().image().imageDefHandle == def)
+            reactors.push_back(e->data().rare().image().imageReactorHandle);
     const KeptGroups groups = held_.heldOnly(read.groups);
     bytes(0, read.type);
     size_t i = 0;

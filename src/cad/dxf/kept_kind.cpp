@@ -116,7 +116,7 @@ void Reader::foreignParts(Entity::Data& d, const QByteArray& type)
                 sh = handle(q);
                 break;
             }
-        d.rareMut().foreignParts.push_back({keep(p, true), keptOf(sub_)});
+        d.rareMut().partsMut().foreignParts.push_back({keep(p, true), keptOf(sub_)});
         subs.push_back(sh);
         if (end)
             break;
@@ -124,7 +124,7 @@ void Reader::foreignParts(Entity::Data& d, const QByteArray& type)
     if (std::find(subs.begin(), subs.end(), quint64(0)) == subs.end()) {
         for (quint64 s : subs)
             doc_->reserveHandle(s);
-        d.rareMut().subHandles = subs;
+        d.rareMut().partsMut().subHandles = subs;
     }
 }
 
@@ -181,8 +181,8 @@ void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
     else // AcDbEntity is written with the common groups
         inForm(form, 1, rare.foreignBody.unpacked(), [this](const KeptGroup& k) { bytes(k.code, k.value); });
     xdata(e.GetXData(QString()));
-    for (size_t i = 0; i < rare.foreignParts.size(); ++i)
-        foreignPart(e, rare.foreignParts[i], rare.subHandles[i]);
+    for (size_t i = 0; i < rare.parts().foreignParts.size(); ++i)
+        foreignPart(e, rare.parts().foreignParts[i], rare.parts().subHandles[i]);
 }
 
 // A vertex's layer is its entity's; an attribute keeps its own.

@@ -191,32 +191,32 @@ void readVertices(EntityReading& r)
         const bool fitted = (vf & 8) && (d.polyFlags & 4);
         if (!own.empty()) {
             std::vector<KeptRecord>& to = fitted ? fitParts : frameParts;
-            to.resize(fitted ? d.rare().fit.size() : d.v.size(), {"VERTEX", {}});
+            to.resize(fitted ? d.rare().parts().fit.size() : d.v.size(), {"VERTEX", {}});
             to.push_back({"VERTEX", std::move(own)});
         }
         if (!widths && (v.startWidth != 0 || v.endWidth != 0)) {
             std::vector<bool>& to = fitted ? fitBare : frameBare;
-            to.resize(fitted ? d.rare().fit.size() : d.v.size());
+            to.resize(fitted ? d.rare().parts().fit.size() : d.v.size());
             to.push_back(true);
         }
         if (fitted) { // made by the spline fit: the curve, not the frame
-            d.rareMut().fit.push_back(v);
+            d.rareMut().partsMut().fit.push_back(v);
             continue;
         }
         d.v.push_back(v);
-        d.rareMut().vertexFlags.push_back(is3d ? (vf & ~32) : vf);
+        d.rareMut().partsMut().vertexFlags.push_back(is3d ? (vf & ~32) : vf);
     }
     if (!fitParts.empty() || !frameParts.empty()) {
-        fitParts.resize(d.rare().fit.size(), {"VERTEX", {}});
+        fitParts.resize(d.rare().parts().fit.size(), {"VERTEX", {}});
         frameParts.resize(d.v.size(), {"VERTEX", {}});
         fitParts.insert(fitParts.end(), frameParts.begin(), frameParts.end());
-        d.rareMut().foreignParts = std::move(fitParts);
+        d.rareMut().partsMut().foreignParts = std::move(fitParts);
     }
     if (!fitBare.empty() || !frameBare.empty()) {
-        fitBare.resize(d.rare().fit.size());
+        fitBare.resize(d.rare().parts().fit.size());
         frameBare.resize(d.v.size());
         fitBare.insert(fitBare.end(), frameBare.begin(), frameBare.end());
-        d.rareMut().bareWidths = std::move(fitBare);
+        d.rareMut().partsMut().bareWidths = std::move(fitBare);
     }
     r.keepSubHandles(subs);
 }
@@ -258,20 +258,20 @@ bool writeVertices(EntityWriting& w)
     const EntityRare& rare = d.rare();
     const bool is3d = e.kind() == EntityKind::Polyline3d;
     w.xdata();
-    const size_t fits = (d.polyFlags & 4) ? rare.fit.size() : 0;
+    const size_t fits = (d.polyFlags & 4) ? rare.parts().fit.size() : 0;
     // what each vertex held beside, while they are the vertices read
-    const bool partsKept = rare.foreignParts.size() == fits + d.v.size();
-    const bool bareKept = rare.bareWidths.size() == fits + d.v.size();
+    const bool partsKept = rare.parts().foreignParts.size() == fits + d.v.size();
+    const bool bareKept = rare.parts().bareWidths.size() == fits + d.v.size();
     for (size_t i = 0; i < fits + d.v.size(); ++i) {
         const bool fitted = i < fits;
-        const Vertex& v = fitted ? rare.fit[i] : d.v[i - fits];
-        const VertexParts own = partsKept ? vertexParts(rare.foreignParts[i].groups) : VertexParts();
+        const Vertex& v = fitted ? rare.parts().fit[i] : d.v[i - fits];
+        const VertexParts own = partsKept ? vertexParts(rare.parts().foreignParts[i].groups) : VertexParts();
         double z = is3d ? v.z : d.elevation;
         if (own.empty()) {
-            w.partHead("VERTEX", rare.subHandles[i]);
+            w.partHead("VERTEX", rare.parts().subHandles[i]);
         } else {
             w.lit(0, "VERTEX");
-            w.hex(5, rare.subHandles[i]);
+            w.hex(5, rare.parts().subHandles[i]);
             w.appGroups(own.app);
             w.hex(330, e.handleValue());
             w.lit(100, "AcDbEntity");
@@ -289,7 +289,7 @@ bool writeVertices(EntityWriting& w)
         w.lit(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
         w.point(10, v.x, v.y, z);
         // a vertex that gave no widths takes the polyline's while it has them
-        const bool bare = bareKept && rare.bareWidths[i] && v.startWidth == d.constWidth && v.endWidth == d.constWidth;
+        const bool bare = bareKept && rare.parts().bareWidths[i] && v.startWidth == d.constWidth && v.endWidth == d.constWidth;
         if (!is3d) {
             if (v.startWidth != 0 && !bare)
                 w.num(40, v.startWidth);
@@ -299,11 +299,11 @@ bool writeVertices(EntityWriting& w)
                 w.num(42, v.bulge);
         }
         const size_t k = i - fits;
-        const int vf = fitted ? 8 : (k < rare.vertexFlags.size() ? rare.vertexFlags[k] : 0);
+        const int vf = fitted ? 8 : (k < rare.parts().vertexFlags.size() ? rare.parts().vertexFlags[k] : 0);
         w.integer(70, is3d ? (vf | 32) : vf);
         w.keptOfRecord(own.own);
     }
-    w.partHead("SEQEND", rare.subHandles.back());
+    w.partHead("SEQEND", rare.parts().subHandles.back());
     return true;
 }
 
@@ -312,7 +312,7 @@ const Part kPolylineVertices{.after = readVertices, .write = writeVertices};
 
 bool splineFit(const Data& d)
 {
-    return d.rare().splineType && (d.polyFlags & 4);
+    return d.rare().parts().splineType && (d.polyFlags & 4);
 }
 
 KindGroups polyline(bool is3d)
@@ -323,7 +323,7 @@ KindGroups polyline(bool is3d)
                  : of<Value::ElevationPoint>(10, in<&Data::elevation>()),
             is3d ? readOnly(thickness()) : thickness(),
             is3d ? flags(70, in<&Data::polyFlags>(), -1, 8) : flags(70, in<&Data::polyFlags>(), ~8, 0),
-            when(of<Value::Int>(75, in<&EntityRare::splineType>()), splineFit), part(kPolylineWidth, 40, {41}),
+            when(of<Value::Int>(75, in<&RareParts::splineType>()), splineFit), part(kPolylineWidth, 40, {41}),
             part(kPolylineVertices, -1)});
 }
 

@@ -9,7 +9,8 @@ namespace kelvor::cad::dxf::rows {
 
 using Data = Entity::Data;
 
-// The field of a member of the data, of its placed part or of its rare part.
+// The field of a member of the data, of its placed part, of its rare part
+// or of one of the rare part's own.
 template <class C> struct PartOf;
 template <> struct PartOf<Data> {
     static Data& fill(Data& d) { return d; }
@@ -22,6 +23,14 @@ template <> struct PartOf<EntityPlaced> {
 template <> struct PartOf<EntityRare> {
     static EntityRare& fill(Data& d) { return d.rareMut(); }
     static const EntityRare& get(const Data& d) { return d.rare(); }
+};
+template <> struct PartOf<RareParts> {
+    static RareParts& fill(Data& d) { return d.rareMut().partsMut(); }
+    static const RareParts& get(const Data& d) { return d.rare().parts(); }
+};
+template <> struct PartOf<RareImage> {
+    static RareImage& fill(Data& d) { return d.rareMut().imageMut(); }
+    static const RareImage& get(const Data& d) { return d.rare().image(); }
 };
 
 template <class C, class T> C classOf(T C::*);

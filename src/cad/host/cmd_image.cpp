@@ -12,13 +12,13 @@ namespace {
 // A drawing point in the image's pixel coordinates (rows counted from the top).
 Pt2 toPixels(const Entity::Data& d, const Point& p)
 {
-    const double det = d.rare().u.x * d.rare().vv.y - d.rare().u.y * d.rare().vv.x;
+    const double det = d.rare().image().u.x * d.rare().image().vv.y - d.rare().image().u.y * d.rare().image().vv.x;
     if (std::abs(det) < 1e-300)
         return {0, 0};
     const double dx = p.x - d.v[0].x, dy = p.y - d.v[0].y;
-    const double a = (dx * d.rare().vv.y - dy * d.rare().vv.x) / det;
-    const double b = (d.rare().u.x * dy - d.rare().u.y * dx) / det;
-    return {a - 0.5, d.rare().pixelsH - b - 0.5};
+    const double a = (dx * d.rare().image().vv.y - dy * d.rare().image().vv.x) / det;
+    const double b = (d.rare().image().u.x * dy - d.rare().image().u.y * dx) / det;
+    return {a - 0.5, d.rare().image().pixelsH - b - 0.5};
 }
 
 void imageclipCommand(CommandInput& in)
@@ -43,7 +43,7 @@ void imageclipCommand(CommandInput& in)
     } else if (option == QLatin1String("Delete")) {
         e->setClipBoundary(1, {});
     } else {
-        if (!d.rare().clip.empty()) {
+        if (!d.rare().image().clip.empty()) {
             // a script may leave this question out; a person is asked it
             const QString prompt = QStringLiteral("是否删除旧边界？[否(N)/是(Y)] <是>:");
             const QStringList yesNo{QStringLiteral("Yes"), QStringLiteral("No")};

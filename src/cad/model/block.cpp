@@ -145,10 +145,11 @@ Entity* Block::copyOf(const Entity& src)
     *e->dat() = *src.dat();
     if (e->dat()->hasRare()) {
         EntityRare& r = e->dat()->rareMut();
-        r.subHandles.clear();
+        if (!r.parts().subHandles.empty())
+            r.partsMut().subHandles.clear();
         r.appGroups.clear(); // reactors and dictionaries belong to the original
-        r.imageDefHandle = 0;
-        r.imageReactorHandle = 0;
+        if (r.image().imageDefHandle || r.image().imageReactorHandle)
+            r.imageMut().imageDefHandle = r.imageMut().imageReactorHandle = 0;
     }
     doc_->entityChanged(e);
     return e;
@@ -306,9 +307,9 @@ std::vector<Entity*> Block::AddRegion(const std::vector<Entity*>& outlines)
     for (size_t k = 0; k < shapes.size(); ++k) {
         const Shape& s = shapes[k];
         Entity* e = create(EntityKind::Region);
-        e->dat()->rareMut().regionLoops = {loops[k]};
-        e->dat()->rareMut().regionShape = s;
-        e->dat()->rareMut().regionShape.front().closed = true;
+        e->dat()->rareMut().regionMut().regionLoops = {loops[k]};
+        e->dat()->rareMut().regionMut().regionShape = s;
+        e->dat()->rareMut().regionMut().regionShape.front().closed = true;
         doc_->entityChanged(e);
         out.push_back(e);
     }
@@ -326,9 +327,9 @@ Entity* Block::AddRaster(const QString& imageFile, const Point& p, double scale,
     auto& d = *e->dat();
     d.placedMut().imageFile() = imageFile;
     d.v[0] = {p.x, p.y, p.z};
-    d.rareMut().pixelsW = d.rareMut().pixelsH = 1;
-    d.rareMut().u = {scale * std::cos(rotation), scale * std::sin(rotation), 0};
-    d.rareMut().vv = {-scale * std::sin(rotation), scale * std::cos(rotation), 0};
+    d.rareMut().imageMut().pixelsW = d.rareMut().imageMut().pixelsH = 1;
+    d.rareMut().imageMut().u = {scale * std::cos(rotation), scale * std::sin(rotation), 0};
+    d.rareMut().imageMut().vv = {-scale * std::sin(rotation), scale * std::cos(rotation), 0};
     doc_->entityChanged(e);
     return e;
 }

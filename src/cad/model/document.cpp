@@ -506,10 +506,10 @@ void Document::settleHandseed(quint64 fileSeed)
         if (e->isErased())
             return;
         see(h);
-        for (quint64 s : e->data().rare().subHandles)
+        for (quint64 s : e->data().rare().parts().subHandles)
             see(s);
-        see(e->data().rare().imageDefHandle);
-        see(e->data().rare().imageReactorHandle);
+        see(e->data().rare().image().imageDefHandle);
+        see(e->data().rare().image().imageReactorHandle);
     });
     for (const Layer& l : layers_.items()) see(l.handle);
     for (const Linetype& l : linetypes_.items()) see(l.handle);

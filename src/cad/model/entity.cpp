@@ -53,16 +53,17 @@ void needFiniteData(const Entity::Data& d)
     if (!d.hasRare())
         return;
     const EntityRare& r = d.rare();
-    needFinite(r.fit);
-    needFinite({r.mtextWidth, r.pixelsW, r.pixelsH});
-    needFinite(r.u);
-    needFinite(r.vv);
-    for (const Pt2& q : r.clip)
+    needFinite(r.parts().fit);
+    const RareImage& im = r.image();
+    needFinite({r.mtextWidth, im.pixelsW, im.pixelsH});
+    needFinite(im.u);
+    needFinite(im.vv);
+    for (const Pt2& q : im.clip)
         needFinite({q.x, q.y});
-    for (const Chain& c : r.regionShape)
+    for (const Chain& c : r.region().regionShape)
         for (const Pt2& q : c.pts)
             needFinite({q.x, q.y});
-    for (const std::vector<Vertex>& loop : r.regionLoops)
+    for (const std::vector<Vertex>& loop : r.region().regionLoops)
         needFinite(loop);
 }
 

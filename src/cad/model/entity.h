@@ -314,47 +314,105 @@ void forEachFetched(const List& list, F f)
     }
 }
 
-// What few entities carry: old-style polyline parts, mtext boxes, attributes, images,
-// regions, groups kept as read. A drawing of many entities holds it only
-// where present.
-struct EntityRare {
+// A part of an entity's data held apart, made when first written; a copy
+// of the data copies it.
+template <class T>
+struct Owned {
+    std::unique_ptr<T> p;
+    Owned() = default;
+    Owned(const Owned& o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
+    Owned(Owned&&) noexcept = default;
+    Owned& operator=(const Owned& o)
+    {
+        p = o.p ? std::make_unique<T>(*o.p) : nullptr;
+        return *this;
+    }
+    Owned& operator=(Owned&&) noexcept = default;
+    const T& get() const
+    {
+        static const T none;
+        return p ? *p : none;
+    }
+    T& mut()
+    {
+        if (!p)
+            p = std::make_unique<T>();
+        return *p;
+    }
+};
+
+// The parts of an old-style polyline or a block reference: its vertices'
+// own values and its VERTEX/ATTRIB/SEQEND records.
+struct RareParts {
     std::vector<int> vertexFlags;  // old-style polylines: DXF 70 of each vertex (of the frame when spline-fit)
     std::vector<Vertex> fit;       // spline-fit polylines: the fit vertices (DXF vertex flag 8); v is the frame
     int splineType = 0;            // DXF 75 of a spline-fit polyline: 5 quadratic, 6 cubic
-    double mtextWidth = 0;
-    int attachment = 1;
-    bool bareCarets = false; // a text's file wrote a literal caret bare ("\\S1^2;"), not as "^ "
-    bool alignPointGiven = false; // a left-aligned text's file gave its alignment point (11) all the same
-    // the linetype as the file spelled it where that is not its record's
-    // spelling (BYBLOCK beside ByBlock), or ByLayer given: written so while
-    // the entity's linetype is the same
-    QString linetypeSpelled;
     std::vector<RawGroups> attribs;   // ATTRIB entities as read, less handle and owner
     std::vector<quint64> subHandles;  // handles of VERTEX/ATTRIB/SEQEND parts, kept stable
-    RawGroups extra;                  // kind-specific groups kept verbatim (region body, mtext extras)
-    // what else the entity's file gave that the model does not use
-    // (extrusion, true colour, transparency, plot style, material, an
-    // embedded object), in writing order
-    std::vector<KeptInPlace> kept;
-    // raster image
+    std::vector<KeptRecord> foreignParts; // an old-style polyline's: each VERTEX's groups the model does not use
+    // an old-style polyline's vertices (fit ones first) that gave no widths
+    // of their own, and so took the polyline's, while they are those read
+    std::vector<bool> bareWidths;
+};
+
+// A raster image's placement, display and clip.
+struct RareImage {
     Point u{1, 0, 0}, vv{0, 1, 0};
     double pixelsW = 0, pixelsH = 0;
     int imageDisplay = 7, clipping = 0, brightness = 50, contrast = 50, fade = 0, clipType = 1;
     std::vector<Pt2> clip;
     quint64 imageDefHandle = 0, imageReactorHandle = 0;
-    Shape regionShape; // a region's outline
+};
+
+// A region's outline.
+struct RareRegion {
+    Shape regionShape;
     std::vector<std::vector<Vertex>> regionLoops; // the same as bulged loops (counter-clockwise), when known
+};
+
+// What few entities carry: mtext boxes, groups kept as read, and apart
+// (each paid for only where present) old-style polyline parts,
+// attributes, images and regions. A drawing of many entities holds it
+// only where present; a hatch or a spline kept as read, only its own.
+struct EntityRare {
+    double mtextWidth = 0;
+    int attachment = 1;
+    bool bareCarets = false; // a text's file wrote a literal caret bare ("\\S1^2;"), not as "^ "
+    bool alignPointGiven = false; // a left-aligned text's file gave its alignment point (11) all the same
+    bool foreignSubclassed = true; // the file marked the common groups with 100 AcDbEntity
+    // the linetype as the file spelled it where that is not its record's
+    // spelling (BYBLOCK beside ByBlock), or ByLayer given: written so while
+    // the entity's linetype is the same
+    QString linetypeSpelled;
+    RawGroups extra;                  // kind-specific groups kept verbatim (region body, mtext extras)
+    // what else the entity's file gave that the model does not use
+    // (extrusion, true colour, transparency, plot style, material, an
+    // embedded object), in writing order
+    std::vector<KeptInPlace> kept;
     // reactors and extension dictionary (102 groups) as read; a copy has none
     KeptGroups appGroups;
     // a foreign kind: its type, the groups after the common ones (less
-    // extended data), its VERTEX/ATTRIB/SEQEND records less handle and owner
+    // extended data)
     QByteArray foreignType;
     PackedGroups foreignBody;
-    std::vector<KeptRecord> foreignParts; // an old-style polyline's: each VERTEX's groups the model does not use
-    // an old-style polyline's vertices (fit ones first) that gave no widths
-    // of their own, and so took the polyline's, while they are those read
-    std::vector<bool> bareWidths;
-    bool foreignSubclassed = true; // the file marked the common groups with 100 AcDbEntity
+
+    const RareParts& parts() const { return parts_.get(); }
+    RareParts& partsMut() { return parts_.mut(); }
+    const RareImage& image() const { return image_.get(); }
+    RareImage& imageMut() { return image_.mut(); }
+    const RareRegion& region() const { return region_.get(); }
+    RareRegion& regionMut() { return region_.mut(); }
+    // Its bytes and those of the parts it holds apart.
+    size_t bytes() const
+    {
+        return sizeof(EntityRare) + (parts_.p ? sizeof(RareParts) : 0) + (image_.p ? sizeof(RareImage) : 0)
+            + (region_.p ? sizeof(RareRegion) : 0);
+    }
+
+private:
+    Owned<RareParts> parts_;
+    Owned<RareImage> image_;
+    Owned<RareRegion> region_;
 };
 
 // What entities placed at one point carry: texts, block references,
@@ -408,17 +466,6 @@ struct Entity::Data {
 private:
     static const EntityRare& none();
     static const EntityPlaced& nowhere();
-    template <class T>
-    struct Owned { // a copy of the data copies its parts
-        std::unique_ptr<T> p;
-        Owned() = default;
-        Owned(const Owned& o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
-        Owned& operator=(const Owned& o)
-        {
-            p = o.p ? std::make_unique<T>(*o.p) : nullptr;
-            return *this;
-        }
-    };
     Owned<EntityRare> r_;
     Owned<EntityPlaced> p_;
 };
@@ -439,7 +486,8 @@ void needFiniteData(const Entity::Data& d);
 // The vertices a polyline runs through: a spline-fit one's fit, else its own.
 inline const std::vector<Vertex>& pathVertices(const Entity::Data& d)
 {
-    return d.rare().fit.empty() ? d.v : d.rare().fit;
+    const std::vector<Vertex>& fit = d.rare().parts().fit;
+    return fit.empty() ? d.v : fit;
 }
 
 } // namespace kelvor::cad

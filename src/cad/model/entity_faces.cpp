@@ -52,7 +52,7 @@ struct MeshVertex {
 std::vector<MeshVertex> meshVertices(const Entity::Data& d)
 {
     std::vector<MeshVertex> out;
-    for (const KeptRecord& r : d.rare().foreignParts) {
+    for (const KeptRecord& r : d.rare().parts().foreignParts) {
         if (r.type.trimmed() != "VERTEX")
             continue;
         MeshVertex v;
@@ -240,7 +240,7 @@ std::vector<Entity*> explodeMesh(const Entity& e, int&)
 // clear) stay as they are. Meshes take every transform.
 void transformMesh(EntityKind, Entity::Data& d, const Affine& t)
 {
-    for (KeptRecord& r : d.rareMut().foreignParts) {
+    for (KeptRecord& r : d.rareMut().partsMut().foreignParts) {
         if (r.type.trimmed() != "VERTEX" || !(int(first(r.groups, 70, 0)) & 64))
             continue;
         KeptGroups& g = r.groups;

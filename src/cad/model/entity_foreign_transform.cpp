@@ -561,14 +561,14 @@ void refitEllipse(KeptGroups& g, const Affine& t)
 
 bool kept::plainTakes(const PlainForm& form, const Entity::Data& d, const Affine& t)
 {
-    return d.rare().foreignParts.empty() && (form.uneven || t.even());
+    return d.rare().parts().foreignParts.empty() && (form.uneven || t.even());
 }
 
 // A hatch's walk must reach its end.
 bool kept::hatchTakes(const Entity::Data& d, const Affine& t)
 {
     KeptGroups copy = d.rare().foreignBody.unpacked();
-    return d.rare().foreignParts.empty() && transformHatch(copy, t);
+    return d.rare().parts().foreignParts.empty() && transformHatch(copy, t);
 }
 
 void kept::hatchTransform(EntityKind, Entity::Data& d, const Affine& t)

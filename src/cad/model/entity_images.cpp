@@ -15,7 +15,7 @@ namespace {
 Quad imageQuad(const Entity::Data& d)
 {
     const Pt2 o = p2(d.v[0]);
-    const Pt2 u{d.rare().u.x * d.rare().pixelsW, d.rare().u.y * d.rare().pixelsW}, v{d.rare().vv.x * d.rare().pixelsH, d.rare().vv.y * d.rare().pixelsH};
+    const Pt2 u{d.rare().image().u.x * d.rare().image().pixelsW, d.rare().image().u.y * d.rare().image().pixelsW}, v{d.rare().image().vv.x * d.rare().image().pixelsH, d.rare().image().vv.y * d.rare().image().pixelsH};
     return {o, Pt2{o.x + u.x, o.y + u.y}, Pt2{o.x + u.x + v.x, o.y + u.y + v.y}, Pt2{o.x + v.x, o.y + v.y}};
 }
 
@@ -35,7 +35,7 @@ Box imageBox(const Entity& e)
 void imageDraw(const Entity& e, DrawSink& s)
 {
     const Entity::Data& d = e.data();
-    const EntityRare& r = d.rare();
+    const RareImage& r = d.rare().image();
     auto at = [&](double a, double b) {
         return Pt2{d.v[0].x + r.u.x * a + r.vv.x * b, d.v[0].y + r.u.y * a + r.vv.y * b};
     };
@@ -74,8 +74,8 @@ void imageSnaps(const Entity& e, const geom::Curve* c, int osmode, SnapSink& out
 void imageTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     auto lin = [&](Point& p) { p = {t.a * p.x + t.b * p.y, t.c * p.x + t.d * p.y, p.z}; };
-    lin(d.rareMut().u);
-    lin(d.rareMut().vv);
+    lin(d.rareMut().imageMut().u);
+    lin(d.rareMut().imageMut().vv);
 }
 
 } // namespace
@@ -98,20 +98,20 @@ QString Entity::ImageFile() const
 std::vector<Pt2> Entity::ClipBoundary() const
 {
     need(kindHas(kind_, HasImage), "ClipBoundary");
-    return dat()->rare().clip;
+    return dat()->rare().image().clip;
 }
 
 bool Entity::ClippingEnabled() const
 {
     need(kindHas(kind_, HasImage), "ClippingEnabled");
-    return dat()->rare().clipping != 0;
+    return dat()->rare().image().clipping != 0;
 }
 
 void Entity::setClippingEnabled(bool on)
 {
     need(kindHas(kind_, HasImage), "setClippingEnabled");
     writable();
-    dat()->rareMut().clipping = on && !dat()->rareMut().clip.empty() ? 1 : 0;
+    dat()->rareMut().imageMut().clipping = on && !dat()->rareMut().imageMut().clip.empty() ? 1 : 0;
     changed();
 }
 
@@ -121,23 +121,23 @@ void Entity::setClipBoundary(int type, std::vector<Pt2> pixels)
     for (const Pt2& q : pixels)
         needFinite({q.x, q.y});
     writable();
-    dat()->rareMut().clipType = pixels.empty() ? 1 : type;
-    dat()->rareMut().clip = std::move(pixels);
-    dat()->rareMut().clipping = dat()->rareMut().clip.empty() ? 0 : 1;
+    dat()->rareMut().imageMut().clipType = pixels.empty() ? 1 : type;
+    dat()->rareMut().imageMut().clip = std::move(pixels);
+    dat()->rareMut().imageMut().clipping = dat()->rareMut().imageMut().clip.empty() ? 0 : 1;
     changed();
 }
 
 int Entity::ImageDisplay() const
 {
     need(kindHas(kind_, HasImage), "ImageDisplay");
-    return dat()->rare().imageDisplay;
+    return dat()->rare().image().imageDisplay;
 }
 
 void Entity::setImageDisplay(int flags)
 {
     need(kindHas(kind_, HasImage), "setImageDisplay");
     writable();
-    dat()->rareMut().imageDisplay = flags;
+    dat()->rareMut().imageMut().imageDisplay = flags;
     changed();
 }
 

@@ -82,8 +82,8 @@ void transformVertices(Entity::Data& d, const Affine& t)
 {
     const double widths = t.lengthScale();
     transformList(d.v, t, widths, t.reflects());
-    if (!d.rare().fit.empty())
-        transformList(d.rareMut().fit, t, widths, t.reflects());
+    if (!d.rare().parts().fit.empty())
+        transformList(d.rareMut().partsMut().fit, t, widths, t.reflects());
 }
 
 QByteArray groupReal(double v)

@@ -71,7 +71,7 @@ void polylineDraw(const Entity& e, DrawSink& s)
 // An uneven scale would bend its arcs into ellipses.
 bool flatPolylineTakes(const Entity::Data& d, const Affine& t)
 {
-    return t.even() || (!hasBulges(d.v) && !hasBulges(d.rare().fit));
+    return t.even() || (!hasBulges(d.v) && !hasBulges(d.rare().parts().fit));
 }
 
 void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
@@ -349,12 +349,12 @@ void Entity::setVertices(std::vector<Vertex> vertices)
         // every vertex takes the first one's flags; the parts get new handles
         // and lose what they kept as read
         const bool is3d = kind_ == EntityKind::Polyline3d;
-        const int vf = dat()->rare().vertexFlags.empty() ? (is3d ? 32 : 0) : dat()->rare().vertexFlags.front();
-        if (!dat()->rare().vertexFlags.empty() || is3d)
-            dat()->rareMut().vertexFlags.assign(vertices.size(), vf);
-        dat()->rareMut().subHandles.clear();
-        dat()->rareMut().foreignParts.clear();
-        dat()->rareMut().bareWidths.clear();
+        const int vf = dat()->rare().parts().vertexFlags.empty() ? (is3d ? 32 : 0) : dat()->rare().parts().vertexFlags.front();
+        if (!dat()->rare().parts().vertexFlags.empty() || is3d)
+            dat()->rareMut().partsMut().vertexFlags.assign(vertices.size(), vf);
+        dat()->rareMut().partsMut().subHandles.clear();
+        dat()->rareMut().partsMut().foreignParts.clear();
+        dat()->rareMut().partsMut().bareWidths.clear();
     }
     dat()->v = std::move(vertices);
     changed();
@@ -381,9 +381,9 @@ void Entity::setSplineFit(std::vector<Vertex> fit, int splineType)
     Data& d = *dat();
     for (Vertex& x : d.v)
         x.bulge = 0;
-    d.rareMut().fit = std::move(fit);
-    d.rareMut().splineType = splineType;
-    d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 | 16 : 16);
+    d.rareMut().partsMut().fit = std::move(fit);
+    d.rareMut().partsMut().splineType = splineType;
+    d.rareMut().partsMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 | 16 : 16);
     d.polyFlags = (d.polyFlags | 4) & ~2;
     changed();
 }
@@ -395,11 +395,11 @@ void Entity::Decurve()
     Data& d = *dat();
     for (Vertex& x : d.v)
         x.bulge = 0;
-    if (!d.rare().fit.empty()) {
-        d.rareMut().fit.clear();
-        d.rareMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 : 0);
+    if (!d.rare().parts().fit.empty()) {
+        d.rareMut().partsMut().fit.clear();
+        d.rareMut().partsMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 : 0);
     }
-    d.rareMut().splineType = 0;
+    d.rareMut().partsMut().splineType = 0;
     d.polyFlags &= ~(2 | 4);
     changed();
 }

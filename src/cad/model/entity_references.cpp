@@ -102,7 +102,7 @@ void referenceDraw(const Entity& e, DrawSink& s)
     if (const Block* def = e.owner() ? e.document().findBlock(d.placed().blockName()) : nullptr; def && !def->isModelSpace())
         s.reference(*def, insertTransform(d, def->Origin()));
     if (!s.nested())
-        for (const RawGroups& g : d.rare().attribs)
+        for (const RawGroups& g : d.rare().parts().attribs)
             drawAttribute(g, e.Layer(), s);
     if (s.blank())
         s.path({p2(d.v[0])}, false);
@@ -155,8 +155,8 @@ void referenceTransform(EntityKind, Entity::Data& d, const Affine& t)
         p.scale[0] = std::hypot(x.x, x.y);
         p.scale[1] = std::hypot(y.x, y.y) * (x.x * y.y - x.y * y.x < 0 ? -1 : 1);
     }
-    if (!d.rare().attribs.empty())
-        for (RawGroups& g : d.rareMut().attribs)
+    if (!d.rare().parts().attribs.empty())
+        for (RawGroups& g : d.rareMut().partsMut().attribs)
             transformAttribute(g, t);
 }
 
@@ -249,7 +249,7 @@ void Entity::setScaleFactors(double x, double y, double z)
 const std::vector<RawGroups>& Entity::attributes() const
 {
     need(kindHas(kind_, HasBlock), "GetAttributes");
-    return dat()->rare().attribs;
+    return dat()->rare().parts().attribs;
 }
 
 Affine insertTransform(const Entity::Data& d, const Point& origin)

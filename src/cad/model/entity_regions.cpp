@@ -14,17 +14,17 @@ namespace {
 
 Shape regionShape(const Entity& e)
 {
-    return e.data().rare().regionShape;
+    return e.data().rare().region().regionShape;
 }
 
 Box regionBox(const Entity& e)
 {
-    return shapeBox(e.data().rare().regionShape);
+    return shapeBox(e.data().rare().region().regionShape);
 }
 
 void regionDraw(const Entity& e, DrawSink& s)
 {
-    s.chains(e.data().rare().regionShape);
+    s.chains(e.data().rare().region().regionShape);
 }
 
 
@@ -32,7 +32,7 @@ void regionDraw(const Entity& e, DrawSink& s)
 // of other edges is not understood and does not move.
 bool regionTakes(const Entity::Data& d, const Affine& t)
 {
-    const auto& loops = d.rare().regionLoops;
+    const auto& loops = d.rare().region().regionLoops;
     return !loops.empty()
            && (t.even() || std::none_of(loops.begin(), loops.end(), [](const auto& l) { return hasBulges(l); }));
 }
@@ -40,10 +40,11 @@ bool regionTakes(const Entity::Data& d, const Affine& t)
 void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
 {
     EntityRare& r = d.rareMut();
-    for (Chain& c : r.regionShape)
+    RareRegion& g = r.regionMut();
+    for (Chain& c : g.regionShape)
         for (Pt2& p : c.pts)
             p = t.apply(p);
-    for (std::vector<Vertex>& loop : r.regionLoops)
+    for (std::vector<Vertex>& loop : g.regionLoops)
         for (Vertex& v : loop) {
             const Pt2 p = t.apply(Pt2{v.x, v.y});
             v.x = p.x;
@@ -52,7 +53,7 @@ void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
                 v.bulge = -v.bulge;
         }
     if (t.reflects()) // counter-clockwise again
-        for (std::vector<Vertex>& loop : r.regionLoops)
+        for (std::vector<Vertex>& loop : g.regionLoops)
             geom::reverseOutline(loop);
     r.extra.clear();
 }
@@ -61,7 +62,7 @@ void regionTransform(EntityKind, Entity::Data& d, const Affine& t)
 // its outline and is taken off); else by its outline.
 double regionArea(const Entity& e)
 {
-    const EntityRare& r = e.data().rare();
+    const RareRegion& r = e.data().rare().region();
     double a = 0;
     if (!r.regionLoops.empty()) {
         for (const std::vector<Vertex>& loop : r.regionLoops)

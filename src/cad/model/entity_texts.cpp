@@ -323,7 +323,7 @@ double Entity::Rotation() const
 {
     need(kindHas(kind_, HasRotation), "Rotation");
     if (kind_ == EntityKind::RasterImage)
-        return std::atan2(dat()->rare().u.y, dat()->rare().u.x);
+        return std::atan2(dat()->rare().image().u.y, dat()->rare().image().u.x);
     return dat()->placed().rotation;
 }
 

@@ -100,7 +100,7 @@ size_t stateBytes(const EntityState& s)
     const Entity::Data& d = s.data;
     size_t n = sizeof(EntityState) + d.v.capacity() * sizeof(Vertex) + (s.layer.capacity() + s.linetype.capacity()) * 2;
     if (d.hasRare())
-        n += sizeof(EntityRare);
+        n += d.rare().bytes();
     static const Entity::Data bare;
     if (&d.placed() != &bare.placed())
         n += sizeof(EntityPlaced);
@@ -183,7 +183,7 @@ size_t drawingBytes(Document& doc)
             const Entity::Data& d = e->data();
             n += sizeof(Entity) + sizeof(Entity::Data) + 64 + d.v.capacity() * sizeof(Vertex);
             if (d.hasRare())
-                n += sizeof(EntityRare);
+                n += d.rare().bytes();
             if (&d.placed() != &bare.placed())
                 n += sizeof(EntityPlaced);
         }
