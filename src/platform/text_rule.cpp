@@ -52,40 +52,77 @@ QByteArray encodeGbk(const QString& text)
     return out;
 }
 
+namespace {
+
+// Every byte pair of a lead byte (0x81 to 0xFE) and the byte after it, as
+// iconv decodes the pair alone; 0xFFFD where it is no GBK character. Made
+// once: a text of many Chinese characters is then read in one pass,
+// without a conversion call for each of them.
+class GbkPairs {
+public:
+    GbkPairs()
+    {
+        Iconv cv("UTF-16LE", "GBK");
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0; trail < 0x100; ++trail) {
+                char in[2] = {char(lead), char(trail)};
+                char16_t out[4];
+                char* inp = in;
+                size_t inLeft = 2;
+                char* outp = reinterpret_cast<char*>(out);
+                size_t outLeft = sizeof out;
+                iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
+                const bool one = iconv(cv.cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && inLeft == 0
+                    && sizeof out - outLeft == sizeof(char16_t);
+                pairs_[(lead - 0x81) * 0x100 + trail] = one ? out[0] : char16_t(0xFFFD);
+            }
+    }
+    char16_t at(unsigned char lead, unsigned char trail) const { return pairs_[(lead - 0x81) * 0x100 + trail]; }
+
+private:
+    char16_t pairs_[0x7E * 0x100];
+};
+
+const GbkPairs& gbkPairs()
+{
+    static const GbkPairs pairs;
+    return pairs;
+}
+
+// Decodes into out, which has room for a unit per byte; a byte that starts
+// no GBK character gives 0xFFFD (and the next byte is read anew), or with
+// `strict` ends the decode with false.
+bool decodeGbkInto(QByteArrayView bytes, char16_t* out, qsizetype& written, bool strict)
+{
+    const GbkPairs& pairs = gbkPairs();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
+    char16_t* o = out;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *o++ = c;
+            ++p;
+            continue;
+        }
+        const char16_t u = c == 0x80 || c == 0xFF || p + 1 >= end ? char16_t(0xFFFD) : pairs.at(c, p[1]);
+        if (u == 0xFFFD && strict)
+            return false;
+        *o++ = u;
+        p += u == 0xFFFD ? 1 : 2;
+    }
+    written = o - out;
+    return true;
+}
+
+} // namespace
+
 QString decodeGbk(const QByteArray& bytes)
 {
-    thread_local Iconv cv("UTF-8", "GBK");
-    QString out;
-    out.reserve(bytes.size());
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    QByteArray run;
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            out.append(QChar(c));
-            ++p;
-            continue;
-        }
-        if (c == 0x80 || c == 0xFF || p + 1 >= end) {
-            out.append(QChar(0xFFFD));
-            ++p;
-            continue;
-        }
-        char buf[8];
-        char* inp = const_cast<char*>(p);
-        size_t inLeft = 2;
-        char* outp = buf;
-        size_t outLeft = sizeof buf;
-        iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cv.cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) {
-            out.append(QChar(0xFFFD));
-            ++p;
-        } else {
-            out.append(QString::fromUtf8(buf, qsizetype(sizeof buf - outLeft)));
-            p += 2;
-        }
-    }
+    QString out(bytes.size(), Qt::Uninitialized);
+    qsizetype n = 0;
+    decodeGbkInto(bytes, reinterpret_cast<char16_t*>(out.data()), n, false);
+    out.truncate(n);
     return out;
 }
 
@@ -174,9 +211,11 @@ bool holdsControls(QStringView text)
 
 std::optional<QString> gbkText(QByteArrayView bytes)
 {
-    QString s = decodeGbk(bytes.toByteArray());
-    if (s.contains(QChar(0xFFFD)))
+    QString s(bytes.size(), Qt::Uninitialized);
+    qsizetype n = 0;
+    if (!decodeGbkInto(bytes, reinterpret_cast<char16_t*>(s.data()), n, true))
         return std::nullopt;
+    s.truncate(n);
     return s;
 }
 
