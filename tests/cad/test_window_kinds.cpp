@@ -265,6 +265,7 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
         const Measure& measure;
     } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
                  {"multileader", kLetters}, {"multileader_block", kLetters}, {"attrib_mirrored", kLetters},
+                 {"attrib_embedded", kLetters},
                  {"dimension_colours", kLetters}, {"text_tilted", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);

@@ -74,11 +74,18 @@ void drawDimension(const Entity& e, DrawSink& s)
 
 } // namespace
 
+// Its text's groups are those before its definition's own (where 71 is
+// its kind), and neither reach an embedded multi-line text (from 101 on).
 std::optional<TextLine> kept::attDefLine(const Entity& e, const QString* value)
 {
-    const KeptGroups g = e.data().rare().foreignBody.unpacked();
+    const KeptGroups all = e.data().rare().foreignBody.unpacked();
+    const auto end = std::find_if(all.begin(), all.end(), [](const KeptGroup& k) { return k.code == 101; });
+    const auto own = std::find_if(all.begin(), end, [](const KeptGroup& k) {
+        return k.code == 100 && k.value.trimmed() == "AcDbAttributeDefinition";
+    });
+    const KeptGroups g(all.begin(), own == end ? end : own), definition(own, end);
     QString tag;
-    for (const KeptGroup& k : g)
+    for (const KeptGroup& k : own == end ? g : definition)
         if (k.code == 2) {
             tag = decodeGbk(k.value.trimmed());
             break;
@@ -87,11 +94,12 @@ std::optional<TextLine> kept::attDefLine(const Entity& e, const QString* value)
     const double height = kept::first(g, 40, 0);
     if (tag.isEmpty() || at.empty() || !(height > 0))
         return std::nullopt;
-    const auto whole = [&g](int code) { return kept::wholeOf(kept::first(g, code, 0)).value_or(0); };
+    const auto whole = [](const KeptGroups& in, int code) { return kept::wholeOf(kept::first(in, code, 0)).value_or(0); };
     TextLine l = layText(value ? *value : tag, at[0], align.empty() ? at[0] : align[0], height, kept::first(g, 41, 1),
-                         kept::first(g, 50, 0) * kept::kDeg, kept::first(g, 51, 0) * kept::kDeg, whole(72), whole(74));
-    l.backward = whole(71) & 2;
-    l.upsideDown = whole(71) & 4;
+                         kept::first(g, 50, 0) * kept::kDeg, kept::first(g, 51, 0) * kept::kDeg, whole(g, 72),
+                         whole(own == end ? g : definition, 74));
+    l.backward = whole(g, 71) & 2;
+    l.upsideDown = whole(g, 71) & 4;
     return l;
 }
 

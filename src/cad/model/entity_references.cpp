@@ -51,18 +51,24 @@ Box referenceBox(const Entity& e)
 }
 
 // An attribute as read (its ATTRIB groups), drawn unless invisible, as a
-// text of those groups is: backward, upside down, in its own plane. What
-// an embedded multi-line text (from 101 on) holds is not read.
+// text of those groups is: backward, upside down, in its own plane. Its
+// text's flags (71, 72) are those before its attribute's own groups, where
+// 71 is its kind and 72 is unknown; what an embedded multi-line text (from
+// 101 on) holds is not read.
 void drawAttribute(const RawGroups& g, const QString& referenceLayer, DrawSink& s)
 {
     QString value, layer = referenceLayer;
     double x = 0, y = 0, z = 0, ax = 0, ay = 0, h = 0, rot = 0, wf = 1, obl = 0;
     Point extrusion{0, 0, 1};
     int flags = 0, ha = 0, va = 0, aci = ColorByLayer, generation = 0;
-    bool hasAlign = false;
+    bool hasAlign = false, attribute = false;
     for (const RawGroup& r : g) {
         if (r.code == 101)
             break;
+        if (r.code == 100 && r.value.trimmed() == QLatin1String("AcDbAttribute"))
+            attribute = true;
+        if (attribute && (r.code == 71 || r.code == 72))
+            continue;
         switch (r.code) {
         case 1: value = r.value; break;
         case 8: layer = r.value; break;
