@@ -2,7 +2,8 @@
 // The DXF reader: over the tagger's pairs (dxf_tagger.h), the header,
 // classes and the whole run in dxf_reader.cpp; the tables, blocks and
 // entities, and objects each in their own file (dxf_reader_tables.cpp,
-// dxf_reader_entities.cpp, dxf_reader_objects.cpp).
+// dxf_reader_entities.cpp, dxf_reader_objects.cpp); what one modelled kind
+// has of its own in its family's kind_*.cpp.
 #include "cad/dxf/dxf_tagger.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/region_body.h"
@@ -130,22 +131,11 @@ private:
         double ltscale = 1;
         int lineweight = -1;
     };
-    // What reading one entity notes beside its data, for its kind's own parts.
-    struct Reading {
-        const dxf::KindGroups& kind;
-        bool follows = false;
-    };
     size_t commonGroups(CommonValues& c);
     bool modelled(EntityKind& kind, size_t xstart);
     Entity* place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
-    void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r, EntityReading& own);
-    void readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r);
-    void afterGroups(dxf::Special s, Entity* e, Reading& r);
-    void blockAttributes(Entity::Data& d);
-    void imageDefinition(Entity* e);
-    void imageClipBoundary(const Pair& q, Entity::Data& d);
-    void regionBody(Entity::Data& d);
-    void regionsFromBinary();
+    void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, EntityReading& own);
+    void regionsFromBinary(); // in kind_regions.cpp
     struct KeptCommon {
         quint64 handle = 0;
         bool handleEmpty = false, paper = false, visible = true, follows = false;

@@ -1,8 +1,5 @@
 #include "cad/dxf/dxf_reader.h"
 
-#include "cad/dxf/acis_text.h"
-
-#include <set>
 
 namespace kelvor::cad::reading {
 
@@ -112,55 +109,49 @@ bool Reader::entity(const Pair& start, Block& target)
         return foreign(start, target, std::move(app));
     Entity* e = place(target, *kind, common, std::move(app));
     Entity::Data& d = e->data();
-    Reading r{dxf::kindGroups(*kind)};
-    EntityReading own(*this, *e, r.kind, start, xstart);
+    const dxf::KindGroups& rows = dxf::kindGroups(*kind);
+    EntityReading own(*this, *e, rows, start, xstart);
     int after = -1;        // the row of the group read last
     bool inKind = false;   // past the common groups, in the kind's own
     std::optional<double> elevation;
     for (size_t i = 0; i < xstart; ++i) {
         const Pair& q = g_[i];
-        if (const dxf::Group* g = r.kind.of(q.code)) {
-            readGroup(*g, q, d, r, own);
-            after = r.kind.row[size_t(q.code)];
+        if (const dxf::Group* g = rows.of(q.code)) {
+            readGroup(*g, q, d, own);
+            after = rows.row[size_t(q.code)];
             inKind = true;
         } else if (q.code == 101) {
             // an embedded object repeats the kind's codes with meanings of
             // its own: kept whole, never read as the entity's, and written
             // after all of them
             for (; i < xstart; ++i)
-                d.rareMut().kept.push_back({int(r.kind.groups.size()) - 1, {g_[i].code, keep(g_[i])}});
+                d.rareMut().kept.push_back({int(rows.groups.size()) - 1, {g_[i].code, keep(g_[i])}});
         } else if (q.code == 100) {
             if (!is(q, "AcDbEntity")) {
                 inKind = true;
-                after = markerRow(r.kind, q.value.trimmed(), after);
+                after = markerRow(rows, q.value.trimmed(), after);
             }
         } else if (dxf::commonGroupOf(q.code) || (q.code == 330 && !inKind)) {
             // read with the common groups
-        } else if (q.code == 38 && header_.preR13 && r.kind.elevationAlone) {
+        } else if (q.code == 38 && header_.preR13 && rows.elevationAlone) {
             elevation = real(q);
-        } else if (r.kind.rest >= 0 && inKind) {
-            const dxf::Group& rest = r.kind.groups[size_t(r.kind.rest)];
-            if (rest.part)
-                rest.part->read(own, q);
-            else
-                readSpecial(rest.special, q, d, r);
+        } else if (rows.rest >= 0 && inKind) {
+            rows.groups[size_t(rows.rest)].part->read(own, q);
         } else {
             d.rareMut().kept.push_back({after, {q.code, keep(q)}});
         }
     }
     XData x = xdataFrom(g_, xstart);
-    if (d.v.size() < r.kind.minVertices)
-        d.v.resize(r.kind.minVertices);
+    if (d.v.size() < rows.minVertices)
+        d.v.resize(rows.minVertices);
     if (elevation)
         elevate(d, *elevation);
     if (d.hasRare() && !d.rare().kept.empty())
         std::stable_sort(d.rareMut().kept.begin(), d.rareMut().kept.end(),
                          [](const KeptInPlace& a, const KeptInPlace& b) { return a.after < b.after; });
-    for (const dxf::Group& g : r.kind.groups)
+    for (const dxf::Group& g : rows.groups)
         if (g.part && g.part->after)
             g.part->after(own);
-        else if (g.value() == dxf::Value::Special)
-            afterGroups(g.special, e, r);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
         pendingXData_.push_back(e);
@@ -249,7 +240,7 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
 
 // Inlined into the loop over an entity's groups, as it was before its rows
 // were typed: out of line it costs about a tenth of that loop.
-[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, Reading& r,
+[[gnu::always_inline]] inline void Reader::readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d,
                                                      EntityReading& own)
 {
     using dxf::Value;
@@ -287,50 +278,9 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
         d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, tags_.left() / 12)));
         break;
     case Value::Special:
-        if (g.part)
+        if (g.part->read)
             g.part->read(own, q);
-        else
-            readSpecial(g.special, q, d, r);
         break;
-    }
-}
-
-// A group of what only one kind has.
-void Reader::readSpecial(dxf::Special s, const Pair& q, Entity::Data& d, Reading& r)
-{
-    using dxf::Special;
-    switch (s) {
-    case Special::AttributesFollow:
-        if (integer(q) == 1)
-            r.follows = true;
-        break;
-    case Special::ImageDefinition: d.rareMut().imageMut().imageDefHandle = handle(q); break;
-    case Special::ImageClipBoundary: imageClipBoundary(q, d); break;
-    case Special::RegionBody: d.rareMut().extra.push_back({q.code, text(q)}); break;
-    case Special::None:
-    case Special::BlockAttributes:
-        break;
-    }
-}
-
-// What only one kind has, once its groups are read.
-void Reader::afterGroups(dxf::Special s, Entity* e, Reading& r)
-{
-    Entity::Data& d = e->data();
-    using dxf::Special;
-    switch (s) {
-    case Special::BlockAttributes:
-        if (r.follows)
-            blockAttributes(d);
-        break;
-    case Special::ImageDefinition: imageDefinition(e); break;
-    case Special::RegionBody:
-        if (d.hasRare() && !d.rare().extra.empty())
-            regionBody(d);
-        else
-            bodilessRegions_.push_back(e);
-        break;
-    default: break;
     }
 }
 
@@ -346,99 +296,6 @@ void noteCarets(QByteArrayView v, Entity::Data& d)
         if (n < '@' || n > '_')
             d.rareMut().bareCarets = true;
     }
-}
-
-// The ATTRIB records of a block reference and their end marker.
-void Reader::blockAttributes(Entity::Data& d)
-{
-    std::vector<quint64> subs;
-    while (true) {
-        Pair p = must();
-        if (is(p, "SEQEND")) {
-            subs.push_back(seqendHandle());
-            break;
-        }
-        if (!is(p, "ATTRIB"))
-            error(p.line, QStringLiteral("块参照的属性缺少结束标记 SEQEND"));
-        collect(sub_);
-        RawGroups a;
-        quint64 ah = 0;
-        for (const Pair& q : sub_) {
-            if (q.code == 5)
-                ah = handle(q);
-            else if (q.code != 330)
-                a.push_back({q.code, text(q)});
-        }
-        if (header_.preR13)
-            dxf::foldElevation("ATTRIB", a);
-        d.rareMut().partsMut().attribs.push_back(a);
-        subs.push_back(ah);
-    }
-    keepSubHandles(d, subs);
-}
-
-// The image's definition and reactor objects are read later, in the
-// objects section: their handles are kept for them.
-void Reader::imageDefinition(Entity* e)
-{
-    const EntityRare& rare = e->data().rare();
-    if (!rare.image().imageDefHandle)
-        return;
-    images_[rare.image().imageDefHandle].push_back(e);
-    doc_->reserveHandle(rare.image().imageDefHandle);
-    doc_->reserveHandle(rare.image().imageReactorHandle);
-}
-
-void Reader::imageClipBoundary(const Pair& q, Entity::Data& d)
-{
-    if (q.code == 14)
-        d.rareMut().imageMut().clip.push_back({real(q), 0});
-    else if (q.code == 24 && !d.rareMut().imageMut().clip.empty())
-        d.rareMut().imageMut().clip.back().y = real(q);
-}
-
-// The outline from the body's lines and arcs (other edge kinds: kept, not drawn).
-void Reader::regionBody(Entity::Data& d)
-{
-    QStringList lines;
-    for (const RawGroup& g : d.rare().extra) {
-        if (g.code == 1)
-            lines << g.value;
-        else if (g.code == 3 && !lines.isEmpty())
-            lines.back() += g.value;
-    }
-    d.rareMut().regionMut().regionLoops = regionLoopsOf(lines);
-    for (const std::vector<Vertex>& loop : d.rare().region().regionLoops) {
-        Chain c;
-        c.closed = true;
-        c.pts.push_back({loop.front().x, loop.front().y});
-        for (size_t i = 0; i < loop.size(); ++i) {
-            const Vertex &a = loop[i], &b = loop[(i + 1) % loop.size()];
-            appendBulgeArc(c.pts, {a.x, a.y}, {b.x, b.y}, a.bulge);
-        }
-        c.pts.pop_back(); // back at the start
-        d.rareMut().regionMut().regionShape.push_back(std::move(c));
-    }
-}
-
-// Regions whose bodies the file gave in binary: a body that reads as text
-// is held in its region as a text file's is, and leaves the section, so
-// the region is drawn, measured and saved as one read from text.
-void Reader::regionsFromBinary()
-{
-    const std::map<quint64, QStringList> bodies = satBodiesOf(doc_->kept().bodies);
-    std::set<quint64> taken;
-    for (Entity* e : bodilessRegions_) {
-        const auto it = bodies.find(e->handleValue());
-        if (it == bodies.end())
-            continue;
-        e->data().rareMut().extra = satGroups(it->second);
-        regionBody(e->data());
-        doc_->entityChanged(e); // its box, measured when it was read, grows an outline
-        taken.insert(it->first);
-    }
-    if (!taken.empty())
-        doc_->kept().bodies = withoutBodiesOf(doc_->kept().bodies, taken);
 }
 
 } // namespace kelvor::cad::reading

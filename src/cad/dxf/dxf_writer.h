@@ -2,7 +2,8 @@
 // The DXF writer: over the tag writer (dxf_tag_writer.h), the handles, the
 // header and classes and the whole run in dxf_writer.cpp; the tables,
 // blocks and entities, and objects each in their own file
-// (dxf_writer_tables.cpp, dxf_writer_entities.cpp, dxf_writer_objects.cpp).
+// (dxf_writer_tables.cpp, dxf_writer_entities.cpp, dxf_writer_objects.cpp);
+// what one modelled kind has of its own in its family's kind_*.cpp.
 #include "cad/dxf/dxf.h"
 
 #include "cad/dxf/acis_text.h"
@@ -207,11 +208,7 @@ private:
         else
             num(g.code, v);
     }
-    bool writeSpecial(dxf::Special s, Entity& e, bool paper);
     void partHead(const char* type, quint64 handle, quint64 owner, bool paper, const QString& layer);
-    bool blockAttributes(Entity& e, bool paper);
-    void imageClipBoundary(const EntityRare& rare);
-    void regionBody(const Entity& e);
     bool givenBody(const Entity& e);
     void keptEntity(Entity& e, quint64 owner, bool paper);
     void foreignBody(const Entity& e);

@@ -170,31 +170,10 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
     case Value::ElevationPoint: point(g.code, 0, 0, *g.field<Value::ElevationPoint>().get(d)); break;
     case Value::OriginPoint: point(g.code, 0, 0, 0); break;
     case Value::VertexCount: integer(g.code, int(d.v.size())); break;
-    case Value::Special:
-        if (g.part) {
-            EntityWriting own(*this, e, paper);
-            return g.part->write && g.part->write(own);
-        }
-        return writeSpecial(g.special, e, paper);
+    case Value::Special: {
+        EntityWriting own(*this, e, paper);
+        return g.part->write && g.part->write(own);
     }
-    return false;
-}
-
-// What only one kind has; true when it wrote the extended data.
-bool Writer::writeSpecial(dxf::Special s, Entity& e, bool paper)
-{
-    const Entity::Data& d = e.data();
-    using dxf::Special;
-    switch (s) {
-    case Special::AttributesFollow:
-        if (!d.rare().parts().attribs.empty())
-            integer(66, 1);
-        break;
-    case Special::BlockAttributes: return blockAttributes(e, paper);
-    case Special::ImageDefinition: hex(340, d.rare().image().imageDefHandle); break;
-    case Special::ImageClipBoundary: imageClipBoundary(d.rare()); break;
-    case Special::RegionBody: regionBody(e); break;
-    case Special::None: break;
     }
     return false;
 }
@@ -211,59 +190,6 @@ void Writer::partHead(const char* type, quint64 handle, quint64 owner, bool pape
     if (paper)
         integer(67, 1);
     str(8, layer);
-}
-
-// The extended data, then the ATTRIB records as read and SEQEND; nothing
-// for a reference without attributes.
-bool Writer::blockAttributes(Entity& e, bool paper)
-{
-    const EntityRare& rare = e.data().rare();
-    if (rare.parts().attribs.empty())
-        return false;
-    xdata(e.GetXData(QString()));
-    for (size_t i = 0; i < rare.parts().attribs.size(); ++i) {
-        lit(0, "ATTRIB");
-        hex(5, rare.parts().subHandles[i]);
-        hex(330, e.handleValue());
-        const std::vector<dxf::FormStep> form = laterForm("ATTRIB", rare.parts().attribs[i]);
-        if (form.empty())
-            raw(rare.parts().attribs[i]);
-        else
-            inForm(form, 0, rare.parts().attribs[i], [this](const RawGroup& g) { str(g.code, g.value); });
-    }
-    partHead("SEQEND", rare.parts().subHandles.back(), e.handleValue(), paper, e.Layer());
-    return true;
-}
-
-// Without a clip of its own, the whole picture.
-void Writer::imageClipBoundary(const EntityRare& rare)
-{
-    if (rare.image().clip.empty()) {
-        integer(91, 2);
-        num(14, -0.5);
-        num(24, -0.5);
-        num(14, rare.image().pixelsW - 0.5);
-        num(24, rare.image().pixelsH - 0.5);
-        return;
-    }
-    integer(91, int(rare.image().clip.size()));
-    for (const Pt2& p : rare.image().clip) {
-        num(14, p.x);
-        num(24, p.y);
-    }
-}
-
-// The body as read, made from the outline, or given back from the binary
-// form the file gave.
-void Writer::regionBody(const Entity& e)
-{
-    const EntityRare& rare = e.data().rare();
-    if (!rare.extra.empty())
-        raw(rare.extra);
-    else if (!rare.region().regionLoops.empty())
-        raw(satGroups(regionBodyLines(rare.region().regionLoops)));
-    else
-        givenBody(e);
 }
 
 // Writes the entity's body given in binary as text; false when it has none

@@ -4,19 +4,6 @@
 
 namespace kelvor::cad::dxf {
 
-bool aligned(const Entity::Data& d)
-{
-    return d.placed().hAlign != 0 || d.placed().vAlign != 0;
-}
-
-bool uniformWidth(const Entity::Data& d)
-{
-    for (const Vertex& v : d.v)
-        if (v.startWidth != d.constWidth || v.endWidth != d.constWidth)
-            return false;
-    return true;
-}
-
 // The families, each adding the descriptions of its own file: the one list.
 void addCurveGroups(KindGroupsTable&), addTextGroups(KindGroupsTable&), addPolylineGroups(KindGroupsTable&),
     addReferenceGroups(KindGroupsTable&), addRegionGroups(KindGroupsTable&), addImageGroups(KindGroupsTable&);

@@ -63,18 +63,7 @@ enum class Value : unsigned char {
     ElevationPoint, // a point group of which only z (the elevation) counts
     OriginPoint,   // as ElevationPoint, written as 0,0,0
     VertexCount,   // the vertex count: a hint when read
-    Special,       // what only this kind has, done by a function named after it
-};
-
-// The kind-specific parts, each a function of that name in the reader and
-// in the writer.
-enum class Special : unsigned char {
-    None,
-    AttributesFollow,   // 66: ATTRIB records follow
-    BlockAttributes,    // the ATTRIB records and their SEQEND
-    ImageDefinition,    // 340: the image's definition object
-    ImageClipBoundary,  // 91, 14, 24
-    RegionBody,         // 1 and 3: the body's lines
+    Special,       // what only this kind has, done by its Part
 };
 
 // What only one kind has, read and written by functions of its kind's file
@@ -180,7 +169,6 @@ public:
     bool readOnly = false;        // read, never written
     int mask = -1, bits = 0;      // Int: written as (value & mask) | bits
     const char* marker = nullptr; // Marker: the subclass name
-    Special special = Special::None;
     const Part* part = nullptr;   // Special: done by its kind's file
     std::vector<int> also;        // Special: the further codes it reads
     bool rest = false;            // Special: takes every group no other row takes
@@ -266,12 +254,6 @@ void foldElevation(QByteArrayView type, Groups& g)
             z->value = elevation;
     }
 }
-
-// A text aligned otherwise than left, whose alignment point counts.
-bool aligned(const Entity::Data& d);
-
-// A lightweight polyline whose every vertex has its constant width.
-bool uniformWidth(const Entity::Data& d);
 
 // The component (0 x, 1 y, 2 z) a code gives of a point group.
 inline int pointComponent(const Group& g, int code)

@@ -13,6 +13,15 @@ using namespace rows;
 using namespace reading;
 using writing::EntityWriting;
 
+// A lightweight polyline whose every vertex has its constant width.
+bool uniformWidth(const Data& d)
+{
+    for (const Vertex& v : d.v)
+        if (v.startWidth != d.constWidth || v.endWidth != d.constWidth)
+            return false;
+    return true;
+}
+
 // Notes while a lightweight polyline's groups are read.
 bool& widthsSeen(EntityReading& r)
 {

@@ -108,14 +108,6 @@ inline Group flags(int code, Access<int> field, int mask, int bits)
     return g;
 }
 
-inline Group special(Special s, int code, std::initializer_list<int> also = {})
-{
-    Group g = of<Value::Special>(code);
-    g.special = s;
-    g.also = also;
-    return g;
-}
-
 // What only this kind has, done by `p`; `code` -1 for a part no group
 // starts (the records that follow the entity).
 inline Group part(const Part& p, int code, std::initializer_list<int> also = {})

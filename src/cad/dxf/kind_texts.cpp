@@ -13,6 +13,12 @@ using reading::EntityReading;
 using reading::Pair;
 using writing::EntityWriting;
 
+// A text aligned otherwise than left, whose alignment point counts.
+bool aligned(const Data& d)
+{
+    return d.placed().hAlign != 0 || d.placed().vAlign != 0;
+}
+
 bool alignPointWritten(const Data& d)
 {
     return aligned(d) || (d.hasRare() && d.rare().alignPointGiven);
