@@ -132,7 +132,6 @@ private:
         int lineweight = -1;
     };
     size_t commonGroups(CommonValues& c);
-    bool modelled(EntityKind& kind, size_t xstart);
     Entity* place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app);
     void readGroup(const dxf::Group& g, const Pair& q, Entity::Data& d, EntityReading& own);
     void regionsFromBinary(); // in kind_regions.cpp

@@ -105,7 +105,7 @@ bool Reader::entity(const Pair& start, Block& target)
         return foreign(start, target, std::move(app));
     CommonValues common;
     const size_t xstart = commonGroups(common); // where the extended data starts
-    if (!modelled(*kind, xstart))
+    if (const auto takes = dxf::kindGroups(*kind).modelled; takes && !takes({g_.data(), xstart}, *kind))
         return foreign(start, target, std::move(app));
     Entity* e = place(target, *kind, common, std::move(app));
     Entity::Data& d = e->data();
@@ -198,27 +198,6 @@ size_t Reader::commonGroups(CommonValues& c)
         }
     }
     return g_.size();
-}
-
-// False for what the host keeps as read although its type is modelled
-// (meshes, arrays of block references); a 3D polyline tells itself by its
-// flags.
-bool Reader::modelled(EntityKind& kind, size_t xstart)
-{
-    const bool polyline = kind == EntityKind::Polyline2d;
-    for (size_t i = 0; i < xstart; ++i) {
-        const Pair& q = g_[i];
-        if (polyline && q.code == 70) {
-            const int f = int(integer(q));
-            if (f & (16 | 64)) // meshes
-                return false;
-            if (f & 8)
-                kind = EntityKind::Polyline3d;
-        }
-        if (kind == EntityKind::BlockReference && (q.code == 70 || q.code == 71) && integer(q) > 1)
-            return false; // columns and rows
-    }
-    return true;
 }
 
 Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -189,6 +190,11 @@ struct KindGroups {
     size_t minVertices = 0;    // vertices the kind always has once read
     int rest = -1;             // the row taking every group no other row takes
     bool elevationAlone = false; // an R12 file may give its height in group 38 alone
+    // False for an entity of the kind the host keeps as read all the same,
+    // by its groups before its extended data (a mesh, an array of
+    // references); it may name the kind it reads as instead (a 3D
+    // polyline). Null: every one is modelled.
+    bool (*modelled)(std::span<const reading::Pair> groups, EntityKind& kind) = nullptr;
     // group code -> row of `groups` (-1 for none); codes past the end have none
     std::array<signed char, 400> row;
     const Group* of(int code) const

@@ -324,9 +324,24 @@ bool splineFit(const Data& d)
     return d.rare().parts().splineType && (d.polyFlags & 4);
 }
 
+// A polyline whose flags make it a mesh is kept as read; they tell a 3D
+// one.
+bool polylineModelled(std::span<const Pair> groups, EntityKind& kind)
+{
+    for (const Pair& q : groups)
+        if (q.code == 70) {
+            const int f = int(integer(q));
+            if (f & (16 | 64))
+                return false;
+            if (f & 8)
+                kind = EntityKind::Polyline3d;
+        }
+    return true;
+}
+
 KindGroups polyline(bool is3d)
 {
-    return kind(is3d ? EntityKind::Polyline3d : EntityKind::Polyline2d,
+    KindGroups k = kind(is3d ? EntityKind::Polyline3d : EntityKind::Polyline2d,
         {marker(is3d ? "AcDb3dPolyline" : "AcDb2dPolyline"), fixed(66, 1),
             is3d ? of<Value::OriginPoint>(10, in<&Data::elevation>())
                  : of<Value::ElevationPoint>(10, in<&Data::elevation>()),
@@ -334,6 +349,9 @@ KindGroups polyline(bool is3d)
             is3d ? flags(70, in<&Data::polyFlags>(), -1, 8) : flags(70, in<&Data::polyFlags>(), ~8, 0),
             when(of<Value::Int>(75, in<&RareParts::splineType>()), splineFit), part(kPolylineWidth, 40, {41}),
             part(kPolylineVertices, -1)});
+    if (!is3d) // the record's type names the 2D one
+        k.modelled = polylineModelled;
+    return k;
 }
 
 } // namespace

@@ -89,14 +89,25 @@ bool writeAttributes(EntityWriting& w)
 // The ATTRIB records and their SEQEND.
 const Part kBlockAttributes{.after = readAttributes, .write = writeAttributes};
 
+// A reference of columns and rows is kept as read.
+bool referenceModelled(std::span<const Pair> groups, EntityKind&)
+{
+    for (const Pair& q : groups)
+        if ((q.code == 70 || q.code == 71) && integer(q) > 1)
+            return false;
+    return true;
+}
+
 KindGroups blockReference()
 {
-    return r12Elevation(kind(EntityKind::BlockReference,
+    KindGroups k = r12Elevation(kind(EntityKind::BlockReference,
         {marker("AcDbBlockReference"), part(kAttributesFollow, 66), of<Value::Text>(2, in<&EntityPlaced::kindString>()),
             vertex(10, 0), unless(of<Value::Real>(41, in<&EntityPlaced::scale, 0>()), 1),
             unless(of<Value::Real>(42, in<&EntityPlaced::scale, 1>()), 1),
             unless(of<Value::Real>(43, in<&EntityPlaced::scale, 2>()), 1),
             unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), part(kBlockAttributes, -1)}));
+    k.modelled = referenceModelled;
+    return k;
 }
 
 } // namespace
