@@ -173,8 +173,8 @@ private:
     EntityAccess raw_;
 };
 
-// What a kind's own parts (dxf::Part, in its kind_*.cpp) read through: the
-// entity being read, its groups as the file gave them and the reader's.
+// What the functions of a kind's own groups (dxf::OwnGroups, in its
+// kind_*.cpp) read through: the entity being read, its groups as the file gave them and the reader's.
 class EntityReading {
 public:
     EntityReading(Reader& reader, Entity& e, const dxf::KindGroups& kind, const Pair& start, size_t xstart)

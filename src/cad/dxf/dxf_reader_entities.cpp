@@ -136,7 +136,7 @@ bool Reader::entity(const Pair& start, Block& target)
         } else if (q.code == 38 && header_.preR13 && rows.elevationAlone) {
             elevation = real(q);
         } else if (rows.rest >= 0 && inKind) {
-            rows.groups[size_t(rows.rest)].part->read(own, q);
+            rows.groups[size_t(rows.rest)].own->read(own, q);
         } else {
             d.rareMut().kept.push_back({after, {q.code, keep(q)}});
         }
@@ -150,8 +150,8 @@ bool Reader::entity(const Pair& start, Block& target)
         std::stable_sort(d.rareMut().kept.begin(), d.rareMut().kept.end(),
                          [](const KeptInPlace& a, const KeptInPlace& b) { return a.after < b.after; });
     for (const dxf::Group& g : rows.groups)
-        if (g.part && g.part->after)
-            g.part->after(own);
+        if (g.own && g.own->after)
+            g.own->after(own);
     if (!x.empty()) {
         raw_.setXData(e, std::move(x));
         pendingXData_.push_back(e);
@@ -256,9 +256,9 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
     case Value::VertexCount:
         d.v.reserve(size_t(std::clamp<long long>(integer(q), 0, tags_.left() / 12)));
         break;
-    case Value::Special:
-        if (g.part->read)
-            g.part->read(own, q);
+    case Value::Own:
+        if (g.own->read)
+            g.own->read(own, q);
         break;
     }
 }

@@ -237,8 +237,8 @@ private:
     QString byBlock_ = spelledLinetype(doc_, QStringLiteral("ByBlock")); // an entity's linetype ByBlock as the file spelled it
 };
 
-// What a kind's own parts (dxf::Part, in its kind_*.cpp) write through: the
-// entity, whether it goes to paper space, and the writer's groups.
+// What the functions of a kind's own groups (dxf::OwnGroups, in its
+// kind_*.cpp) write through: the entity, whether it goes to paper space, and the writer's groups.
 class EntityWriting {
 public:
     EntityWriting(Writer& writer, Entity& e, bool paper)

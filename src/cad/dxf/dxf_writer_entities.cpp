@@ -170,9 +170,9 @@ bool Writer::writeGroup(const dxf::Group& g, Entity& e, bool paper)
     case Value::ElevationPoint: point(g.code, 0, 0, *g.field<Value::ElevationPoint>().get(d)); break;
     case Value::OriginPoint: point(g.code, 0, 0, 0); break;
     case Value::VertexCount: integer(g.code, int(d.v.size())); break;
-    case Value::Special: {
+    case Value::Own: {
         EntityWriting own(*this, e, paper);
-        return g.part->write && g.part->write(own);
+        return g.own->write && g.own->write(own);
     }
     }
     return false;

@@ -64,12 +64,12 @@ enum class Value : unsigned char {
     ElevationPoint, // a point group of which only z (the elevation) counts
     OriginPoint,   // as ElevationPoint, written as 0,0,0
     VertexCount,   // the vertex count: a hint when read
-    Special,       // what only this kind has, done by its Part
+    Own,           // what only this kind has, done by its OwnGroups
 };
 
 // What only one kind has, read and written by functions of its kind's file
 // over the reader's and the writer's context (dxf_reader.h, dxf_writer.h).
-struct Part {
+struct OwnGroups {
     // One of the groups its row takes, as read.
     void (*read)(reading::EntityReading&, const reading::Pair&) = nullptr;
     // Once all the entity's groups are read.
@@ -170,9 +170,9 @@ public:
     bool readOnly = false;        // read, never written
     int mask = -1, bits = 0;      // Int: written as (value & mask) | bits
     const char* marker = nullptr; // Marker: the subclass name
-    const Part* part = nullptr;   // Special: done by its kind's file
-    std::vector<int> also;        // Special: the further codes it reads
-    bool rest = false;            // Special: takes every group no other row takes
+    const OwnGroups* own = nullptr;  // Own: done by its kind's file
+    std::vector<int> also;        // Own: the further codes it reads
+    bool rest = false;            // Own: takes every group no other row takes
 
 private:
     Group(int c, Value v)

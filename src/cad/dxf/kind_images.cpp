@@ -14,7 +14,7 @@ using writing::EntityWriting;
 
 // 340: the image's definition. It and the reactor object are read later,
 // in the objects section: their handles are kept for them.
-const Part kImageDefinition{
+const OwnGroups kImageDefinition{
     .read = [](EntityReading& r, const Pair& q) { r.data.rareMut().imageMut().imageDefHandle = handle(q); },
     .after =
         [](EntityReading& r) {
@@ -33,7 +33,7 @@ const Part kImageDefinition{
 };
 
 // 91, 14, 24; without a clip of its own, the whole picture.
-const Part kImageClipBoundary{
+const OwnGroups kImageClipBoundary{
     .read =
         [](EntityReading& r, const Pair& q) {
             Entity::Data& d = r.data;
@@ -67,11 +67,11 @@ KindGroups rasterImage()
     return kind(EntityKind::RasterImage,
         {marker("AcDbRasterImage"), fixed(90, 0), vertex(10, 0), of<Value::Point>(11, in<&RareImage::u>()),
             of<Value::Point>(12, in<&RareImage::vv>()), of<Value::Real>(13, in<&RareImage::pixelsW>()),
-            of<Value::Real>(23, in<&RareImage::pixelsH>()), part(kImageDefinition, 340),
+            of<Value::Real>(23, in<&RareImage::pixelsH>()), own(kImageDefinition, 340),
             of<Value::Int>(70, in<&RareImage::imageDisplay>()), of<Value::Int>(280, in<&RareImage::clipping>()),
             of<Value::Int>(281, in<&RareImage::brightness>()), of<Value::Int>(282, in<&RareImage::contrast>()),
             of<Value::Int>(283, in<&RareImage::fade>()), of<Value::Handle>(360, in<&RareImage::imageReactorHandle>()),
-            of<Value::Int>(71, in<&RareImage::clipType>()), part(kImageClipBoundary, 91, {14, 24})});
+            of<Value::Int>(71, in<&RareImage::clipType>()), own(kImageClipBoundary, 91, {14, 24})});
 }
 
 } // namespace

@@ -30,7 +30,7 @@ bool& widthsSeen(EntityReading& r)
 
 // 10, 20, 40, 41, 42 per vertex. A vertex without widths of its own takes
 // the constant width.
-const Part kLwPolylineVertices{
+const OwnGroups kLwPolylineVertices{
     .read =
         [](EntityReading& r, const Pair& q) {
             Entity::Data& d = r.data;
@@ -88,7 +88,7 @@ KindGroups lwPolyline()
         {marker("AcDbPolyline"), of<Value::VertexCount>(90), flags(70, in<&Data::polyFlags>(), 1 | 128, 0),
             when(of<Value::Real>(43, in<&Data::constWidth>()), uniformWidth),
             unless(of<Value::Real>(38, in<&Data::elevation>()), 0), thickness(),
-            part(kLwPolylineVertices, 10, {20, 40, 41, 42})});
+            own(kLwPolylineVertices, 10, {20, 40, 41, 42})});
 }
 
 // Notes while an old-style polyline's groups are read: the default widths
@@ -104,7 +104,7 @@ std::optional<double>& endWidth(EntityReading& r)
 
 // 40 and 41: the default widths of the vertices, the constant width where
 // they are one.
-const Part kPolylineWidth{
+const OwnGroups kPolylineWidth{
     .read = [](EntityReading& r, const Pair& q) { (q.code == 40 ? startWidth(r) : endWidth(r)) = real(q); },
     .after =
         [](EntityReading& r) {
@@ -317,7 +317,7 @@ bool writeVertices(EntityWriting& w)
 }
 
 // The VERTEX records and their SEQEND.
-const Part kPolylineVertices{.after = readVertices, .write = writeVertices};
+const OwnGroups kPolylineVertices{.after = readVertices, .write = writeVertices};
 
 bool splineFit(const Data& d)
 {
@@ -347,8 +347,8 @@ KindGroups polyline(bool is3d)
                  : of<Value::ElevationPoint>(10, in<&Data::elevation>()),
             is3d ? readOnly(thickness()) : thickness(),
             is3d ? flags(70, in<&Data::polyFlags>(), -1, 8) : flags(70, in<&Data::polyFlags>(), ~8, 0),
-            when(of<Value::Int>(75, in<&RareParts::splineType>()), splineFit), part(kPolylineWidth, 40, {41}),
-            part(kPolylineVertices, -1)});
+            when(of<Value::Int>(75, in<&RareParts::splineType>()), splineFit), own(kPolylineWidth, 40, {41}),
+            own(kPolylineVertices, -1)});
     if (!is3d) // the record's type names the 2D one
         k.modelled = polylineModelled;
     return k;

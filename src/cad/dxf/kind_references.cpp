@@ -20,7 +20,7 @@ bool& attributesFollow(EntityReading& r)
 }
 
 // 66: ATTRIB records follow.
-const Part kAttributesFollow{
+const OwnGroups kAttributesFollow{
     .read =
         [](EntityReading& r, const Pair& q) {
             if (integer(q) == 1)
@@ -87,7 +87,7 @@ bool writeAttributes(EntityWriting& w)
 }
 
 // The ATTRIB records and their SEQEND.
-const Part kBlockAttributes{.after = readAttributes, .write = writeAttributes};
+const OwnGroups kBlockAttributes{.after = readAttributes, .write = writeAttributes};
 
 // A reference of columns and rows is kept as read.
 bool referenceModelled(std::span<const Pair> groups, EntityKind&)
@@ -101,11 +101,11 @@ bool referenceModelled(std::span<const Pair> groups, EntityKind&)
 KindGroups blockReference()
 {
     KindGroups k = r12Elevation(kind(EntityKind::BlockReference,
-        {marker("AcDbBlockReference"), part(kAttributesFollow, 66), of<Value::Text>(2, in<&EntityPlaced::kindString>()),
+        {marker("AcDbBlockReference"), own(kAttributesFollow, 66), of<Value::Text>(2, in<&EntityPlaced::kindString>()),
             vertex(10, 0), unless(of<Value::Real>(41, in<&EntityPlaced::scale, 0>()), 1),
             unless(of<Value::Real>(42, in<&EntityPlaced::scale, 1>()), 1),
             unless(of<Value::Real>(43, in<&EntityPlaced::scale, 2>()), 1),
-            unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), part(kBlockAttributes, -1)}));
+            unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), own(kBlockAttributes, -1)}));
     k.modelled = referenceModelled;
     return k;
 }

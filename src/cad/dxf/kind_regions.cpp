@@ -46,7 +46,7 @@ namespace {
 
 // 1 and 3: the body's lines. A region given none may have its body in
 // binary, after the entities.
-const Part kRegionBody{
+const OwnGroups kRegionBody{
     .read = [](EntityReading& r, const Pair& q) { r.data.rareMut().extra.push_back({q.code, r.text(q)}); },
     .after =
         [](EntityReading& r) {
@@ -72,7 +72,7 @@ const Part kRegionBody{
 
 KindGroups region()
 {
-    return kind(EntityKind::Region, {marker("AcDbModelerGeometry"), fixed(70, 1), part(kRegionBody, 1, {3})});
+    return kind(EntityKind::Region, {marker("AcDbModelerGeometry"), fixed(70, 1), own(kRegionBody, 1, {3})});
 }
 
 } // namespace

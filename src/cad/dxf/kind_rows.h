@@ -110,10 +110,10 @@ inline Group flags(int code, Access<int> field, int mask, int bits)
 
 // What only this kind has, done by `p`; `code` -1 for a part no group
 // starts (the records that follow the entity).
-inline Group part(const Part& p, int code, std::initializer_list<int> also = {})
+inline Group own(const OwnGroups& p, int code, std::initializer_list<int> also = {})
 {
-    Group g = of<Value::Special>(code);
-    g.part = &p;
+    Group g = of<Value::Own>(code);
+    g.own = &p;
     g.also = also;
     return g;
 }

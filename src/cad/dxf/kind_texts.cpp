@@ -26,7 +26,7 @@ bool alignPointWritten(const Data& d)
 
 // A left-aligned text whose file gave its alignment point: written back
 // although no reader needs it.
-const Part kAlignPointGiven{
+const OwnGroups kAlignPointGiven{
     .after =
         [](EntityReading& r) {
             const auto own = r.groups().begin() + std::ptrdiff_t(r.xstart);
@@ -48,11 +48,11 @@ KindGroups text()
             unless(of<Value::Int>(71, in<&EntityPlaced::textGeneration>()), 0),
             unless(of<Value::Int>(72, in<&EntityPlaced::hAlign>()), 0), vertex(11, 1, alignPointWritten),
             marker("AcDbText"), unless(of<Value::Int>(73, in<&EntityPlaced::vAlign>()), 0),
-            part(kAlignPointGiven, -1)}));
+            own(kAlignPointGiven, -1)}));
 }
 
 // 1 and 3: texts longer than 250 characters go out in 3-groups first.
-const Part kMTextString{
+const OwnGroups kMTextString{
     .read =
         [](EntityReading& r, const Pair& q) {
             r.data.placedMut().textString() += r.text(q);
@@ -91,7 +91,7 @@ void mtextDirection(EntityReading& r)
 }
 
 // Every other group of an mtext, kept as read to be written back.
-const Part kMTextExtras{
+const OwnGroups kMTextExtras{
     .read =
         [](EntityReading& r, const Pair& q) {
             for (int common : {5, 330, 100, 8, 6, 62, 60, 67, 102, 360})
@@ -119,9 +119,9 @@ KindGroups mtext()
     return kind(EntityKind::MText,
         {marker("AcDbMText"), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
             of<Value::Real>(41, in<&EntityRare::mtextWidth>()), of<Value::Int>(71, in<&EntityRare::attachment>()),
-            part(kMTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
+            own(kMTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
             when(unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), undirected),
-            rest(part(kMTextExtras, -1))});
+            rest(own(kMTextExtras, -1))});
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 // entity_hatch.cpp, entity_splines.cpp, entity_faces.cpp, entity_rays.cpp,
 // entity_leaders.cpp and entity_foreign.cpp, their transforms in
 // entity_foreign_transform.cpp). Each kind's DXF groups are one row of the
-// DXF layer's table, keyed by the kind (dxf/entity_groups.cpp), as that
+// DXF layer's table, keyed by the kind (dxf/kind_*.cpp), as that
 // layer sits above this one.
 #include "cad/model/entity.h"
 #include "cad/model/text_layout.h"
