@@ -7,7 +7,7 @@
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
-#include "cad/model/input_source.h"
+#include "cad/cmdline/input_source.h"
 #include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/cad_view.h"

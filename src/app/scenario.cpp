@@ -6,7 +6,7 @@
 
 #include "platform/common_file.h"
 #include "cad/host/application.h"
-#include "cad/model/scripted_input.h"
+#include "cad/cmdline/scripted_input.h"
 #include "cad/host/cmd_commands.h"
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"

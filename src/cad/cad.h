@@ -12,5 +12,5 @@
 #include "cad/kit/drawing_kit.h"
 #include "cad/model/selection.h"
 #include "cad/model/selection_set.h"
-#include "cad/model/utility.h"
+#include "cad/cmdline/utility.h"
 #include "cad/model/xdata.h"

@@ -21,7 +21,7 @@ const QString kText = QStringLiteral("text");
 
 Utility& utilityOf(Application& app)
 {
-    return app.ActiveDocument().Utility();
+    return utilityOf(app.ActiveDocument());
 }
 
 } // namespace
@@ -201,7 +201,7 @@ void biaojiwushuxingdiwu_Click(Context& ctx)
     attempt([&] { set = &ScratchSelectionSet(app->ActiveDocument(), kText, true); });
     attempt([&] { app->activate(app->Caption()); });
     if (set)
-        attempt([&] { set->SelectOnScreen(); });
+        attempt([&] { selectOnScreen(*set); });
     for (Entity* e : members(set))
         attempt([&] {
             const Pt2 p = markedPoint(*e);

@@ -57,7 +57,7 @@ std::vector<Entity*> BuildingOutlineSelection(Document& doc, const QString& laye
     std::vector<Entity*> out;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(doc, QStringLiteral("text"));
-        set.SelectOnScreen(SelectionFilter{}.add(0, QStringLiteral("POLYLINE,lwPOLYLINE")).add(8, layers));
+        selectOnScreen(set, SelectionFilter{}.add(0, QStringLiteral("POLYLINE,lwPOLYLINE")).add(8, layers));
         out = set.entities();
     });
     return out;
@@ -169,7 +169,7 @@ void setjmdlenght_Click(Context& ctx)
     TextWriter file(paths::resolve(QStringLiteral("d:\\1.txt")));
     for (Entity* e : outlines) {
         Document& doc = app->ActiveDocument();
-        const EdgeNotes edges = edgeNotes(coordinatesOf(*e), doc.Utility());
+        const EdgeNotes edges = edgeNotes(coordinatesOf(*e), utilityOf(doc));
         for (const QString& line : edges.fileLines)
             file.writeLine(line);
         for (const EdgeNote& n : edges.notes) {
@@ -248,7 +248,7 @@ namespace {
 std::optional<QString> askWord(Document& doc, const QString& question)
 {
     std::optional<QString> word;
-    attempt([&] { word = ask(doc.Utility(), Question::string(question).asWord()).text; });
+    attempt([&] { word = ask(utilityOf(doc), Question::string(question).asWord()).text; });
     return word;
 }
 

@@ -120,7 +120,7 @@ void circlechange_Click(Context& ctx)
     Entity* replacement = nullptr;
     try {
         Document& doc = app->ActiveDocument();
-        Entity* circle = ask(doc.Utility(), Question::entity(QStringLiteral("请选择目标:")).askedOnce()).entity;
+        Entity* circle = ask(utilityOf(doc), Question::entity(QStringLiteral("请选择目标:")).askedOnce()).entity;
         if (!circle)
             return;
         const double r = shownRadius(circle->Radius());
@@ -154,7 +154,7 @@ void breakpolytype2_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, app);
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     std::vector<Point> picks;
     const Question wallPoint = Question::pointOrNone(QStringLiteral("选择通过房边的点:"));
     std::optional<Point> p;
@@ -211,7 +211,7 @@ void danbianyangtai_Click(Context& ctx)
     try {
         while (true) {
             Document& doc = app->ActiveDocument();
-            Utility& u = doc.Utility();
+            Utility& u = utilityOf(doc);
             const Reply picked =
                 ask(u, Question::entityOnce(QStringLiteral("选择房层边线(请用Nea捕捉):")));
             if (!picked.entity) { // Enter or a pick on nothing ends as Esc does; a word typed, silently
@@ -267,8 +267,8 @@ void weiqiangmen_Click(Context& ctx)
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     std::optional<Point> p1, p2;
     const Question corner = Question::pointOrNone(QStringLiteral("插入点:"));
-    attempt([&] { p1 = ask(doc->Utility(), corner).point; });
-    attempt([&] { p2 = ask(doc->Utility(), corner).point; });
+    attempt([&] { p1 = ask(utilityOf(*doc), corner).point; });
+    attempt([&] { p2 = ask(utilityOf(*doc), corner).point; });
     if (p1 && p2) { // a missing point draws no gate
         Entity* gate = nullptr;
         attempt([&] { gate = doc->ModelSpace().AddPolyline({p1->x, p1->y, 0, p2->x, p2->y, 0}); });
@@ -292,7 +292,7 @@ void sdcassobj_Click(Context& ctx)
     Entity* replacement = nullptr;
     try {
         Document& doc = app->ActiveDocument();
-        Utility& u = doc.Utility();
+        Utility& u = utilityOf(doc);
         Entity* e = ask(u, Question::entity(QStringLiteral("请选择:")).askedOnce()).entity;
         if (!e)
             return;
@@ -328,7 +328,7 @@ void breakpolytype_Click(Context& ctx)
     Reply picked;
     try {
         doc = &app->ActiveDocument();
-        picked = ask(doc->Utility(), Question::entity(QStringLiteral("选择图元：")).askedOnce());
+        picked = ask(utilityOf(*doc), Question::entity(QStringLiteral("选择图元：")).askedOnce());
     } catch (const RunError&) {
         return;
     }

@@ -110,7 +110,7 @@ void tuxingfuhaoyiwei_Click(Context& ctx)
     std::vector<Entity*> symbols;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"));
-        set.SelectOnScreen(SelectionFilter{}.add(2, QStringLiteral("gc121")));
+        selectOnScreen(set, SelectionFilter{}.add(2, QStringLiteral("gc121")));
         symbols = set.entities();
     });
     for (Entity* symbol : symbols) {

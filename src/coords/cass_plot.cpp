@@ -167,7 +167,7 @@ void shujujianhuiyijiantong_Click(Context& ctx)
     }
     copyOneKeyData(*app, dat);
     bringForward(ctx);
-    cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("正在展绘单点，请等候...... ")); });
+    cad::attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("正在展绘单点，请等候...... ")); });
     try {
         plotInto(*app, 2, dat, QStringLiteral("CGHUX"));
     } catch (const RunError& e) {
@@ -177,7 +177,7 @@ void shujujianhuiyijiantong_Click(Context& ctx)
     cad::attempt([&] { app->ZoomExtents(); });
     for (const QString& command : {QStringLiteral("GBBLC1 "), QStringLiteral("BMSB "), QStringLiteral("linewidth jmd 1 0 ")})
         cad::attempt([&] { app->ActiveDocument().SendCommand(command); });
-    cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("一键通数据展绘完成！")); });
+    cad::attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("一键通数据展绘完成！")); });
 }
 
 } // namespace kelvor::coords

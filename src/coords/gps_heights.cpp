@@ -203,7 +203,7 @@ void dwar_gpsjx_nh_Click(Context& ctx)
             return; // nothing is marked from junk
     }
     ctx.ui().processEvents();
-    cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("计算机正在处理数据,请稍候......")); });
+    cad::attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("计算机正在处理数据,请稍候......")); });
 
     int count = 0;
     QString missing;
@@ -225,7 +225,7 @@ void dwar_gpsjx_nh_Click(Context& ctx)
             missing += QStringLiteral("   ") + name;
     }
     const QString n = QLatin1Char(' ') + QString::number(count);
-    cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("\r共处理了") + n + QStringLiteral("个数据")); });
+    cad::attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("\r共处理了") + n + QStringLiteral("个数据")); });
     if (TrimBlanks(missing).isEmpty())
         ctx.ui().message(QStringLiteral("全部的数据已处理,共") + n + QStringLiteral(" 个！"), QStringLiteral("说明"),
                          Icon::Exclamation);

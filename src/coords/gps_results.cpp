@@ -194,7 +194,7 @@ void dwar_gpsjx_Click(Context& ctx)
         const std::optional<ListedPoint> to = findListedPoint(rows, b.to);
         if (!from || !to) {
             cad::attempt([&] {
-                app->ActiveDocument().Utility().Prompt(QStringLiteral("基线") + b.from + QLatin1Char('-') + b.to
+                utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("基线") + b.from + QLatin1Char('-') + b.to
                                                        + QStringLiteral("的端点不在列表中\r\n"));
             });
             continue;
@@ -209,7 +209,7 @@ void dwar_gpsjx_Click(Context& ctx)
     cad::writeOrTell(*app, tracePath, [&] { writeTextLines(tracePath, trace); });
     cad::attempt([&] { app->ZoomExtents(); });
     cad::attempt([&] {
-        app->ActiveDocument().Utility().Prompt(QStringLiteral("\r\n共处理") + QLatin1Char(' ') + QString::number(count)
+        utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("\r\n共处理") + QLatin1Char(' ') + QString::number(count)
                                                + QStringLiteral(" 条基线!"));
     });
     cad::attempt([&] { app->ActiveDocument().Regen(); });

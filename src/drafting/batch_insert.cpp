@@ -129,7 +129,7 @@ void mergeDrawings(Context& ctx, const DrawingList& list, bool explode)
                 ref->Delete();
             }
         }
-        doc.Utility().Prompt(QStringLiteral("OK！Finish:") + QString::number(count));
+        utilityOf(doc).Prompt(QStringLiteral("OK！Finish:") + QString::number(count));
     } catch (const RunError&) {
         // the batch ends here; what was inserted stays
     }

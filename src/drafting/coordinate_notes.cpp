@@ -28,7 +28,7 @@ void zjzbfangge_Click(Context& ctx)
         attempt([&] { t->setColor(7); });
     };
     // Only a real cancel ends the loop; a point at easting 0 is noted.
-    PickUntilCancel(doc->Utility(), QStringLiteral("\r\n注记的位置:"), [&](const Point& p) {
+    PickUntilCancel(utilityOf(*doc), QStringLiteral("\r\n注记的位置:"), [&](const Point& p) {
         Entity* east = nullptr;
         attempt([&] { east = ms.AddText(QStringLiteral(" Y ") + NumberText(p.x), {p.x + k, p.y, p.z}, h); });
         if (east)
@@ -49,7 +49,7 @@ void zhuobiaozhuji_Click(Context& ctx)
         return;
     try {
         Document& doc = app->ActiveDocument();
-        Utility& u = doc.Utility();
+        Utility& u = utilityOf(doc);
         Entity* line = ask(u, Question::entity(QStringLiteral("选择多义线：")).askedOnce()).entity;
         if (!line || line->kind() != EntityKind::LwPolyline)
             return;

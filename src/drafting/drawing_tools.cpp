@@ -18,7 +18,7 @@ std::vector<Entity*> pick(Document& doc, const QString& types)
     std::vector<Entity*> out;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(doc, QStringLiteral("text"));
-        set.SelectOnScreen(BuildFilter({0, types}));
+        selectOnScreen(set, BuildFilter({0, types}));
         out = set.entities();
     });
     return out;
@@ -26,7 +26,7 @@ std::vector<Entity*> pick(Document& doc, const QString& types)
 
 void prompt(Document& doc, const QString& text)
 {
-    attempt([&] { doc.Utility().Prompt(text); });
+    attempt([&] { utilityOf(doc).Prompt(text); });
 }
 
 } // namespace
@@ -44,7 +44,7 @@ void shengchenglinshikuai_Click(Context& ctx, int index)
         const bool picked = attempt([&] {
             set = &ScratchSelectionSet(*doc, QStringLiteral("text"));
             attempt([&] { app->activate(app->Caption()); });
-            set->SelectOnScreen();
+            selectOnScreen(*set);
         });
         // an empty pick writes nothing; a write that fails is named
         if (picked && !set->entities().empty())
@@ -73,7 +73,7 @@ void polylinewidth_Click(Context& ctx)
     double width = 0;
     // Enter reads as 0; Esc leaves every polyline as it was
     const Question q = Question::real(QStringLiteral("输入要修改的线宽值:")).whole().silent().orElse(0.0);
-    if (!attempt([&] { width = *ask(doc->Utility(), q).number; }) || width < 0)
+    if (!attempt([&] { width = *ask(utilityOf(*doc), q).number; }) || width < 0)
         return;
     for (Entity* e : lines)
         attempt([&] {
@@ -101,7 +101,7 @@ void tuxiangcaijian_Click(Context& ctx)
         return;
     try {
         Document& doc = app->ActiveDocument();
-        Utility& u = doc.Utility();
+        Utility& u = utilityOf(doc);
         Entity* image = ask(u, Question::entity(QStringLiteral("请选择图片：")).askedOnce()).entity;
         if (!image)
             return;

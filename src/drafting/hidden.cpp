@@ -36,7 +36,7 @@ void jlbg_fss_Click(Context& ctx)
         return;
     std::optional<Point> start;
     const Question q = Question::pointOrNone(QStringLiteral("\r\n请输入起点："));
-    attempt([&] { start = ask(doc->Utility(), q).point; });
+    attempt([&] { start = ask(utilityOf(*doc), q).point; });
     if (!start)
         return; // no start point: no grid
     const Point p = *start;
@@ -53,7 +53,7 @@ void jlbg_fss_Click(Context& ctx)
             attempt([&] { row->Copy()->Move({0, 0, 0}, {w * (j + 1), 0, 0}); });
         attempt([&] { row->Update(); });
     }
-    attempt([&] { doc->Utility().Prompt(QStringLiteral("\r\n程序运行结束!\r\n")); });
+    attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("\r\n程序运行结束!\r\n")); });
 }
 
 void layer_Click(Context& ctx)
@@ -96,7 +96,7 @@ void objectcopy_Click(Context& ctx)
     std::vector<Entity*> picked;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"));
-        set.SelectOnScreen();
+        selectOnScreen(set);
         picked = set.entities();
     });
     for (Entity* e : picked) {

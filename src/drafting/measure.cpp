@@ -40,7 +40,7 @@ std::vector<Entity*> pickPolylines(Document& doc)
     std::vector<Entity*> out;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(doc, QStringLiteral("text"));
-        set.SelectOnScreen(BuildFilter({0, QStringLiteral("LWPOLYLINE")}));
+        selectOnScreen(set, BuildFilter({0, QStringLiteral("LWPOLYLINE")}));
         out = set.entities();
     });
     return out;
@@ -67,7 +67,7 @@ void caldist_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, {Forward::Activate, Forward::Maximise});
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     QString answer;
     attempt([&] { answer = ask(u, Question::string(QStringLiteral("是不注记距离(Y/N)<Y>")).asWord()).text.trimmed(); });
     const bool annotate = answer.isEmpty() || answer == QLatin1String("y") || answer == QLatin1String("Y");
@@ -183,7 +183,7 @@ void fengbixianzhuji_Click(Context& ctx)
     if (doc) {
         float tolerance = 0;
         const Question q = Question::real(QStringLiteral("请输入计算面积的限差(平方米):")).whole().silent();
-        attempt([&] { tolerance = float(ask(doc->Utility(), q).number.value_or(0)); });
+        attempt([&] { tolerance = float(ask(utilityOf(*doc), q).number.value_or(0)); });
         Block& ms = doc->ModelSpace();
         for (Entity* e : pickPolylines(*doc)) {
             const double s = vertexArea(*e);
@@ -219,7 +219,7 @@ void addareaatboxboundary_Click(Context& ctx)
         return;
     const XData codes{xstr(1001, QStringLiteral("south")), xstr(1000, QStringLiteral("310000")),
                       xstr(1000, QStringLiteral("112"))};
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     QString answer;
     attempt([&] { answer = ask(u, Question::string(QStringLiteral("是否注记面积值？[Y/N]<N>:"))).text; });
     const bool note = answer == QLatin1String("Y") || answer == QLatin1String("y");

@@ -32,7 +32,7 @@ std::vector<Entity*> pickTexts(Document& doc)
     std::vector<Entity*> texts;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(doc, QStringLiteral("text"));
-        set.SelectOnScreen(BuildFilter({0, QStringLiteral("text")}));
+        selectOnScreen(set, BuildFilter({0, QStringLiteral("text")}));
         texts = set.entities();
     });
     return texts;
@@ -88,7 +88,7 @@ void texttools_Click(Context& ctx)
     if (!doc)
         return;
     const std::vector<Entity*> texts = pickTexts(*doc);
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     if (texts.empty()) {
         prompt(u, QStringLiteral("没有选择的文字"));
         return;
@@ -236,7 +236,7 @@ void crooslinetext_Click(Context& ctx)
         if (SelectionSet* old = doc->SelectionSets().find(QStringLiteral("text")))
             old->Delete();
     });
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     QString annotation;
     const Question text = Question::string(QStringLiteral("请输入要注记的文字(默认字体名为[等线体]):"));
     attempt([&] { annotation = ask(u, text).text.trimmed(); });
@@ -246,7 +246,7 @@ void crooslinetext_Click(Context& ctx)
     attempt([&] {
         SelectionSet& set = doc->SelectionSets().Add(QStringLiteral("text"));
         prompt(u, QStringLiteral("请选择方向线(线段):"));
-        set.SelectOnScreen(BuildFilter({0, QStringLiteral("LWPOLYLINE")}));
+        selectOnScreen(set, BuildFilter({0, QStringLiteral("LWPOLYLINE")}));
         lines = set.entities();
     });
     if (lines.empty())
@@ -327,7 +327,7 @@ void xunxu_zhu_Click(Context& ctx)
         return;
     try {
         Document& doc = app->ActiveDocument();
-        Utility& u = doc.Utility();
+        Utility& u = utilityOf(doc);
         // Enter reads as 0
         double v = *ask(u, Question::real(QStringLiteral("\r\n请输入初始值:")).whole().silent().orElse(0.0)).number;
         const Question place = Question::pointOrNone(QStringLiteral("\r\n注记的位置:"));

@@ -78,7 +78,7 @@ void HighlightPickedInRed(Context& ctx)
     untilFirstFailure(ctx, [](Application& app, Document& doc) {
         SelectionSet& set = doc.SelectionSets().Add(QStringLiteral("text"));
         app.activate(app.Caption());
-        set.SelectOnScreen();
+        selectOnScreen(set);
         for (Entity* e : set.entities()) {
             e->Highlight(true);
             e->setColor(1);

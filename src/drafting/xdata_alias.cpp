@@ -35,7 +35,7 @@ void findxdataxtype_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, {Forward::Visible, Forward::Activate}, ConnectFailure::Silent);
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     XData items;
     attempt([&] {
         if (Entity* e = ask(u, Question::entity(QStringLiteral("提示")).askedOnce()).entity)
@@ -68,7 +68,7 @@ void entitybianzhou_Click(Context& ctx)
     const PickStyleSwitch next = pickStyleSwitch(current.toDouble());
     attempt([&] { doc->SetVariable(QStringLiteral("pickstyle"), next.value); });
     ctx.state().groupPickCaption = next.caption;
-    attempt([&] { doc->Utility().Prompt(next.caption + QStringLiteral("\r\n")); });
+    attempt([&] { utilityOf(*doc).Prompt(next.caption + QStringLiteral("\r\n")); });
 }
 
 void updataacadpgp_Click(Context& ctx)

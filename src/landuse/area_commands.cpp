@@ -44,7 +44,7 @@ std::vector<cad::Entity*> pickOnScreen(cad::Application& app, cad::Document& doc
         cad::SelectionSet& set = cad::ScratchSelectionSet(doc, QStringLiteral("text"));
         cad::attempt([&] { app.activate(app.Caption()); });
         cad::attempt([&] { app.setWindowState(3); });
-        set.SelectOnScreen(cad::SelectionFilter().add(0, type));
+        selectOnScreen(set, cad::SelectionFilter().add(0, type));
         picked = set.entities();
     });
     return picked;
@@ -99,7 +99,7 @@ void TextsToRowLayout(Context& ctx, const AreaLayout& layout)
         return;
     const std::vector<cad::Entity*> texts = pickOnScreen(*app, *doc, QStringLiteral("text"));
     if (texts.empty()) {
-        cad::attempt([&] { doc->Utility().Prompt(QStringLiteral("没有选择的文字")); });
+        cad::attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("没有选择的文字")); });
         return;
     }
     ClearAreaCells(*sheet, layout);

@@ -37,7 +37,7 @@ void drawdljarea_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, {Forward::Visible, Forward::Activate}, ConnectFailure::Silent);
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     Entity* sample = nullptr;
     attempt([&] {
         sample = ask(u, Question::entityOnce(QStringLiteral("选择实体颜色后选择实体:"))).entity;
@@ -47,7 +47,7 @@ void drawdljarea_Click(Context& ctx)
     const QString colour = QString::number(sample->Color());
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"));
-        set.SelectOnScreen(BuildFilter({62, colour, 0, QStringLiteral("LWPOLYLINE")}));
+        selectOnScreen(set, BuildFilter({62, colour, 0, QStringLiteral("LWPOLYLINE")}));
     });
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 0); });
     std::optional<Point> at;

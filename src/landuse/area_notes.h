@@ -3,7 +3,7 @@
 // the land-class area table that CASS draws (_statdlj) for the polygons of
 // one colour.
 #include "cad/model/geometry.h"
-#include "cad/model/utility.h"
+#include "cad/cmdline/utility.h"
 #include "cad/model/xdata.h"
 
 #include <QString>

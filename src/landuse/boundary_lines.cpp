@@ -42,7 +42,7 @@ void zhengshijiezhixian_Click(Context& ctx)
         SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"));
         const SelectionFilter filter = BuildFilter({0, QStringLiteral("CIRCLE")});
         attempt([&] { app->activate(app->Caption()); });
-        set.SelectOnScreen(filter);
+        selectOnScreen(set, filter);
         circles = set.entities();
     });
     for (Entity* c : circles) {

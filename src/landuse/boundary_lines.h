@@ -1,6 +1,6 @@
 #pragma once
 #include "cad/model/geometry.h"
-#include "cad/model/utility.h"
+#include "cad/cmdline/utility.h"
 
 #include <QString>
 #include <vector>

@@ -176,12 +176,12 @@ PickedLists Command1_Click(Context& ctx, const BoundaryPointSettings& s)
         attempt([&] { ScratchSelectionSet(*doc, QStringLiteral("text")); });
     SelectionSet* set = pickSet(*doc);
     attempt([&] { app->activate(app->Caption()); });
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     attempt([&] { u.Prompt(QStringLiteral("请选择一根据多义线：")); });
     std::vector<Entity*> picked;
     if (set)
         attempt([&] {
-            set->SelectOnScreen();
+            selectOnScreen(*set);
             picked = set->entities();
         });
     attempt([&] { u.Prompt(QStringLiteral("\r\n请稍候！")); });

@@ -139,7 +139,7 @@ void jzdbgxxxxx_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, {Forward::Activate}, ConnectFailure::Silent);
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     std::optional<Point> at;
     attempt([&] {
         at = ask(u, Question::pointOrNone(QStringLiteral("\r\n请输入起点："))).point;
@@ -214,7 +214,7 @@ void jzdtoprints_Click(Context& ctx)
     Document* doc = ConnectToDrawing(ctx, {Forward::Activate}, ConnectFailure::Silent);
     if (!doc)
         return;
-    Utility& u = doc->Utility();
+    Utility& u = utilityOf(*doc);
     const std::optional<Point> first = pickedPoint(u, QStringLiteral("第一页左上角:"));
     const std::optional<Point> last = first ? pickedPoint(u, QStringLiteral("最后页左上角:")) : std::nullopt;
     if (!last)

@@ -138,7 +138,7 @@ void tongjizhidingdilei_Click(Context& ctx)
     attempt([&] { set = &ScratchSelectionSet(*doc, QStringLiteral("text")); });
     Entity* sample = nullptr;
     attempt([&] {
-        sample = ask(doc->Utility(),
+        sample = ask(utilityOf(*doc),
                      Question::entityOnce(QStringLiteral("选择实体颜色后选择实体:")))
                      .entity;
     });
@@ -150,11 +150,11 @@ void tongjizhidingdilei_Click(Context& ctx)
     attempt([&] {
         if (!set)
             return;
-        set->SelectOnScreen(BuildFilter({0, QStringLiteral("LWPOLYLINE,POLYLINE"), 62, colour}));
+        selectOnScreen(*set, BuildFilter({0, QStringLiteral("LWPOLYLINE,POLYLINE"), 62, colour}));
         polylines = set->entities();
     });
     QString code;
-    attempt([&] { code = ask(doc->Utility(), Question::string(QStringLiteral("请输入要地类编码:"))).text; });
+    attempt([&] { code = ask(utilityOf(*doc), Question::string(QStringLiteral("请输入要地类编码:"))).text; });
     double sum = 0;
     for (Entity* e : polylines)
         if (landClassMatches(dataOf(*e), code))
@@ -175,7 +175,7 @@ void tongjizhongdidao_Click(Context& ctx)
             SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"), true);
             const SelectionFilter filter = BuildFilter({0, kLwPolyline});
             attempt([&] { app->activate(app->Caption()); });
-            set.SelectOnScreen(filter);
+            selectOnScreen(set, filter);
             polylines = set.entities();
         });
         for (Entity* p : polylines) {

@@ -43,7 +43,7 @@ void convertText(Document& doc, Entity& text, const std::vector<ConversionRule>&
             kept = attempt([&] { text.SetXData({xstr(1001, kOwnApplication), xstr(1000, now)}); });
         attempt([&] { text.setThickness(change->thickness); });
         attempt([&] { text.setTextString(change->text); });
-        attempt([&] { doc.Utility().Prompt(change->note); });
+        attempt([&] { utilityOf(doc).Prompt(change->note); });
         attempt([&] { text.setColor(5); });
     }
 }
@@ -155,7 +155,7 @@ void XIUGAITUBANHAO_Click(Context& ctx)
         Application& app = attachCad(ctx);
         app.activate(app.Caption());
         app.setWindowState(3);
-        Utility& u = app.ActiveDocument().Utility();
+        Utility& u = utilityOf(app.ActiveDocument());
         const std::optional<double> start =
             ask(u, Question::real(QStringLiteral("\r\n请输起始图斑号:")).whole().silent()).number;
         if (!start)
@@ -179,7 +179,7 @@ void findzhidingzhifu_Click(Context& ctx)
         return;
     Document* doc = picked.doc;
     QString typed;
-    attempt([&] { typed = ask(doc->Utility(), Question::string(QStringLiteral("请输入要查找的字符:"))).text; });
+    attempt([&] { typed = ask(utilityOf(*doc), Question::string(QStringLiteral("请输入要查找的字符:"))).text; });
     for (Entity* t : picked.texts) {
         attempt([&] {
             if (MatchesFound(t->TextString(), typed)) {
@@ -188,7 +188,7 @@ void findzhidingzhifu_Click(Context& ctx)
             }
         });
     }
-    attempt([&] { doc->Utility().Prompt(QStringLiteral("运行结束！")); });
+    attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("运行结束！")); });
 }
 
 } // namespace kelvor::landuse

@@ -43,7 +43,7 @@ std::vector<Entity*> pickPolylines(Document* doc, const QString& types)
         return picked;
     attempt([&] {
         SelectionSet& set = ScratchSelectionSet(*doc, QStringLiteral("text"));
-        set.SelectOnScreen(BuildFilter({0, types}));
+        selectOnScreen(set, BuildFilter({0, types}));
         picked = set.entities();
     });
     return picked;
@@ -88,7 +88,7 @@ void polylineareayn_Click(Context& ctx)
     if (doc) {
         attempt([&] { app->activate(app->Caption()); });
         attempt([&] {
-            const Reply r = ask(doc->Utility(), Question::real(QStringLiteral("请输入面积限差值:")).whole().silent());
+            const Reply r = ask(utilityOf(*doc), Question::real(QStringLiteral("请输入面积限差值:")).whole().silent());
             if (r.number)
                 tolerance = float(*r.number);
         });

@@ -128,7 +128,7 @@ void placeLandClassCode(Context& ctx, const QString& name)
     cad::attempt([&] {
         cad::Document& doc = app->ActiveDocument();
         const std::optional<cad::Point> at =
-            cad::ask(doc.Utility(), cad::Question::pointOrNone(QStringLiteral("\r\n注记的位置:")))
+            cad::ask(utilityOf(doc), cad::Question::pointOrNone(QStringLiteral("\r\n注记的位置:")))
                 .point;
         if (at)
             doc.ModelSpace().AddText(code, *at, 4.0)->Update();
@@ -151,7 +151,7 @@ void nameLandClassTexts(Context& ctx)
         QString code;
         try {
             cad::Entity* e =
-                cad::ask(doc->Utility(), cad::Question::entityOnce(QStringLiteral("提示")))
+                cad::ask(utilityOf(*doc), cad::Question::entityOnce(QStringLiteral("提示")))
                     .entity;
             if (!e || e->kind() != cad::EntityKind::Text)
                 return;
@@ -163,7 +163,7 @@ void nameLandClassTexts(Context& ctx)
         if (!classes)
             return;
         if (const std::optional<QString> name = NameOfCode(*classes, code))
-            cad::attempt([&] { doc->Utility().Prompt(QStringLiteral("-->") + *name + QStringLiteral("\r")); });
+            cad::attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("-->") + *name + QStringLiteral("\r")); });
     }
 }
 

@@ -155,7 +155,7 @@ TitleCells readTitleCells(Document& doc, const Point& insertion)
 bool replaceNameAsked(Document& doc)
 {
     QString answer;
-    attempt([&] { answer = ask(doc.Utility(), Question::string(QStringLiteral("是否修改权利人姓名[Y/N]<N>:")).asWord()).text; });
+    attempt([&] { answer = ask(utilityOf(doc), Question::string(QStringLiteral("是否修改权利人姓名[Y/N]<N>:")).asWord()).text; });
     return isYes(answer);
 }
 
@@ -170,7 +170,7 @@ void updateLayout(Context& ctx, Document& doc, Entity& line, XData& record, Reco
         return;
     }
     attempt([&] {
-        doc.Utility().Prompt(layout == RecordLayout::R14 ? QStringLiteral("R14版，已完成")
+        utilityOf(doc).Prompt(layout == RecordLayout::R14 ? QStringLiteral("R14版，已完成")
                                                          : QStringLiteral("2004版，已完成"));
     });
 }

@@ -12,7 +12,7 @@ std::vector<cad::Entity*> selectTextsOnScreen(cad::Application& app, cad::Docume
         cad::SelectionSet& set = cad::ScratchSelectionSet(doc, QStringLiteral("text"));
         cad::attempt([&] { app.activate(app.Caption()); });
         cad::attempt([&] { app.setWindowState(3); });
-        set.SelectOnScreen(cad::BuildFilter({0, QStringLiteral("text")}));
+        selectOnScreen(set, cad::BuildFilter({0, QStringLiteral("text")}));
         texts = set.entities();
     });
     return texts;
@@ -26,7 +26,7 @@ PickedTexts connectAndPickTexts(Context& ctx, bool sayWhenNone)
         return {};
     PickedTexts picked{doc, selectTextsOnScreen(*app, *doc)};
     if (picked.texts.empty() && sayWhenNone)
-        cad::attempt([&] { doc->Utility().Prompt(QStringLiteral("没有选择的文字")); });
+        cad::attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("没有选择的文字")); });
     return picked;
 }
 

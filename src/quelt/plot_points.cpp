@@ -113,7 +113,7 @@ void Command4_Click(Context& ctx, FileDialogRequest& dialog)
 
     cad::attempt([&] { app->ZoomExtents(); });
     cad::attempt([&] { app->activate(app->Caption()); });
-    cad::attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("已完成绘图")); });
+    cad::attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("已完成绘图")); });
 }
 
 } // namespace kelvor::quelt

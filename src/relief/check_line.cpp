@@ -23,7 +23,7 @@ cad::Entity* pickCheckLine(cad::Document& doc)
 {
     cad::Entity* line = nullptr;
     attempt([&] {
-        line = cad::ask(doc.Utility(),
+        line = cad::ask(utilityOf(doc),
                         cad::Question::entityOnce(QStringLiteral("请选择检测线:")))
                    .entity;
     });
@@ -65,7 +65,7 @@ void lwpolyinsertpoint_Click(Context& ctx)
             attempt([&] { marker->setColor(kMarkerColour); });
         std::optional<cad::Point> pick;
         attempt([&] {
-            pick = cad::ask(doc->Utility(), cad::Question::pointOrNone(QStringLiteral("图面点位:")))
+            pick = cad::ask(utilityOf(*doc), cad::Question::pointOrNone(QStringLiteral("图面点位:")))
                        .point;
         });
         if (!pick) {

@@ -62,7 +62,7 @@ void alterdgxlaheight_Click(Context& ctx)
     if (!doc)
         return;
     const std::vector<cad::Entity*> contours = contourSelection(*doc);
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     std::optional<double> c;
     cad::attempt([&] {
         c = cad::ask(u, cad::Question::real(QStringLiteral("等高线高度修改常数(+/-):")).whole().silent()).number;
@@ -97,7 +97,7 @@ void deletedgx_Click(Context& ctx)
     if (!doc)
         return;
     const std::vector<cad::Entity*> contours = contourSelection(*doc);
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     int option = 0;
     const cad::Question which = cad::Question::integer(QStringLiteral(
                                     "1.删除0.5米等高线(变为1.0米等高距) / 2.删除1.0米等高线(变为2.0米等高距):"))

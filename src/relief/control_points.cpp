@@ -60,7 +60,7 @@ void changekzd_Click(Context& ctx)
     if (!doc)
         return;
     cad::SelectionSet* set = cad::selectOnScreen(*doc, cad::SelectionFilter().add(0, QStringLiteral("text,line")));
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     if (!set || set->Count() == 0) {
         cad::attempt([&] { u.Prompt(QStringLiteral("没有选择的文字")); });
         return;
@@ -138,7 +138,7 @@ void changekzdheight_Click(Context& ctx)
         cad::attempt([&] { doc->SelectionSets().Item(name).Delete(); });
     const QString report = n == 0 ? QStringLiteral("\r\n操作完成，没有可修改的数据!")
                                   : QStringLiteral("\r\n共处理 %1 个数据!").arg(n);
-    cad::attempt([&] { doc->Utility().Prompt(report); });
+    cad::attempt([&] { utilityOf(*doc).Prompt(report); });
 }
 
 int searchMultiple(std::optional<int> answer)
@@ -170,10 +170,10 @@ void gaibiankzdbili_Click(Context& ctx)
     std::vector<cad::Entity*> picked;
     cad::attempt([&] {
         cad::SelectionSet& set = cad::ScratchSelectionSet(*doc, QStringLiteral("text"));
-        set.SelectOnScreen();
+        selectOnScreen(set);
         picked = set.entities();
     });
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     std::optional<int> m;
     const cad::Question searchQuestion =
         cad::Question::integer(

@@ -111,7 +111,7 @@ void deletelingbianchang_Click(Context& ctx)
         return;
     cad::SelectionSet* set = scratchSet(*app, QStringLiteral("text"));
     if (set)
-        attempt([&] { set->SelectOnScreen(cad::SelectionFilter().add(0, QStringLiteral("POLYLINE,lwPOLYLINE"))); });
+        attempt([&] { selectOnScreen(*set, cad::SelectionFilter().add(0, QStringLiteral("POLYLINE,lwPOLYLINE"))); });
     int count = 0;
     for (cad::Entity* e : members(set)) {
         std::vector<double> c;

@@ -63,7 +63,7 @@ void laheightcheck_Click(Context& ctx)
         QString map;
         cad::attempt([&] {
             const cad::Reply r = cad::ask(
-                doc->Utility(), cad::Question::entityOnce(QStringLiteral("高程注记:")));
+                utilityOf(*doc), cad::Question::entityOnce(QStringLiteral("高程注记:")));
             if (r.entity && r.entity->kind() == cad::EntityKind::Text) {
                 pick = r.pick;
                 map = r.entity->TextString();
@@ -76,7 +76,7 @@ void laheightcheck_Click(Context& ctx)
             const std::pair<int, QString> cells[] = {{1, r.check}, {2, r.map}, {3, r.difference}, {5, r.x}, {6, r.y}};
             for (const auto& cell : cells)
                 cad::attempt([&] { sheet->setCell(row, cell.first, cell.second); });
-            cad::attempt([&] { doc->Utility().Prompt(QStringLiteral("差值:") + r.difference); });
+            cad::attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("差值:") + r.difference); });
             ++row;
         }
         cad::attempt([&] { t->setColor(colour); });

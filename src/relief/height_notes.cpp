@@ -71,7 +71,7 @@ void laheightaddnumber_Click(Context& ctx)
             .whole()
             .silent();
     std::optional<double> answer;
-    cad::attempt([&] { answer = cad::ask(doc->Utility(), offset).number; });
+    cad::attempt([&] { answer = cad::ask(utilityOf(*doc), offset).number; });
     if (!answer)
         return;
     const double c = *answer;
@@ -105,13 +105,13 @@ void laheightgcdqw_Click(Context& ctx)
     cad::SelectionSet* set =
         cad::selectOnScreen(*doc, cad::SelectionFilter().add(0, QStringLiteral("text")).add(8, kNoteLayers));
     if (!set || set->Count() == 0) {
-        cad::attempt([&] { doc->Utility().Prompt(QStringLiteral("没有选择的文字")); });
+        cad::attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("没有选择的文字")); });
         return;
     }
     std::optional<QString> pattern;
     cad::attempt([&] {
         const cad::Reply r =
-            cad::ask(doc->Utility(), cad::Question::real(QStringLiteral("更改的高程点位数：")).whole().silent());
+            cad::ask(utilityOf(*doc), cad::Question::real(QStringLiteral("更改的高程点位数：")).whole().silent());
         if (r.number)
             pattern = decimalsPattern(*r.number);
     });

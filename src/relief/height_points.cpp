@@ -66,7 +66,7 @@ void addgcd_Click(Context& ctx)
     cad::Document* doc = cad::ConnectToDrawing(ctx, {cad::Forward::Activate, cad::Forward::Maximise});
     if (!doc)
         return;
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     QString answer;
     cad::attempt([&] {
         answer =
@@ -110,7 +110,7 @@ void shuimiangaochenzj_Click(Context& ctx)
         return;
     try {
         cad::Document& doc = app->ActiveDocument();
-        cad::Utility& u = doc.Utility();
+        cad::Utility& u = utilityOf(doc);
         while (const std::optional<cad::Point> p = cad::pickedPoint(u, QStringLiteral("高程点位:"))) {
             const std::optional<cad::Point> q = p->z != 0 ? cad::pickedPoint(u, QStringLiteral("请输入注记位置:")) : p;
             if (!q)

@@ -54,7 +54,7 @@ void pickAndDump(cad::Application& app)
     attempt([&] { app.activate(app.Caption()); });
     prompt(app, QStringLiteral("请选择两根线段："));
     if (set)
-        attempt([&] { set->SelectOnScreen(); });
+        attempt([&] { selectOnScreen(*set); });
     const std::vector<cad::Entity*> picked = members(set);
     const int colours[] = {3, 1};
     for (size_t m = 0; m < std::min<size_t>(2, picked.size()); ++m) {

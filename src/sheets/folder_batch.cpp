@@ -154,7 +154,7 @@ QString withDxfCount(const QString& text, const BatchTally& tally, const QString
 void batchFinished(cad::Application& app, const BatchTally& tally)
 {
     const QString text = tally.allDone() ? QStringLiteral("已经完成该操作!") : batchTroubleText(tally);
-    attempt([&] { app.ActiveDocument().Utility().Prompt(withDxfCount(text, tally, QStringLiteral("\r\n"))); });
+    attempt([&] { utilityOf(app.ActiveDocument()).Prompt(withDxfCount(text, tally, QStringLiteral("\r\n"))); });
 }
 
 void tellBatchTrouble(cad::Application& app, const BatchTally& tally)

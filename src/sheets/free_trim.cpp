@@ -56,7 +56,7 @@ void trimdwgfile_Click(Context& ctx)
     cad::Entity* boundary = nullptr;
     attempt([&] {
         boundary =
-            cad::ask(doc->Utility(), cad::Question::entityOnce(QStringLiteral("裁边边界:")))
+            cad::ask(utilityOf(*doc), cad::Question::entityOnce(QStringLiteral("裁边边界:")))
                 .entity;
     });
     if (!boundary || boundary->kind() != cad::EntityKind::LwPolyline)

@@ -87,7 +87,7 @@ void addtujhbgongshi_Click(Context& ctx)
     }
     const SheetCorner corner{frame->x, frame->y - kFrameAboveCorner};
     SheetJoinTable(doc->ModelSpace(), joinTableTexts(corner, frame->z, kSheet5040));
-    attempt([&] { doc->Utility().Prompt(QStringLiteral("OK！finish")); });
+    attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("OK！finish")); });
 }
 
 } // namespace kelvor::sheets

@@ -59,7 +59,7 @@ void AddJoinTableToDrawing(Context& ctx, const OptionReader& option)
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
     writeWindowTable(*doc, option);
-    attempt([&] { doc->Utility().Prompt(QStringLiteral("OK！finish")); });
+    attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("OK！finish")); });
 }
 
 void AddJoinTableToFiles(Context& ctx, const OptionReader& option)

@@ -111,7 +111,7 @@ void greatusersize_Click(Context& ctx)
     cad::Document* doc = nullptr;
     if (!app || !attempt([&] { doc = &app->ActiveDocument(); }))
         return;
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     const std::optional<PrintFrameSize> size = askFrameSize(u);
     const std::optional<cad::Point> low = cad::pickedPoint(u, QStringLiteral("\r\n点取所打印范围的左下角:"));
     const std::optional<cad::Point> high = low ? cad::pickedPoint(u, QStringLiteral("\r\n点取所打印范围的右上角:")) : std::nullopt;
@@ -139,7 +139,7 @@ void rotatedwgfile_Click(Context& ctx)
     if (!app || !attempt([&] { doc = &app->ActiveDocument(); }))
         return;
     attempt([&] { doc->SetVariable(QStringLiteral("osmode"), 1); });
-    cad::Utility& u = doc->Utility();
+    cad::Utility& u = utilityOf(*doc);
     const std::optional<cad::Point> first = cad::pickedPoint(u, QStringLiteral("\r\n请输入起点："));
     const std::optional<cad::Point> second = first ? cad::pickedPoint(u, QStringLiteral("\r\n请输入起点：")) : std::nullopt;
     if (!second || first->x == 0 || second->x == 0)

@@ -41,7 +41,7 @@ void openzhidingtufu_Click(Context& ctx)
         cad::Application& app = cad::attachCad(ctx);
         app.activate(app.Caption());
         const std::optional<cad::Point> p =
-            cad::ask(app.ActiveDocument().Utility(),
+            cad::ask(utilityOf(app.ActiveDocument()),
                      cad::Question::pointOrNone(QStringLiteral("\r\n图幅内点:")))
                 .point;
         if (!p)

@@ -22,7 +22,7 @@ void add250200tk_Click(Context& ctx)
         return;
     try {
         cad::Document& doc = app->ActiveDocument();
-        cad::PickUntilCancel(doc.Utility(), QStringLiteral("\r\n图幅内点:"), [&](const cad::Point& p) {
+        cad::PickUntilCancel(utilityOf(doc), QStringLiteral("\r\n图幅内点:"), [&](const cad::Point& p) {
             cad::Entity* frame = doc.ModelSpace().AddPolyline(sheetFrameVertices(p.x, p.y));
             frame->setClosed(true);
             frame->Update();
@@ -40,7 +40,7 @@ void biaohuitufushu_Click(Context& ctx)
             return true;
         const std::optional<SheetCorner> c = sheetCornerOfFile(path);
         if (!c) {
-            attempt([&] { app->ActiveDocument().Utility().Prompt(QStringLiteral("\r\n不是图幅文件:") + path + QStringLiteral("\r\n")); });
+            attempt([&] { utilityOf(app->ActiveDocument()).Prompt(QStringLiteral("\r\n不是图幅文件:") + path + QStringLiteral("\r\n")); });
             return true;
         }
         attempt([&] {
@@ -75,7 +75,7 @@ void zhutufuhao_Click(Context& ctx)
     cad::SelectionSet& set = cad::ScratchSelectionSet(*doc, QStringLiteral("text"));
     activateHost(*app);
     attempt([&] { app->setWindowState(3); });
-    attempt([&] { set.SelectOnScreen(filter); });
+    attempt([&] { selectOnScreen(set, filter); });
     for (cad::Entity* frame : set.entities()) {
         attempt([&] {
             cad::Point lo, hi;
@@ -87,7 +87,7 @@ void zhutufuhao_Click(Context& ctx)
             label->Update();
         });
     }
-    attempt([&] { doc->Utility().Prompt(QStringLiteral("程序运行结束")); });
+    attempt([&] { utilityOf(*doc).Prompt(QStringLiteral("程序运行结束")); });
 }
 
 } // namespace kelvor::sheets

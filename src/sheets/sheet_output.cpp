@@ -36,7 +36,7 @@ void writeOutline(cad::Application& app, cad::Document& doc, cad::Entity& outlin
     ++counter;
     const QString file = rule(folder, lo, counter);
     if (xy.size() < 8) {
-        doc.Utility().Prompt(QStringLiteral("\r\n分幅线不足四个顶点,未输出文件:") + file + QStringLiteral("\r\n"));
+        utilityOf(doc).Prompt(QStringLiteral("\r\n分幅线不足四个顶点,未输出文件:") + file + QStringLiteral("\r\n"));
         return;
     }
     cad::SelectionSet& set = cad::ScratchSelectionSet(doc, QStringLiteral("text1"));
@@ -44,9 +44,9 @@ void writeOutline(cad::Application& app, cad::Document& doc, cad::Entity& outlin
     for (int i = 0; i < 4; ++i)
         polygon.insert(polygon.end(), {xy[2 * i], xy[2 * i + 1], 0});
     attempt([&] { set.SelectByPolygon(cad::SelectCrossingPolygon, polygon); });
-    doc.Utility().Prompt(QStringLiteral("正在输出文件:") + file);
+    utilityOf(doc).Prompt(QStringLiteral("正在输出文件:") + file);
     if (!attempt([&] { doc.Wblock(file, set); }))
-        doc.Utility().Prompt(QStringLiteral("\r\n无法输出文件:") + file + QStringLiteral("\r\n"));
+        utilityOf(doc).Prompt(QStringLiteral("\r\n无法输出文件:") + file + QStringLiteral("\r\n"));
     set.Delete();
 }
 
@@ -68,11 +68,11 @@ void WriteOutlineSheets(Context& ctx, const QString& filterValue, const SheetFil
         return;
     cad::SelectionSet& outlines = cad::ScratchSelectionSet(*doc, QStringLiteral("text"));
     attempt([&] { app->activate(app->Caption()); });
-    attempt([&] { outlines.SelectOnScreen(cad::SelectionFilter{}.add(0, filterValue)); });
+    attempt([&] { selectOnScreen(outlines, cad::SelectionFilter{}.add(0, filterValue)); });
     int counter = 0;
     for (cad::Entity* outline : outlines.entities())
         writeOutline(*app, *doc, *outline, folder, rule, counter);
-    doc->Utility().Prompt(QStringLiteral("\r\nfinish:") + SignedNumberText(counter));
+    utilityOf(*doc).Prompt(QStringLiteral("\r\nfinish:") + SignedNumberText(counter));
 }
 
 void zhengguifenfu_Click(Context& ctx)
@@ -100,19 +100,19 @@ void tukuang2000_Click(Context& ctx)
         return;
     cad::SelectionSet& outlines = cad::ScratchSelectionSet(*doc, QStringLiteral("text"));
     attempt([&] { app->activate(app->Caption()); });
-    attempt([&] { outlines.SelectOnScreen(cad::SelectionFilter{}.add(0, QStringLiteral("LWPOLYLINE"))); });
+    attempt([&] { selectOnScreen(outlines, cad::SelectionFilter{}.add(0, QStringLiteral("LWPOLYLINE"))); });
     for (cad::Entity* outline : outlines.entities()) {
         std::vector<double> xy;
         attempt([&] { xy = outline->Coordinates(); });
         if (xy.size() < 4)
             continue;
         const cad::Point p0{xy[0], xy[1], 0}, p1{xy[2], xy[3], 0};
-        const double rotation = doc->Utility().AngleFromXAxis(p0, p1);
+        const double rotation = utilityOf(*doc).AngleFromXAxis(p0, p1);
         cad::Entity* ref = nullptr;
         try {
             ref = doc->ModelSpace().InsertBlock(p0, frame, 1, 1, 1, rotation);
         } catch (const RunError&) {
-            doc->Utility().Prompt(QStringLiteral("\r\n无法插入图框文件:") + frame + QStringLiteral("\r\n"));
+            utilityOf(*doc).Prompt(QStringLiteral("\r\n无法插入图框文件:") + frame + QStringLiteral("\r\n"));
             continue;
         }
         attempt([&] { ref->Explode(); });

@@ -32,7 +32,7 @@ public:
             cad::Application* app = cad::ConnectToAutoCAD(ctx);
             if (!app)
                 return;
-            const cad::Point p = app->ActiveDocument().Utility().GetPoint(QStringLiteral("指定点:"));
+            const cad::Point p = utilityOf(app->ActiveDocument()).GetPoint(QStringLiteral("指定点:"));
             app->ActiveDocument().ModelSpace().AddPoint(p);
             app->ActiveDocument().SendCommand(QStringLiteral("_NOSUCH\r"));
         });

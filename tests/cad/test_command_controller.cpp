@@ -2,7 +2,7 @@
 // window: a scripted screen hands the controller typed text, clicks, drags
 // and keys, and keeps what it is told to show.
 #include "cad/host/command_controller.h"
-#include "cad/model/input_source.h"
+#include "cad/cmdline/input_source.h"
 #include "cad/model/selection.h"
 #include "cad_host.h"
 

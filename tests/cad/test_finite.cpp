@@ -49,7 +49,7 @@ TEST(CadFiniteAnswers, NumberAndPointTextsHoldOnlyFiniteNumbers)
 TEST(CadFiniteAnswers, ScriptedQuestionsAskAgainAfterANonFiniteAnswer)
 {
     Host h;
-    Utility& u = h.doc().Utility();
+    Utility& u = utilityOf(h.doc());
     for (const char* t : kHostileNumbers) {
         h.answer("real", QString::fromLatin1(t));
         h.answer("real", "2.5");
@@ -156,11 +156,11 @@ TEST(CadFrontDoor, MembersRefuseNonFiniteValuesAndLeaveTheDrawingAsItWas)
         {"SetXData point", [&](double v) { line->SetXData({xd[0], {1010, QVariantList{0, v, 0}}}); }},
         {"SetVariable", [&](double v) { h.doc().SetVariable(QStringLiteral("USERR1"), v); }},
         {"SetVariable whole number", [&](double v) { h.doc().SetVariable(QStringLiteral("OSMODE"), v); }},
-        {"PolarPoint point", [&](double v) { h.doc().Utility().PolarPoint({0, v, 0}, 0, 1); }},
-        {"PolarPoint angle", [&](double v) { h.doc().Utility().PolarPoint({0, 0, 0}, v, 1); }},
-        {"PolarPoint distance", [&](double v) { h.doc().Utility().PolarPoint({0, 0, 0}, 0, v); }},
-        {"AngleFromXAxis from", [&](double v) { h.doc().Utility().AngleFromXAxis({v, 0, 0}, {1, 1, 0}); }},
-        {"AngleFromXAxis to", [&](double v) { h.doc().Utility().AngleFromXAxis({0, 0, 0}, {1, v, 0}); }},
+        {"PolarPoint point", [&](double v) { utilityOf(h.doc()).PolarPoint({0, v, 0}, 0, 1); }},
+        {"PolarPoint angle", [&](double v) { utilityOf(h.doc()).PolarPoint({0, 0, 0}, v, 1); }},
+        {"PolarPoint distance", [&](double v) { utilityOf(h.doc()).PolarPoint({0, 0, 0}, 0, v); }},
+        {"AngleFromXAxis from", [&](double v) { utilityOf(h.doc()).AngleFromXAxis({v, 0, 0}, {1, 1, 0}); }},
+        {"AngleFromXAxis to", [&](double v) { utilityOf(h.doc()).AngleFromXAxis({0, 0, 0}, {1, v, 0}); }},
     };
     const QByteArray before = dxfBytes(h.doc());
     for (const auto& c : cases)
@@ -194,7 +194,7 @@ TEST(CadFrontDoor, ResultsThatOverflowAreRefusedAndChangeNothing)
         {"a line three times as long as ±1e308", [&] { far->ScaleEntity({0, 0, 0}, 3); }},
         {"a text height three times 1e308", [&] { tall->ScaleEntity({0, 0, 0}, 3); }},
         {"moved past the largest number", [&] { far->Move({0, 0, 0}, {1e308, 0, 0}); }},
-        {"the far corner of a parallelogram", [&] { h.doc().Utility().PolarPoint({1e308, 0, 0}, 0, 1e308); }},
+        {"the far corner of a parallelogram", [&] { utilityOf(h.doc()).PolarPoint({1e308, 0, 0}, 0, 1e308); }},
         {"an aligned text's insertion point follows past it",
          [&] { mid->setTextAlignmentPoint({-1e308, 0, 0}); }},
         {"a rotation no file can hold in degrees", [&] { mid->setRotation(1e307); }},

@@ -208,7 +208,7 @@ TEST(CadGeometry, RunningSnapsMoveAPick)
     for (const auto& c : cases) {
         h.doc().SetVariable(QStringLiteral("OSMODE"), c.osmode);
         h.pick(c.x, c.y);
-        const Point p = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+        const Point p = utilityOf(h.doc()).GetPoint(QStringLiteral("pick:"));
         EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.what;
         EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.what;
         EXPECT_NEAR(p.z, c.expected.z, 1e-9) << c.what;
@@ -216,6 +216,6 @@ TEST(CadGeometry, RunningSnapsMoveAPick)
     // typed coordinates are taken as typed
     h.doc().SetVariable(QStringLiteral("OSMODE"), 512);
     h.typed(QStringLiteral("1,0.05"));
-    const Point p = h.doc().Utility().GetPoint();
+    const Point p = utilityOf(h.doc()).GetPoint();
     EXPECT_DOUBLE_EQ(p.y, 0.05);
 }

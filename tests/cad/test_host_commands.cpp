@@ -511,7 +511,7 @@ TEST(CadCommands, LandClassTableOfThePreviousSelection)
     pick.kind = AnswerKind::Select;
     pick.list = QStringList{a->Handle(), b->Handle(), c->Handle()};
     h.home.answers.push(pick);
-    set.SelectOnScreen(BuildFilter({0, "LWPOLYLINE"}));
+    selectOnScreen(set, BuildFilter({0, "LWPOLYLINE"}));
     h.doc().SendCommand(QStringLiteral("_statdlj\r100,200,0\r1\rp\r\r"));
     EXPECT_FALSE(h.app.transcript().contains(QStringLiteral("未知命令")));
 

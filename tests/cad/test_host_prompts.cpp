@@ -1,7 +1,7 @@
 // Every question a host command asks the person shows its prompt, with its
 // keywords and default: the command line never waits on a bare cursor.
 #include "cad/cad.h"
-#include "cad/model/input_source.h"
+#include "cad/cmdline/input_source.h"
 #include "cad_host.h"
 #include "test_support.h"
 

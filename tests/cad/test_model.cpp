@@ -898,11 +898,11 @@ TEST(CadSelection, SetsByNameAndOnScreenPicks)
     hidden->setVisible(false);
     SelectionSet& s = sets.Item(QStringLiteral("TEXT"));
     h.answerSelect({b->Handle(), hidden->Handle(), a->Handle()});
-    s.SelectOnScreen();
+    selectOnScreen(s);
     EXPECT_EQ(handlesOf(s.entities()), (QStringList{b->Handle(), a->Handle()})); // pick order, hidden not taken
     h.answer(QStringLiteral("esc"));
     SelectionSet& other = sets.Add(QStringLiteral("t2"));
-    other.SelectOnScreen();
+    selectOnScreen(other);
     EXPECT_EQ(other.Count(), 0);
     // CreateSelectionSet returns an existing set emptied
     SelectionSet* again = CreateSelectionSet(h.home.context, QStringLiteral("text"));
@@ -915,7 +915,7 @@ TEST(CadSelection, SetsByNameAndOnScreenPicks)
 TEST(CadUtility, AnswersEscEnterAndEmptyPicks)
 {
     Host h;
-    Utility& u = h.doc().Utility();
+    Utility& u = utilityOf(h.doc());
     Entity* line = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
     struct Case {
         const char* what;

@@ -60,7 +60,7 @@ TEST(CadSnaps, EveryModeBitFindsItsCandidate)
         const Snap s = findSnap(h.doc(), {c.x, c.y, 0}, c.osmode, snapAperture(h.doc()));
         EXPECT_EQ(s.mode, c.mode) << c.what;
         h.answerPoint(c.x, c.y);
-        const Point p = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+        const Point p = utilityOf(h.doc()).GetPoint(QStringLiteral("pick:"));
         for (const Point& got : {s.p, p}) {
             EXPECT_NEAR(got.x, c.expected.x, 1e-9) << c.what;
             EXPECT_NEAR(got.y, c.expected.y, 1e-9) << c.what;
@@ -201,7 +201,7 @@ TEST(CadSnaps, EachOverrideInAScriptLandsOnItsPoint)
     h.answer(QStringLiteral("keyword"), QStringLiteral("Nea"));
     h.answerEntity(line->Handle(), 700, 3);
     Point pick;
-    EXPECT_EQ(h.doc().Utility().GetEntity(pick, QStringLiteral("选择房层边线(请用Nea捕捉):")), line);
+    EXPECT_EQ(utilityOf(h.doc()).GetEntity(pick, QStringLiteral("选择房层边线(请用Nea捕捉):")), line);
     EXPECT_NEAR(pick.x, 700, 1e-9);
     EXPECT_EQ(pick.y, 0);
 }
@@ -242,7 +242,7 @@ TEST(CadKeywords, OneMatcherForQuestionsAndTheCommandLine)
         EXPECT_EQ(matchKeyword(c.answer, c.keywords.split(QLatin1Char(' '), Qt::SkipEmptyParts)), c.expected)
             << c.what;
         test::CadHost h;
-        Utility& u = h.doc().Utility();
+        Utility& u = utilityOf(h.doc());
         u.InitializeUserInput(0, c.keywords);
         h.answer(QStringLiteral("keyword"), c.answer);
         h.answer(QStringLiteral("enter"));
@@ -278,7 +278,7 @@ TEST(CadPickStyle, APickTakesTheWholeGroupOnlyWithPickStyleOne)
         SelectionSet& set = h.doc().SelectionSets().Add(QStringLiteral("s"));
         if (c.onScreen) {
             h.answerSelect({lines[1]->Handle()});
-            set.SelectOnScreen();
+            selectOnScreen(set);
         } else {
             set.Select(SelectWindow, {-1, 0.5, 0}, {11, 1.5, 0});
         }

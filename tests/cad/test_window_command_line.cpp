@@ -42,7 +42,7 @@ TEST(CadWindow, TypedAnswers)
 {
     Host h;
     h.showing({0, 0}, {100, 100});
-    Utility& u = h.doc().Utility();
+    Utility& u = utilityOf(h.doc());
 
     h.person.type(QStringLiteral("12.5,30"));
     EXPECT_EQ(u.GetPoint(QStringLiteral("指定点:")), (Point{12.5, 30, 0}));
@@ -88,7 +88,7 @@ TEST(CadWindow, TypedNumbersADrawingCannotHoldAreAskedAgain)
 {
     Host h;
     h.showing({0, 0}, {100, 100});
-    Utility& u = h.doc().Utility();
+    Utility& u = utilityOf(h.doc());
     for (const char* bad : {"nan,5", "inf,0", "-inf,2", "1e400,0", "1e309,0", "0,-1e309", "1,2,nan"}) {
         h.person.type(QString::fromLatin1(bad)).type(QStringLiteral("3,4"));
         EXPECT_EQ(u.GetPoint(), (Point{3, 4, 0})) << bad;
@@ -113,7 +113,7 @@ TEST(CadWindow, OtherWindowsTakeNoInputWhileAQuestionWaits)
         QTest::keyClicks(h.win.commandInput(), QStringLiteral("5,6"));
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
     });
-    EXPECT_EQ(h.doc().Utility().GetPoint(), (Point{5, 6, 0}));
+    EXPECT_EQ(utilityOf(h.doc()).GetPoint(), (Point{5, 6, 0}));
     EXPECT_EQ(pressed, 0);
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(pressed, 1);
@@ -127,7 +127,7 @@ TEST(CadWindow, AQuestionShowsAHiddenWindow)
         EXPECT_TRUE(h.win.isVisible());
         QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
     });
-    EXPECT_EQ(errorOf([&] { h.doc().Utility().GetPoint(); }), fail::Cancelled);
+    EXPECT_EQ(errorOf([&] { utilityOf(h.doc()).GetPoint(); }), fail::Cancelled);
     EXPECT_TRUE(h.app.Visible());
 }
 
@@ -164,7 +164,7 @@ TEST(CadWindow, MenusCommandsAddShowAndSendTheirMacros)
     // chosen while a command waits, it cancels that command first
     QStringList ran;
     h.app.registerCommand(QStringLiteral("MARKIT"), [&](CommandInput& in) {
-        ran << axPoint2lspPoint(in.document().Utility().GetPoint(QStringLiteral("指定点:")));
+        ran << axPoint2lspPoint(utilityOf(in.document()).GetPoint(QStringLiteral("指定点:")));
     });
     h.person.then([&] { items[0]->trigger(); }).key(Qt::Key_Return);
     h.win.commandInput()->setText(QStringLiteral("markit"));
@@ -188,7 +188,7 @@ TEST(CadWindow, TypedCommandsRunOnTheCommandLine)
     h.showing({0, 0}, {100, 100});
     QStringList ran;
     h.app.registerCommand(QStringLiteral("MARKIT"), [&](CommandInput& in) {
-        const Point p = in.document().Utility().GetPoint(QStringLiteral("指定点:"));
+        const Point p = utilityOf(in.document()).GetPoint(QStringLiteral("指定点:"));
         ran << axPoint2lspPoint(p);
     });
     h.person.type(QStringLiteral("3,4"));

@@ -247,7 +247,7 @@ TEST(CadWindowFiles, TheStatusBarReadsThePointerAtTheDrawingsPrecision)
         read = h.win.coordinateReadout()->text();
         QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
     });
-    EXPECT_THROW(h.doc().Utility().GetPoint(QStringLiteral("指定点:")), RunError);
+    EXPECT_THROW(utilityOf(h.doc()).GetPoint(QStringLiteral("指定点:")), RunError);
     EXPECT_EQ(read, QStringLiteral("10.0000, 10.0000"));
 }
 
@@ -549,7 +549,7 @@ TEST(CadWindow, ClosingWhileACommandWaitsCancelsItOnlyWhenTheWindowCloses)
                 QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
             }
         });
-        const int error = errorOf([&] { h.doc().Utility().GetPoint(QStringLiteral("指定点:")); });
+        const int error = errorOf([&] { utilityOf(h.doc()).GetPoint(QStringLiteral("指定点:")); });
         EXPECT_EQ(waitedOn, !c.closes) << c.what;
         EXPECT_EQ(error, c.closes ? fail::Cancelled : 0) << c.what;
         EXPECT_EQ(h.app.running(), !c.closes) << c.what;

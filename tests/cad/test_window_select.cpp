@@ -24,7 +24,7 @@ namespace {
 QStringList namesSelectedOnScreen(Host& h, std::map<QString, QString>& names)
 {
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-    set.SelectOnScreen();
+    selectOnScreen(set);
     QStringList got;
     for (Entity* e : set.entities())
         got << names[e->Handle()];
@@ -133,7 +133,7 @@ TEST(CadWindowSelect, ABoxIsPaintedAsWhatItSelects)
                 QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
             });
             SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("box"));
-            set.SelectOnScreen();
+            selectOnScreen(set);
             EXPECT_EQ(set.Count(), c.crossing ? 3 : 0) << c.what;
         }
         ASSERT_FALSE(seen.isNull()) << c.what;
@@ -216,7 +216,7 @@ TEST(CadWindowSelect, CommandsTakeWhatWasPickedBeforeThem)
     QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, h.screen(15, 10));
     h.person.key(Qt::Key_Return);
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-    set.SelectOnScreen();
+    selectOnScreen(set);
     EXPECT_EQ(h.person.asked, std::vector<Asking>{Asking::Select});
     EXPECT_EQ(set.Count(), 0);
 }
@@ -238,7 +238,7 @@ TEST(CadWindowSelect, TypedPointsPickAsClicksDo)
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
     });
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-    set.SelectOnScreen();
+    selectOnScreen(set);
     EXPECT_EQ(set.Count(), 3) << h.history().toStdString();
     EXPECT_TRUE(cornerPrompt.contains(QStringLiteral("指定对角点"))) << cornerPrompt.toStdString();
 }
@@ -265,18 +265,18 @@ TEST(CadWindow, ClickNearAPolylineAnswersGetEntity)
     const QPointF onEdge = h.win.view()->toScreen({50, 25, 0});
     h.person.click(onEdge + QPointF(2, 1));
     Point pick;
-    Entity* got = h.doc().Utility().GetEntity(pick, QStringLiteral("选择对象:"));
+    Entity* got = utilityOf(h.doc()).GetEntity(pick, QStringLiteral("选择对象:"));
     EXPECT_EQ(got, pl);
     EXPECT_NEAR(pick.x, 50, 3 * h.pixel());
     EXPECT_NEAR(pick.y, 25, 3 * h.pixel());
 
     // the nearer of two wins
     h.person.click(h.win.view()->toScreen({30, 19.8, 0}));
-    EXPECT_EQ(h.doc().Utility().GetEntity(pick), other);
+    EXPECT_EQ(utilityOf(h.doc()).GetEntity(pick), other);
 
     // empty space: the pick fails as an empty pick does
     h.person.click(h.win.view()->toScreen({80, 50, 0}));
-    EXPECT_EQ(errorOf([&] { h.doc().Utility().GetEntity(pick); }), fail::Cancelled);
+    EXPECT_EQ(errorOf([&] { utilityOf(h.doc()).GetEntity(pick); }), fail::Cancelled);
 }
 
 // A selected entity shows dashed at any size: about six of every ten pixels
@@ -414,7 +414,7 @@ TEST(CadWindow, SelectionClicksAddShiftRemovesAndEscLeavesTheSetAlone)
         QTest::mouseClick(h.win.view(), Qt::RightButton, {}, onA.toPoint()); // the right button ends it
     });
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-    set.SelectOnScreen();
+    selectOnScreen(set);
     ASSERT_EQ(set.Count(), 1);
     EXPECT_EQ(set.Item(0), b);
 
@@ -422,7 +422,7 @@ TEST(CadWindow, SelectionClicksAddShiftRemovesAndEscLeavesTheSetAlone)
         QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, onA.toPoint());
         QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
     });
-    set.SelectOnScreen();
+    selectOnScreen(set);
     ASSERT_EQ(set.Count(), 1);
     EXPECT_EQ(set.Item(0), b);
     (void)a;
@@ -468,7 +468,7 @@ TEST(CadWindow, SelectionKeywordsTypedAtTheOnScreenSelection)
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
     });
     SelectionSet& set = ScratchSelectionSet(h.doc(), QStringLiteral("text"));
-    set.SelectOnScreen();
+    selectOnScreen(set);
     EXPECT_EQ(set.entities(), (std::vector<Entity*>{b, c}));
     EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("找到 3 个")));
     EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("删除 1 个，总计 2 个")));
@@ -481,7 +481,7 @@ TEST(CadWindow, SelectionKeywordsTypedAtTheOnScreenSelection)
         QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
     });
     set.Clear();
-    set.SelectOnScreen();
+    selectOnScreen(set);
     EXPECT_EQ(set.entities(), (std::vector<Entity*>{a, b}));
 }
 

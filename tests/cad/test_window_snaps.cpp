@@ -165,7 +165,7 @@ TEST(CadWindow, ObjectSnapFollowsOsmode)
         const QPointF end = h.win.view()->toScreen({10, 10, 0});
         const QPointF at = QPointF((end + QPointF(c.offsetPx, -c.offsetPx)).toPoint()); // a click lands on a pixel
         h.person.click(at);
-        const Point got = h.doc().Utility().GetPoint();
+        const Point got = utilityOf(h.doc()).GetPoint();
         EXPECT_EQ(got.x == 10 && got.y == 10, c.endpoint) << "osmode " << c.osmode << " at " << c.offsetPx;
         EXPECT_EQ(std::abs(got.y - 10) < 1e-9, c.onLine) << "osmode " << c.osmode << " at " << c.offsetPx;
         // the window hands the raw click over: the model snaps it as it snaps a scripted pick
@@ -211,13 +211,13 @@ TEST(CadWindow, OsmodeTypedAndF3SetTheRunningSnaps)
     // off: a click 2 px from the corner stays where it is
     const QPointF near = h.win.view()->toScreen({100, 0, 0}) + QPointF(2, -1);
     h.person.click(near);
-    Point off = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+    Point off = utilityOf(h.doc()).GetPoint(QStringLiteral("pick:"));
     EXPECT_GT(std::hypot(off.x - 100, off.y), h.pixel());
     QTest::keyClick(h.win.view(), Qt::Key_F3);
     EXPECT_EQ(h.doc().GetVariable(QStringLiteral("OSMODE")).toInt(), 1);
     EXPECT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("<对象捕捉 开>")));
     h.person.click(near);
-    const Point on = h.doc().Utility().GetPoint(QStringLiteral("pick:"));
+    const Point on = utilityOf(h.doc()).GetPoint(QStringLiteral("pick:"));
     EXPECT_EQ(on.x, 100);
     EXPECT_EQ(on.y, 0);
 }

@@ -48,7 +48,7 @@ TEST(CadWindow, ClickAnswersGetPointWithThePaintedCoordinates)
 
     Point got;
     h.person.click(at);
-    got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
+    got = utilityOf(h.doc()).GetPoint(QStringLiteral("指定点:"));
     EXPECT_EQ(h.person.asked, std::vector<Asking>{Asking::Point});
     EXPECT_NEAR(got.x, c.x, 1.01 * h.pixel());
     EXPECT_NEAR(got.y, c.y, 1.01 * h.pixel());
@@ -73,7 +73,7 @@ TEST(CadWindow, PickedPointsEchoTheDecimalsAPixelResolves)
         h.doc().SetVariable(QStringLiteral("OSMODE"), 0);
         const QPoint at = h.win.view()->rect().center() + QPoint(7, 3);
         h.person.click(at);
-        const Point got = h.doc().Utility().GetPoint(QStringLiteral("指定点:"));
+        const Point got = utilityOf(h.doc()).GetPoint(QStringLiteral("指定点:"));
         const QString echo = h.win.commandHistory()->toPlainText().section(QStringLiteral("指定点:"), -1).trimmed();
         const QStringList xy = echo.split(QLatin1Char(','));
         ASSERT_EQ(xy.size(), 2) << c.what << ": " << echo.toStdString();

@@ -2,7 +2,7 @@
 // A CAD host wired to a temporary home, answering its command-line
 // questions from the home's answer queue.
 #include "cad/cad.h"
-#include "cad/model/scripted_input.h"
+#include "cad/cmdline/scripted_input.h"
 #include "test_support.h"
 
 #include <memory>

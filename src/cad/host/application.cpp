@@ -73,7 +73,7 @@ Input CommandInput::nextRaw(Asking asking, const QString& prompt, bool word)
             return *item.value;
         return Input::typed(word ? firstWord(item.text) : item.text);
     }
-    DocumentHost* app = doc_.host();
+    CommandLineHost* app = commandLineHost(doc_);
     if (app && !prompt.isEmpty())
         app->appendTranscript(prompt);
     if (!app)

@@ -1,5 +1,7 @@
 #pragma once
-#include "cad/model/answer_source.h"
+#include "cad/cmdline/answer_source.h"
+#include "cad/cmdline/ask.h"
+#include "cad/cmdline/command_line_host.h"
 #include "cad/model/document.h"
 #include "cad/model/plot_devices.h"
 
@@ -176,7 +178,7 @@ private:
 // running with one empty drawing. Visibility, window state, activations,
 // zooms and redraws are recorded for tests; answers come from the input
 // source (Esc for every question until one is set).
-class Application : public DocumentHost {
+class Application : public CommandLineHost {
 public:
     Application();
     ~Application();

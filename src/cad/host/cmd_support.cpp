@@ -95,7 +95,7 @@ void StopPoint::stop()
 }
 
 Ghost::Ghost(CommandInput& in, GhostKind kind, const std::vector<Entity*>& entities)
-    : host_(in.document().host())
+    : host_(commandLineHost(in.document()))
 {
     if (host_)
         host_->ghost(kind, entities);
@@ -108,7 +108,7 @@ Ghost::~Ghost()
 }
 
 Sketch::Sketch(CommandInput& in)
-    : host_(in.document().host())
+    : host_(commandLineHost(in.document()))
 {
 }
 

@@ -3,7 +3,7 @@
 #include "cad/host/application.h"
 #include "cad/host/cmd_commands.h"
 #include "cad/model/geom_curve.h"
-#include "cad/model/object_selector.h"
+#include "cad/cmdline/object_selector.h"
 
 #include <functional>
 #include <vector>
@@ -66,7 +66,7 @@ public:
     Ghost& operator=(const Ghost&) = delete;
 
 private:
-    DocumentHost* host_;
+    CommandLineHost* host_;
 };
 
 // While it lives, the host shows what a figure built point by point has so
@@ -80,7 +80,7 @@ public:
     void show(const std::vector<Point>& given, bool closed = false);
 
 private:
-    DocumentHost* host_;
+    CommandLineHost* host_;
 };
 
 // A long change that stops cleanly: check() between its steps cancels the

@@ -1,6 +1,6 @@
 #pragma once
-#include "cad/model/ask.h"
-#include "cad/model/object_selector.h"
+#include "cad/cmdline/ask.h"
+#include "cad/cmdline/object_selector.h"
 
 #include <QString>
 #include <deque>

@@ -167,7 +167,7 @@ void AddRegFromPLline(Context& ctx)
     SelectionSet* set = CreateSelectionSet(ctx, QStringLiteral("ss"));
     if (!set)
         return;
-    set->SelectOnScreen(filter);
+    selectOnScreen(*set, filter);
     for (Entity* e : set->entities()) {
         try {
             app.ActiveDocument().ModelSpace().AddRegion({e});
@@ -189,7 +189,7 @@ SelectionSet& ScratchSelectionSet(Document& doc, const QString& name, bool clear
 
 void prompt(Application& app, const QString& text)
 {
-    attempt([&] { app.ActiveDocument().Utility().Prompt(text); });
+    attempt([&] { utilityOf(app.ActiveDocument()).Prompt(text); });
 }
 
 bool writeOrTell(Application& app, const QString& path, const std::function<void()>& write)
@@ -212,7 +212,7 @@ SelectionSet* selectOnScreen(Document& doc, const SelectionFilter& filter)
     SelectionSet* set = nullptr;
     attempt([&] { set = &ScratchSelectionSet(doc, QStringLiteral("text")); });
     if (set)
-        attempt([&] { set->SelectOnScreen(filter); });
+        attempt([&] { selectOnScreen(*set, filter); });
     return set;
 }
 
@@ -253,7 +253,7 @@ void CommandLineScript(Document& doc, const QStringList& items)
 
 void run(Document& doc, const QString& command, const std::vector<Given>& answers)
 {
-    DocumentHost* host = doc.host();
+    CommandLineHost* host = commandLineHost(doc);
     if (!host)
         fault(fail::Failed, QStringLiteral("the drawing has no command line"));
     host->runCommand(doc, command, answers);

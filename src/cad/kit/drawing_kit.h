@@ -1,4 +1,5 @@
 #pragma once
+#include "cad/cmdline/utility.h"
 #include "cad/host/application.h"
 #include "platform/errors.h"
 #include "platform/office.h"

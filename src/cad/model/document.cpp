@@ -158,7 +158,6 @@ Document::Document(DocumentHost* host)
     : host_(host)
     , model_(new Block(this, QStringLiteral("*Model_Space"), true))
     , paper_(new Block(this, QStringLiteral("*Paper_Space"), false))
-    , utility_(std::make_unique<cad::Utility>(this))
     , index_(std::make_unique<SpatialIndex>())
 {
     history_ = std::make_unique<UndoHistory>(*this);

@@ -9,8 +9,6 @@
 #include "cad/model/table_records.h"
 #include "cad/model/tables_state.h"
 #include "cad/model/handle_map.h"
-#include "cad/model/selection.h"
-#include "cad/model/utility.h"
 #include "platform/regular_file.h"
 
 #include <QHash>
@@ -40,8 +38,8 @@ enum class DrawingFormat { R2000 = 12, R14 = 8 };
 // 含有“<”。", ...); "" when it can.
 QString nameRefusal(const QString& name);
 
-// One open drawing: its blocks, tables, system variables, selection sets,
-// utility and command line. Commands fetch it (and its model space) from
+// One open drawing: its blocks, tables, system variables and selection
+// sets. Commands fetch it (and its model space) from
 // the application at every use.
 class Document {
 public:
@@ -51,6 +49,13 @@ public:
     Document& operator=(const Document&) = delete;
 
     DocumentHost* host() const { return host_; }
+    // What the command line keeps for this drawing (its utility), made
+    // there when first asked for; it goes with the drawing.
+    class Attachment {
+    public:
+        virtual ~Attachment() = default;
+    };
+    std::unique_ptr<Attachment>& commandLine() { return commandLine_; }
     // CIRCLE's last radius and its text as the person gave it, the default
     // of its next radius question: each drawing keeps its own, as the CAD
     // program keeps CIRCLERAD, and no file keeps it.
@@ -78,7 +83,6 @@ public:
     Group* findGroup(const QString& name);
     std::vector<Group*> groups() const;
     cad::SelectionSets& SelectionSets() { return sets_; }
-    cad::Utility& Utility() { return *utility_; }
 
     QString ActiveLayer() const;
     void setActiveLayer(const QString& name); // fails when absent
@@ -248,7 +252,7 @@ private:
     // of a real sheet would otherwise test every name made before.
     QHash<QString, Group*> groupsByName_;
     cad::SelectionSets sets_;
-    std::unique_ptr<cad::Utility> utility_;
+    std::unique_ptr<Attachment> commandLine_;
     std::map<QString, QVariant> vars_;
     HandleMap byHandle_; // the entities of the drawing's blocks, deleted ones included: a deletion moves no entry
     std::unique_ptr<SpatialIndex> index_;

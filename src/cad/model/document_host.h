@@ -1,7 +1,5 @@
 #pragma once
 #include "cad/model/geometry.h"
-#include "cad/model/input_source.h"
-#include "cad/model/utility.h"
 #include <QString>
 #include <optional>
 #include <vector>
@@ -12,21 +10,14 @@ class Document;
 class Entity;
 struct PlotPage;
 
-// How a command's selection follows the pointer about the base of its point
-// questions: as the answer would move, turn or scale it.
-enum class GhostKind { None, Move, Rotate, Scale };
-
-// What a drawing needs of the host it is open in: where its questions are
-// answered and its notes shown, who carries out command-line texts, and who
-// draws it. The host implements it; a drawing without one has no command
-// line and asks nobody.
+// What a drawing needs of the host it is open in: where its notes are
+// shown, who carries out command-line texts, and who draws it. The host
+// implements it (as a CommandLineHost, which also answers questions).
 class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
-    virtual InputSource& input() = 0;
     virtual void appendTranscript(const QString& text) = 0;
     virtual void runCommandText(Document& doc, const QString& text) = 0;
-    virtual void runCommand(Document& doc, const QString& name, const std::vector<Given>& answers) = 0;
     // An entity of doc was added or changed, or (gone) erased.
     virtual void entityChanged(Document& doc, Entity* entity, bool gone) = 0;
     // Entities of doc were each carried by the same turn and shift of the
@@ -57,19 +48,6 @@ public:
     // A long change that cannot stop midway (U, REDO) is under way: the
     // screen may show its progress.
     virtual void working() {}
-    // The point the next point question's answer is measured from (a
-    // rubber band follows the pointer from it); none once it is answered.
-    virtual void dragFrom(const std::optional<Point>& base) { (void)base; }
-    // The entities a command changes about that base while it asks; None
-    // with no entities when the command is done with them.
-    virtual void ghost(GhostKind kind, const std::vector<Entity*>& entities)
-    {
-        (void)kind;
-        (void)entities;
-    }
-    // What a command building a figure point by point has of it so far,
-    // shown as drawn while it asks for the next point; empty when done.
-    virtual void sketch(const Shape& given) { (void)given; }
     // A page of the drawing was plotted (for the host's record).
     virtual void plotted(Document& doc, const PlotPage& page)
     {

@@ -155,27 +155,4 @@ void SelectionSet::SelectByPolygon(int mode, const std::vector<double>& points, 
     take(inCreationOrder(found));
 }
 
-void SelectionSet::SelectOnScreen(const SelectionFilter& filter)
-{
-    DocumentHost* app = doc_->host();
-    if (!app)
-        fault(fail::Failed, QStringLiteral("no one can pick in this drawing"));
-    const Input in = app->input().next(Asking::Select, QString());
-    if (in.kind != Input::Kind::Selection)
-        return; // a cancelled selection leaves the set as it was
-    std::vector<Entity*> picked, found;
-    const QStringList frozen = frozenLayers(*doc_);
-    for (quint64 h : in.selection)
-        if (Entity* e = doc_->findHandle(h))
-            picked.push_back(e);
-    for (Entity* e : pickedWithGroups(*doc_, picked)) {
-        if (e->isErased() || !e->Visible() || !e->owner()->isModelSpace() || !onSelectableLayer(*e, frozen))
-            continue;
-        if (filterMatches(*e, filter))
-            found.push_back(e);
-    }
-    take(found);
-    doc_->setPreviousSelection(std::make_shared<const std::vector<Entity*>>(std::move(found)));
-}
-
 } // namespace kelvor::cad

@@ -21,6 +21,7 @@ enum SelectMode {
 class SelectionSet {
 public:
     QString Name() const { return name_; }
+    Document& document() const { return *doc_; }
     int Count() const;
     Entity* Item(int index) const; // fails NotFound
     std::vector<Entity*> entities() const;
@@ -36,8 +37,6 @@ public:
                 const SelectionFilter& filter = {});
     // Flat x, y, z list; the polygon closes from the last point to the first.
     void SelectByPolygon(int mode, const std::vector<double>& points, const SelectionFilter& filter = {});
-    // The person picks entities (a selection question); Esc leaves it empty.
-    void SelectOnScreen(const SelectionFilter& filter = {});
 
     explicit SelectionSet(Document* doc, const QString& name)
         : doc_(doc)

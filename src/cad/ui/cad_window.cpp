@@ -8,7 +8,7 @@
 #include "cad/dxf/dxf_text.h"
 #include "cad/host/cmd_commands.h"
 #include "cad/model/document.h"
-#include "cad/model/input_source.h"
+#include "cad/cmdline/input_source.h"
 #include "cad/ui/plot_output.h"
 #include "platform/errors.h"
 #include "platform/paths.h"

@@ -2,6 +2,7 @@
 // What follows the pointer while a command asks for a point: a rubber band
 // from the base the answer is measured from, and the command's selection as
 // that answer would leave it (moved, turned or scaled about the base).
+#include "cad/cmdline/command_line_host.h"
 #include "cad/model/document.h"
 
 #include <QPointF>

@@ -133,7 +133,7 @@ void Zbfy::Command22_Click(int index)
     cad::attempt([&] { app->activate(app->Caption()); });
     std::optional<cad::Point> p;
     const cad::Question q = cad::Question::pointOrNone(QString::fromUtf8(PickRows[index].prompt));
-    cad::attempt([&] { p = cad::ask(app->ActiveDocument().Utility(), q).point; });
+    cad::attempt([&] { p = cad::ask(utilityOf(app->ActiveDocument()), q).point; });
     if (!p) {
         ctx_.ui().message(QStringLiteral("没有获取坐标值。"), QStringLiteral("提示"), Icon::Exclamation);
         show();

@@ -1,5 +1,5 @@
 #pragma once
-#include "cad/model/ask.h"
+#include "cad/cmdline/input.h"
 
 namespace kelvor::cad {
 

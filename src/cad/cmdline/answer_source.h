@@ -1,7 +1,9 @@
 #pragma once
-#include "cad/model/ask.h"
+#include "cad/cmdline/input.h"
 
 namespace kelvor::cad {
+
+class Document;
 
 // Where a question's answers come from: a host command's own answers first
 // (its script or a program's values), then the person; or the person alone

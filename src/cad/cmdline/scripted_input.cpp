@@ -1,4 +1,6 @@
-#include "cad/model/scripted_input.h"
+#include "cad/cmdline/scripted_input.h"
+
+#include "cad/cmdline/input.h"
 
 #include "platform/scripted.h"
 

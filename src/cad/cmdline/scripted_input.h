@@ -1,5 +1,5 @@
 #pragma once
-#include "cad/model/input_source.h"
+#include "cad/cmdline/input_source.h"
 
 namespace kelvor {
 class AnswerQueue;

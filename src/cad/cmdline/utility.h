@@ -1,13 +1,15 @@
 #pragma once
-#include "cad/model/answer_source.h"
+#include "cad/cmdline/answer_source.h"
+#include "cad/cmdline/ask.h"
+#include "cad/model/document.h"
 
 namespace kelvor::cad {
 
-// The command-line utility of a document. A failing call raises RunError:
+// The command-line utility of a document (utilityOf). A failing call raises RunError:
 // Esc and an empty pick fail::Cancelled; Enter fail::NullInput for points,
 // entities and numbers (so a caller that ignores errors keeps its default),
 // "" for strings and keywords.
-class Utility : public AnswerSource {
+class Utility : public AnswerSource, public Document::Attachment {
 public:
     explicit Utility(Document* doc)
         : doc_(doc)
@@ -49,5 +51,12 @@ private:
     QStringList keywords_; // set for the next question
     QString lastKeyword_;
 };
+
+// The drawing's own utility, made when first asked for.
+Utility& utilityOf(Document& doc);
+
+// The person picks entities of model space into set (a selection
+// question), the filter applied; Esc leaves the set as it was.
+void selectOnScreen(SelectionSet& set, const SelectionFilter& filter = {});
 
 } // namespace kelvor::cad

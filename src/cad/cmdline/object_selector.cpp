@@ -1,4 +1,6 @@
-#include "cad/model/object_selector.h"
+#include "cad/cmdline/object_selector.h"
+
+#include "cad/cmdline/input.h"
 
 #include "cad/model/document.h"
 #include "cad/model/entity_set.h"

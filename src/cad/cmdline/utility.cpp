@@ -1,12 +1,21 @@
-#include "cad/model/utility.h"
+#include "cad/cmdline/utility.h"
 
-#include "cad/model/document.h"
+#include "cad/cmdline/command_line_host.h"
+#include "cad/model/selection_set.h"
 #include "cad/model/geom_snap.h"
 #include "cad/model/selection.h"
 
 #include <cmath>
 
 namespace kelvor::cad {
+
+Utility& utilityOf(Document& doc)
+{
+    auto& kept = doc.commandLine();
+    if (!kept)
+        kept = std::make_unique<Utility>(&doc);
+    return static_cast<Utility&>(*kept);
+}
 
 void Utility::Prompt(const QString& text)
 {
@@ -16,7 +25,7 @@ void Utility::Prompt(const QString& text)
 
 Input Utility::next(Asking asking, const QString& prompt, bool, const Point* base)
 {
-    DocumentHost* app = doc_->host();
+    CommandLineHost* app = commandLineHost(*doc_);
     if (!app)
         fault(fail::Failed, QStringLiteral("no one answers this drawing's command line"));
     app->appendTranscript(prompt);
@@ -143,5 +152,30 @@ Point Utility::PolarPoint(const Point& p, double angle, double distance) const
     needFinite(q);
     return q;
 }
+
+void selectOnScreen(SelectionSet& set, const SelectionFilter& filter)
+{
+    Document& doc = set.document();
+    CommandLineHost* app = commandLineHost(doc);
+    if (!app)
+        fault(fail::Failed, QStringLiteral("no one can pick in this drawing"));
+    const Input in = app->input().next(Asking::Select, QString());
+    if (in.kind != Input::Kind::Selection)
+        return; // a cancelled selection leaves the set as it was
+    std::vector<Entity*> picked, found;
+    const QStringList frozen = frozenLayers(doc);
+    for (quint64 h : in.selection)
+        if (Entity* e = doc.findHandle(h))
+            picked.push_back(e);
+    for (Entity* e : pickedWithGroups(doc, picked)) {
+        if (e->isErased() || !e->Visible() || !e->owner()->isModelSpace() || !onSelectableLayer(*e, frozen))
+            continue;
+        if (filterMatches(*e, filter))
+            found.push_back(e);
+    }
+    set.AddItems(found);
+    doc.setPreviousSelection(std::make_shared<const std::vector<Entity*>>(std::move(found)));
+}
+
 
 } // namespace kelvor::cad
