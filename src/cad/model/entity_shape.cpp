@@ -2,7 +2,6 @@
 // box is kept until the entity (or, for a block reference, any block) changes.
 #include "cad/model/entity_shape.h"
 
-#include "cad/model/document.h"
 #include "cad/model/entity_kinds.h"
 
 namespace kelvor::cad {
@@ -31,7 +30,7 @@ Shape Entity::shape() const
 
 Box Entity::box() const
 {
-    const quint64 stamp = kind_ == EntityKind::BlockReference && owner_ ? document().geometryStamp() : 1;
+    const quint64 stamp = kind_ == EntityKind::BlockReference && owner_ ? drawingGeometryStamp(*this) : 1;
     if (boxStamp_ == stamp)
         return box_;
     const KindRow& r = rowOf(*this);

@@ -6,6 +6,10 @@
 
 namespace kelvor::cad {
 
+// The geometry stamp of e's drawing (Document::geometryStamp), which a
+// block reference's kept box follows.
+quint64 drawingGeometryStamp(const Entity& e);
+
 inline Pt2 p2(const Vertex& v)
 {
     return {v.x, v.y};
