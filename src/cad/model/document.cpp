@@ -614,7 +614,7 @@ void Document::entityChanged(Entity* e)
 
 std::vector<Entity*> Document::modelCandidates(const Box& area)
 {
-    return index_->query(area, *model_);
+    return index_->query(area, [this] { return model_->entities(); });
 }
 
 // Called before e's box is forgotten. A box still measured is the one the

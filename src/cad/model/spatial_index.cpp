@@ -1,6 +1,6 @@
 #include "cad/model/spatial_index.h"
 
-#include "cad/model/document.h"
+#include "cad/model/entity.h"
 
 #include <algorithm>
 
@@ -54,9 +54,9 @@ void SpatialIndex::remove(Entity* e)
     }
 }
 
-void SpatialIndex::build(Block& space)
+void SpatialIndex::build(std::vector<Entity*> all)
 {
-    items_ = space.entities();
+    items_ = std::move(all);
     takeMarked(); // all of them are filed anew
     std::vector<Box> boxes(items_.size());
     Box ext;
@@ -96,13 +96,13 @@ void SpatialIndex::refresh()
     }
 }
 
-std::vector<Entity*> SpatialIndex::query(const Box& area, Block& space)
+std::vector<Entity*> SpatialIndex::query(const Box& area, const std::function<std::vector<Entity*>()>& all)
 {
     if (!built_)
-        build(space);
+        build(all());
     refresh();
     if (outgrown())
-        build(space);
+        build(all());
     std::vector<Entity*> out;
     grid_.query(area, [&](uint32_t slot) { out.push_back(items_[slot]); });
     return out;

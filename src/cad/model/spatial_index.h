@@ -2,11 +2,11 @@
 #include "cad/model/box_grid.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kelvor::cad {
 
-class Block;
 class Entity;
 
 // The boxes of model space's entities in a grid, laid at the first
@@ -18,11 +18,12 @@ class SpatialIndex {
 public:
     void markDirty(Entity* e);
     void remove(Entity* e);
-    // Entities whose box meets area, each once, in no particular order.
-    std::vector<Entity*> query(const Box& area, Block& space);
+    // Entities whose box meets area, each once, in no particular order;
+    // all gives the space's entities when the grid is laid.
+    std::vector<Entity*> query(const Box& area, const std::function<std::vector<Entity*>()>& all);
 
 private:
-    void build(Block& space);
+    void build(std::vector<Entity*> all);
     void refresh();
     std::vector<Entity*> takeMarked(); // dirty_'s marked entities, each once, unmarked; dirty_ emptied
     bool holds(const Entity* e) const;
