@@ -2,7 +2,7 @@
 // configuration asks them.
 #include "cad/host/cmd_support.h"
 #include "cad/model/layouts.h"
-#include "cad/model/plot_devices.h"
+#include "cad/model/plot.h"
 #include "cad/model/document.h"
 #include "platform/errors.h"
 #include "platform/paths.h"

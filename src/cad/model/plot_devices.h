@@ -50,14 +50,4 @@ PlotDevices* plotDevices();
 // stand-in name and the PDF device.
 QStringList plotDeviceNames();
 
-// Plots one page on its device: a system printer, or for a name the system
-// lacks (and the PDF device) a new PDF file beside the drawing,
-// "<drawing>-<layout>-<n>.pdf", whose path comes back ("" when printed).
-// `pdf` (when given) gets that path before the file is written, so a write
-// that fails can be named.
-QString plotPage(Document& doc, PlotPage page, QString* pdf = nullptr);
-// Writes the pages to one PDF file (atomically) and tells the drawing's
-// host of each; fails without plot output.
-void plotToPdf(Document& doc, const std::vector<PlotPage>& pages, const QString& nativePath);
-
 } // namespace kelvor::cad
