@@ -363,8 +363,9 @@ TEST(CadXData, ValuesComeBackAsGivenOfTheirType)
         EXPECT_EQ(back[1].code, c.item.code);
         EXPECT_EQ(back[1].value.typeId(), c.item.value.typeId());
         EXPECT_EQ(back[1].value, c.item.value);
-        if (c.item.value.typeId() == QMetaType::Double)
+        if (c.item.value.typeId() == QMetaType::Double) {
             EXPECT_EQ(std::signbit(back[1].value.toDouble()), std::signbit(c.item.value.toDouble()));
+        }
         EXPECT_EQ(back[2], (XDataItem{1070, 3}));
     }
 }
