@@ -3,7 +3,7 @@
 // cross or touch, added as a closed lightweight polyline on the current layer.
 #include "cad/host/cmd_support.h"
 #include "cad/model/document.h"
-#include "cad/model/geom_boundary.h"
+#include "cad/model/geom_region.h"
 
 namespace kelvor::cad::cmd {
 

@@ -1,12 +1,7 @@
 #pragma once
 #include "cad/model/geom_curve.h"
 
-#include <functional>
 #include <vector>
-
-namespace kelvor::cad {
-class Document;
-}
 
 namespace kelvor::cad::geom {
 
@@ -25,14 +20,12 @@ bool boundaryKind(EntityKind k);
 // overflows): entity boxes draw arcs by chords.
 double reachPastBox(const Entity& e);
 
-// The region around p that the boundary curves of model space taken by use
-// enclose, as enclosingOutline finds it among all of them. The search reads
-// the curves near p first and widens until the region found lies inside
-// what it read; it ends at once when p lies on a curve or can see past
-// every curve along an axis (then no region holds it). Its tolerance
-// follows the extents of all the boundary curves, used or not, as the
-// drawing keeps them (Document::curveExtents).
-std::vector<Vertex> regionAround(Document& doc, const Pt2& p, const std::function<bool(const Entity&)>& use);
+// One vertex per piece of a closed chain, as enclosingOutline gives it.
+std::vector<Vertex> outlineOf(const std::vector<Seg>& segs, double tol);
+
+// The smallest counter-clockwise face around p of the pieces (each longer
+// than tol), and its area; empty when none holds p.
+std::vector<Seg> smallestFace(const std::vector<Seg>& segs, const Pt2& p, double tol, double& bestArea);
 
 // Signed area of a closed outline of bulged vertices (positive counter-clockwise).
 double outlineArea(const std::vector<Vertex>& v);
