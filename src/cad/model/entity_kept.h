@@ -3,6 +3,7 @@
 // what their rows share to draw and bound them from the groups as the file
 // holds them.
 #include "cad/model/entity_kinds.h"
+#include "cad/model/kept_plane.h"
 
 #include <limits>
 #include <optional>
@@ -36,16 +37,6 @@ std::vector<Pt2> points(const Groups& g, int code)
     }
     return out;
 }
-// The first group code's number; otherwise when none holds one.
-template <class Groups>
-double first(const Groups& g, int code, double otherwise)
-{
-    for (const auto& k : g)
-        if (k.code == code)
-            if (const auto v = keptNumber(k))
-                return *v;
-    return otherwise;
-}
 // Points of an elliptic arc from parameter t0 to t1 (radians, t1 > t0);
 // minor points ratio times the major axis, a quarter turn on. Its points
 // furthest left, right, down and up are among them, so that its box is
@@ -66,12 +57,6 @@ struct Ocs {
 };
 template <class Groups>
 Ocs ocsOf(const Groups& g, int before);
-// The plane's own axes in the drawing for its unit normal n (the arbitrary
-// axis; z is n).
-struct Axes {
-    Point x, y, z;
-};
-Axes axesOf(const Point& n);
 // The plane of the extrusion n (scaled to a unit here).
 Ocs ocsOfNormal(double n[3]);
 

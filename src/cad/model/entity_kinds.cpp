@@ -1,6 +1,6 @@
 #include "cad/model/entity_kinds.h"
 
-#include "cad/model/entity_kept.h"
+#include "cad/model/kept_plane.h"
 #include "cad/model/text_layout.h"
 
 #include <algorithm>
