@@ -120,17 +120,14 @@ Difference compare(const QImage& ours, const QImage& theirs, const Measure& m = 
     return d;
 }
 
-QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
+// The scene's picture of the drawing, the box fitted to the picture.
+QImage drawnInBox(Document& doc, const Box& box, QStringList* transcript = nullptr)
 {
-    std::unique_ptr<Document> doc = readDxf(dxf);
     DrawingScene scene;
-    scene.setDocument(doc.get());
+    scene.setDocument(&doc);
     ViewTransform view;
     view.width = view.height = kSide;
-    Box b;
-    b.add(kView[0], kView[1]);
-    b.add(kView[2], kView[3]);
-    view.fit(b);
+    view.fit(box);
     QImage image(kSide, kSide, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);
@@ -139,6 +136,15 @@ QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
     if (transcript)
         *transcript = scene.said();
     return image;
+}
+
+QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
+{
+    std::unique_ptr<Document> doc = readDxf(dxf);
+    Box b;
+    b.add(kView[0], kView[1]);
+    b.add(kView[2], kView[3]);
+    return drawnInBox(*doc, b, transcript);
 }
 
 // The same view plotted on white paper, its ink turned light on dark as
@@ -368,16 +374,7 @@ TEST(KindPicturesCorpus, DimensionsInTheirLayersColour)
             dims.add(e->box());
     }
     ASSERT_TRUE(dims.valid());
-    DrawingScene scene;
-    scene.setDocument(doc.get());
-    ViewTransform view;
-    view.width = view.height = kSide;
-    view.fit(dims);
-    QImage image(kSide, kSide, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter p(&image);
-    scene.render(p, view);
-    p.end();
+    const QImage image = drawnInBox(*doc, dims);
     int ink = 0, cyan = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
