@@ -1,12 +1,6 @@
 #include "cad/model/document.h"
 
-#include "cad/model/geom_boundary.h"
-#include "cad/model/layouts.h"
-#include "cad/model/plot.h"
-
 #include "routines/routines.h"
-#include "cad/model/spatial_index.h"
-#include "cad/model/undo.h"
 
 #include "platform/paths.h"
 
@@ -153,33 +147,6 @@ template class Table<RegisteredApplication>;
 
 // ---------------------------------------------------------------- Document
 
-Document::Document(DocumentHost* host)
-    : host_(host)
-    , model_(new Block(this, QStringLiteral("*Model_Space"), true))
-    , paper_(new Block(this, QStringLiteral("*Paper_Space"), false))
-    , index_(std::make_unique<SpatialIndex>())
-{
-    history_ = std::make_unique<UndoHistory>(*this);
-    sets_.doc_ = this;
-    const std::pair<const char*, QVariant> defaults[] = {
-        {"USERR1", 0.0}, {"USERR2", 0.0}, {"USERR3", 0.0}, {"USERR4", 0.0}, {"USERR5", 0.0},
-        {"USERI1", 0}, {"USERI2", 0}, {"USERI3", 0}, {"USERI4", 0}, {"USERI5", 0},
-        {"USERS1", QString()}, {"USERS2", QString()}, {"USERS3", QString()}, {"USERS4", QString()}, {"USERS5", QString()},
-        {"OSMODE", 0}, {"PICKSTYLE", 1}, {"PICKBOX", 3}, {"PDMODE", 0}, {"PDSIZE", 0.0},
-        {"CLAYER", QStringLiteral("0")}, {"CELTYPE", QStringLiteral("ByLayer")}, {"CECOLOR", QStringLiteral("BYLAYER")},
-        {"TEXTSTYLE", QStringLiteral("Standard")}, {"TEXTSIZE", 2.5}, {"LTSCALE", 1.0}, {"PLINEWID", 0.0},
-        {"PLINEGEN", 0}, {"ORTHOMODE", 0}, {"BACKGROUNDPLOT", 2}, {"FILEDIA", 1}, {"CMDECHO", 1},
-        {"INSBASE", QVariantList{0.0, 0.0, 0.0}}, {"DIMSCALE", 1.0}, {"LUNITS", 2}, {"LUPREC", 4},
-        {"AUNITS", 0}, {"AUPREC", 0}, {"ANGBASE", 0.0}, {"ANGDIR", 0}, {"MIRRTEXT", 0}, {"FILLMODE", 1},
-        {"APERTURE", 10}, {"SPLINETYPE", 6}, {"SPLINESEGS", 8}, {"SPLFRAME", 0}, {"IMAGEFRAME", 1},
-        {"CELTSCALE", 1.0},
-    };
-    for (const auto& [k, v] : defaults)
-        vars_[QLatin1String(k)] = v;
-    ensureStandardTables();
-    markSaved();
-}
-
 bool Document::Saved() const
 {
     if (sinceSave_ && !changed_) {
@@ -195,8 +162,6 @@ void Document::markSaved()
     changed_ = false;
     sinceSave_.reset();
 }
-
-Document::~Document() = default;
 
 void Document::ensureStandardTables()
 {
@@ -429,32 +394,6 @@ void Document::SendCommand(const QString& text)
     host_->runCommandText(*this, text);
 }
 
-cad::Layouts& Document::Layouts()
-{
-    if (!layouts_)
-        layouts_ = std::make_unique<cad::Layouts>(this);
-    return *layouts_;
-}
-
-Layout& Document::ActiveLayout()
-{
-    if (!activeLayout_)
-        activeLayout_ = &Layouts().Item(0);
-    return *activeLayout_;
-}
-
-void Document::setActiveLayout(Layout& layout)
-{
-    activeLayout_ = &layout;
-}
-
-cad::Plot& Document::Plot()
-{
-    if (!plot_)
-        plot_ = std::make_unique<cad::Plot>(this);
-    return *plot_;
-}
-
 void Document::Regen(int)
 {
     ++regens_;
@@ -529,166 +468,6 @@ void Document::settleHandseed(quint64 fileSeed)
     handseed_ = std::max(fileSeed, top + 1);
 }
 
-void Document::registerEntity(Entity* e)
-{
-    byHandle_.set(e->handle_, e);
-    history_->added(e);
-    entityChanged(e);
-}
-
-void Document::entityChanging(Entity* e)
-{
-    if (motion_ && e != moving_)
-        history_->breakMotion(); // more than the motion changed: U tells each
-    history_->changing(e);
-}
-
-void Document::openMotion(const Affine& motion)
-{
-    motion_ = motion;
-    moved_.clear();
-}
-
-void Document::closeMotion()
-{
-    moving_ = nullptr;
-    if (!motion_)
-        return;
-    const Affine motion = *std::exchange(motion_, std::nullopt);
-    std::vector<Entity*> moved = std::exchange(moved_, {});
-    if (host_ && !moved.empty())
-        host_->movedRigidly(*this, moved, motion);
-}
-
-Document::RigidMotion::RigidMotion(Document& doc, const Affine& motion)
-    : doc_(doc)
-{
-    doc.openMotion(motion);
-    doc.history_->beginMotion(motion);
-}
-
-Document::RigidMotion::~RigidMotion()
-{
-    doc_.history_->endMotion();
-    doc_.closeMotion();
-}
-
-void Document::assignHandle(Entity* e, quint64 handle)
-{
-    byHandle_.erase(e->handle_);
-    e->handle_ = handle;
-    byHandle_.set(handle, e);
-    reserveHandle(handle);
-}
-
-void Document::forgetEntity(Entity* e)
-{
-    changed_ = true;
-    history_->erased(e);
-    if (e->owner() == model_.get()) {
-        keepExtents(e);
-        index_->remove(e);
-    }
-    if (host_)
-        host_->entityChanged(*this, e, true);
-}
-
-void Document::entityChanged(Entity* e)
-{
-    changed_ = true;
-    if (e->owner() == model_.get())
-        keepExtents(e);
-    e->boxStamp_ = 0;
-    if (e->owner() != model_.get() && e->owner() != paper_.get())
-        blockContentChanged();
-    if (e->owner() == model_.get())
-        index_->markDirty(e);
-    if (motion_ && e == moving_) {
-        if (moved_.empty() || moved_.back() != e)
-            moved_.push_back(e);
-    } else if (host_) {
-        host_->entityChanged(*this, e, false);
-    }
-}
-
-std::vector<Entity*> Document::modelCandidates(const Box& area)
-{
-    return index_->query(area, [this] { return model_->entities(); });
-}
-
-// Called before e's box is forgotten. A box still measured is the one the
-// kept extents hold (every box is measured when they settle, and only a
-// change forgets it); when it reaches their edge, or a curve's reaches the
-// edge of the curves', taking it away may shrink them. A box not measured
-// belongs to a new entity or one already pending.
-void Document::keepExtents(Entity* e)
-{
-    KeptExtents& k = extents_;
-    if (k.known && k.stamp != geometryStamp()) { // measured again anyway
-        k.known = false;
-        k.pending.clear();
-    }
-    if (!k.known)
-        return;
-    const bool measured = e->boxStamp_ != 0;
-    const bool onEdge = measured
-        && (e->box_.onEdgeOf(k.box) || (geom::boundaryKind(e->kind()) && e->box_.onEdgeOf(k.curves)));
-    // a long run of changes without a question: measuring again is cheaper than remembering them
-    if (onEdge || k.pending.size() > 2 * model_->items_.size() + 1024) {
-        k.known = false;
-        k.pending.clear();
-        return;
-    }
-    k.pending.push_back(e);
-}
-
-void Document::settleExtents()
-{
-    KeptExtents& k = extents_;
-    const auto fold = [&k](Entity* e) {
-        const Box b = e->box();
-        k.box.add(b);
-        if (geom::boundaryKind(e->kind())) {
-            k.curves.add(b);
-            if (k.reachKnown)
-                k.reach = std::max(k.reach, geom::reachPastBox(*e));
-        }
-    };
-    if (!k.known || k.stamp != geometryStamp()) {
-        k.box = k.curves = Box{};
-        k.reach = 0;
-        k.reachKnown = false;
-        for (Entity* e : model_->entities())
-            fold(e);
-        k.known = true;
-        k.stamp = geometryStamp();
-    } else {
-        for (Entity* e : k.pending)
-            if (!e->isErased())
-                fold(e);
-    }
-    k.pending.clear();
-}
-
-Box Document::modelExtents()
-{
-    settleExtents();
-    return extents_.box;
-}
-
-Document::CurveExtents Document::curveExtents()
-{
-    settleExtents();
-    KeptExtents& k = extents_;
-    if (!k.reachKnown) { // measured only for those who ask: it reads every curve
-        for (Entity* e : model_->entities())
-            if (geom::boundaryKind(e->kind()))
-                k.reach = std::max(k.reach, geom::reachPastBox(*e));
-        k.reachKnown = true;
-    }
-    return {k.curves, k.reach};
-}
-
 QString Document::Name() const
 {
     if (fullName_.isEmpty())
@@ -702,14 +481,6 @@ QString Document::Path() const
         return QString(); // never saved: no folder yet
     QString dir = QFileInfo(fullName_).absolutePath();
     return paths::toWindows(dir);
-}
-
-void Document::Close()
-{
-    closed_ = true;
-    history_->clear();
-    if (host_)
-        host_->closeDocument(this);
 }
 
 double DrawingScaleFactor(Document& doc, bool zeroAs500)
