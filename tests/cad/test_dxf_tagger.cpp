@@ -54,6 +54,13 @@ TEST(DxfTagger, ReadsPairsWhateverEndsTheLines)
         {"an empty code line", "\r\nx\r\n", "第 1 行：此处应为组码，却是“”"},
         {"a code with a tail", "10x\r\n1\r\n", "第 1 行：此处应为组码，却是“10x”"},
         {"a NUL in a value", QByteArray("  1\r\na\0b\r\n", 9), "第 2 行：组码 1 的值含有 NUL 字节"},
+        {"long lines, a tab and bytes near the line ends' inside",
+         "     1\r\nabcdefghij\tklmn\x0E\x0Fop\x1F\x7Fqrstuvwxyz\r\n  0\r\nEOF\r\n",
+         "1:abcdefghij\tklmn\x0E\x0Fop\x1F\x7Fqrstuvwxyz@1\n0:EOF@3\n"},
+        {"long lines ended by CR alone", "  1\rabcdefghijklmnopq\r  2\rABCDEFGHIJKLMNOPQRSTUVW\r",
+         "1:abcdefghijklmnopq@1\n2:ABCDEFGHIJKLMNOPQRSTUVW@3\n"},
+        {"a NUL far into a long value", QByteArray("  1\r\nabcdefghijklmnop\0qrstuvwxyz\r\n  0\r\nEOF\r\n", 44),
+         "第 2 行：组码 1 的值含有 NUL 字节"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tagged(c.bytes), u(c.pairs)) << c.name;

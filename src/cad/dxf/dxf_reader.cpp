@@ -16,35 +16,48 @@ namespace kelvor::cad {
 
 namespace reading {
 
-XData Reader::xdataFrom(const std::vector<Pair>& g, size_t i)
+// A text that is its bytes: ASCII, no caret pair, no "\U+" escape.
+static bool plainText(QByteArrayView v)
 {
-    XData x;
+    for (const char c : v)
+        if (uchar(c) >= 0x80 || c == '^' || c == '\\')
+            return false;
+    return true;
+}
+
+PackedXData Reader::xdataFrom(const std::vector<Pair>& g, size_t i)
+{
     for (; i < g.size(); ++i) {
         const Pair& p = g[i];
         if (p.code < 1000)
             continue;
         switch (xdataValueKind(p.code)) {
-        case ValueKind::Real:
-            x.push_back({p.code, real(p)});
-            break;
-        case ValueKind::Int:
-            x.push_back({p.code, int(integer(p))});
-            break;
+        case ValueKind::Real: xdata_.real(p.code, real(p)); break;
+        case ValueKind::Int: xdata_.integer(p.code, int(integer(p))); break;
         case ValueKind::Point: {
-            QVariantList l{real(p), 0.0, 0.0};
+            const double x = real(p);
+            double y = 0, z = 0;
             if (i + 1 < g.size() && g[i + 1].code == p.code + 10)
-                l[1] = real(g[++i]);
+                y = real(g[++i]);
             if (i + 1 < g.size() && g[i + 1].code == p.code + 20)
-                l[2] = real(g[++i]);
-            x.push_back({p.code, l});
+                z = real(g[++i]);
+            xdata_.point(p.code, x, y, z);
             break;
         }
         default:
-            // the application's name repeats on every entity that has any
-            x.push_back({p.code, p.code == 1001 ? name(p) : text(p)});
+            if (p.code == 1001) {
+                // the application's name repeats on every entity that has any
+                const QString app = name(p);
+                xdata_.text(p.code, app);
+                if (xdataApps_.empty() || app != xdataApps_.back() || app.isEmpty())
+                    xdataApps_.push_back(app);
+            } else if (plainText(p.value))
+                xdata_.latin1(p.code, p.value);
+            else
+                xdata_.text(p.code, text(p));
         }
     }
-    return x;
+    return xdata_.take();
 }
 
 // A handle used before, or given empty, is mended as the CAD program's
@@ -318,13 +331,8 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         if (!linetype.isEmpty() && linetype != writing::writtenLinetype(*doc_, raw_.linetype(e)))
             e->data().rareMut().linetypeSpelled = linetype;
     }
-    QString lastApp; // entities of one application follow each other
-    for (Entity* e : pendingXData_)
-        for (const QString& app : raw_.xdataApplications(e)) {
-            if (app != lastApp || app.isEmpty())
-                doc_->RegisteredApplications().addAsRead(app);
-            lastApp = app;
-        }
+    for (const QString& app : xdataApps_)
+        doc_->RegisteredApplications().addAsRead(app);
     for (auto& [name, value] : header_.pendingVars) {
         try {
             doc_->SetVariable(name, value);

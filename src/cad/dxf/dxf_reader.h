@@ -147,7 +147,9 @@ private:
     KeptCommon keptCommon();
     bool foreign(const Pair& start, Block& target, KeptGroups app);
     void foreignParts(Entity::Data& d, const QByteArray& type);
-    XData xdataFrom(const std::vector<Pair>& g, size_t from);
+    // The extended data from `from` on, its applications noted for the
+    // table of registered applications.
+    PackedXData xdataFrom(const std::vector<Pair>& g, size_t from);
     void keepHandle(Entity* e, quint64 h, bool empty);
     void elevate(Entity::Data& d, double elevation);
 
@@ -165,7 +167,8 @@ private:
     HeaderFacts header_;
     // the entities hold their names as read until the tables are complete
     std::vector<Entity*> pendingNames_;
-    std::vector<Entity*> pendingXData_;
+    std::vector<QString> xdataApps_; // in the order read, each once in a row
+    PackedXData::Packer xdata_;
     std::map<QString, quint64> recordHandles_;
     std::map<QString, KeptGroups> recordGroups_; // block record groups after the name
     std::vector<std::pair<QString, quint64>> styleRefs_; // linetype, text style handle of its elements

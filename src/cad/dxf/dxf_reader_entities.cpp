@@ -141,7 +141,7 @@ bool Reader::entity(const Pair& start, Block& target)
             d.rareMut().kept.push_back({after, {q.code, keep(q)}});
         }
     }
-    XData x = xdataFrom(g_, xstart);
+    PackedXData x = xdataFrom(g_, xstart);
     if (d.v.size() < rows.minVertices)
         d.v.resize(rows.minVertices);
     if (elevation)
@@ -152,10 +152,8 @@ bool Reader::entity(const Pair& start, Block& target)
     for (const dxf::Group& g : rows.groups)
         if (g.own && g.own->after)
             g.own->after(own);
-    if (!x.empty()) {
+    if (!x.empty())
         raw_.setXData(e, std::move(x));
-        pendingXData_.push_back(e);
-    }
     doc_->entityChanged(e);
     if (*kind != EntityKind::BlockReference) // its box follows its block's content
         e->box(); // measured while its data is at hand

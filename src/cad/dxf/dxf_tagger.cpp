@@ -51,6 +51,16 @@ quint64 handle(const Pair& p)
     return h;
 }
 
+int Tagger::checkedCode(QByteArrayView c, int line)
+{
+    c = c.trimmed();
+    int code = 0;
+    const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+    if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
+        error(line, QStringLiteral("此处应为组码，却是“%1”").arg(head(c)));
+    return code;
+}
+
 Tagger::Tagger(const QByteArray& bytes, bool mapped)
     : data_(bytes)
     , mapped_(mapped)

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kelvor::cad::reading {
@@ -32,6 +33,19 @@ inline QString head(QByteArrayView v)
     return shownBytes(v);
 }
 
+// As QByteArrayView::trimmed, without its call for the values that have
+// nothing to trim, as nearly every value a program writes.
+inline bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline QByteArrayView trimmedValue(QByteArrayView v)
+{
+    if (!v.isEmpty() && !isBlank(v.front()) && !isBlank(v.back()))
+        return v;
+    return v.trimmed();
+}
+
 inline bool hasHighBytes(QByteArrayView v)
 {
     for (char c : v)
@@ -43,7 +57,7 @@ inline bool hasHighBytes(QByteArrayView v)
 // The value with blanks and `c` taken off its end.
 inline QByteArrayView stripped(QByteArrayView v, char c)
 {
-    v = v.trimmed();
+    v = trimmedValue(v);
     while (v.endsWith(c))
         v.chop(1);
     return v.trimmed();
@@ -51,7 +65,7 @@ inline QByteArrayView stripped(QByteArrayView v, char c)
 
 inline bool is(const Pair& p, const char* s)
 {
-    return p.value.trimmed() == QByteArrayView(s);
+    return trimmedValue(p.value) == QByteArrayView(s);
 }
 
 QString outOfRange(const Pair& p);
@@ -59,7 +73,7 @@ QString outOfRange(const Pair& p);
 // The value as a finite number; blanks around it and a plus sign are taken.
 inline double real(const Pair& p)
 {
-    QByteArrayView v = p.value.trimmed();
+    QByteArrayView v = trimmedValue(p.value);
     double d = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), d);
     if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
@@ -76,7 +90,7 @@ inline double real(const Pair& p)
 
 inline long long integer(const Pair& p)
 {
-    QByteArrayView v = p.value.trimmed();
+    QByteArrayView v = trimmedValue(p.value);
     long long i = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), i);
     if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
@@ -114,22 +128,22 @@ public:
         }
         if (pos_ >= data_.size())
             return false;
-        QByteArrayView c = readLine().trimmed();
+        bool nul = false;
+        const QByteArrayView c = readLine(nul);
         const int line = line_;
         int code = 0;
-        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-        if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
-            error(line, QStringLiteral("此处应为组码，却是“%1”").arg(head(c)));
+        if (nul || !plainCode(c, code))
+            code = checkedCode(c, line);
         if (pos_ >= data_.size())
             error(line, QStringLiteral("文件在组码 %1 之后结束，缺少它的值").arg(code));
         out.code = code;
-        out.value = readLine();
+        out.value = readLine(nul);
         out.line = line;
         if (pos_ >= reportAt_)
             report();
         // No text line of a drawing holds a NUL: such bytes come from a
         // damaged file, and kept content would carry them into the next save.
-        if (out.value.contains('\0'))
+        if (nul)
             error(line + 1, QStringLiteral("组码 %1 的值含有 NUL 字节").arg(code));
         return true;
     }
@@ -173,14 +187,32 @@ public:
     bool utf8From(QByteArrayView first) const;
 
 private:
-    QByteArrayView readLine()
+    // The next line; `nul` tells whether it holds a NUL byte.
+    QByteArrayView readLine(bool& nul)
     {
         const qsizetype n = data_.size();
         const char* p = data_.constData();
         const qsizetype start = pos_;
         qsizetype i = pos_;
-        while (i < n && p[i] != '\n' && p[i] != '\r')
+        while (i < n) {
+            // eight bytes at a time up to one below 0x0E, which a line's end
+            // and a NUL are and a text's bytes seldom
+            if (i + 8 <= n) {
+                quint64 w;
+                std::memcpy(&w, p + i, sizeof w);
+                const quint64 low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+                if (!low) {
+                    i += 8;
+                    continue;
+                }
+                i += qCountTrailingZeroBits(low) / 8; // the first such byte: x86 is little-endian
+            }
+            const char c = p[i];
+            if (c == '\n' || c == '\r')
+                break;
+            nul |= c == '\0';
             ++i;
+        }
         QByteArrayView v(p + start, i - start);
         if (i < n && p[i] == '\r')
             ++i;
@@ -190,6 +222,24 @@ private:
         ++line_;
         return v;
     }
+    // A group code as programs write it: blanks, then digits, nine at most.
+    static bool plainCode(QByteArrayView c, int& code)
+    {
+        const char* p = c.data();
+        const char* end = p + c.size();
+        while (p < end && *p == ' ')
+            ++p;
+        const char* digits = p;
+        int v = 0;
+        for (; p < end && p - digits < 9 && *p >= '0' && *p <= '9'; ++p)
+            v = v * 10 + (*p - '0');
+        if (p == digits || p != end)
+            return false;
+        code = v;
+        return true;
+    }
+    // Any other code line: a number or a refusal.
+    static int checkedCode(QByteArrayView c, int line);
     void report();
     qsizetype giveBack(qsizetype from, qsizetype to) const;
 

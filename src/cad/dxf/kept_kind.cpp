@@ -74,7 +74,7 @@ Reader::KeptCommon Reader::keptCommon()
 bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
 {
     KeptCommon c = keptCommon();
-    XData x = xdataFrom(g_, c.xstart);
+    PackedXData x = xdataFrom(g_, c.xstart);
     const QByteArray type = keep(start, true);
     if (header_.preR13)
         dxf::foldElevation(type, c.body);
@@ -91,10 +91,8 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     d.rareMut().appGroups = std::move(app);
     if (c.follows || type == "POLYLINE")
         foreignParts(d, type);
-    if (!x.empty()) {
+    if (!x.empty())
         raw_.setXData(e, std::move(x));
-        pendingXData_.push_back(e);
-    }
     doc_->entityChanged(e);
     return true;
 }

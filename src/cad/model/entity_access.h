@@ -14,8 +14,8 @@ public:
     }
     void setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc);
     void setXData(Entity* e, const XData& x) { e->setXDataList(x); }
+    void setXData(Entity* e, PackedXData x) { e->xdata_ = std::move(x); }
     XData xdata(const Entity* e) const { return e->xdata(); }
-    std::vector<QString> xdataApplications(const Entity* e) const { return e->xdata_.applications(); }
     // names as read, before the tables are complete
     void holdNames(Entity* e, const QString& layer, const QString& linetype)
     {

@@ -32,6 +32,7 @@ class PackedXData {
 public:
     PackedXData() = default;
     explicit PackedXData(const XData& x);
+    class Packer;
     bool empty() const { return !bytes_; }
     XData unpack() const;
     // The name of each application (1001), in stored order, unpacking nothing else.
@@ -39,6 +40,27 @@ public:
 
 private:
     std::unique_ptr<char[]> bytes_; // their size (quint32) first
+};
+
+// Packs items one at a time as a file gives them, into the very bytes a
+// list of the same items packs into: a reader makes no list, no variant and
+// no string on the way.
+class PackedXData::Packer {
+public:
+    Packer();
+    void text(int code, QStringView s);
+    // A text whose characters are these bytes, each below 256.
+    void latin1(int code, QByteArrayView s);
+    void real(int code, double d);
+    void integer(int code, int i);
+    void point(int code, double x, double y, double z);
+    // The items packed so far; the packer starts empty again.
+    PackedXData take();
+
+private:
+    friend class PackedXData;
+    void start(int code, char tag);
+    QByteArray out_;
 };
 
 } // namespace kelvor::cad

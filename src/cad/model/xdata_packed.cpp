@@ -39,39 +39,9 @@ bool allReals(const QVariantList& l)
     return l.size() < 256;
 }
 
-void pack(QByteArray& out, const QVariant& v)
+bool narrow(QStringView s)
 {
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        const bool narrow = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 256; });
-        put(out, narrow ? Latin1 : Utf16);
-        put(out, quint32(s.size()));
-        if (narrow)
-            for (QChar c : s)
-                out.append(char(c.unicode()));
-        else
-            put(out, s.utf16(), size_t(s.size()) * 2);
-        return;
-    }
-    case QMetaType::Double: put(out, Real); put(out, v.toDouble()); return;
-    case QMetaType::Int: put(out, Integer); put(out, v.toInt()); return;
-    default: break;
-    }
-    if (v.typeId() == QMetaType::QVariantList && allReals(v.toList())) {
-        const QVariantList l = v.toList();
-        put(out, Reals);
-        put(out, quint8(l.size()));
-        for (const QVariant& c : l)
-            put(out, c.toDouble());
-        return;
-    }
-    QByteArray streamed;
-    QDataStream s(&streamed, QIODevice::WriteOnly);
-    s << v;
-    put(out, Other);
-    put(out, quint32(streamed.size()));
-    out.append(streamed);
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 256; });
 }
 
 // Walks the packed items in order; f(code, tag, value bytes, their size).
@@ -150,21 +120,99 @@ QVariant unpacked(char tag, const char* p, quint32 n)
 
 } // namespace
 
+PackedXData::Packer::Packer()
+{
+    out_.reserve(64); // most entities' data: an application and a code or two
+    out_.resize(sizeof(quint32));
+}
+
+void PackedXData::Packer::start(int code, char tag)
+{
+    put(out_, qint32(code));
+    put(out_, tag);
+}
+
+void PackedXData::Packer::text(int code, QStringView s)
+{
+    if (!narrow(s)) {
+        start(code, Utf16);
+        put(out_, quint32(s.size()));
+        put(out_, s.utf16(), size_t(s.size()) * 2);
+        return;
+    }
+    start(code, Latin1);
+    put(out_, quint32(s.size()));
+    for (QChar c : s)
+        out_.append(char(c.unicode()));
+}
+
+void PackedXData::Packer::latin1(int code, QByteArrayView s)
+{
+    start(code, Latin1);
+    put(out_, quint32(s.size()));
+    out_.append(s);
+}
+
+void PackedXData::Packer::real(int code, double d)
+{
+    start(code, Real);
+    put(out_, d);
+}
+
+void PackedXData::Packer::integer(int code, int i)
+{
+    start(code, Integer);
+    put(out_, i);
+}
+
+void PackedXData::Packer::point(int code, double x, double y, double z)
+{
+    start(code, Reals);
+    put(out_, quint8(3));
+    for (const double c : {x, y, z})
+        put(out_, c);
+}
+
+PackedXData PackedXData::Packer::take()
+{
+    PackedXData x;
+    if (out_.size() > qsizetype(sizeof(quint32))) {
+        const quint32 size = quint32(out_.size()) - sizeof(quint32);
+        std::memcpy(out_.data(), &size, sizeof size);
+        x.bytes_ = std::make_unique_for_overwrite<char[]>(size_t(out_.size()));
+        std::memcpy(x.bytes_.get(), out_.constData(), size_t(out_.size()));
+    }
+    out_.resize(sizeof(quint32));
+    return x;
+}
+
 PackedXData::PackedXData(const XData& x)
 {
-    if (x.empty())
-        return;
-    QByteArray out;
-    out.reserve(64); // most entities' data: an application and a code or two
-    out.resize(sizeof(quint32));
+    Packer p;
     for (const XDataItem& it : x) {
-        put(out, qint32(it.code));
-        pack(out, it.value);
+        const QVariant& v = it.value;
+        switch (v.typeId()) {
+        case QMetaType::QString: p.text(it.code, v.toString()); continue;
+        case QMetaType::Double: p.real(it.code, v.toDouble()); continue;
+        case QMetaType::Int: p.integer(it.code, v.toInt()); continue;
+        default: break;
+        }
+        if (v.typeId() == QMetaType::QVariantList && allReals(v.toList())) {
+            const QVariantList l = v.toList();
+            p.start(it.code, Reals);
+            put(p.out_, quint8(l.size()));
+            for (const QVariant& c : l)
+                put(p.out_, c.toDouble());
+            continue;
+        }
+        QByteArray streamed;
+        QDataStream s(&streamed, QIODevice::WriteOnly);
+        s << v;
+        p.start(it.code, Other);
+        put(p.out_, quint32(streamed.size()));
+        p.out_.append(streamed);
     }
-    const quint32 size = quint32(out.size()) - sizeof(quint32);
-    std::memcpy(out.data(), &size, sizeof size);
-    bytes_ = std::make_unique_for_overwrite<char[]>(size_t(out.size()));
-    std::memcpy(bytes_.get(), out.constData(), size_t(out.size()));
+    *this = p.take();
 }
 
 XData PackedXData::unpack() const
