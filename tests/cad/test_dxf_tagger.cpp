@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace kelvor;
@@ -64,6 +66,21 @@ TEST(DxfTagger, ReadsPairsWhateverEndsTheLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tagged(c.bytes), u(c.pairs)) << c.name;
+}
+
+// A number read the short way is the very double a full parse makes.
+TEST(DxfTagger, ReadsPlainNumbersAsAFullParseDoes)
+{
+    const char* const cases[] = {
+        "540989.721", "-2551170.61", "0.1", "0.3", "-0.0", "0", "5.", ".5", "2.675", "1.0000000000001",
+        "123456789012345", "999999999999999", "0.000000000000001", "9007199254740993", "1234567890123456.7",
+        "1e5", "-1.5E-3", "0.30000000000000004",
+    };
+    for (const char* c : cases) {
+        const double full = std::strtod(c, nullptr);
+        const double read = real({10, c, 7});
+        EXPECT_EQ(std::memcmp(&read, &full, sizeof full), 0) << c << ": " << read << " against " << full;
+    }
 }
 
 // What a section reader asks of a pair: a number, a handle, a marker.
