@@ -52,8 +52,8 @@ Entity* Block::create(EntityKind kind)
     e->handle_ = doc_->newHandle();
     e->seq_ = doc_->nextSequence();
     const Document::NewEntity& current = doc_->newEntity();
-    e->layer_ = current.layer;
-    e->linetype_ = current.linetype;
+    e->layer_ = EntityName::of(current.layer);
+    e->linetype_ = EntityName::of(current.linetype);
     e->color_ = current.color;
     e->dat()->v.resize(size_t(kindRow(kind).points));
     if (kind == EntityKind::Text || kind == EntityKind::MText)

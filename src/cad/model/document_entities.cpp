@@ -31,7 +31,7 @@ void needUnlocked(Document& doc, const QString& layer)
 void Entity::writable()
 {
     alive();
-    needUnlocked(document(), layer_);
+    needUnlocked(document(), layer_.text());
     document().entityChanging(this);
 }
 
@@ -46,7 +46,7 @@ void Entity::setLayer(const QString& name)
     const cad::Layer* l = std::as_const(document().Layers()).find(name);
     if (!l)
         fault(fail::Failed, QStringLiteral("the drawing has no layer \"%1\"").arg(name));
-    layer_ = l->Name;
+    layer_ = EntityName::of(l->Name);
     changed();
 }
 
@@ -54,11 +54,11 @@ void Entity::setLinetype(const QString& name)
 {
     writable();
     if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByLayer");
+        linetype_ = EntityName::of(QStringLiteral("ByLayer"));
     else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        linetype_ = QStringLiteral("ByBlock");
+        linetype_ = EntityName::of(QStringLiteral("ByBlock"));
     else if (const cad::Linetype* lt = std::as_const(document().Linetypes()).find(name))
-        linetype_ = lt->Name;
+        linetype_ = EntityName::of(lt->Name);
     else
         fault(fail::Failed, QStringLiteral("the drawing has no linetype \"%1\"").arg(name));
     changed();
@@ -80,7 +80,7 @@ void Entity::Delete()
 {
     // undone by un-erasing: no state is kept
     alive();
-    needUnlocked(document(), layer_);
+    needUnlocked(document(), layer_.text());
     erase();
 }
 

@@ -22,15 +22,15 @@ bool sameBits(double a, double b)
 
 EntityState Document::stateOf(const Entity& e) const
 {
-    EntityState s{*e.dat(), e.layer_, e.linetype_, e.color_, e.visible_, e.xdata()};
+    EntityState s{*e.dat(), e.layer_.text(), e.linetype_.text(), e.color_, e.visible_, e.xdata()};
     return s;
 }
 
 void Document::restoreState(Entity* e, const EntityState& s)
 {
     *e->dat() = s.data;
-    e->layer_ = s.layer;
-    e->linetype_ = s.linetype;
+    e->layer_ = EntityName::of(s.layer);
+    e->linetype_ = EntityName::of(s.linetype);
     e->color_ = s.color;
     e->visible_ = s.visible;
     e->setXDataList(s.xdata);
@@ -80,8 +80,8 @@ bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) cons
         return false;
     return sameBits(now.thickness, was.thickness) && sameBits(now.constWidth, was.constWidth)
         && sameBits(now.elevation, was.elevation) && sameBits(now.ltscale, was.ltscale)
-        && now.lineweight == was.lineweight && now.polyFlags == was.polyFlags && e.layer_ == s.layer
-        && e.linetype_ == s.linetype && e.color_ == s.color && e.visible_ == s.visible && sameXData(e.xdata(), s.xdata);
+        && now.lineweight == was.lineweight && now.polyFlags == was.polyFlags && e.layer_.text() == s.layer
+        && e.linetype_.text() == s.linetype && e.color_ == s.color && e.visible_ == s.visible && sameXData(e.xdata(), s.xdata);
 }
 
 void Document::swapCoordinates(Entity* e, std::span<Vertex> v)

@@ -2,10 +2,89 @@
 
 #include "cad/model/entity_pool.h"
 
+#include <QHash>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace kelvor::cad {
+
+namespace {
+
+// Every name entities hold, never given back: a name's text stays where it
+// is once added, so a number read by one thread names the same text in
+// every other without a lock.
+class NamePool {
+public:
+    NamePool()
+    {
+        add(QStringLiteral("0"));
+        add(QStringLiteral("ByLayer"));
+    }
+    quint32 id(const QString& name)
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = ids_.constFind(name); it != ids_.cend())
+            return *it;
+        return add(name);
+    }
+    const QString& text(quint32 id) const
+    {
+        return chunks_[id / Chunk].load(std::memory_order_acquire)[id % Chunk];
+    }
+
+private:
+    static constexpr quint32 Chunk = 4096, Chunks = 1024;
+    quint32 add(const QString& name)
+    {
+        const quint32 id = count_;
+        if (id / Chunk >= Chunks)
+            fault(err::Overflow, QStringLiteral("a drawing names more layers and linetypes than the program holds"));
+        if (id % Chunk == 0)
+            chunks_[id / Chunk].store(new QString[Chunk], std::memory_order_release);
+        chunks_[id / Chunk].load(std::memory_order_relaxed)[id % Chunk] = name;
+        ids_.insert(name, id);
+        ++count_;
+        return id;
+    }
+    std::mutex mutex_;
+    QHash<QString, quint32> ids_;
+    quint32 count_ = 0;
+    std::array<std::atomic<QString*>, Chunks> chunks_{};
+};
+
+NamePool& namePool()
+{
+    static NamePool* pool = new NamePool; // outlives every static drawing
+    return *pool;
+}
+
+} // namespace
+
+EntityName EntityName::of(const QString& name)
+{
+    // an entity after another mostly names the same layer and linetype
+    struct Seen {
+        QString name;
+        quint32 id = ~quint32(0);
+    };
+    thread_local std::array<Seen, 4> seen;
+    thread_local unsigned next = 0;
+    for (const Seen& s : seen)
+        if (s.id != ~quint32(0) && s.name == name)
+            return {s.id};
+    const quint32 id = namePool().id(name);
+    seen[next++ % seen.size()] = {name, id};
+    return {id};
+}
+
+const QString& EntityName::text() const
+{
+    return namePool().text(id);
+}
 
 void needFinite(std::initializer_list<double> values)
 {
@@ -143,13 +222,13 @@ QString Entity::Handle() const
 QString Entity::Layer() const
 {
     alive();
-    return layer_;
+    return layer_.text();
 }
 
 QString Entity::Linetype() const
 {
     alive();
-    return linetype_;
+    return linetype_.text();
 }
 
 void Entity::setColor(int aci)

@@ -57,6 +57,16 @@ struct KeptInPlace {
     KeptGroup group;
 };
 
+// A layer's or a linetype's name as an entity holds it: a number standing
+// for the name, each name kept once for the whole program (a drawing has
+// few names; an entity then holds four bytes, not a string).
+struct EntityName {
+    quint32 id = 0; // 0 "0", 1 "ByLayer"
+    static EntityName of(const QString& name);
+    const QString& text() const;
+    friend bool operator==(EntityName, EntityName) = default;
+};
+
 // The front door's rule: a drawing holds only finite reals. Every member
 // that stores a coordinate, length, angle, height, scale or other real
 // passes its values (or, for a transform, the values it computed) through
@@ -265,33 +275,33 @@ private:
     void setXDataList(const XData& x);
 
     // What a walk over a whole drawing asks of each entity comes first: the
-    // marks of ERASE and its U in 32 bytes, then the layer, then the box,
-    // none across a 64-byte line (entities lie 32 bytes apart in their
-    // slabs). Such a walk brings in one or two lines of each.
+    // box, the marks of ERASE and its U, and the layer, in the first 72
+    // bytes (entities lie 16 bytes apart in their slabs, and
+    // prefetchEntity brings in 96).
     Block* owner_ = nullptr;
     quint64 handle_ = 0;
+    // The box, measured when first asked for after a change (entityChanged);
+    // a block reference's also when a block's content changed.
+    mutable Box box_;
     mutable quint64 boxStamp_ = 0;
     quint32 indexSlot_ = ~quint32(0); // its place in the spatial index
     bool visible_ = true;
     bool erased_ = false;
     bool listed_ = true;      // in its block's list (Block::items_), erased or not
     bool indexDirty_ = false; // listed for the spatial index to file again
-    QString layer_ = QStringLiteral("0");
+    EntityName layer_{0};
+    EntityName linetype_{1};
     EntityKind kind_;
     quint8 row_;
     bool highlight_ = false;
     int color_ = ColorByLayer;
-    // The box, measured when first asked for after a change (entityChanged);
-    // a block reference's also when a block's content changed.
-    mutable Box box_;
     quint64 seq_ = 0;
-    QString linetype_ = QStringLiteral("ByLayer");
     PackedXData xdata_; // most entities have none
 };
 
 // A walk over many entities asks for the one some places ahead early: they
 // lie scattered over the heap, and their memory then comes in side by side.
-// The first 96 bytes: the marks, the layer and the box.
+// The first 96 bytes: the box, the marks and the layer.
 inline void prefetchEntity(const Entity* e)
 {
 #if defined(__GNUC__) || defined(__clang__)

@@ -7,13 +7,13 @@ namespace kelvor::cad {
 
 void EntityAccess::setNames(Entity* e, const QString& layer, const QString& linetype, Document& doc)
 {
-    e->layer_ = layer;
+    e->layer_ = EntityName::of(layer);
     if (linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0 || linetype.isEmpty())
-        e->linetype_ = QStringLiteral("ByLayer");
+        e->linetype_ = EntityName::of(QStringLiteral("ByLayer"));
     else if (linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        e->linetype_ = QStringLiteral("ByBlock");
+        e->linetype_ = EntityName::of(QStringLiteral("ByBlock"));
     else
-        e->linetype_ = doc.Linetypes().addAsRead(linetype).Name;
+        e->linetype_ = EntityName::of(doc.Linetypes().addAsRead(linetype).Name);
 }
 
 Entity* EntityAccess::sibling(const Entity& e, EntityKind kind, Block& into)

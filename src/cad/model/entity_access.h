@@ -19,10 +19,10 @@ public:
     // names as read, before the tables are complete
     void holdNames(Entity* e, const QString& layer, const QString& linetype)
     {
-        e->layer_ = layer;
-        e->linetype_ = linetype;
+        e->layer_ = EntityName::of(layer);
+        e->linetype_ = EntityName::of(linetype);
     }
-    const QString& layer(const Entity* e) const { return e->layer_; }
+    const QString& layer(const Entity* e) const { return e->layer_.text(); }
     // Deletes without asking the layer's lock: a part made only to be
     // replaced, or an entity whose layer the caller has just asked.
     void discard(Entity* e) { e->erase(); }
@@ -33,7 +33,7 @@ public:
     // type `type`, with the row of that kind (the foreign row's for a type
     // the host does not know): found here, once.
     void setKeptType(Entity* e, const QByteArray& type);
-    const QString& linetype(const Entity* e) const { return e->linetype_; }
+    const QString& linetype(const Entity* e) const { return e->linetype_.text(); }
 };
 
 } // namespace kelvor::cad
