@@ -332,6 +332,28 @@ TEST(CadXData, ReadReplaceAndRefuse)
     EXPECT_EQ(e->GetXData(QString()).size(), 3u);
 }
 
+// Entities given the same extended data one after another hold one packed
+// block of it: each keeps its own through a change to another and the end
+// of another's drawing.
+TEST(CadXData, SharedDataStaysEachEntitysOwn)
+{
+    const XData code{xstr(1001, "South"), xstr(1000, "141111")};
+    Host h;
+    Entity* kept = h.ms().AddLine({0, 0, 0}, {1, 0, 0});
+    kept->SetXData(code);
+    {
+        Host other;
+        Entity* changed = other.ms().AddLine({0, 0, 0}, {1, 0, 0});
+        Entity* same = other.ms().AddLine({0, 0, 0}, {1, 0, 0});
+        changed->SetXData(code);
+        same->SetXData(code);
+        changed->SetXData({xstr(1001, "South"), xstr(1000, "141200")});
+        EXPECT_EQ(kept->GetXData(QString()), code);
+        EXPECT_EQ(same->GetXData(QString()), code);
+    }
+    EXPECT_EQ(kept->GetXData(QString()), code);
+}
+
 // An entity holds its extended data packed: each value comes back as the
 // very value, of the very type, it was given.
 TEST(CadXData, ValuesComeBackAsGivenOfTheirType)

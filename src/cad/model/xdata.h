@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvor::cad {
@@ -27,19 +28,29 @@ ValueKind xdataValueKind(int code);
 // Extended data as an entity holds it: its items packed in one block (a
 // code, a tag and the value's own bytes each), unpacked when asked for. A
 // drawing of many entities that each carry a code or two pays for the bytes,
-// not for a list, its values and their strings.
+// not for a list, its values and their strings; entities packed one after
+// another with the same bytes share one block.
 class PackedXData {
 public:
     PackedXData() = default;
     explicit PackedXData(const XData& x);
+    PackedXData(const PackedXData& o) noexcept;
+    PackedXData(PackedXData&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
+    PackedXData& operator=(PackedXData o) noexcept
+    {
+        std::swap(block_, o.block_);
+        return *this;
+    }
+    ~PackedXData();
     class Packer;
-    bool empty() const { return !bytes_; }
+    bool empty() const { return !block_; }
     XData unpack() const;
     // The name of each application (1001), in stored order, unpacking nothing else.
     std::vector<QString> applications() const;
 
 private:
-    std::unique_ptr<char[]> bytes_; // their size (quint32) first
+    struct Block;
+    Block* block_ = nullptr;
 };
 
 // Packs items one at a time as a file gives them, into the very bytes a

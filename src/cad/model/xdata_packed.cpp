@@ -3,7 +3,10 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 namespace kelvor::cad {
 
@@ -173,17 +176,62 @@ void PackedXData::Packer::point(int code, double x, double y, double z)
         put(out_, c);
 }
 
+// Its users (the entities that hold it and the packing thread's last
+// few), then the packed bytes, their size (quint32) first.
+struct PackedXData::Block {
+    std::atomic<quint32> users{1};
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    static Block* make(const QByteArray& packed)
+    {
+        void* p = ::operator new(sizeof(Block) + size_t(packed.size()));
+        std::memcpy(static_cast<char*>(p) + sizeof(Block), packed.constData(), size_t(packed.size()));
+        return new (p) Block;
+    }
+    bool holds(const QByteArray& packed) const
+    {
+        quint32 size;
+        std::memcpy(&size, bytes(), sizeof size);
+        return size + sizeof size == size_t(packed.size())
+            && std::memcmp(bytes(), packed.constData(), size_t(packed.size())) == 0;
+    }
+};
+
 PackedXData PackedXData::Packer::take()
 {
     PackedXData x;
     if (out_.size() > qsizetype(sizeof(quint32))) {
         const quint32 size = quint32(out_.size()) - sizeof(quint32);
         std::memcpy(out_.data(), &size, sizeof size);
-        x.bytes_ = std::make_unique_for_overwrite<char[]>(size_t(out_.size()));
-        std::memcpy(x.bytes_.get(), out_.constData(), size_t(out_.size()));
+        // a drawing's entities mostly carry a few codes by turns
+        thread_local std::array<PackedXData, 8> recent;
+        thread_local unsigned next = 0;
+        for (const PackedXData& r : recent)
+            if (r.block_ && r.block_->holds(out_)) {
+                x = r;
+                break;
+            }
+        if (!x.block_) {
+            x.block_ = Block::make(out_);
+            recent[next++ % recent.size()] = x;
+        }
     }
     out_.resize(sizeof(quint32));
     return x;
+}
+
+PackedXData::PackedXData(const PackedXData& o) noexcept
+    : block_(o.block_)
+{
+    if (block_)
+        block_->users.fetch_add(1, std::memory_order_relaxed);
+}
+
+PackedXData::~PackedXData()
+{
+    if (block_ && block_->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block_->~Block();
+        ::operator delete(block_);
+    }
 }
 
 PackedXData::PackedXData(const XData& x)
@@ -218,16 +266,16 @@ PackedXData::PackedXData(const XData& x)
 XData PackedXData::unpack() const
 {
     XData x;
-    if (bytes_)
-        walk(bytes_.get(), [&](int code, char tag, const char* p, quint32 n) { x.push_back({code, unpacked(tag, p, n)}); });
+    if (block_)
+        walk(block_->bytes(), [&](int code, char tag, const char* p, quint32 n) { x.push_back({code, unpacked(tag, p, n)}); });
     return x;
 }
 
 std::vector<QString> PackedXData::applications() const
 {
     std::vector<QString> names;
-    if (bytes_)
-        walk(bytes_.get(), [&](int code, char tag, const char* p, quint32 n) {
+    if (block_)
+        walk(block_->bytes(), [&](int code, char tag, const char* p, quint32 n) {
             if (code == 1001)
                 names.push_back(unpacked(tag, p, n).toString());
         });
