@@ -41,12 +41,28 @@ bool byteIs(const QString& target, qint64 at, char byte)
     return f.open(QIODevice::ReadOnly) && f.seek(at) && f.getChar(&c) && c == byte;
 }
 
+// The piece of a write in place before which the child kills itself; 0: none.
+int killBeforePiece = 0;
+
+int killAtPiece(WriteStep step)
+{
+    static int pieces = 0;
+    if (step == WriteStep::InPlace && ++pieces == killBeforePiece)
+        ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 // A child process writes `fresh` over the target and is killed as soon as
-// `reached` says its write got that far (or it ended first).
-void writeInChild(const QString& target, const QByteArray& fresh, const std::function<bool()>& reached)
+// `reached` says its write got that far (or it ended first), or by itself
+// before piece `selfKill` of a write in place goes in.
+void writeInChild(const QString& target, const QByteArray& fresh, const std::function<bool()>& reached,
+                  int selfKill = 0)
 {
     const pid_t child = ::fork();
     if (child == 0) {
+        killBeforePiece = selfKill;
+        if (selfKill)
+            setWriteFault(killAtPiece);
         try {
             writeFileBytes(target, fresh);
         } catch (...) {
@@ -91,13 +107,23 @@ TEST(AtomicWriteKilled, AtAnyMomentTheNextOpenFindsTheOldFileOrTheNewWhole)
                 return [target, at] { return byteIs(target, at, 'n'); };
             return [target, at] { return temporarySize(target) >= at; };
         };
+        // Moments past kMoments: the child kills itself between the pieces of
+        // a write in place, so a cut file is met however the racing kills fall.
+        const int selfKills = c.inPlace ? 2 : 0;
         int olds = 0, news = 0, cut = 0;
-        for (int i = 0; i < kMoments; ++i) {
+        for (int i = 0; i < kMoments + selfKills; ++i) {
             test::TempHome home;
             const QString target = prepare(home);
-            writeInChild(target, fresh, reachedIn(target, fresh.size() * i / kMoments));
+            const bool self = i >= kMoments;
+            if (self)
+                writeInChild(target, fresh, [] { return false; }, i - kMoments + 2);
+            else
+                writeInChild(target, fresh, reachedIn(target, fresh.size() * i / kMoments));
             const QByteArray left = test::readBytes(target);
             cut += left != old && left != fresh;
+            if (self) {
+                EXPECT_TRUE(left != old && left != fresh) << c.what << ", moment " << i << ": the write was not cut";
+            }
             QFile opened(target);
             ASSERT_TRUE(openRegularFile(opened)) << c.what << ", moment " << i;
             const QByteArray now = opened.readAll();
@@ -110,9 +136,6 @@ TEST(AtomicWriteKilled, AtAnyMomentTheNextOpenFindsTheOldFileOrTheNewWhole)
             }
             for (const QString& e : QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden))
                 EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-old-"))) << c.what << ", moment " << i << ": kept";
-        }
-        if (c.inPlace) {
-            EXPECT_GT(cut, 0) << c.what << ": no kill landed while the file itself was written";
         }
         std::printf("%s: %d old, %d new, %d cut before the open\n", c.what, olds, news, cut);
     }
