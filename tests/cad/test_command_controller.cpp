@@ -3,7 +3,7 @@
 // and keys, and keeps what it is told to show.
 #include "cad/host/command_controller.h"
 #include "cad/cmdline/input_source.h"
-#include "cad/model/selection.h"
+#include "cad/model/selection_set.h"
 #include "cad_host.h"
 
 #include <gtest/gtest.h>

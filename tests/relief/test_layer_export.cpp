@@ -1,5 +1,6 @@
 #include "cad_host.h"
 #include "relief/layer_export.h"
+#include "cad/model/selection.h"
 
 #include <QDir>
 #include <QFileInfo>

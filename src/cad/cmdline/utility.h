@@ -2,6 +2,7 @@
 #include "cad/cmdline/answer_source.h"
 #include "cad/cmdline/ask.h"
 #include "cad/model/document.h"
+#include "cad/model/selection_set.h"
 
 namespace kelvor::cad {
 

@@ -3,6 +3,7 @@
 #include "cad/dxf/dwg_source.h"
 #include "cad/dxf/dxf.h"
 #include "cad/model/references.h"
+#include "cad/model/selection_set.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"

@@ -2,7 +2,7 @@
 
 #include "cad/dxf/dwg_source.h"
 #include "cad/model/geom_snap.h"
-#include "cad/model/selection.h"
+#include "cad/model/selection_set.h"
 #include "cad/dxf/dxf.h"
 #include "platform/commands.h"
 #include "platform/context.h"

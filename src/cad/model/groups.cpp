@@ -1,5 +1,6 @@
 // Groups and named selection sets: the drawing's named collections of entities.
 #include "cad/model/document.h"
+#include "cad/model/selection_set.h"
 
 #include <algorithm>
 
@@ -40,6 +41,9 @@ std::vector<Entity*> Group::entities() const
 }
 
 // ---------------------------------------------------------------- SelectionSets
+
+SelectionSets::SelectionSets() = default;
+SelectionSets::~SelectionSets() = default;
 
 SelectionSet* SelectionSets::find(const QString& name)
 {

@@ -2,7 +2,6 @@
 
 #include "cad/model/document.h"
 #include "cad/model/entity_set.h"
-#include "cad/model/selection_set.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -286,35 +285,6 @@ double pickReach(Document& doc)
     if (const std::optional<Box> v = host->shownView(doc); v && v->valid() && v->maxY > v->minY)
         return pickbox * (v->maxY - v->minY) / 700;
     return 1e-6;
-}
-
-Entity* entityAt(Document& doc, const Point& p, double reach)
-{
-    const double r = std::max(reach, 1e-9);
-    const Point from{p.x - r, p.y - r, 0}, to{p.x + r, p.y + r, 0};
-    SelectionSet near(&doc, QString());
-    near.Select(SelectCrossing, from, to);
-    std::vector<Entity*> hits = near.entities();
-    // a text is hit anywhere in its box, as a click finds it: the pick box
-    // may lie inside a large one and meet none of its edges
-    Box area;
-    area.add(from.x, from.y);
-    area.add(to.x, to.y);
-    const QStringList frozen = frozenLayers(doc);
-    for (Entity* e : doc.modelCandidates(area)) {
-        if ((e->kind() != EntityKind::Text && e->kind() != EntityKind::MText) || e->isErased()
-            || !onSelectableLayer(*e, frozen))
-            continue;
-        // an mtext shows a box for each run of its lines
-        const Shape outline = e->shape();
-        if (std::any_of(outline.begin(), outline.end(),
-                        [&](const Chain& c) { return c.closed && pointInPolygon({p.x, p.y}, c.pts); }))
-            hits.push_back(e);
-    }
-    if (hits.empty())
-        return nullptr;
-    // the newest is drawn on top
-    return *std::max_element(hits.begin(), hits.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
 }
 
 bool boxIsCrossing(const Point& a, const Point& b, int forced)

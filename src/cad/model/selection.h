@@ -50,10 +50,6 @@ bool onSelectableLayer(const Entity& e, const QStringList& frozen);
 // at the view shown, else PICKBOX pixels of the host's view.
 double pickReach(Document& doc);
 
-// The entity a pick at p finds, reach drawing units around it (a text or
-// MTEXT anywhere in its box): the newest, drawn on top; null on empty space.
-Entity* entityAt(Document& doc, const Point& p, double reach);
-
 // Whether a box by two corners is a crossing: drawn to the left it is, to
 // the right a window; forced: 0 window, 1 crossing, -1 by direction.
 bool boxIsCrossing(const Point& a, const Point& b, int forced = -1);

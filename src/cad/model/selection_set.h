@@ -51,4 +51,8 @@ private:
     std::vector<quint64> members_;
 };
 
+// The entity a pick at p finds, reach drawing units around it (a text or
+// MTEXT anywhere in its box): the newest, drawn on top; null on empty space.
+Entity* entityAt(Document& doc, const Point& p, double reach);
+
 } // namespace kelvor::cad

@@ -1,5 +1,4 @@
 #pragma once
-#include "cad/model/selection_set.h"
 #include <QString>
 #include <memory>
 #include <vector>
@@ -7,10 +6,14 @@
 namespace kelvor::cad {
 
 class Document;
+class SelectionSet;
 
 // Named selection sets of a document (names compare without case).
 class SelectionSets {
 public:
+    // Out of line: a set is known here by name only.
+    SelectionSets();
+    ~SelectionSets();
     int Count() const { return int(sets_.size()); }
     SelectionSet& Item(const QString& name); // fails NotFound
     SelectionSet& Item(int index);
