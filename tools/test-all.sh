@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 # No file includes a header of a higher layer.
 bash tools/check-layers.sh
+# No header with its source lies in an include cycle.
+/usr/bin/python3 tools/unit-cycles.py
 # No file a person gives is read past the reading rule.
 bash tools/check-text-reading.sh
 export QT_QPA_PLATFORM=offscreen
