@@ -1056,6 +1056,19 @@ TEST(CadRoutines, BuildFilterAndScale)
     EXPECT_EQ(errorOf([&] { h.doc().SetVariable(QStringLiteral("CLAYER"), QStringLiteral("nolayer")); }), fail::Failed);
 }
 
+TEST(CadRoutines, NewEntityTakesCurrentLinetypeScale)
+{
+    Host h;
+    const struct {
+        double celtscale;
+        double want;
+    } cases[] = {{2.5, 2.5}, {0.5, 0.5}, {0, 1e-12}};
+    for (const auto& c : cases) {
+        h.doc().SetVariable(QStringLiteral("CELTSCALE"), c.celtscale);
+        EXPECT_DOUBLE_EQ(h.ms().AddLine({0, 0, 0}, {1, 0, 0})->LinetypeScale(), c.want) << c.celtscale;
+    }
+}
+
 TEST(CadRoutines, DrawingHelpers)
 {
     Host h;

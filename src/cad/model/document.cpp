@@ -318,6 +318,7 @@ const Document::NewEntity& Document::newEntity()
         newEntity_.color = cecolor.compare(QLatin1String("BYLAYER"), Qt::CaseInsensitive) == 0 ? ColorByLayer
             : cecolor.compare(QLatin1String("BYBLOCK"), Qt::CaseInsensitive) == 0               ? ColorByBlock
                                                                                                : cecolor.toInt();
+        newEntity_.ltscale = std::max(1e-12, GetVariable(QStringLiteral("CELTSCALE")).toDouble());
         newEntity_.known = true;
     }
     return newEntity_;

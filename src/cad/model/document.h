@@ -286,6 +286,7 @@ private:
     struct NewEntity {
         QString layer, linetype, style;
         int color = 256;
+        double ltscale = 1;
         bool known = false;
     };
     const NewEntity& newEntity();

@@ -60,7 +60,7 @@ Entity* Block::create(EntityKind kind)
         e->dat()->placedMut().style = current.style;
     if (kind == EntityKind::Polyline3d)
         e->dat()->polyFlags = 8;
-    e->dat()->ltscale = std::max(1e-12, doc_->GetVariable(QStringLiteral("CELTSCALE")).toDouble());
+    e->dat()->ltscale = current.ltscale;
     owned_.push_back(std::move(owned));
     // Erased entries stay until the list is next read (compaction keeps the
     // order), so erasing and adding by turns on a real sheet stays linear.
