@@ -41,28 +41,28 @@ bool byteIs(const QString& target, qint64 at, char byte)
     return f.open(QIODevice::ReadOnly) && f.seek(at) && f.getChar(&c) && c == byte;
 }
 
-// The piece of a write in place before which the child kills itself; 0: none.
-int killBeforePiece = 0;
+// The chunk of a write in place before which the child kills itself; 0: none.
+int killBeforeChunk = 0;
 
-int killAtPiece(WriteStep step)
+int killAtChunk(WriteStep step)
 {
-    static int pieces = 0;
-    if (step == WriteStep::InPlace && ++pieces == killBeforePiece)
+    static int chunks = 0;
+    if (step == WriteStep::InPlace && ++chunks == killBeforeChunk)
         ::kill(::getpid(), SIGKILL);
     return 0;
 }
 
 // A child process writes `fresh` over the target and is killed as soon as
 // `reached` says its write got that far (or it ended first), or by itself
-// before piece `selfKill` of a write in place goes in.
+// before chunk `selfKill` of a write in place goes in.
 void writeInChild(const QString& target, const QByteArray& fresh, const std::function<bool()>& reached,
                   int selfKill = 0)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        killBeforePiece = selfKill;
+        killBeforeChunk = selfKill;
         if (selfKill)
-            setWriteFault(killAtPiece);
+            setWriteFault(killAtChunk);
         try {
             writeFileBytes(target, fresh);
         } catch (...) {
@@ -107,7 +107,7 @@ TEST(AtomicWriteKilled, AtAnyMomentTheNextOpenFindsTheOldFileOrTheNewWhole)
                 return [target, at] { return byteIs(target, at, 'n'); };
             return [target, at] { return temporarySize(target) >= at; };
         };
-        // Moments past kMoments: the child kills itself between the pieces of
+        // Moments past kMoments: the child kills itself between the 1 MB chunks of
         // a write in place, so a cut file is met however the racing kills fall.
         const int selfKills = c.inPlace ? 2 : 0;
         int olds = 0, news = 0, cut = 0;
