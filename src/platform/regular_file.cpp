@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -31,17 +32,23 @@ FileStamp stampFrom(const struct stat& st)
 // fails.
 bool digestOf(int fd, quint64& digest)
 {
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    size_t h = 0x6b656c766f72; // any fixed seed: digests are compared within one process
+    QByteArray piece(kDigestPiece, Qt::Uninitialized);
+    quint64 h = kDigestStart;
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, chunk.data(), size_t(chunk.size()), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
+        qsizetype n = 0; // a whole piece, as a reader holding the bytes cuts them
+        while (n < piece.size()) {
+            const ssize_t got = ::pread(fd, piece.data() + n, size_t(piece.size() - n), at + n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            n += got;
+        }
         if (n == 0)
             break;
-        h = qHash(QByteArrayView(chunk.constData(), n), h);
+        h = kelvor::digestOf(QByteArrayView(piece.constData(), n), h);
         at += n;
     }
     digest = h;
@@ -71,6 +78,14 @@ int openRegular(const QString& nativePath)
 }
 
 } // namespace
+
+quint64 digestOf(QByteArrayView bytes, quint64 digested)
+{
+    size_t h = size_t(digested);
+    for (qsizetype at = 0; at < bytes.size(); at += kDigestPiece)
+        h = qHash(bytes.sliced(at, std::min(kDigestPiece, bytes.size() - at)), h);
+    return h;
+}
 
 FileStamp stampOf(const QString& nativePath)
 {

@@ -41,6 +41,16 @@ void cutTo(const QString& path, qint64 size)
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
 }
 
+// Lines and a leading comment that make two megabytes exactly.
+QByteArray twoMegabytes()
+{
+    const QByteArray lines = manyLines(30000);
+    const QByteArray head = lines.left(lines.lastIndexOf("  0\r\nLINE", (2 << 20) - 4096));
+    const QByteArray tail = dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+    const qsizetype comment = (2 << 20) - head.size() - tail.size() - dxfGroups({{999, ""}}).size();
+    return dxfGroups({{999, QByteArray(comment, 'x')}}) + head + tail;
+}
+
 } // namespace
 
 TEST(DxfChangedWhileRead, ADrawingChangedWhileReadIsRefusedAndTheProgramLives)
@@ -99,16 +109,34 @@ TEST(DxfChangedWhileRead, ADrawingChangedWhileReadIsRefusedAndTheProgramLives)
 
 TEST(DxfChangedWhileRead, ADrawingLeftAloneReadsWholeWithTheStampOfWhatWasRead)
 {
-    test::TempHome home;
-    const QString path = home.path(QStringLiteral("d:\\calm.dxf"));
-    test::writeBytes(path, manyLines(30000));
-    int reports = 0;
-    setFileProgress([&](qint64, qint64) { ++reports; });
-    const auto doc = readDxf(path);
-    setFileProgress(nullptr);
-    EXPECT_GT(reports, 0);
-    EXPECT_EQ(doc->ModelSpace().Count(), 30000);
-    EXPECT_EQ(doc->diskStamp(), stampOf(path));
+    const QByteArray many = manyLines(30000), two = twoMegabytes();
+    ASSERT_EQ(two.size(), 2 << 20);
+    static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0"
+                                 "\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x08\0"
+                                 "0\0\0\0ENDSEC\0\0\0EOF\0";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int entities;
+    } cases[] = {
+        {"several megabytes", many, 30000},
+        {"less than a megabyte", manyLines(10), 10},
+        {"two megabytes exactly", two, int(two.count("\r\nLINE\r\n"))},
+        {"bytes past the end marker", many + QByteArray(3 << 20, ' '), 30000},
+        {"binary", QByteArray(binary, sizeof binary - 1), 1},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const QString path = home.path(QStringLiteral("d:\\calm.dxf"));
+        test::writeBytes(path, c.bytes);
+        int reports = 0;
+        setFileProgress([&](qint64, qint64) { ++reports; });
+        const auto doc = readDxf(path);
+        setFileProgress(nullptr);
+        EXPECT_EQ(reports > 0, c.bytes.size() > (1 << 20)) << c.what;
+        EXPECT_EQ(doc->ModelSpace().Count(), c.entities) << c.what;
+        EXPECT_EQ(doc->diskStamp(), stampOf(path)) << c.what;
+    }
 }
 
 TEST(DxfChangedWhileRead, ASaveKilledMidwayIsUndoneWhenTheDrawingIsOpenedAgain)

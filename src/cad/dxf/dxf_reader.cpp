@@ -410,7 +410,9 @@ std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, Do
     // Mapped, the file is read in place, guarded: another program cutting
     // it meanwhile makes it read short, never kills the program. A drawing
     // changed while read is refused, not read half old, half new.
-    const FileStamp before = stampOf(f.handle());
+    // The digest is taken of the bytes as read: the state after the reading
+    // shows whether they are the file's bytes still.
+    FileStamp before = stateOf(f.handle());
     const GuardedBytes mapped(f, before.size);
     const QByteArray& bytes = mapped.bytes();
     const auto refuseIfChanged = [&] {
@@ -422,9 +424,13 @@ std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, Do
         if (isBinaryDxf(bytes)) {
             const QByteArray ascii = asciiFromBinaryDxf(bytes);
             doc = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
+            before.digest = digestOf(bytes);
         } else {
-            doc = Reader(bytes, QFileInfo(path).fileName(), noteTo, mapped.mapped()).run(app);
+            Reader r(bytes, QFileInfo(path).fileName(), noteTo, mapped.mapped());
+            doc = r.run(app);
+            before.digest = r.digest();
         }
+        before.digested = before.known();
     } catch (const RunError&) {
         refuseIfChanged(); // what the reader made of the change says nothing
         throw;

@@ -60,6 +60,8 @@ public:
     {
     }
     std::unique_ptr<Document> run(DocumentHost* app);
+    // Of the bytes read (digestOf).
+    quint64 digest() { return tags_.digest(); }
 
 private:
     friend class EntityReading;

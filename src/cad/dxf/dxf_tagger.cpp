@@ -109,9 +109,24 @@ bool Tagger::nextRecord(Pair& p, std::vector<Pair>& groups, const char* type)
 void Tagger::report()
 {
     reportAt_ = pos_ + kStep;
+    static_assert(kDigestPiece <= kStep); // digested before given back
+    digestTo(pos_ / kDigestPiece * kDigestPiece);
     dropped_ = std::max(dropped_, giveBack(dropped_, pos_ - kStep));
     if (const FileProgress& progress = fileProgress())
         progress(pos_, data_.size());
+}
+
+void Tagger::digestTo(qsizetype to)
+{
+    if (to > digested_)
+        digest_ = digestOf(QByteArrayView(data_).sliced(digested_, to - digested_), digest_);
+    digested_ = std::max(digested_, to);
+}
+
+quint64 Tagger::digest()
+{
+    digestTo(data_.size());
+    return digest_;
 }
 
 bool Tagger::utf8From(QByteArrayView first) const

@@ -5,6 +5,7 @@
 #include "cad/dxf/dxf.h"
 #include "cad/dxf/dxf_text.h"
 #include "cad/model/entity.h"
+#include "platform/regular_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -220,6 +221,9 @@ public:
     // Whether the texts from `first` (bytes of this data) to the end are
     // UTF-8 (Utf8Survey).
     bool utf8From(QByteArrayView first) const;
+    // The digest of all the bytes (digestOf), taken piece by piece as they
+    // were read, before their pages were given back.
+    quint64 digest();
 
 private:
     // The next line; `nul` tells whether it holds a NUL byte.
@@ -277,11 +281,14 @@ private:
     static int checkedCode(QByteArrayView c, int line);
     void report();
     qsizetype giveBack(qsizetype from, qsizetype to) const;
+    void digestTo(qsizetype to);
 
     static constexpr qsizetype kStep = 1 << 20;
     const QByteArray& data_;
     bool mapped_ = false;
     qsizetype dropped_ = 0;
+    qsizetype digested_ = 0;
+    quint64 digest_ = kDigestStart;
     std::vector<quint32> seen_; // most handles fit: half the memory on a big drawing
     std::vector<quint64> seenWide_;
     qsizetype pos_ = 0;
