@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace kelvor;
@@ -228,5 +229,59 @@ TEST(DxfElsewhere, ABinaryFileCutShortIsRefused)
         ADD_FAILURE() << "a cut binary file opened";
     } catch (const UnreadableDrawing& e) {
         EXPECT_EQ(e.description(), QStringLiteral("第 %1 字节：文件在组码 10 之后结束，缺少它的值").arg(bytes.size() - 2));
+    }
+}
+
+// Entities naming their layers and linetypes in other spellings than the
+// first entity of the name, or than its record, and more names than a
+// reader keeps at hand: each is saved as it named them, its layer as the
+// table spells it.
+TEST(DxfElsewhere, EachEntityKeepsTheNamesItGave)
+{
+    struct Named {
+        QByteArray layer, linetype; // linetype: none when empty
+    };
+    std::vector<Named> named = {{"A", ""},       {"a", "BYBLOCK"}, {"A", "BYBLOCK"}, {"a", "BYBLOCK"},
+                                {"a", "byblock"}, {"a", "ByBlock"}, {"A", "ByBlock"}, {"A", "ByLayer"},
+                                {"a", "BYBLOCK"}, {"b", "bylayer"}, {"B", ""},        {"b", "bylayer"}};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 70; ++i)
+            named.push_back({(round ? "l" : "L") + QByteArray::number(i), i % 2 ? "CONTINUOUS" : "Continuous"});
+    QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}});
+    for (const Named& n : named) {
+        bytes += dxfGroups({{0, "LINE"}, {8, n.layer}});
+        if (!n.linetype.isEmpty())
+            bytes += dxfGroups({{6, n.linetype}});
+        bytes += dxfGroups({{10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+    }
+    bytes += dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("names.dxf"));
+    writeDxf(*readDxfBytes(bytes), out);
+    // the lines' 8 and 6 groups as saved, in order
+    std::vector<Named> saved;
+    const QList<QByteArray> lines = test::linesOf(test::readBytes(out));
+    bool inEntities = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        const QByteArray value = lines[i + 1];
+        if (code == 2)
+            inEntities = value == "ENTITIES";
+        else if (inEntities && code == 0 && value == "LINE")
+            saved.push_back({});
+        else if (inEntities && !saved.empty() && code == 8)
+            saved.back().layer = value;
+        else if (inEntities && !saved.empty() && code == 6)
+            saved.back().linetype = value;
+    }
+    ASSERT_EQ(saved.size(), named.size());
+    std::map<QByteArray, QByteArray> records; // the first spelling of a name makes its record
+    for (size_t i = 0; i < named.size(); ++i) {
+        const QByteArray& layer = named[i].layer;
+        const QByteArray& table = records.try_emplace(layer.toUpper(), layer).first->second;
+        EXPECT_EQ(saved[i].layer, table) << i << " " << layer.constData();
+        EXPECT_EQ(saved[i].linetype, named[i].linetype) << i << " " << layer.constData() << " "
+                                                        << named[i].linetype.constData();
     }
 }

@@ -311,9 +311,23 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         regionsFromBinary();
     doc_->ensureStandardTables();
     // names the tables lack are added, as a drawing program does on reading;
-    // each name as read is looked up in the table once
+    // each pair of names as read is settled once, on the first entity that
+    // holds it (what that settles never changes for a later one)
+    struct Settled {
+        EntityName layer, linetype;
+        QString spelled; // null: the linetype is written as held
+    };
     QHash<QString, QString> layers; // as read -> the table's
+    QHash<quint64, Settled> settled; // by the names as read
     for (Entity* e : pendingNames_) {
+        const auto [layerRead, linetypeRead] = raw_.names(e);
+        const quint64 key = quint64(layerRead.id) << 32 | linetypeRead.id;
+        if (const auto it = settled.constFind(key); it != settled.cend()) {
+            raw_.holdNames(e, it->layer, it->linetype);
+            if (!it->spelled.isNull())
+                e->data().rareMut().linetypeSpelled = it->spelled;
+            continue;
+        }
         const QString layer = raw_.layer(e), linetype = raw_.linetype(e);
         auto it = layers.constFind(layer);
         if (it == layers.cend()) {
@@ -328,8 +342,10 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
                 byBlock.Name = linetype;
         }
         raw_.setNames(e, *it, linetype, *doc_);
+        Settled& now = settled[key];
+        std::tie(now.layer, now.linetype) = raw_.names(e);
         if (!linetype.isEmpty() && linetype != writing::writtenLinetype(*doc_, raw_.linetype(e)))
-            e->data().rareMut().linetypeSpelled = linetype;
+            e->data().rareMut().linetypeSpelled = now.spelled = linetype;
     }
     for (const QString& app : xdataApps_)
         doc_->RegisteredApplications().addAsRead(app);

@@ -36,6 +36,13 @@ double& component(P& p, int c)
     return c == 0 ? p.x : c == 1 ? p.y : p.z;
 }
 
+// The name of a linetype no group gives.
+inline EntityName unnamed()
+{
+    static const EntityName none = EntityName::of(QString());
+    return none;
+}
+
 // What the header says that reading the rest needs.
 struct HeaderFacts {
     quint64 seed = 0;    // $HANDSEED
@@ -127,7 +134,7 @@ private:
         quint64 handle = 0;
         bool handleEmpty = false;
         bool paper = false;
-        QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
+        EntityName layer, linetype = unnamed(); // none given: ByLayer
         int color = ColorByLayer;
         bool visible = true;
         double ltscale = 1;

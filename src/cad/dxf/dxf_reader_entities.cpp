@@ -186,8 +186,8 @@ size_t Reader::commonGroups(CommonValues& c)
             c.handleEmpty = q.value.trimmed().isEmpty();
             c.handle = c.handleEmpty ? 0 : handle(q);
             break;
-        case dxf::Common::Layer: c.layer = name(q); break;
-        case dxf::Common::Linetype: c.linetype = name(q); break;
+        case dxf::Common::Layer: c.layer = texts_.entityName(q); break;
+        case dxf::Common::Linetype: c.linetype = texts_.entityName(q); break;
         case dxf::Common::Colour: c.color = int(integer(q)); break;
         case dxf::Common::Visibility: c.visible = integer(q) == 0; break;
         case dxf::Common::PaperSpace: c.paper = integer(q) == 1; break;

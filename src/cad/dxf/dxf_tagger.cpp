@@ -188,6 +188,17 @@ QString TagTexts::name(const Pair& p)
     return t;
 }
 
+EntityName TagTexts::entityName(const Pair& p)
+{
+    for (const auto& [bytes, id] : entityNames_)
+        if (bytes == p.value)
+            return id;
+    const EntityName id = EntityName::of(name(p));
+    if (entityNames_.size() < 64)
+        entityNames_.push_back({p.value.toByteArray(), id});
+    return id;
+}
+
 QByteArray TagTexts::keep(const Pair& p, bool trimmed) const
 {
     const QByteArrayView v = trimmed ? p.value.trimmed() : p.value;
@@ -236,6 +247,7 @@ void TagTexts::surveyFrom(QByteArrayView first) const
 void TagTexts::forget()
 {
     names_.clear();
+    entityNames_.clear();
     recent_.fill({});
 }
 

@@ -319,6 +319,9 @@ public:
     // A text of the few that repeat from entity to entity (layer, linetype
     // and style names): made once and shared.
     QString name(const Pair& p);
+    // A layer's or linetype's name as an entity holds it, found by its
+    // bytes: the few names of a drawing recur on every entity.
+    EntityName entityName(const Pair& p);
     // A group's bytes kept to be written back as GBK, the encoding the host
     // saves: as read when they are GBK text already. Bytes that are text in
     // no encoding go back as read from a GBK drawing, as they always have.
@@ -341,6 +344,7 @@ private:
     mutable DxfTextCodec codec_; // set from the header and the survey
     mutable bool surveyed_ = false;
     std::vector<std::pair<QByteArray, QString>> names_; // made with codec_ as it stands
+    std::vector<std::pair<QByteArray, EntityName>> entityNames_; // the same
     struct Recent {
         QByteArray bytes;
         QString text;

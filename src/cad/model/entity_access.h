@@ -19,10 +19,15 @@ public:
     // names as read, before the tables are complete
     void holdNames(Entity* e, const QString& layer, const QString& linetype)
     {
-        e->layer_ = EntityName::of(layer);
-        e->linetype_ = EntityName::of(linetype);
+        holdNames(e, EntityName::of(layer), EntityName::of(linetype));
+    }
+    void holdNames(Entity* e, EntityName layer, EntityName linetype)
+    {
+        e->layer_ = layer;
+        e->linetype_ = linetype;
     }
     const QString& layer(const Entity* e) const { return e->layer_.text(); }
+    std::pair<EntityName, EntityName> names(const Entity* e) const { return {e->layer_, e->linetype_}; }
     // Deletes without asking the layer's lock: a part made only to be
     // replaced, or an entity whose layer the caller has just asked.
     void discard(Entity* e) { e->erase(); }
