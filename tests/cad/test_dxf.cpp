@@ -326,6 +326,45 @@ TEST(CadDxf, UnknownSectionsAreSkippedUnknownEntitiesKept)
     EXPECT_TRUE(saved.contains("  8\r\n0\r\n 70\r\n8\r\n"));
 }
 
+// A text's style is held by the id of its spelling: names that differ only
+// in case, names in Chinese and a layer's name stay apart and go back as
+// read, beside a text of the default style.
+TEST(CadDxf, TextStyleNamesGoBackAsRead)
+{
+    const struct {
+        const char* what;
+        QByteArray inFile;
+        QString name;
+    } cases[] = {
+        {"upper case", "STANDARD", QStringLiteral("STANDARD")},
+        {"lower case", "standard", QStringLiteral("standard")},
+        {"Chinese", encodeDxfGbk(QStringLiteral("仿宋")), QStringLiteral("仿宋")},
+        {"a layer's name", "0", QStringLiteral("0")},
+        {"a caret pair", "HZ^I1", QStringLiteral("HZ\t1")},
+    };
+    Document d;
+    d.ModelSpace().AddText(QStringLiteral("a"), {0, 0, 0}, 2);
+    d.ModelSpace().AddMText({0, 5, 0}, 10, QStringLiteral("b"));
+    d.ModelSpace().AddText(QStringLiteral("c"), {0, 10, 0}, 2);
+    const QByteArray plain = dxfBytes(d);
+    for (const auto& c : cases) {
+        QByteArray bytes = plain;
+        qsizetype at = bytes.indexOf("ENTITIES");
+        for (int i = 0; i < 2; ++i) { // the first text and the mtext
+            at = bytes.indexOf(" 7\r\nStandard\r\n", at);
+            ASSERT_GE(at, 0) << c.what;
+            bytes.replace(at, 14, " 7\r\n" + c.inFile + "\r\n");
+            at += 1;
+        }
+        std::unique_ptr<Document> back = readDxfBytes(bytes);
+        ASSERT_EQ(back->ModelSpace().Count(), 3) << c.what;
+        EXPECT_EQ(back->ModelSpace().Item(0)->StyleName(), c.name) << c.what;
+        EXPECT_EQ(back->ModelSpace().Item(1)->StyleName(), c.name) << c.what;
+        EXPECT_EQ(back->ModelSpace().Item(2)->StyleName(), QStringLiteral("Standard")) << c.what;
+        EXPECT_EQ(dxfBytes(*back), bytes) << c.what;
+    }
+}
+
 namespace {
 
 // One group as the writer puts it: code right-aligned in three, CR LF.

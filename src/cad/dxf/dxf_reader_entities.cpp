@@ -233,7 +233,7 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
         if (q.value.contains('^'))
             noteCarets(q.value, d);
         break;
-    case Value::Name: put<Value::Name>(g, d, name(q)); break;
+    case Value::Name: put<Value::Name>(g, d, StyleId(name(q))); break;
     case Value::Handle: put<Value::Handle>(g, d, handle(q)); break;
     case Value::Vertex:
         if (d.v.size() <= size_t(g.index))

@@ -57,7 +57,7 @@ enum class Value : unsigned char {
     Angle,         // degrees in the file, radians in the entity
     Int,
     Text,          // a text, made anew
-    Name,          // a layer, linetype or style name (shared as read)
+    Name,          // a style name (shared as read)
     Handle,
     Vertex,        // a point group (code, code+10, code+20) of the entity's vertex `index`
     Point,         // a point group of a Point field
@@ -111,7 +111,7 @@ struct FieldTypeOf<Value::Text> {
 };
 template <>
 struct FieldTypeOf<Value::Name> {
-    using type = QString;
+    using type = StyleId;
 };
 template <>
 struct FieldTypeOf<Value::Handle> {
@@ -181,7 +181,9 @@ private:
     {
     }
     Value value_;
-    std::variant<std::monostate, Access<double>, Access<int>, Access<QString>, Access<quint64>, Access<Point>> field_;
+    std::variant<std::monostate, Access<double>, Access<int>, Access<QString>, Access<StyleId>, Access<quint64>,
+                 Access<Point>>
+        field_;
 };
 
 struct KindGroups {

@@ -73,6 +73,22 @@ const OwnGroups kMTextString{
         },
 };
 
+// 7: the style as a text of its own, carets and all: an mtext names it as
+// it pleases.
+const OwnGroups kMTextStyle{
+    .read =
+        [](EntityReading& r, const Pair& q) {
+            r.data.placedMut().style = r.text(q);
+            if (q.value.contains('^'))
+                reading::noteCarets(q.value, r.data);
+        },
+    .write =
+        [](EntityWriting& w) {
+            w.str(7, w.data.placed().style, w.data.rare().bareCarets);
+            return false;
+        },
+};
+
 // An mtext given its direction (11) is turned by it, as readers take it;
 // a rotation (50) the file gave beside it is kept as read among the
 // groups that go back.
@@ -115,11 +131,10 @@ bool undirected(const Data& d)
 
 KindGroups mtext()
 {
-    // the style as a text of its own: an mtext names it as it pleases
     return kind(EntityKind::MText,
         {marker("AcDbMText"), vertex(10, 0), of<Value::Real>(40, in<&EntityPlaced::height>()),
             of<Value::Real>(41, in<&EntityRare::mtextWidth>()), of<Value::Int>(71, in<&EntityRare::attachment>()),
-            own(kMTextString, 1, {3}), of<Value::Text>(7, in<&EntityPlaced::style>()),
+            own(kMTextString, 1, {3}), own(kMTextStyle, 7),
             when(unless(of<Value::Angle>(50, in<&EntityPlaced::rotation>()), 0), undirected),
             rest(own(kMTextExtras, -1))});
 }

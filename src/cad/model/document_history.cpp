@@ -41,7 +41,7 @@ namespace {
 
 // A member added to either struct must be compared here too, or undo would
 // lose its change: the sizes stand guard.
-static_assert(sizeof(EntityPlaced) == 144, "compare the new member of EntityPlaced in samePlaced");
+static_assert(sizeof(EntityPlaced) == 120, "compare the new member of EntityPlaced in samePlaced");
 static_assert(sizeof(Entity::Data) == 80, "compare the new member of Entity::Data in onlyCoordinatesDiffer");
 
 bool samePlaced(const EntityPlaced& a, const EntityPlaced& b)

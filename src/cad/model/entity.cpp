@@ -23,6 +23,7 @@ public:
     {
         add(QStringLiteral("0"));
         add(QStringLiteral("ByLayer"));
+        add(QStringLiteral("Standard"));
     }
     quint32 id(const QString& name)
     {

@@ -61,10 +61,32 @@ struct KeptInPlace {
 // for the name, each name kept once for the whole program (a drawing has
 // few names; an entity then holds four bytes, not a string).
 struct EntityName {
-    quint32 id = 0; // 0 "0", 1 "ByLayer"
+    quint32 id = 0; // 0 "0", 1 "ByLayer", 2 "Standard"
     static EntityName of(const QString& name);
     const QString& text() const;
     friend bool operator==(EntityName, EntityName) = default;
+};
+
+// A text's style name, spelt as read or set, held as the id of that
+// spelling among the same names: a text costs four bytes for it, not a
+// string of its own. "Standard" until given.
+struct StyleId {
+    StyleId() = default;
+    explicit StyleId(const QString& name)
+        : id(EntityName::of(name))
+    {
+    }
+    StyleId& operator=(const QString& name)
+    {
+        id = EntityName::of(name);
+        return *this;
+    }
+    const QString& text() const { return id.text(); }
+    operator const QString&() const { return text(); }
+    friend bool operator==(StyleId, StyleId) = default;
+
+private:
+    EntityName id{2};
 };
 
 // The front door's rule: a drawing holds only finite reals. Every member
@@ -430,7 +452,7 @@ private:
 struct EntityPlaced {
     double radius = 0, startAngle = 0, endAngle = 0;
     double height = 0, widthFactor = 1, rotation = 0, oblique = 0;
-    int hAlign = 0, vAlign = 0;
+    double scale[3] = {1, 1, 1};
     // A text's or an mtext's string, a block reference's block name or an
     // image's file, by the kind: read and set through the name of what it
     // holds. One field, as no kind holds two of them.
@@ -441,9 +463,9 @@ struct EntityPlaced {
     const QString& blockName() const { return kindString; }
     QString& imageFile() { return kindString; }
     const QString& imageFile() const { return kindString; }
-    QString style = QStringLiteral("Standard");
+    StyleId style;
+    int hAlign = 0, vAlign = 0;
     int textGeneration = 0;        // DXF 71 of a text: 2 mirrored in x, 4 upside down
-    double scale[3] = {1, 1, 1};
 };
 
 struct Entity::Data {
