@@ -66,6 +66,8 @@ PackedXData Reader::xdataFrom(const std::vector<Pair>& g, size_t i)
 // handle holds one for now, which a handle the file gives later takes over.
 void Reader::keepHandle(Entity* e, quint64 h, bool empty)
 {
+    if (h && e->handleValue() == h)
+        return; // made under it
     if (!h) {
         if (empty)
             mended_.push_back(e);

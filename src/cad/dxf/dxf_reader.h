@@ -160,6 +160,9 @@ private:
     // table of registered applications.
     PackedXData xdataFrom(const std::vector<Pair>& g, size_t from);
     void keepHandle(Entity* e, quint64 h, bool empty);
+    // The file's handle h when no entity holds it: the entity is made
+    // under it. 0 for a fresh one.
+    quint64 freeHandle(quint64 h) const { return h && !doc_->findHandle(h) ? h : 0; }
     void elevate(Entity::Data& d, double elevation);
 
     Tagger tags_;

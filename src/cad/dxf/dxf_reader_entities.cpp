@@ -201,7 +201,7 @@ size_t Reader::commonGroups(CommonValues& c)
 Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, KeptGroups app)
 {
     Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
-    Entity* e = owner.create(kind);
+    Entity* e = owner.create(kind, freeHandle(c.handle));
     keepHandle(e, c.handle, c.handleEmpty);
     auto& d = e->data();
     if (!app.empty())

@@ -79,7 +79,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     if (header_.preR13)
         dxf::foldElevation(type, c.body);
     Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
-    Entity* e = owner.create(EntityKind::Foreign);
+    Entity* e = owner.create(EntityKind::Foreign, freeHandle(c.handle));
     keepHandle(e, c.handle, c.handleEmpty);
     raw_.holdNames(e, c.layer, c.linetype);
     pendingNames_.push_back(e);

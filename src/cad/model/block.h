@@ -46,8 +46,9 @@ public:
     Entity* AddRaster(const QString& imageFile, const Point& insertion, double scale, double rotation);
 
     // Appends a new entity of the kind with the drawing's current layer,
-    // linetype and colour; used by the Add members and the file reader.
-    Entity* create(EntityKind kind);
+    // linetype and colour; used by the Add members and the file reader,
+    // which gives the file's handle when no entity holds it.
+    Entity* create(EntityKind kind, quint64 handle = 0);
     // A copy of an entity of any drawing, with a new handle, appended here.
     Entity* copyOf(const Entity& source);
     // The box of the entities, measured once per change of any block's

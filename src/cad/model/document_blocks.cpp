@@ -43,13 +43,19 @@ Box Block::extents() const
     return b;
 }
 
-Entity* Block::create(EntityKind kind)
+Entity* Block::create(EntityKind kind, quint64 handle)
 {
     auto owned = std::unique_ptr<Entity>(new Entity(kind, this));
     Entity* e = owned.get();
     if (this != doc_->model_.get() && this != doc_->paper_.get())
         doc_->blockContentChanged();
-    e->handle_ = doc_->newHandle();
+    // A fresh number is drawn even for a handle given: the handles the
+    // drawing gives later, and those its file's entities without one take,
+    // stay what they were when each took a fresh one first.
+    const quint64 fresh = doc_->newHandle();
+    e->handle_ = handle ? handle : fresh;
+    if (handle)
+        doc_->reserveHandle(handle);
     e->seq_ = doc_->nextSequence();
     const Document::NewEntity& current = doc_->newEntity();
     e->layer_ = EntityName::of(current.layer);
