@@ -74,11 +74,11 @@ public:
         --count_;
         return true;
     }
+    // Room for n keys at most half full: a whole number of runs of eight,
+    // not a power of two, so a drawing sized from its file takes no more.
     void reserve(size_t n)
     {
-        size_t c = 16;
-        while (c < n * 2)
-            c *= 2;
+        const size_t c = std::max<size_t>(16, (n * 2 + 7) & ~size_t(7));
         if (c > slots_.size())
             rehash(c);
     }
@@ -91,7 +91,6 @@ public:
             return;
         slots_ = {};
         count_ = 0;
-        shift_ = 64;
     }
     template <class F>
         requires(!IsSet)
@@ -128,16 +127,13 @@ private:
                 return nullptr;
         }
     }
-    size_t home(Key k) const { return Spread::home(k, shift_); }
-    size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
-    void rehash(size_t capacity) // a power of two
+    size_t home(Key k) const { return Spread::home(k, slots_.size()); }
+    size_t next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+    void rehash(size_t capacity) // a multiple of eight
     {
         std::vector<Slot> old;
         old.swap(slots_);
         slots_.assign(capacity, Slot{});
-        shift_ = 64;
-        for (size_t c = capacity; c > 1; c >>= 1)
-            --shift_;
         count_ = 0;
         for (const Slot& s : old)
             if (s.key)
@@ -146,17 +142,19 @@ private:
 
     std::vector<Slot> slots_;
     size_t count_ = 0;
-    int shift_ = 64;
 };
 
 // Eight handles in a row share a spread-out run of eight slots: a file's
 // handles and a drawing's new ones come in order, and so do a command's
 // visits, which then stay within a few cache lines.
+// The run is the spread's share of the runs (the high half of their
+// product), which needs no power of two.
 struct HandleSpread {
-    static size_t home(quint64 h, int shift)
+    static size_t home(quint64 h, size_t capacity)
     {
-        const size_t spread = size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> shift);
-        return (spread & ~size_t(7)) | size_t(h & 7);
+        const quint64 spread = (h >> 3) * 0x9E3779B97F4A7C15ull;
+        const auto run = quint64((static_cast<unsigned __int128>(spread) * (capacity / 8)) >> 64);
+        return size_t(run) * 8 + size_t(h & 7);
     }
 };
 
