@@ -212,6 +212,29 @@ TEST(CadFrontDoor, ResultsThatOverflowAreRefusedAndChangeNothing)
     EXPECT_EQ(tall->Height(), 1e308);
 }
 
+// A block reference's scales may be far past what an angle in degrees can
+// hold: they are no angles, and a change to it is kept.
+TEST(CadFrontDoor, ABlockReferenceOfAVastScaleStillChanges)
+{
+    Host h;
+    Block& ms = h.ms();
+    h.doc().BlocksAdd({0, 0, 0}, QStringLiteral("B")).AddLine({0, 0, 0}, {1, 0, 0});
+    Entity* ref = ms.InsertBlock({0, 0, 0}, QStringLiteral("B"), 1, 1e307, 1e307, 0);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        double yScale;
+    } cases[] = {
+        {"moved", [&] { ref->Move({0, 0, 0}, {5, 0, 0}); }, 1e307},
+        {"turned", [&] { ref->Rotate({0, 0, 0}, 0.5); }, 1e307},
+        {"scaled", [&] { ref->ScaleEntity({0, 0, 0}, 1.5); }, 1.5e307},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf(c.call), 0) << c.what;
+        EXPECT_EQ(ref->YScaleFactor(), c.yScale) << c.what;
+    }
+}
+
 TEST(CadExtents, AnEntityWhoseExtentOverflowsIsKeptApartAndStillFound)
 {
     Host h;

@@ -64,6 +64,9 @@ Entity* Block::create(EntityKind kind, quint64 handle)
     e->dat()->v.resize(size_t(kindRow(kind).points));
     if (kind == EntityKind::Text || kind == EntityKind::MText)
         e->dat()->placedMut().style = current.style;
+    if (kind == EntityKind::BlockReference)
+        for (double& s : e->dat()->placedMut().scale)
+            s = 1;
     if (kind == EntityKind::Polyline3d)
         e->dat()->polyFlags = 8;
     e->dat()->ltscale = current.ltscale;

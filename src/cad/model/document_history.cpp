@@ -41,15 +41,14 @@ namespace {
 
 // A member added to either struct must be compared here too, or undo would
 // lose its change: the sizes stand guard.
-static_assert(sizeof(EntityPlaced) == 120, "compare the new member of EntityPlaced in samePlaced");
+static_assert(sizeof(EntityPlaced) == 96, "compare the new member of EntityPlaced in samePlaced");
 static_assert(sizeof(Entity::Data) == 80, "compare the new member of Entity::Data in onlyCoordinatesDiffer");
 
 bool samePlaced(const EntityPlaced& a, const EntityPlaced& b)
 {
-    const double x[] = {a.radius, a.startAngle, a.endAngle, a.height, a.widthFactor, a.rotation, a.oblique,
-                        a.scale[0], a.scale[1], a.scale[2]};
-    const double y[] = {b.radius, b.startAngle, b.endAngle, b.height, b.widthFactor, b.rotation, b.oblique,
-                        b.scale[0], b.scale[1], b.scale[2]};
+    // the scales are the radius and angles of a circle or an arc
+    const double x[] = {a.height, a.widthFactor, a.rotation, a.oblique, a.scale[0], a.scale[1], a.scale[2]};
+    const double y[] = {b.height, b.widthFactor, b.rotation, b.oblique, b.scale[0], b.scale[1], b.scale[2]};
     return std::memcmp(x, y, sizeof x) == 0 && a.hAlign == b.hAlign && a.vAlign == b.vAlign
         && a.kindString == b.kindString && a.style == b.style && a.textGeneration == b.textGeneration;
 }

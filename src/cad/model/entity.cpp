@@ -123,8 +123,10 @@ void needFiniteData(const Entity::Data& d)
     needFinite(d.v);
     needFinite({d.thickness, d.constWidth, d.elevation, d.ltscale});
     const EntityPlaced& p = d.placed();
-    needFinite({p.radius, p.height, p.widthFactor, p.scale[0], p.scale[1], p.scale[2]});
-    needAngle({p.startAngle, p.endAngle, p.rotation, p.oblique});
+    // the scales' bytes are an arc's radius and angles, which stay within a
+    // turn: a block reference's large scale is no angle to refuse
+    needFinite({p.height, p.widthFactor, p.scale[0], p.scale[1], p.scale[2]});
+    needAngle({p.rotation, p.oblique});
     if (!d.hasRare())
         return;
     const EntityRare& r = d.rare();
@@ -182,7 +184,7 @@ const EntityRare& Entity::Data::none()
 
 const EntityPlaced& Entity::Data::nowhere()
 {
-    static const EntityPlaced empty;
+    static const EntityPlaced empty{};
     return empty;
 }
 

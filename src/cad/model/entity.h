@@ -450,9 +450,16 @@ private:
 // What entities placed at one point carry: texts, block references,
 // images, circles and arcs.
 struct EntityPlaced {
-    double radius = 0, startAngle = 0, endAngle = 0;
     double height = 0, widthFactor = 1, rotation = 0, oblique = 0;
-    double scale[3] = {1, 1, 1};
+    // No kind has both, so they share their bytes: a circle's or an arc's
+    // radius and angles, 0 until set, or a block reference's scales, made 1
+    // with it.
+    union {
+        struct {
+            double radius, startAngle, endAngle;
+        };
+        double scale[3] = {0, 0, 0};
+    };
     // A text's or an mtext's string, a block reference's block name or an
     // image's file, by the kind: read and set through the name of what it
     // holds. One field, as no kind holds two of them.
