@@ -204,7 +204,7 @@ TEST(DxfNumbers, ASaveMeetingANonFiniteNumberFailsAndKeepsTheOldFile)
     } cases[] = {
         {"a line's end", [](Document& d) {
              Entity* e = d.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
-             e->data().v[1].y = std::numeric_limits<double>::quiet_NaN();
+             e->data().v.coordinate(1, 1) = std::numeric_limits<double>::quiet_NaN();
              return QStringLiteral("handle %1").arg(e->Handle());
          }},
         {"a text's height", [](Document& d) {

@@ -299,7 +299,8 @@ TEST(DxfRoundTrip, AVertexKeepsWhatItHeldWhileItsVerticesStand)
     EXPECT_TRUE(coloured(read[1]));
     EXPECT_NE(layer(read[2]), layer(read[0])) << "the last vertex stands on a layer of its own";
 
-    std::vector<Vertex> reversed(polyline->vertices().rbegin(), polyline->vertices().rend());
+    const std::vector<Vertex> held = polyline->vertices();
+    std::vector<Vertex> reversed(held.rbegin(), held.rend());
     polyline->setVertices(reversed);
     for (const auto& v : vertexGroups(dxfBytes(*doc))) {
         EXPECT_FALSE(coloured(v)) << "a rebuilt vertex holds the colour of the one read in its place";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -415,6 +416,83 @@ TEST(CadUndo, TransformsAndMixedEditsComeBackBitForBit)
         EXPECT_EQ(h.bytes(), done) << c.what;
         h.type(QStringLiteral("U\r"));
         EXPECT_EQ(h.bytesButSeed(), start) << c.what << " (second U)";
+    }
+}
+
+// A polyline's vertices gain, lose and regain bulges and widths through its
+// members, one command each: after each, it, a copy of it and its save say
+// so bit for bit (a -0 bulge kept), and each U gives back the one before.
+TEST(CadUndo, BulgesAndWidthsComeAndGoWithTheirVertices)
+{
+    using Vs = std::vector<Vertex>;
+    const struct {
+        const char* what;
+        std::function<void(Entity&)> edit;
+        std::function<void(Vs&)> expect;
+    } steps[] = {
+        {"a bulge on a bare vertex", [](Entity& e) { e.SetBulge(1, 0.5); }, [](Vs& v) { v[1].bulge = 0.5; }},
+        {"the bulge back to 0", [](Entity& e) { e.SetBulge(1, 0); }, [](Vs& v) { v[1].bulge = 0; }},
+        {"widths on the last vertex", [](Entity& e) { e.SetWidth(3, 0.25, 0.5); },
+         [](Vs& v) { v[3].startWidth = 0.25, v[3].endWidth = 0.5; }},
+        {"a vertex added in front", [](Entity& e) { e.AddVertex(0, {-1, -1, 0}); },
+         [](Vs& v) { v.insert(v.begin(), Vertex{-1, -1, 0}); }},
+        {"a vertex added last", [](Entity& e) { e.AddVertex(5, {9, 9, 0}); },
+         [](Vs& v) { v.push_back(Vertex{9, 9, 0}); }},
+        {"a -0 bulge", [](Entity& e) { e.SetBulge(2, -0.0); }, [](Vs& v) { v[2].bulge = -0.0; }},
+        {"moved", [](Entity& e) { e.Move({0, 0, 0}, {1, 2, 0}); },
+         [](Vs& v) {
+             for (Vertex& x : v)
+                 x.x += 1, x.y += 2;
+         }},
+        {"a coordinate set", [](Entity& e) { e.setCoordinate(4, {7.5, 0.5, 0}); },
+         [](Vs& v) { v[4].x = 7.5, v[4].y = 0.5; }},
+        {"all set anew, bare", [](Entity& e) { e.setVertices({{0, 0}, {4, 0}, {4, 3}}); },
+         [](Vs& v) { v = {{0, 0}, {4, 0}, {4, 3}}; }},
+        {"a constant width", [](Entity& e) { e.setConstantWidth(0.75); },
+         [](Vs& v) {
+             for (Vertex& x : v)
+                 x.startWidth = x.endWidth = 0.75;
+         }},
+        {"a bulge again, then moved back", [](Entity& e) {
+             e.SetBulge(0, -0.25);
+             e.Move({1, 1, 0}, {0, 0, 0});
+         },
+         [](Vs& v) {
+             v[0].bulge = -0.25;
+             for (Vertex& x : v)
+                 x.x -= 1, x.y -= 1;
+         }},
+    };
+    const auto same = [](const Vs& a, const Vs& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
+    };
+    Host h;
+    Entity* e = test::lw(h.ms(), {0, 0, 2, 0, 3, 1, 4, 4});
+    h.doc().history().clear();
+    std::vector<Vs> vertices{e->vertices()};
+    std::vector<QByteArray> saved{h.bytesButSeed()};
+    for (const auto& s : steps) {
+        Vs want = vertices.back();
+        s.expect(want);
+        toolbox(h, [&](Document&) {
+            s.edit(*e);
+            Entity* copy = h.ms().copyOf(*e);
+            EXPECT_TRUE(same(copy->vertices(), want)) << s.what << " (the copy)";
+            copy->Delete();
+        });
+        EXPECT_TRUE(same(e->vertices(), want)) << s.what;
+        vertices.push_back(want);
+        saved.push_back(h.bytesButSeed());
+    }
+    EXPECT_EQ(saved[2], saved[0]) << "a bulge set and taken back is saved as never set";
+    h.type(QStringLiteral("UNDO\r%1\r").arg(std::size(steps)));
+    EXPECT_TRUE(same(e->vertices(), vertices.front())) << "UNDO of all";
+    h.type(QStringLiteral("REDO\r"));
+    EXPECT_TRUE(same(e->vertices(), vertices.back())) << "REDO of all";
+    for (size_t k = std::size(steps); k-- > 0;) {
+        h.type(QStringLiteral("U\r"));
+        EXPECT_TRUE(same(e->vertices(), vertices[k])) << "U of " << steps[k].what;
+        EXPECT_EQ(h.bytesButSeed(), saved[k]) << "U of " << steps[k].what;
     }
 }
 

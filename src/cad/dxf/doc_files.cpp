@@ -77,7 +77,7 @@ Entity* Block::InsertBlock(const Point& p, const QString& name, double xs, doubl
     const Block* def = doc_->findBlock(InsertableBlock(name));
     Entity* e = create(EntityKind::BlockReference);
     e->dat()->placedMut().blockName() = def->Name();
-    e->dat()->v[0] = {p.x, p.y, p.z};
+    e->dat()->v.set(0, {p.x, p.y, p.z});
     e->dat()->placedMut().scale[0] = xs;
     e->dat()->placedMut().scale[1] = ys;
     e->dat()->placedMut().scale[2] = zs;

@@ -165,9 +165,9 @@ bool Reader::entity(const Pair& start, Block& target)
 // it.
 void Reader::elevate(Entity::Data& d, double elevation)
 {
-    for (Vertex& v : d.v)
-        if (v.z == 0)
-            v.z = elevation;
+    for (size_t i = 0; i < d.v.size(); ++i)
+        if (d.v.z(i) == 0)
+            d.v.coordinate(i, 2) = elevation;
 }
 
 // Reads the groups every entity carries; returns where the extended data
@@ -238,7 +238,7 @@ Entity* Reader::place(Block& target, EntityKind kind, const CommonValues& c, Kep
     case Value::Vertex:
         if (d.v.size() <= size_t(g.index))
             d.v.resize(size_t(g.index) + 1);
-        component(d.v[size_t(g.index)], dxf::pointComponent(g, q.code)) = real(q);
+        d.v.coordinate(size_t(g.index), dxf::pointComponent(g, q.code)) = real(q);
         break;
     case Value::Point:
         component(*g.field<Value::Point>().fill(d), dxf::pointComponent(g, q.code)) = real(q);

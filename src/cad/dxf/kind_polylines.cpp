@@ -42,14 +42,19 @@ const OwnGroups kLwPolylineVertices{
             }
             if (d.v.empty())
                 return;
-            Vertex& v = d.v.back();
+            const size_t last = d.v.size() - 1;
+            if (q.code == 20) {
+                d.v.coordinate(last, 1) = real(q);
+                return;
+            }
+            Vertex v = d.v[last];
             switch (q.code) {
-            case 20: v.y = real(q); break;
             case 40: v.startWidth = real(q); widthsSeen(r) = true; break;
             case 41: v.endWidth = real(q); widthsSeen(r) = true; break;
             case 42: v.bulge = real(q); break;
-            default: break;
+            default: return;
             }
+            d.v.set(last, v);
         },
     .after =
         [](EntityReading& r) {
@@ -58,10 +63,10 @@ const OwnGroups kLwPolylineVertices{
             const bool constWidth
                 = std::any_of(r.groups().begin(), r.groups().end(), [](const Pair& q) { return q.code == 43; });
             if (constWidth || !widthsSeen(r))
-                for (Vertex& v : d.v) {
+                d.v.update([&d](Vertex& v) {
                     v.startWidth = v.startWidth == 0 ? d.constWidth : v.startWidth;
                     v.endWidth = v.endWidth == 0 ? d.constWidth : v.endWidth;
-                }
+                });
             if (d.v.size() < 1)
                 error(r.start.line, QStringLiteral("多段线没有顶点"));
         },

@@ -105,8 +105,8 @@ Entity* Block::AddLine(const Point& s, const Point& t)
     needFinite(s);
     needFinite(t);
     Entity* e = create(EntityKind::Line);
-    e->dat()->v[0] = {s.x, s.y, s.z};
-    e->dat()->v[1] = {t.x, t.y, t.z};
+    e->dat()->v.set(0, {s.x, s.y, s.z});
+    e->dat()->v.set(1, {t.x, t.y, t.z});
     doc_->entityChanged(e);
     return e;
 }
@@ -115,7 +115,7 @@ Entity* Block::AddPoint(const Point& p)
 {
     needFinite(p);
     Entity* e = create(EntityKind::Point);
-    e->dat()->v[0] = {p.x, p.y, p.z};
+    e->dat()->v.set(0, {p.x, p.y, p.z});
     doc_->entityChanged(e);
     return e;
 }
@@ -127,7 +127,7 @@ Entity* Block::AddCircle(const Point& c, double r)
     if (!(r > 0))
         fault(fail::Failed, QStringLiteral("the radius must be positive"));
     Entity* e = create(EntityKind::Circle);
-    e->dat()->v[0] = {c.x, c.y, c.z};
+    e->dat()->v.set(0, {c.x, c.y, c.z});
     e->dat()->placedMut().radius = r;
     doc_->entityChanged(e);
     return e;
@@ -141,7 +141,7 @@ Entity* Block::AddArc(const Point& c, double r, double a0, double a1)
     if (!(r > 0))
         fault(fail::Failed, QStringLiteral("the radius must be positive"));
     Entity* e = create(EntityKind::Arc);
-    e->dat()->v[0] = {c.x, c.y, c.z};
+    e->dat()->v.set(0, {c.x, c.y, c.z});
     e->dat()->placedMut().radius = r;
     e->dat()->placedMut().startAngle = a0;
     e->dat()->placedMut().endAngle = a1;
@@ -157,7 +157,7 @@ Entity* Block::AddText(const QString& text, const Point& p, double height)
         fault(fail::Failed, QStringLiteral("the height must be positive"));
     Entity* e = create(EntityKind::Text);
     e->dat()->placedMut().textString() = text;
-    e->dat()->v[0] = {p.x, p.y, p.z};
+    e->dat()->v.set(0, {p.x, p.y, p.z});
     e->dat()->placedMut().height = height;
     if (const TextStyle* st = std::as_const(doc_->TextStyles()).find(e->dat()->placed().style))
         e->dat()->placedMut().widthFactor = st->widthFactor;
@@ -171,7 +171,7 @@ Entity* Block::AddMText(const Point& p, double width, const QString& text)
     needFinite({width});
     Entity* e = create(EntityKind::MText);
     e->dat()->placedMut().textString() = text;
-    e->dat()->v[0] = {p.x, p.y, p.z};
+    e->dat()->v.set(0, {p.x, p.y, p.z});
     e->dat()->rareMut().mtextWidth = width;
     e->dat()->placedMut().height = doc_->GetVariable(QStringLiteral("TEXTSIZE")).toDouble();
     doc_->entityChanged(e);
@@ -237,8 +237,10 @@ std::vector<Entity*> Block::AddRegion(const std::vector<Entity*>& outlines)
         if (o->kind() == EntityKind::Circle) {
             loop = {Vertex{od.v[0].x + od.placed().radius, od.v[0].y, 0, 1}, Vertex{od.v[0].x - od.placed().radius, od.v[0].y, 0, 1}};
         } else {
-            for (const Vertex& x : pathVertices(od))
-                loop.push_back(Vertex{x.x, x.y, 0, o->kind() == EntityKind::Polyline3d ? 0 : x.bulge});
+            withPathVertices(od, [&](const auto& path) {
+                for (const Vertex& x : path)
+                    loop.push_back(Vertex{x.x, x.y, 0, o->kind() == EntityKind::Polyline3d ? 0 : x.bulge});
+            });
             if (geom::outlineArea(loop) < 0) {
                 std::vector<Vertex> back;
                 for (size_t i = loop.size(); i-- > 0;)
@@ -271,7 +273,7 @@ Entity* Block::AddRaster(const QString& imageFile, const Point& p, double scale,
     Entity* e = create(EntityKind::RasterImage);
     auto& d = *e->dat();
     d.placedMut().imageFile() = imageFile;
-    d.v[0] = {p.x, p.y, p.z};
+    d.v.set(0, {p.x, p.y, p.z});
     d.rareMut().imageMut().pixelsW = d.rareMut().imageMut().pixelsH = 1;
     d.rareMut().imageMut().u = {scale * std::cos(rotation), scale * std::sin(rotation), 0};
     d.rareMut().imageMut().vv = {-scale * std::sin(rotation), scale * std::cos(rotation), 0};

@@ -42,7 +42,7 @@ namespace {
 // A member added to either struct must be compared here too, or undo would
 // lose its change: the sizes stand guard.
 static_assert(sizeof(EntityPlaced) == 96, "compare the new member of EntityPlaced in samePlaced");
-static_assert(sizeof(Entity::Data) == 80, "compare the new member of Entity::Data in onlyCoordinatesDiffer");
+static_assert(sizeof(Entity::Data) == 64, "compare the new member of Entity::Data in onlyCoordinatesDiffer");
 
 bool samePlaced(const EntityPlaced& a, const EntityPlaced& b)
 {
@@ -72,7 +72,7 @@ bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) cons
     if (now.hasRare() || was.hasRare() || now.v.empty() || now.v.size() != was.v.size()) // kept whole
         return false;
     // nothing changed yet: it may be on its way to a change of any kind
-    if (std::memcmp(now.v.data(), was.v.data(), now.v.size() * sizeof(Vertex)) == 0)
+    if (now.v.sameBits(was.v))
         return false;
     const bool placedNow = &now.placed() != &bare.placed(), placedWas = &was.placed() != &bare.placed();
     if (placedNow != placedWas || (placedNow && !samePlaced(now.placed(), was.placed())))
@@ -86,7 +86,12 @@ bool Document::onlyCoordinatesDiffer(const Entity& e, const EntityState& s) cons
 void Document::swapCoordinates(Entity* e, std::span<Vertex> v)
 {
     Q_ASSERT(e->dat()->v.size() == v.size()); // the later steps, taken back first, left it so
-    std::swap_ranges(v.begin(), v.end(), e->dat()->v.begin());
+    VertexList& held = e->dat()->v;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Vertex was = held[i];
+        held.set(i, v[i]);
+        v[i] = was;
+    }
     entityChanged(e);
 }
 

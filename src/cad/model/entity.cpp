@@ -111,6 +111,12 @@ void needFinite(const std::vector<Vertex>& vertices)
         needFinite({v.x, v.y, v.z, v.bulge, v.startWidth, v.endWidth});
 }
 
+void needFinite(const VertexList& vertices)
+{
+    for (const Vertex& v : vertices)
+        needFinite({v.x, v.y, v.z, v.bulge, v.startWidth, v.endWidth});
+}
+
 void needAngle(std::initializer_list<double> radians)
 {
     for (double a : radians)

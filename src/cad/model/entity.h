@@ -2,6 +2,7 @@
 #include "cad/model/fault.h"
 #include "cad/model/geometry.h"
 #include "cad/model/kept_groups.h"
+#include "cad/model/vertex_list.h"
 #include "cad/model/xdata.h"
 
 #include <QByteArray>
@@ -32,11 +33,6 @@ enum Alignment {
 
 constexpr int ColorByBlock = 0;
 constexpr int ColorByLayer = 256;
-
-struct Vertex {
-    double x = 0, y = 0, z = 0;
-    double bulge = 0, startWidth = 0, endWidth = 0;
-};
 
 // A (group code, text) pair kept as read, for content the host carries
 // through load and save without interpreting it.
@@ -98,6 +94,7 @@ void needFinite(std::initializer_list<double> values);
 void needFinite(const Point& p);
 void needFinite(const std::vector<double>& values);
 void needFinite(const std::vector<Vertex>& vertices);
+void needFinite(const VertexList& vertices);
 // An angle in radians, finite in degrees too (as drawing files hold it).
 void needAngle(std::initializer_list<double> radians);
 
@@ -216,7 +213,7 @@ public:
     void SetWidth(int index, double startWidth, double endWidth);
     void AddVertex(int index, const Point& p); // lightweight: x, y
     bool FitCurve() const;                     // old-style 2D polyline's curve-fit flag
-    const std::vector<Vertex>& vertices() const;
+    std::vector<Vertex> vertices() const;
     // The whole vertex list as an editing command rebuilds it (coordinates,
     // bulges, widths); lines take their two points from it.
     void setVertices(std::vector<Vertex> vertices);
@@ -476,7 +473,7 @@ struct EntityPlaced {
 };
 
 struct Entity::Data {
-    std::vector<Vertex> v; // line 2; point, circle, arc, text, mtext, insert, image 1 (+1 for text alignment)
+    VertexList v; // line 2; point, circle, arc, text, mtext, insert, image 1 (+1 for text alignment)
     double thickness = 0;
     double constWidth = 0, elevation = 0;
     double ltscale = 1;            // the entity's own linetype scale (DXF 48)
@@ -522,11 +519,13 @@ inline Entity::Data* Entity::dat() const
 // Every real of an entity's data, checked before a computed change is kept.
 void needFiniteData(const Entity::Data& d);
 
-// The vertices a polyline runs through: a spline-fit one's fit, else its own.
-inline const std::vector<Vertex>& pathVertices(const Entity::Data& d)
+// Calls f with the vertices a polyline runs through: a spline-fit one's
+// fit, else its own (a std::vector<Vertex> or a VertexList).
+template <class F>
+decltype(auto) withPathVertices(const Entity::Data& d, F&& f)
 {
     const std::vector<Vertex>& fit = d.rare().parts().fit;
-    return fit.empty() ? d.v : fit;
+    return fit.empty() ? f(d.v) : f(fit);
 }
 
 } // namespace kelvor::cad

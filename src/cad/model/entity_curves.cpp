@@ -352,11 +352,11 @@ void addCurveRows(KindRows& rows)
 namespace {
 Point pointOf(const Vertex& v) { return {v.x, v.y, v.z}; }
 // Moves a vertex, keeping its bulge and widths.
-void place(Vertex& v, const Point& p)
+void place(VertexList& v, size_t i, const Point& p)
 {
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
+    v.coordinate(i, 0) = p.x;
+    v.coordinate(i, 1) = p.y;
+    v.coordinate(i, 2) = p.z;
 }
 } // namespace
 
@@ -371,7 +371,7 @@ void Entity::setStartPoint(const Point& p)
     StartPoint();
     needFinite(p);
     writable();
-    place(dat()->v[0], p);
+    place(dat()->v, 0, p);
     changed();
 }
 
@@ -386,7 +386,7 @@ void Entity::setEndPoint(const Point& p)
     EndPoint();
     needFinite(p);
     writable();
-    place(dat()->v[1], p);
+    place(dat()->v, 1, p);
     changed();
 }
 
@@ -403,7 +403,7 @@ void Entity::setCoordinate3(const Point& p)
     Coordinate3();
     needFinite(p);
     writable();
-    place(dat()->v[0], p);
+    place(dat()->v, 0, p);
     changed();
 }
 
@@ -420,7 +420,7 @@ void Entity::setCenter(const Point& p)
     Center();
     needFinite(p);
     writable();
-    dat()->v[0] = Vertex{p.x, p.y, p.z};
+    dat()->v.set(0, Vertex{p.x, p.y, p.z});
     changed();
 }
 

@@ -62,18 +62,16 @@ std::optional<EntityKind> KindRows::modelledNamed(QByteArrayView type) const
 
 namespace {
 
-void transformList(std::vector<Vertex>& list, const Affine& t, double widths, bool reflects)
+void transformOne(Vertex& v, const Affine& t, double widths, bool reflects)
 {
-    for (Vertex& v : list) {
-        const Point p = t.apply({v.x, v.y, v.z});
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.startWidth *= widths;
-        v.endWidth *= widths;
-        if (reflects && v.bulge != 0)
-            v.bulge = -v.bulge;
-    }
+    const Point p = t.apply({v.x, v.y, v.z});
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+    v.startWidth *= widths;
+    v.endWidth *= widths;
+    if (reflects && v.bulge != 0)
+        v.bulge = -v.bulge;
 }
 
 } // namespace
@@ -81,9 +79,11 @@ void transformList(std::vector<Vertex>& list, const Affine& t, double widths, bo
 void transformVertices(Entity::Data& d, const Affine& t)
 {
     const double widths = t.lengthScale();
-    transformList(d.v, t, widths, t.reflects());
+    const bool reflects = t.reflects();
+    d.v.update([&](Vertex& v) { transformOne(v, t, widths, reflects); });
     if (!d.rare().parts().fit.empty())
-        transformList(d.rareMut().partsMut().fit, t, widths, t.reflects());
+        for (Vertex& v : d.rareMut().partsMut().fit)
+            transformOne(v, t, widths, reflects);
 }
 
 QByteArray groupReal(double v)
@@ -121,6 +121,11 @@ double EllipseAxes::param(const Pt2& v) const
 bool hasBulges(const std::vector<Vertex>& v)
 {
     return std::any_of(v.begin(), v.end(), [](const Vertex& x) { return x.bulge != 0; });
+}
+
+bool hasBulges(const VertexList& v)
+{
+    return v.hasExtras() && std::any_of(v.begin(), v.end(), [](const Vertex& x) { return x.bulge != 0; });
 }
 
 std::optional<Pt2> mtextDirection(const Entity::Data& d)
@@ -394,9 +399,9 @@ void mtextThroughTilted(Entity::Data& d, const Point& extrusion, const Affine& t
     x.height = length(raised) * std::sin(across);
     d.rareMut().mtextWidth = length(map(along(way, d.rare().mtextWidth)));
     const Point placed = plus(t.apply(middle), map(plus(at, along(middle, -1))));
-    d.v[0].x = placed.x;
-    d.v[0].y = placed.y;
-    d.v[0].z = placed.z;
+    d.v.coordinate(0, 0) = placed.x;
+    d.v.coordinate(0, 1) = placed.y;
+    d.v.coordinate(0, 2) = placed.z;
     const Point normal = t.reflects() ? along(p.normal, -1) : p.normal, w = unit(turned);
     x.rotation = std::atan2(w.y, w.x);
     RawGroups& extra = d.rareMut().extra;

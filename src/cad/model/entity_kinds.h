@@ -216,5 +216,6 @@ struct EllipseAxes {
 EllipseAxes ellipseAxes(const Pt2& first, const Pt2& second);
 // Whether a polyline's (or a loop's) vertices hold an arc.
 bool hasBulges(const std::vector<Vertex>& v);
+bool hasBulges(const VertexList& v);
 
 } // namespace kelvor::cad

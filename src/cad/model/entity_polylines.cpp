@@ -17,10 +17,9 @@ namespace {
 
 // The points a polyline's outline runs through, in order; true when it is
 // closed.
-template <class F>
-bool forPathPoints(EntityKind kind, const Entity::Data& d, F&& f)
+template <class V, class F>
+bool forPoints(EntityKind kind, const Entity::Data& d, const V& v, F&& f)
 {
-    const auto& v = pathVertices(d);
     if (v.empty())
         return false;
     f(p2(v[0]));
@@ -44,9 +43,15 @@ bool forPathPoints(EntityKind kind, const Entity::Data& d, F&& f)
     return false;
 }
 
+template <class F>
+bool forPathPoints(EntityKind kind, const Entity::Data& d, F&& f)
+{
+    return withPathVertices(d, [&](const auto& v) { return forPoints(kind, d, v, f); });
+}
+
 Shape polylineShape(const Entity& e)
 {
-    if (pathVertices(e.data()).empty())
+    if (withPathVertices(e.data(), [](const auto& v) { return v.empty(); }))
         return {};
     Chain c;
     c.closed = forPathPoints(e.kind(), e.data(), [&c](const Pt2& p) { c.pts.push_back(p); });
@@ -63,7 +68,13 @@ Box polylineBox(const Entity& e)
 void polylineDraw(const Entity& e, DrawSink& s)
 {
     const Entity::Data& d = e.data();
-    const auto& v = pathVertices(d);
+    const std::vector<Vertex>& fit = d.rare().parts().fit;
+    // the sink takes whole vertices: the entity's own are copied into one
+    // list kept for the next polyline
+    static thread_local std::vector<Vertex> own;
+    if (fit.empty())
+        d.v.copyTo(own);
+    const std::vector<Vertex>& v = fit.empty() ? own : fit;
     if (!v.empty())
         s.polyline(v, (d.polyFlags & 1) && v.size() > 1, e.kind() != EntityKind::Polyline3d, d.polyFlags & 128);
 }
@@ -80,9 +91,9 @@ void flatPolylineTransform(EntityKind, Entity::Data& d, const Affine& t)
     d.elevation = t.height(d.elevation);
 }
 
-double polylineLength(const Entity& e)
+template <class V>
+double lengthAlong(const Entity& e, const V& v)
 {
-    const auto& v = pathVertices(e.data());
     const bool flat = e.kind() != EntityKind::Polyline3d;
     double len = 0;
     const size_t n = v.size();
@@ -102,10 +113,15 @@ double polylineLength(const Entity& e)
     return len;
 }
 
-// As if closed, arcs of bulged segments included.
-double polylineArea(const Entity& e)
+double polylineLength(const Entity& e)
 {
-    const auto& v = pathVertices(e.data());
+    return withPathVertices(e.data(), [&](const auto& v) { return lengthAlong(e, v); });
+}
+
+// As if closed, arcs of bulged segments included.
+template <class V>
+double areaWithin(const Entity& e, const V& v)
+{
     const bool flat = e.kind() != EntityKind::Polyline3d, closed = e.data().polyFlags & 1;
     const size_t n = v.size();
     if (n < 2)
@@ -128,12 +144,17 @@ double polylineArea(const Entity& e)
     return std::abs(s) / 2;
 }
 
+double polylineArea(const Entity& e)
+{
+    return withPathVertices(e.data(), [&](const auto& v) { return areaWithin(e, v); });
+}
+
 // Flat polylines lie at their elevation; a 3D polyline's vertices carry
 // their own heights.
-bool polylineCurve(const Entity& e, geom::Curve& c)
+template <class V>
+bool curveThrough(const Entity& e, const V& v, geom::Curve& c)
 {
     const Entity::Data& d = e.data();
-    const auto& v = pathVertices(d);
     if (v.size() < 2)
         return false;
     const bool flat = e.kind() != EntityKind::Polyline3d;
@@ -147,6 +168,11 @@ bool polylineCurve(const Entity& e, geom::Curve& c)
         c.segs.push_back(geom::Seg{p2(a), p2(b), flat ? a.bulge : 0, zOf(a), zOf(b), int(i)});
     }
     return true;
+}
+
+bool polylineCurve(const Entity& e, geom::Curve& c)
+{
+    return withPathVertices(e.data(), [&](const auto& v) { return curveThrough(e, v, c); });
 }
 
 Entity* polylineOffset(const Entity& e, const geom::Curve& c, const Pt2& p, double dist, bool through)
@@ -210,7 +236,7 @@ std::vector<Entity*> polylinePieces(const Entity& e, Block& into)
             if (from < 0)
                 from += 2 * M_PI;
             part = access.sibling(e, EntityKind::Arc, into);
-            part->data().v[0] = Vertex{a.c.x, a.c.y, s.za};
+            part->data().v.set(0, Vertex{a.c.x, a.c.y, s.za});
             EntityPlaced& p = part->data().placedMut();
             p.radius = a.r;
             p.startAngle = from;
@@ -298,10 +324,10 @@ void Entity::setCoordinates(const std::vector<double>& flat)
     auto& v = dat()->v;
     v.resize(flat.size() / per);
     for (size_t i = 0; i < v.size(); ++i) {
-        v[i].x = flat[i * per];
-        v[i].y = flat[i * per + 1];
+        v.coordinate(i, 0) = flat[i * per];
+        v.coordinate(i, 1) = flat[i * per + 1];
         if (per == 3)
-            v[i].z = flat[i * per + 2];
+            v.coordinate(i, 2) = flat[i * per + 2];
     }
     changed();
 }
@@ -311,8 +337,8 @@ Point Entity::Coordinate(int index) const
     need(kindHas(kind_, HasVertices), "Coordinate");
     if (index < 0 || index >= int(dat()->v.size()))
         fault(fail::Failed, QStringLiteral("vertex %1 does not exist").arg(index));
-    const Vertex& v = dat()->v[index];
-    return {v.x, v.y, kind_ == EntityKind::LwPolyline ? 0.0 : v.z};
+    const VertexList& v = dat()->v;
+    return {v.x(size_t(index)), v.y(size_t(index)), kind_ == EntityKind::LwPolyline ? 0.0 : v.z(size_t(index))};
 }
 
 void Entity::setCoordinate(int index, const Point& p)
@@ -320,11 +346,11 @@ void Entity::setCoordinate(int index, const Point& p)
     Coordinate(index);
     needFinite(p);
     writable();
-    Vertex& v = dat()->v[index];
-    v.x = p.x;
-    v.y = p.y;
+    VertexList& v = dat()->v;
+    v.coordinate(size_t(index), 0) = p.x;
+    v.coordinate(size_t(index), 1) = p.y;
     if (kind_ != EntityKind::LwPolyline)
-        v.z = p.z;
+        v.coordinate(size_t(index), 2) = p.z;
     changed();
 }
 
@@ -334,10 +360,10 @@ int Entity::vertexCount() const
     return int(dat()->v.size());
 }
 
-const std::vector<Vertex>& Entity::vertices() const
+std::vector<Vertex> Entity::vertices() const
 {
     alive();
-    return dat()->v;
+    return dat()->v.toVector();
 }
 
 void Entity::setVertices(std::vector<Vertex> vertices)
@@ -379,8 +405,7 @@ void Entity::setSplineFit(std::vector<Vertex> fit, int splineType)
     need(kindHas(kind_, HasSplineFit), "setSplineFit");
     writable();
     Data& d = *dat();
-    for (Vertex& x : d.v)
-        x.bulge = 0;
+    d.v.update([](Vertex& x) { x.bulge = 0; });
     d.rareMut().partsMut().fit = std::move(fit);
     d.rareMut().partsMut().splineType = splineType;
     d.rareMut().partsMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 | 16 : 16);
@@ -393,8 +418,7 @@ void Entity::Decurve()
     need(kindHas(kind_, HasVertices), "Decurve");
     writable();
     Data& d = *dat();
-    for (Vertex& x : d.v)
-        x.bulge = 0;
+    d.v.update([](Vertex& x) { x.bulge = 0; });
     if (!d.rare().parts().fit.empty()) {
         d.rareMut().partsMut().fit.clear();
         d.rareMut().partsMut().vertexFlags.assign(d.v.size(), kind_ == EntityKind::Polyline3d ? 32 : 0);
@@ -432,8 +456,7 @@ void Entity::setConstantWidth(double w)
     if (w < 0)
         fault(fail::Failed, QStringLiteral("the width must not be negative"));
     dat()->constWidth = w;
-    for (Vertex& v : dat()->v)
-        v.startWidth = v.endWidth = w;
+    dat()->v.update([w](Vertex& v) { v.startWidth = v.endWidth = w; });
     changed();
 }
 
@@ -450,8 +473,8 @@ void Entity::setElevation(double e)
     writable();
     dat()->elevation = e;
     if (kind_ == EntityKind::Polyline2d)
-        for (Vertex& v : dat()->v)
-            v.z = e;
+        for (size_t i = 0; i < dat()->v.size(); ++i)
+            dat()->v.coordinate(i, 2) = e;
     changed();
 }
 
@@ -488,7 +511,9 @@ void Entity::SetBulge(int index, double bulge)
     GetBulge(index);
     needFinite({bulge});
     writable();
-    dat()->v[index].bulge = bulge;
+    Vertex v = dat()->v[size_t(index)];
+    v.bulge = bulge;
+    dat()->v.set(size_t(index), v);
     changed();
 }
 
@@ -509,8 +534,10 @@ void Entity::SetWidth(int index, double startWidth, double endWidth)
     writable();
     if (startWidth < 0 || endWidth < 0)
         fault(fail::Failed, QStringLiteral("the width must not be negative"));
-    dat()->v[index].startWidth = startWidth;
-    dat()->v[index].endWidth = endWidth;
+    Vertex v = dat()->v[size_t(index)];
+    v.startWidth = startWidth;
+    v.endWidth = endWidth;
+    dat()->v.set(size_t(index), v);
     changed();
 }
 
@@ -523,7 +550,7 @@ void Entity::AddVertex(int index, const Point& p)
         fault(fail::Failed, QStringLiteral("vertex %1 cannot be added").arg(index));
     Vertex v{p.x, p.y, 0};
     v.startWidth = v.endWidth = dat()->constWidth;
-    dat()->v.insert(dat()->v.begin() + index, v);
+    dat()->v.insert(size_t(index), v);
     changed();
 }
 

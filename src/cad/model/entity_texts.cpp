@@ -189,8 +189,8 @@ std::vector<Entity*> explodeMText(const Entity& e, int&)
         const Pt2 corner = l.corners()[0], at = frame.at(corner.x, corner.y);
         const Pt2 way{frame.a * std::cos(l.rotation) + frame.b * std::sin(l.rotation),
                       frame.c * std::cos(l.rotation) + frame.d * std::sin(l.rotation)};
-        td.v[0] = Vertex{at.x, at.y, d.v[0].z};
-        td.v[1] = td.v[0];
+        td.v.set(0, Vertex{at.x, at.y, d.v[0].z});
+        td.v.set(1, td.v[0]);
         EntityPlaced& tx = td.placedMut();
         tx.textString() = l.text;
         tx.height = l.h;
@@ -251,9 +251,9 @@ void Entity::setInsertionPoint(const Point& p)
     if (kind_ == EntityKind::Text && Alignment() != AlignLeft && Alignment() != AlignAligned
         && Alignment() != AlignFit)
         fault(fail::Failed, QStringLiteral("the insertion point of an aligned text follows its alignment point"));
-    dat()->v[0].x = p.x;
-    dat()->v[0].y = p.y;
-    dat()->v[0].z = p.z;
+    dat()->v.coordinate(0, 0) = p.x;
+    dat()->v.coordinate(0, 1) = p.y;
+    dat()->v.coordinate(0, 2) = p.z;
     changed();
 }
 
@@ -271,8 +271,8 @@ void Entity::setTextAlignmentPoint(const Point& p)
     writable();
     if (Alignment() == AlignLeft)
         fault(fail::Failed, QStringLiteral("a left-aligned text has no alignment point"));
-    Vertex& a = dat()->v[1];
-    Vertex& ins = dat()->v[0];
+    Vertex a = dat()->v[1];
+    Vertex ins = dat()->v[0];
     if (Alignment() != AlignAligned && Alignment() != AlignFit) {
         needFinite({ins.x + (p.x - a.x), ins.y + (p.y - a.y), ins.z + (p.z - a.z)});
         ins.x += p.x - a.x;
@@ -282,6 +282,8 @@ void Entity::setTextAlignmentPoint(const Point& p)
     a.x = p.x;
     a.y = p.y;
     a.z = p.z;
+    dat()->v.set(0, ins);
+    dat()->v.set(1, a);
     changed();
 }
 
@@ -398,7 +400,7 @@ void Entity::setAlignment(int a)
         dat()->placedMut().vAlign = a <= 8 ? 3 : (a <= 11 ? 2 : 1);
     }
     if (wasLeft && a != AlignLeft)
-        dat()->v[1] = dat()->v[0];
+        dat()->v.set(1, dat()->v[0]);
     changed();
 }
 

@@ -98,7 +98,7 @@ namespace {
 size_t stateBytes(const EntityState& s)
 {
     const Entity::Data& d = s.data;
-    size_t n = sizeof(EntityState) + d.v.capacity() * sizeof(Vertex) + (s.layer.capacity() + s.linetype.capacity()) * 2;
+    size_t n = sizeof(EntityState) + d.v.bytes() + (s.layer.capacity() + s.linetype.capacity()) * 2;
     if (d.hasRare())
         n += d.rare().bytes();
     static const Entity::Data bare;
@@ -181,7 +181,7 @@ size_t drawingBytes(Document& doc)
     const auto count = [&](const Block& b) {
         for (const Entity* e : b.entities()) {
             const Entity::Data& d = e->data();
-            n += sizeof(Entity) + sizeof(Entity::Data) + 64 + d.v.capacity() * sizeof(Vertex);
+            n += sizeof(Entity) + sizeof(Entity::Data) + 64 + d.v.bytes();
             if (d.hasRare())
                 n += d.rare().bytes();
             if (&d.placed() != &bare.placed())
@@ -322,7 +322,7 @@ void UndoHistory::compact(Step& step)
         if (r.kind() != Record::Changed || !doc_.onlyCoordinatesDiffer(*r.entity(), r.states()->before))
             continue;
         touched_.erase(r.entity()->handleValue());
-        const std::vector<Vertex>& v = r.states()->before.data.v;
+        const VertexList& v = r.states()->before.data.v;
         const auto at = quint32(step.coordinates.size()), count = quint32(v.size());
         step.coordinates.insert(step.coordinates.end(), v.begin(), v.end());
         r.becomeMoved(at, count);
