@@ -43,7 +43,7 @@ private:
     {
         const quint32 id = count_;
         if (id / Chunk >= Chunks)
-            fault(err::Overflow, QStringLiteral("a drawing names more layers and linetypes than the program holds"));
+            fault(err::Overflow, QStringLiteral("a drawing names more layers, linetypes and text styles than the program holds"));
         if (id % Chunk == 0)
             chunks_[id / Chunk].store(new QString[Chunk], std::memory_order_release);
         chunks_[id / Chunk].load(std::memory_order_relaxed)[id % Chunk] = name;
