@@ -27,17 +27,17 @@ FileStamp stampFrom(const struct stat& st)
             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-// The digest of every byte of the open file from its start, read in pieces
+// The digest of every byte of the open file from its start, read in chunks
 // (a mapping could die of the file being cut meanwhile); false when a read
 // fails.
 bool digestOf(int fd, quint64& digest)
 {
-    QByteArray piece(kDigestPiece, Qt::Uninitialized);
+    QByteArray chunk(kDigestChunk, Qt::Uninitialized);
     quint64 h = kDigestStart;
     for (off_t at = 0;;) {
-        qsizetype n = 0; // a whole piece, as a reader holding the bytes cuts them
-        while (n < piece.size()) {
-            const ssize_t got = ::pread(fd, piece.data() + n, size_t(piece.size() - n), at + n);
+        qsizetype n = 0; // a whole chunk, as a reader holding the bytes cuts them
+        while (n < chunk.size()) {
+            const ssize_t got = ::pread(fd, chunk.data() + n, size_t(chunk.size() - n), at + n);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -48,7 +48,7 @@ bool digestOf(int fd, quint64& digest)
         }
         if (n == 0)
             break;
-        h = kelvor::digestOf(QByteArrayView(piece.constData(), n), h);
+        h = kelvor::digestOf(QByteArrayView(chunk.constData(), n), h);
         at += n;
     }
     digest = h;
@@ -82,8 +82,8 @@ int openRegular(const QString& nativePath)
 quint64 digestOf(QByteArrayView bytes, quint64 digested)
 {
     size_t h = size_t(digested);
-    for (qsizetype at = 0; at < bytes.size(); at += kDigestPiece)
-        h = qHash(bytes.sliced(at, std::min(kDigestPiece, bytes.size() - at)), h);
+    for (qsizetype at = 0; at < bytes.size(); at += kDigestChunk)
+        h = qHash(bytes.sliced(at, std::min(kDigestChunk, bytes.size() - at)), h);
     return h;
 }
 

@@ -40,12 +40,12 @@ FileStamp stampOf(int fd);
 FileStamp stateOf(int fd);
 FileStamp stateOf(const QString& nativePath);
 // The digest stampOf takes, of bytes a reader holds anyway: `bytes` start
-// `digested` pieces into the file (kDigestStart for none), and hold whole
-// pieces of kDigestPiece bytes, or the rest of the file. A file stamped by
+// `digested` chunks into the file (kDigestStart for none), and hold whole
+// chunks of kDigestChunk bytes, or the rest of the file. A file stamped by
 // its state before the reading and this digest of what was read is stamped
 // as stampOf would have.
 constexpr quint64 kDigestStart = 0x6b656c766f72; // any fixed seed: digests are compared within one process
-constexpr qsizetype kDigestPiece = 1 << 20;
+constexpr qsizetype kDigestChunk = 1 << 20;
 quint64 digestOf(QByteArrayView bytes, quint64 digested = kDigestStart);
 
 // A person's drawing, document or sheet is stamped when opened and saved,

@@ -151,9 +151,9 @@ TEST(DxfChangedWhileRead, ASaveKilledMidwayIsUndoneWhenTheDrawingIsOpenedAgain)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        static int pieces = 0;
+        static int chunks = 0;
         setWriteFault([](WriteStep step) {
-            if (step == WriteStep::InPlace && ++pieces == 2)
+            if (step == WriteStep::InPlace && ++chunks == 2)
                 ::raise(SIGKILL);
             return 0;
         });

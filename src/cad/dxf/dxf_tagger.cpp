@@ -109,8 +109,8 @@ bool Tagger::nextRecord(Pair& p, std::vector<Pair>& groups, const char* type)
 void Tagger::report()
 {
     reportAt_ = pos_ + kStep;
-    static_assert(kDigestPiece <= kStep); // digested before given back
-    digestTo(pos_ / kDigestPiece * kDigestPiece);
+    static_assert(kDigestChunk <= kStep); // digested before given back
+    digestTo(pos_ / kDigestChunk * kDigestChunk);
     dropped_ = std::max(dropped_, giveBack(dropped_, pos_ - kStep));
     if (const FileProgress& progress = fileProgress())
         progress(pos_, data_.size());

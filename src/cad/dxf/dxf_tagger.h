@@ -221,7 +221,7 @@ public:
     // Whether the texts from `first` (bytes of this data) to the end are
     // UTF-8 (Utf8Survey).
     bool utf8From(QByteArrayView first) const;
-    // The digest of all the bytes (digestOf), taken piece by piece as they
+    // The digest of all the bytes (digestOf), taken chunk by chunk as they
     // were read, before their pages were given back.
     quint64 digest();
 
