@@ -71,6 +71,7 @@ TEST(DxfElsewhere, DrawingsOtherProgramsWriteOpenAndTheirSavesPassEzdxf)
         {"missing_layout_record.dxf", 1, "0", "", ""},
         {"sort_table_to_nothing.dxf", 2, "0", "", ""},
         {"dxflib_r12.dxf", 4, "points", "", ""},
+        {"symbol_records_r12.dxf", 1, "0", "", ""},
         {"bare_objects.dxf", 1, "KZD", "", ""},
     };
     QStringList saved;

@@ -88,11 +88,12 @@ private:
         if (it != doc_.kept().tableRecords.end())
             for (const KeptRecord& r : it->second) {
                 if (marked(r.groups))
-                    record({r.type, held_.heldOnly(r.groups)});
+                    record({r.type, withOwnMarker(name, held_.heldOnly(r.groups))});
                 else
                     r12Record(name, r, table);
             }
     }
+    static KeptGroups withOwnMarker(const char* table, KeptGroups g);
     void r12Record(const char* table, const KeptRecord& r, quint64 tableHandle);
     const Block* arrowBlock(const QByteArray& name);
     template <class G>

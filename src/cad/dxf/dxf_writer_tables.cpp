@@ -250,6 +250,35 @@ void Writer::blockRecordTable()
     lit(0, "ENDTAB");
 }
 
+// A record kept with markers, its table's own marker put in where it
+// lacks it: a damaged drawing may carry AcDbSymbolTableRecord alone, and a
+// later reader looks for the name and the rest inside the table's
+// subclass. The marker follows AcDbSymbolTableRecord, else both go before
+// the first group after handle, reactors and owner.
+KeptGroups Writer::withOwnMarker(const char* table, KeptGroups g)
+{
+    const char* own = dxf::recordSubclass(QByteArrayView(table));
+    const auto marker = [&g](const char* name) {
+        return std::find_if(g.begin(), g.end(), [name](const KeptGroup& k) {
+            return k.code == 100 && k.value.trimmed() == name;
+        });
+    };
+    if (!own || marker(own) != g.end())
+        return g;
+    auto at = marker("AcDbSymbolTableRecord");
+    if (at != g.end()) {
+        g.insert(at + 1, {100, own});
+        return g;
+    }
+    at = g.begin();
+    for (bool inside = false; at != g.end() && (inside || at->code == 5 || at->code == 105 || at->code == 102
+                                                || at->code == 330); ++at)
+        inside = at->code == 102 ? at->value.trimmed().startsWith('{') : inside;
+    at = g.insert(at, {100, own});
+    g.insert(at, {100, "AcDbSymbolTableRecord"});
+    return g;
+}
+
 // A table record read from R12: handle, owner and markers first. A
 // dimension style's handle is its 105 (its 5 to 7 name the arrow blocks,
 // which AC1015 gives by their records' handles, AC1014 still by name).
