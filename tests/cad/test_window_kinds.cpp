@@ -5,6 +5,7 @@
 // (cadkind_<case>_ours.png, _ezdxf.png) for a person to look at.
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
+#include "cad/model/plot_devices.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/plot_output.h"
 #include "test_support.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -120,8 +123,9 @@ Difference compare(const QImage& ours, const QImage& theirs, const Measure& m = 
     return d;
 }
 
-// The scene's picture of the drawing, the box fitted to the picture.
-QImage drawnInBox(Document& doc, const Box& box, QStringList* transcript = nullptr)
+// The scene's picture of the drawing, the box fitted to the picture;
+// every entity highlighted, as a selection shows, when `selected`.
+QImage drawnInBox(Document& doc, const Box& box, QStringList* transcript = nullptr, bool selected = false)
 {
     DrawingScene scene;
     scene.setDocument(&doc);
@@ -131,20 +135,24 @@ QImage drawnInBox(Document& doc, const Box& box, QStringList* transcript = nullp
     QImage image(kSide, kSide, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);
-    scene.render(p, view);
+    std::unordered_set<const Entity*> all;
+    if (selected)
+        for (const Entity* e : doc.ModelSpace().entities())
+            all.insert(e);
+    scene.render(p, view, all);
     p.end();
     if (transcript)
         *transcript = scene.said();
     return image;
 }
 
-QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr)
+QImage drawnHere(const QString& dxf, QStringList* transcript = nullptr, bool selected = false)
 {
     std::unique_ptr<Document> doc = readDxf(dxf);
     Box b;
     b.add(kView[0], kView[1]);
     b.add(kView[2], kView[3]);
-    return drawnInBox(*doc, b, transcript);
+    return drawnInBox(*doc, b, transcript, selected);
 }
 
 // The same view plotted on white paper, its ink turned light on dark as
@@ -158,6 +166,43 @@ QImage plottedHere(const QString& dxf)
     QImage image = renderPlotPage(*doc, page, QSize(kSide, kSide));
     image.invertPixels();
     return image;
+}
+
+// The pieces of the areas a PDF's pages fill, each from one point to the
+// next as its content streams (deflated, as the plot writes them) give
+// them: m, l, h, and f or f* for a fill.
+std::vector<QLineF> filledPieces(const QByteArray& pdf)
+{
+    std::vector<QLineF> out, pieces;
+    for (qsizetype at = pdf.indexOf("\nstream\n"); at >= 0; at = pdf.indexOf("\nstream\n", at + 1)) {
+        const qsizetype from = at + 8, to = pdf.indexOf("endstream", from);
+        if (pdf.lastIndexOf("<<", at) < pdf.lastIndexOf("/Subtype", at) || to < 0)
+            continue; // a picture's or a font's
+        QByteArray sized(4, 0);
+        qToBigEndian<quint32>(quint32(8 * (to - from)), sized.data());
+        std::vector<double> numbers;
+        QPointF start, last;
+        for (const QByteArray& w : qUncompress(sized + pdf.mid(from, to - from)).simplified().split(' ')) {
+            bool number = false;
+            const double v = w.toDouble(&number);
+            if (number) {
+                numbers.push_back(v);
+                continue;
+            }
+            const QPointF p = numbers.size() >= 2 ? QPointF(numbers[numbers.size() - 2], numbers.back()) : QPointF();
+            if (w == "m")
+                start = last = p;
+            else if (w == "l" || w == "h") {
+                pieces.emplace_back(last, w == "l" ? p : start);
+                last = pieces.back().p2();
+            } else if (w == "f" || w == "f*")
+                out.insert(out.end(), pieces.begin(), pieces.end());
+            if (w == "f" || w == "f*" || w == "n" || w == "S")
+                pieces.clear();
+            numbers.clear();
+        }
+    }
+    return out;
 }
 
 class KindPictures : public ::testing::Test {
@@ -210,6 +255,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         const Measure* measure = &kLines;
     } cases[] = {
         {"hatch_solid", "hatch_solid_outline"}, // an outline for a fill
+        {"hatch_loops_outline", "hatch_loops_joined"}, // loops apart joined by lines
         {"spline_fit", "spline_fit_straight"},  // straight pieces for a curve
         {"hatch_carried", "hatch_named"},       // a pattern at another angle and spacing
         {"leader", "leader_bare"},              // leaders without their arrowheads
@@ -299,6 +345,70 @@ TEST_F(KindPictures, PlotsAsTheCadProgramPrints)
         EXPECT_LE(screen.missing, kTolerance) << c.name << ": on screen";
         EXPECT_LE(screen.extra, kTolerance) << c.name << ": on screen";
     }
+}
+
+// A solid hatch selected shows the outline of each of its loops, those
+// apart and those round its holes, and nothing between them.
+TEST_F(KindPictures, SelectedHatchesAsTheirLoops)
+{
+    const struct {
+        const char* name;
+        const char* outline; // ezdxf's picture of the hatches' outlines
+    } cases[] = {{"hatch_loops", "hatch_loops_outline"}, {"hatch_islands", "hatch_islands_outline"}};
+    for (const auto& c : cases) {
+        const QImage ours = drawnHere(file(QString::fromLatin1(c.name), ".dxf"), nullptr, true);
+        ours.save(out + QStringLiteral("/cadkind_%1_selected.png").arg(QLatin1String(c.name)));
+        const Difference d = compare(ours, theirs(QString::fromLatin1(c.outline)));
+        EXPECT_LE(d.missing, kTolerance) << c.name << ": ezdxf's ink we lack";
+        EXPECT_LE(d.extra, kTolerance) << c.name << ": our ink ezdxf lacks";
+    }
+}
+
+// A hatch's loops apart are picked where they are filled, not along a
+// line from one loop to another.
+TEST_F(KindPictures, LoopsApartPickedWhereFilled)
+{
+    std::unique_ptr<Document> doc = readDxf(file(QStringLiteral("hatch_loops"), ".dxf"));
+    DrawingScene scene;
+    scene.setDocument(doc.get());
+    Entity* const octagons = doc->ModelSpace().Item(0);
+    Entity* const patches = doc->ModelSpace().Item(1);
+    const struct {
+        Point at;
+        const Entity* picked;
+    } cases[] = {
+        {{25, 70, 0}, octagons}, {{75, 80, 0}, octagons}, {{14, 19, 0}, patches}, {{89, 39, 0}, patches},
+        {{53.86, 78.74, 0}, nullptr}, // on the way from one octagon's start to the other's
+        {{30, 15, 0}, nullptr},       // from the first patch's start to the third's
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scene.pick(c.at, 0.3), c.picked) << c.at.x << ", " << c.at.y;
+}
+
+// A plot fills a hatch's loops apart each on its own: no piece of an
+// area runs there and back, which a PDF viewer shows as a hairline.
+TEST_F(KindPictures, PlottedLoopsApartWithoutJoints)
+{
+    std::unique_ptr<Document> doc = readDxf(file(QStringLiteral("hatch_loops"), ".dxf"));
+    installPlotDevices();
+    PlotPage page;
+    page.window.add(kView[0], kView[1]);
+    page.window.add(kView[2], kView[3]);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("loops.pdf"));
+    plotDevices()->writePdf(*doc, {page}, pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::vector<QLineF> pieces = filledPieces(f.readAll());
+    EXPECT_GE(pieces.size(), size_t(2 * 8 + 6 * 4)); // the loops' sides
+    const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() < 0.01; };
+    int back = 0;
+    for (const QLineF& a : pieces)
+        for (const QLineF& b : pieces)
+            if (a.length() > 0.01 && near(a.p1(), b.p2()) && near(a.p2(), b.p1()) && back++ == 0)
+                ADD_FAILURE() << "there and back from " << a.x1() << ", " << a.y1() << " to " << a.x2() << ", "
+                              << a.y2();
+    EXPECT_EQ(back, 0);
 }
 
 // A pattern neither carried nor known is drawn as its outline, and the

@@ -556,10 +556,9 @@ struct Builder final : cad::DrawSink {
         textRun(name, 0, side / 12, Map{}, frame, colour);
     }
 
-    // Loops filled as one part, each joined to where the first starts and
-    // back: the even-odd rule passes twice over each joint and leaves it
-    // out (joints from one loop to the next would close a wedge between
-    // three loops' starts).
+    // Loops filled as one area, a part each: the loops after the first
+    // are filled with it (sameArea), each closed on its own, so that no
+    // joint from one loop to the next shows.
     void fill(const cad::Shape& loops) override
     {
         if (!layers.fills) {
@@ -567,32 +566,26 @@ struct Builder final : cad::DrawSink {
                 path(c.pts, true, cur.colour, cur.t);
             return;
         }
-        // placed straight into the item's points
-        const size_t start = item.pts.size();
+        bool first = true;
         for (const cad::Chain& c : loops) {
             if (c.pts.size() < 3)
                 continue;
-            const bool joined = item.pts.size() > start;
-            const Pt2 home = joined ? item.pts[start] : Pt2{};
-            for (const Pt2& q : c.pts)
-                item.pts.push_back(cur.t.at(q.x, q.y));
-            item.pts.push_back(cur.t.at(c.pts.front().x, c.pts.front().y));
-            if (joined)
-                item.pts.push_back(home);
+            Prim p;
+            p.kind = Prim::Fill;
+            p.closed = true;
+            p.sameArea = !first;
+            p.colour = cur.colour;
+            p.first = quint32(item.pts.size());
+            // placed straight into the item's points
+            for (const Pt2& q : c.pts) {
+                const Pt2 at = cur.t.at(q.x, q.y);
+                item.pts.push_back(at);
+                item.box.add(at.x, at.y);
+            }
+            p.count = quint32(c.pts.size());
+            item.prims.push_back(p);
+            first = false;
         }
-        if (item.pts.size() - start <= 3) {
-            item.pts.resize(start);
-            return;
-        }
-        Prim p;
-        p.kind = Prim::Fill;
-        p.closed = true;
-        p.colour = cur.colour;
-        p.first = quint32(start);
-        p.count = quint32(item.pts.size() - start);
-        for (size_t i = start; i < item.pts.size(); ++i)
-            item.box.add(item.pts[i].x, item.pts[i].y);
-        item.prims.push_back(p);
     }
 
     // The points placed into the item as one part of the kind.

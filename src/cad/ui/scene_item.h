@@ -28,6 +28,7 @@ struct Prim {
     enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless, Mask };
     Kind kind = Path;
     bool closed = false;
+    bool sameArea = false; // a Fill loop filled with the Fill before it, as one area by the even-odd rule
     QRgb colour = 0;
     quint32 first = 0, count = 0; // points of the item
     double width = 0;             // wide path, drawing units; a point's angle (mark)

@@ -397,24 +397,54 @@ private:
     }
 
     // The part's outline in pixels, clipped a margin beyond the view.
-    QPolygonF onScreen(const Part& a) const
+    QPolygonF onScreen(const Part& a) const { return onScreen(a.pts, a.p.count); }
+    QPolygonF onScreen(const Pt2* pts, quint32 count) const
     {
         QPolygonF poly;
-        poly.reserve(a.p.count);
-        for (quint32 i = 0; i < a.p.count; ++i)
-            poly << QPointF(sx(a.pts[i].x), sy(a.pts[i].y));
+        poly.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            poly << QPointF(sx(pts[i].x), sy(pts[i].y));
         return clipPolygon(poly, -kMargin, -kMargin, xmax_, ymax_);
     }
 
+    // An area with the loops of the parts after it that share it, filled
+    // by the even-odd rule as a polygon is; those parts draw nothing
+    // themselves. An area of one loop, as most are, needs no path.
     void fill(const Part& a)
     {
-        const QPolygonF poly = onScreen(a);
-        if (poly.size() > 2) {
-            painter_.setPen(a.hl ? QPen(ink(a.p.colour), 1, Qt::DashLine) : Qt::NoPen);
-            painter_.setBrush(a.hl ? QBrush() : QBrush(ink(a.p.colour)));
-            painter_.drawPolygon(poly);
-            painter_.setBrush(Qt::NoBrush);
+        if (a.p.sameArea)
+            return;
+        const Prim* end = a.it.prims.data() + a.it.prims.size();
+        QPolygonF one;
+        QPainterPath area;
+        area.setFillRule(Qt::OddEvenFill);
+        const auto add = [&area](const QPolygonF& poly) {
+            area.addPolygon(poly);
+            area.closeSubpath();
+        };
+        for (const Prim* q = &a.p; q != end && (q == &a.p || q->sameArea); ++q) {
+            QPolygonF poly = onScreen(a.it.pts.data() + q->first, q->count);
+            if (poly.size() <= 2)
+                continue;
+            if (one.isEmpty() && area.isEmpty()) {
+                one = std::move(poly);
+                continue;
+            }
+            if (!one.isEmpty()) {
+                add(one);
+                one.clear();
+            }
+            add(poly);
         }
+        if (one.isEmpty() && area.isEmpty())
+            return;
+        painter_.setPen(a.hl ? QPen(ink(a.p.colour), 1, Qt::DashLine) : Qt::NoPen);
+        painter_.setBrush(a.hl ? QBrush() : QBrush(ink(a.p.colour)));
+        if (!one.isEmpty())
+            painter_.drawPolygon(one);
+        else
+            painter_.drawPath(area);
+        painter_.setBrush(Qt::NoBrush);
     }
 
     // The strokes batched so far go first, so that it hides them too.

@@ -75,9 +75,15 @@ double itemDistance(const DrawingScene::Item& it, const Pt2& p, Pt2* nearest)
             take(std::hypot(p.x - pts[0].x, p.y - pts[0].y), pts[0]);
             continue;
         }
-        if (pr.kind == DrawingScene::Prim::Fill) {
-            std::vector<Pt2> poly(pts, pts + pr.count);
-            if (cad::pointInPolygon(p, poly))
+        if (pr.kind == DrawingScene::Prim::Fill && !pr.sameArea) {
+            // inside its area: inside an odd number of its loops
+            bool inside = false;
+            const DrawingScene::Prim* end = it.prims.data() + it.prims.size();
+            for (const DrawingScene::Prim* q = &pr; q != end && (q == &pr || q->sameArea); ++q) {
+                const Pt2* loop = it.pts.data() + q->first;
+                inside ^= cad::pointInPolygon(p, std::vector<Pt2>(loop, loop + q->count));
+            }
+            if (inside)
                 take(0, p);
         }
         const quint32 n = pr.closed || pr.kind == DrawingScene::Prim::Fill ? pr.count : pr.count - 1;
