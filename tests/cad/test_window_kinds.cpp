@@ -281,6 +281,7 @@ TEST_F(KindPictures, ToleranceTellsWrongDrawings)
         {"mtext_below", "mtext_below_flat"},                // notes seen from below drawn as from above
         {"mtext_tilted", "mtext_tilted_flat"},              // a note's tilted plane taken for the drawing's
         {"dimension_colours", "dimension_white", &kLetters}, // a dimension's ByBlock lines not in its colour
+        {"large_radial_dimension", "large_radial_dimension_bare", &kLetters}, // a jogged radius left out
     };
     for (const auto& c : cases) {
         const QImage right = theirs(QString::fromLatin1(c.right)), wrong = theirs(QString::fromLatin1(c.wrong));
@@ -306,10 +307,10 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 
 // Texts and a reference's attributes seen from below, backward and upside
 // down, aligned and fitted; attribute definitions' tags where they stand,
-// none of a block's; an arc length dimension with its text; a
-// multileader's leaders, landing and note, or its block with its
-// attribute's value; a dimension's lines ByBlock in
-// its colour, those its overrides colour in theirs.
+// none of a block's; an arc length dimension and a jogged radius with
+// their texts; a multileader's leaders, landing and note, or its block
+// with its attribute's value; a dimension's lines ByBlock in its colour,
+// those its overrides colour in theirs.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
     const struct {
@@ -318,7 +319,8 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
     } cases[] = {{"text_mirrored", kLetters}, {"attdef", kCapitals}, {"arc_dimension", kLetters},
                  {"multileader", kLetters}, {"multileader_block", kLetters}, {"attrib_mirrored", kLetters},
                  {"attrib_embedded", kLetters},
-                 {"dimension_colours", kLetters}, {"text_tilted", kLetters}};
+                 {"dimension_colours", kLetters}, {"text_tilted", kLetters},
+                 {"large_radial_dimension", kLetters}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

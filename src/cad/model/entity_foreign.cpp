@@ -143,6 +143,13 @@ const KindRow kArcDimensionRow{.kind = EntityKind::Foreign, .dxfName = "ARC_DIME
                                .objectName = "AcDbArcDimension", .automation = 0, .has = 0,
                                .box = [](const Entity& e) { return plainBox(e, {10, 13, 14, 15, 16, 17}); },
                                .draw = drawDimension, .takes = takesNone};
+// A jogged radius too: its block holds the line from the override centre
+// (14), the jog (15), the line on to the arc with its arrowhead (13) and
+// the text (11); the arc's true centre (10) lies off where it is drawn.
+const KindRow kLargeRadialDimensionRow{.kind = EntityKind::Foreign, .dxfName = "LARGE_RADIAL_DIMENSION",
+                                       .objectName = "AcDbRadialDimensionLarge", .automation = 0, .has = 0,
+                                       .box = [](const Entity& e) { return plainBox(e, {11, 13, 14, 15}); },
+                                       .draw = drawDimension, .takes = takesNone};
 const KindRow kMLineRow{.kind = EntityKind::Foreign, .dxfName = "MLINE", .objectName = "AcDbMline", .automation = 40,
                         .has = 0, .box = [](const Entity& e) { return plainBox(e, {10, 11}); }, .draw = drawsNothing,
                         .takes = takesNone};
@@ -187,6 +194,7 @@ void addForeignRows(KindRows& rows)
 {
     rows.add(kDimensionRow);
     rows.add(kArcDimensionRow);
+    rows.add(kLargeRadialDimensionRow);
     rows.add(kMLineRow);
     rows.add(kAttDefRow);
     rows.add(kShapeRow);
