@@ -69,6 +69,20 @@ bool LineServer::exited() const
     return ::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
 }
 
+int LineServer::endingSignal() const
+{
+    // its stdout closes a moment before the kernel marks it ended
+    for (int i = 0; i < 100; ++i) {
+        siginfo_t info{};
+        if (::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return 0;
+        if (info.si_pid != 0)
+            return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED ? info.si_status : 0;
+        ::usleep(2000);
+    }
+    return 0;
+}
+
 bool LineServer::running()
 {
     if (pid_ < 0)
@@ -179,6 +193,7 @@ LineServer::Reply LineServer::ask(const QByteArray& request, const QByteArray& p
             continue;
         if (n <= 0) {
             drainErrors(reply.errors, kLastWordsMs);
+            reply.signal = endingSignal();
             return end(Outcome::Exited);
         }
         sent += n;
@@ -205,6 +220,7 @@ LineServer::Reply LineServer::ask(const QByteArray& request, const QByteArray& p
         // what it started may hold stdout open after it ended
         if (!open || exited()) {
             drainErrors(reply.errors, kLastWordsMs);
+            reply.signal = endingSignal();
             return end(Outcome::Exited);
         }
         if (waiting && !waiting())

@@ -24,6 +24,7 @@ public:
         Outcome outcome = Outcome::Exited;
         QByteArray answer; // the answer line after the prefix, without its line end
         QByteArray errors; // what the program wrote on stderr for this request, capped
+        int signal = 0;    // Exited: the signal that ended it (killed from outside or crashed), else 0
     };
 
     LineServer() = default;
@@ -49,6 +50,7 @@ public:
 
 private:
     bool exited() const;
+    int endingSignal() const;
     void keepErrors(QByteArray& errors);
     void drainErrors(QByteArray& errors, int withinMs);
 

@@ -126,6 +126,7 @@ TEST(CadDwgConverter, KeptForTheSessionAndStartedAfreshAfterAFailureOrCancel)
                             "  const [dwg, dxf] = JSON.parse(line);\n"
                             "  const bytes = readFileSync(dwg);\n"
                             "  if (bytes.includes('slow')) continue;\n"
+                            "  if (bytes.includes('killed')) process.kill(process.pid, 'SIGKILL');\n"
                             "  if (bytes.includes('bad')) {\n"
                             "    process.stdout.write('kelvor-dwg failed bad drawing\\n');\n"
                             "    process.exit(2);\n"
@@ -153,6 +154,8 @@ TEST(CadDwgConverter, KeptForTheSessionAndStartedAfreshAfterAFailureOrCancel)
         {"and keeps it", line, false, int(EntityKind::Line), "", 2},
         {"a cancel ends it", "slow", true, -1, "已取消", 2},
         {"after a cancel a fresh one", line, false, int(EntityKind::Line), "", 3},
+        {"killed mid-drawing, it blames no drawing", "AC1015 killed", false, -1, "转换程序意外终止，图形未读取", 3},
+        {"after it was killed a fresh one", circle, false, int(EntityKind::Circle), "", 4},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -222,6 +225,44 @@ TEST(CadDwgConverter, SessionConvertsAsTheConverterAloneDoes)
             const QString words = QString::fromUtf8(p.readAllStandardError()).trimmed();
             EXPECT_EQ(refused, QStringLiteral("转换程序无法读取该图形")) << name << ": " << words.toStdString();
         }
+    }
+}
+
+// A drawing cut short, or of a version the converter does not read, is
+// said as such, not as a drawing the converter cannot read.
+TEST(CadDwgConverter, CutOrUnknownDrawingsSayWhich)
+{
+    const QString corpus = test::corpusFolder(QStringLiteral("dwg"));
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no public test drawings (KELVOR_CORPUS)";
+    if (!test::converterInstalled())
+        GTEST_SKIP() << "DWG converter not installed (tools/install-deps.sh)";
+    const QString cut = QStringLiteral("DWG 文件不完整，可能已被截断");
+    const struct {
+        const char* name;
+        const char* from;
+        int keptTenths;      // of its bytes, 10 for all
+        const char* version; // written over its first six bytes, or none
+        QString reason;
+    } cases[] = {
+        {"R11 cut in half", "r11__entities-2d.dwg", 5, nullptr, cut},
+        {"R14 cut at nine tenths", "example_r14.dwg", 9, nullptr, cut},
+        {"R2000 cut in half", "sample_2000.dwg", 5, nullptr, cut},
+        {"R2004 cut at nine tenths", "2004__HatchG.dwg", 9, nullptr, cut},
+        {"R2018 cut in half", "sample_2018.dwg", 5, nullptr, cut},
+        {"R2000 marked as a version not read", "sample_2000.dwg", 10, "AC1016",
+         QStringLiteral("转换程序不能读取此版本的 DWG（AC1016）")},
+        {"whole, but not read", "example_2004.dwg", 10, nullptr, QStringLiteral("转换程序无法读取该图形")},
+    };
+    test::TempHome home;
+    for (const auto& c : cases) {
+        QByteArray bytes = test::readBytes(QDir(corpus).filePath(QLatin1String(c.from)));
+        bytes.truncate(bytes.size() * c.keptTenths / 10);
+        if (c.version)
+            bytes.replace(0, 6, c.version);
+        const QString dwg = home.path(QStringLiteral("d.dwg"));
+        writeFile(dwg, bytes);
+        EXPECT_EQ(reasonOf(dwg), c.reason) << c.name;
     }
 }
 

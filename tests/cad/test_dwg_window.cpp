@@ -146,8 +146,9 @@ TEST(CadDwgWindow, EscStopsAConversionWhoseProgressShows)
 
     EXPECT_TRUE(progressShown) << "the window painted while the converter worked";
     EXPECT_FALSE(h.app.hasDocument() && h.doc().Name() == QStringLiteral("slow.dwg")) << "nothing opened";
-    EXPECT_TRUE(h.history().contains(QStringLiteral("无法读取 DWG 图形“%1”：已取消").arg(paths::shown(dwg))))
+    EXPECT_TRUE(h.history().contains(QStringLiteral("已取消读取 DWG 图形“%1”").arg(paths::shown(dwg))))
         << h.history().toStdString();
+    EXPECT_FALSE(h.history().contains(QStringLiteral("无法读取"))) << "a cancel blames no drawing";
     EXPECT_TRUE(h.home.ui.messages().isEmpty());
     for (const qint64 pid : converter.pids())
         EXPECT_TRUE(test::ended(pid)) << pid;

@@ -3,7 +3,8 @@
 //   written, else exit 2 with one line on stderr saying why, and no output.
 //   node dwg2dxf.mjs --serve: one drawing for each line on stdin, a JSON
 //   array [in, out]; each answered by one line on stdout, "kelvor-dwg ok" or
-//   "kelvor-dwg failed <why>". The module is compiled once and each drawing
+//   "kelvor-dwg failed <why>"; why is "truncated" for a drawing shorter than
+//   its own header says, else "unreadable" or the library's words. The module is compiled once and each drawing
 //   gets an instance of its own: a drawing the library fails on leaves its
 //   instance unusable, and one instance reused leaks bytes of one drawing
 //   into the next. After a failure the converter exits.
@@ -197,11 +198,44 @@ function mendDxf(dxf, scan) {
   return Buffer.from(out.join('\n'), 'latin1');
 }
 
+// The length a DWG's header says the file has at least, or 0 where it says
+// none we read: R11/R12 by its entity, block and extra sections; R13 to
+// R2000 by its section locators; R2004 and later (R2007 apart) by the
+// address of the page map, in the header block they XOR with a fixed
+// sequence.
+function lengthSaid(bytes) {
+  const version = bytes.subarray(0, 6).toString('latin1');
+  const rl = (at) => (at + 4 <= bytes.length ? bytes.readUInt32LE(at) : 0);
+  if (version === 'AC1009')
+    return Math.max(rl(0x18), rl(0x1c) + (rl(0x20) & 0x3fffffff), rl(0x24) + (rl(0x28) & 0x3fffffff));
+  if (['AC1012', 'AC1014', 'AC1015'].includes(version)) {
+    let end = 0;
+    for (let k = 0, n = Math.min(rl(0x15), 16); k < n; k++) end = Math.max(end, rl(0x1a + 9 * k) + rl(0x1e + 9 * k));
+    return end;
+  }
+  if (['AC1018', 'AC1024', 'AC1027', 'AC1032'].includes(version) && bytes.length >= 0x80 + 0x5c) {
+    const header = Buffer.alloc(0x5c);
+    for (let i = 0, seed = 1; i < header.length; i++) {
+      seed = (Math.imul(seed, 0x343fd) + 0x269ec3) >>> 0;
+      header[i] = bytes[0x80 + i] ^ ((seed >>> 16) & 0xff);
+    }
+    return Number(header.readBigUInt64LE(0x54)) + 0x100;
+  }
+  return 0;
+}
+
 // Writes the DXF of the DWG input into output, or throws saying why.
 function convert(libredwg, input, output) {
   const bytes = readFileSync(input);
-  const dxf = libredwg.dwg_write_dxf(bytes);
-  if (!dxf || dxf.length === 0) throw new Error('unreadable');
+  const truncated = () => bytes.length < lengthSaid(bytes);
+  let dxf = null;
+  try {
+    dxf = libredwg.dwg_write_dxf(bytes);
+  } catch (e) {
+    // a library that runs off the end of a cut file fails in many ways
+    if (!truncated()) throw e;
+  }
+  if (!dxf || dxf.length === 0) throw new Error(truncated() ? 'truncated' : 'unreadable');
   // AC1009 and older: R12 and before, whose polylines the writer loses.
   const version = /\$ACADVER\s*\r?\n\s*1\s*\r?\n\s*AC(\d{4})/.exec(Buffer.from(dxf.subarray(0, 4096)).toString('latin1'));
   const old = version !== null && parseInt(version[1], 10) <= 1009;
@@ -209,7 +243,7 @@ function convert(libredwg, input, output) {
 }
 
 function why(e) {
-  if (e && e.message === 'unreadable') return 'unreadable';
+  if (e && (e.message === 'unreadable' || e.message === 'truncated')) return e.message;
   return `failed: ${e && e.message ? e.message : e}`;
 }
 

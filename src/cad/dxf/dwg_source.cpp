@@ -85,6 +85,8 @@ QString converterFailure(const QString& dwg, const QString& readable, const QByt
         return QStringLiteral("不是 DWG 文件");
     if (!versionRead(code))
         return QStringLiteral("转换程序不能读取此版本的 DWG（%1）").arg(QString::fromLatin1(code));
+    if (words == QLatin1String("truncated"))
+        return QStringLiteral("DWG 文件不完整，可能已被截断");
     return QStringLiteral("转换程序无法读取该图形");
 }
 
@@ -137,6 +139,11 @@ void convertDwg(const QString& dwg, const QString& dxf)
     case LineServer::Outcome::Cancelled:
         throw DwgCancelled(dwg);
     case LineServer::Outcome::Exited:
+        // killed from outside or crashed: the drawing was never read to the end, so it is not blamed
+        if (r.signal != 0) {
+            qWarning().noquote() << "DWG converter ended by signal" << r.signal << "while converting" << dwg;
+            throw UnreadableDwg(dwg, QStringLiteral("转换程序意外终止，图形未读取"));
+        }
         throw UnreadableDwg(dwg, converterFailure(dwg, given.path(), r.errors));
     case LineServer::Outcome::Answered:
         break;
@@ -235,14 +242,22 @@ DrawingFile resolveDrawing(const QString& path)
     return {QFileInfo(file).absoluteFilePath(), state ? *state : stateOf(file)};
 }
 
-UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason) : UnreadableDrawing(reason), path_(path) {}
+UnreadableDwg::UnreadableDwg(const QString& path, const QString& reason)
+    : UnreadableDwg(reason, Text{unreadableDwgText(path, reason)})
+{
+}
+
+UnreadableDwg::UnreadableDwg(const QString& reason, Text text) : UnreadableDrawing(reason), text_(std::move(text.whole)) {}
 
 QString UnreadableDwg::text() const
 {
-    return unreadableDwgText(path_, description());
+    return text_;
 }
 
-DwgCancelled::DwgCancelled(const QString& path) : UnreadableDwg(path, QStringLiteral("已取消")) {}
+DwgCancelled::DwgCancelled(const QString& path)
+    : UnreadableDwg(QStringLiteral("已取消"), Text{QStringLiteral("已取消读取 DWG 图形“%1”").arg(paths::shown(path))})
+{
+}
 
 DwgWaitingScope::DwgWaitingScope(std::function<bool()> waiting) : previous_(std::move(currentWaiting))
 {

@@ -45,19 +45,27 @@ QString drawingToOpen(const QString& path);
 // the drawing hands down to the reader.
 DrawingFile resolveDrawing(const QString& path);
 
-// The reader's refusal of a DWG: the converter is missing, timed out or
-// cannot read the file, or its DXF is refused. description() is the
-// Chinese reason alone; text() the whole message naming the file.
+// The reader's refusal of a DWG: the converter is missing, timed out,
+// ended while converting or cannot read the file, or its DXF is refused.
+// description() is the Chinese reason alone; text() the whole message
+// naming the file.
 class UnreadableDwg : public UnreadableDrawing {
 public:
     UnreadableDwg(const QString& path, const QString& reason);
     QString text() const;
 
+protected:
+    struct Text {
+        QString whole;
+    };
+    UnreadableDwg(const QString& reason, Text text);
+
 private:
-    QString path_;
+    QString text_;
 };
 
-// A DWG read cancelled while converting (reason "已取消").
+// A DWG read cancelled while converting (reason "已取消"); its text says
+// the person cancelled, not that the drawing is unreadable.
 class DwgCancelled : public UnreadableDwg {
 public:
     explicit DwgCancelled(const QString& path);
