@@ -112,28 +112,42 @@ const SURFACE_MATRICES = new Map([
 // drawing); before R13, old polylines written without their vertices get
 // them from the DWG, and polylines and attributes their missing SEQEND; a
 // surface written without one of its matrices gets the identity matrix
-// there, as other programs write for a matrix not known.
+// there, as other programs write for a matrix not known. Every value line
+// ends as the first line does. The lines are read in place and only what
+// changes is written anew: most of a drawing passes as the writer wrote it.
 function mendDxf(dxf, scan) {
-  const lines = Buffer.from(dxf).toString('latin1').split('\n');
+  const lines = Buffer.from(dxf.buffer, dxf.byteOffset, dxf.length).toString('latin1').split('\n');
   const eol = lines.length && lines[0].endsWith('\r') ? '\r' : '';
-  const out = [];
-  const push = (code, value) => out.push(String(code).padStart(3) + eol, value + eol);
+  const pairCount = Math.floor(lines.length / 2);
+  const code = (i) => lines[2 * i].trim();
+  const value = (i) => {
+    const raw = lines[2 * i + 1];
+    return raw.endsWith('\r') ? raw.slice(0, -1) : raw;
+  };
+  const opensSection = (i) => i > 0 && lines[2 * i - 1].length < 64 && value(i - 1).trim() === 'SECTION';
+  // replaced value lines by pair, and lines put before a line, by its index
+  const values = new Map();
+  const before = new Map();
+  const insert = (line, texts) => {
+    const at = before.get(line);
+    if (at) at.push(...texts);
+    else before.set(line, texts);
+  };
+  const pairLines = (code, value) => [String(code).padStart(3) + eol, value + eol];
   const queues = { BLOCKS: [...scan.polylines.BLOCKS], ENTITIES: [...scan.polylines.ENTITIES] };
   // Vertices come from the DWG only when the section's old polylines and
   // the DWG's pair up one to one by their flags.
-  const pairs = [];
-  for (let i = 0; i + 1 < lines.length; i += 2) pairs.push([lines[i].trim(), lines[i + 1].replace(/\r$/, '')]);
   const trusted = { BLOCKS: false, ENTITIES: false };
-  {
+  if (queues.BLOCKS.length || queues.ENTITIES.length) {
     let section = null;
     const flags = { BLOCKS: [], ENTITIES: [] };
-    for (let i = 0; i < pairs.length; i++) {
-      const [code, value] = pairs[i];
-      if (code === '2' && i > 0 && pairs[i - 1][1].trim() === 'SECTION') section = value.trim();
-      if (code !== '0' || value !== 'POLYLINE' || !(section in flags)) continue;
+    for (let i = 0; i < pairCount; i++) {
+      const c = code(i);
+      if (c === '2' && opensSection(i)) section = value(i).trim();
+      if (c !== '0' || value(i) !== 'POLYLINE' || !(section in flags)) continue;
       let flag = 0;
-      for (let j = i + 1; j < pairs.length && pairs[j][0] !== '0'; j++)
-        if (pairs[j][0] === '70') flag = parseInt(pairs[j][1], 10) || 0;
+      for (let j = i + 1; j < pairCount && code(j) !== '0'; j++)
+        if (code(j) === '70') flag = parseInt(value(j), 10) || 0;
       flags[section].push(flag);
     }
     for (const s of ['BLOCKS', 'ENTITIES'])
@@ -142,19 +156,21 @@ function mendDxf(dxf, scan) {
 
   let section = null;
   let layerHandle = null;
-  let entity = null; // the record whose groups are being copied
+  let entity = null; // the record whose groups are being read
   let open = null;   // a polyline or block reference waiting for its SEQEND
-  for (let i = 0; i < pairs.length; i++) {
-    const [code, raw] = pairs[i];
-    let value = raw;
-    if (code === '0') {
-      const type = value.trim();
+  for (let i = 0; i < pairCount; i++) {
+    const c = code(i);
+    const raw = lines[2 * i + 1];
+    if (raw.endsWith('\r') !== (eol === '\r')) values.set(i, value(i));
+    if (c === '0') {
+      const type = value(i).trim();
       const done = entity;
       entity = { type, layer: '0', attribsFollow: false };
-      if (done && done.surface)
-        for (const c of done.surface.codes)
-          if (!done.surface.seen.has(c))
-            out.splice(done.surface.at, 0, ...IDENTITY.flatMap((m) => [c.padStart(3) + eol, real(m) + eol]));
+      if (done && done.surface) {
+        // each missing matrix goes before those after it in the subclass
+        const missing = done.surface.codes.filter((m) => !done.surface.seen.has(m)).reverse();
+        if (missing.length) insert(done.surface.at, missing.flatMap((m) => IDENTITY.flatMap((v) => pairLines(m, real(v)))));
+      }
       if (done && (done.type === 'POLYLINE' || done.attribsFollow)) {
         const dwg = done.type === 'POLYLINE' && trusted[section] ? queues[section].shift() : null;
         open = { type: done.type, layer: done.layer, hadVertex: false, dwg };
@@ -163,38 +179,51 @@ function mendDxf(dxf, scan) {
         open.hadVertex = true;
       } else if (open && !(open.type === 'INSERT' && type === 'ATTRIB')) {
         const lost = open.type === 'POLYLINE' && !open.hadVertex;
+        const put = [];
         if (lost && open.dwg)
-          for (const v of open.dwg.vertices) for (const [c, val] of vertexPairs(open.layer, v)) push(c, val);
+          for (const v of open.dwg.vertices) for (const [vc, val] of vertexPairs(open.layer, v)) put.push(...pairLines(vc, val));
         // a polyline whose vertices are nowhere stays as written, and is refused
-        if (type !== 'SEQEND' && (!lost || open.dwg)) {
-          push(0, 'SEQEND');
-          push(8, open.layer);
-        }
+        if (type !== 'SEQEND' && (!lost || open.dwg)) put.push(...pairLines(0, 'SEQEND'), ...pairLines(8, open.layer));
+        if (put.length) insert(2 * i, put);
         open = null;
       }
+      layerHandle = null;
     } else if (entity) {
-      if (code === '8') entity.layer = value.trim();
-      if (entity.type === 'INSERT' && code === '66' && parseInt(value, 10)) {
+      if (c === '8') entity.layer = value(i).trim();
+      if (entity.type === 'INSERT' && c === '66' && parseInt(value(i), 10)) {
         entity.attribsFollow = true;
-        value = '     1';
+        values.set(i, '     1');
       }
-      if (entity.type === 'LAYER' && code === '5') layerHandle = value.trim().toUpperCase();
-      if (entity.type === 'LAYER' && code === '62' && layerHandle !== null) {
-        const colour = Math.abs(parseInt(value, 10));
-        if (Number.isFinite(colour)) value = String(scan.off.has(layerHandle) ? -colour : colour).padStart(6);
+      if (entity.type === 'LAYER' && c === '5') layerHandle = value(i).trim().toUpperCase();
+      if (entity.type === 'LAYER' && c === '62' && layerHandle !== null) {
+        const colour = Math.abs(parseInt(value(i), 10));
+        if (Number.isFinite(colour)) values.set(i, String(scan.off.has(layerHandle) ? -colour : colour).padStart(6));
       }
-      if (code === '100' || code === '1001') entity.inSurface = false;
-      if (entity.inSurface) entity.surface.seen.add(code);
-      if (code === '100' && SURFACE_MATRICES.has(value.trim())) {
-        entity.surface = { codes: SURFACE_MATRICES.get(value.trim()), seen: new Set(), at: out.length + 2 };
+      if (c === '100' || c === '1001') entity.inSurface = false;
+      if (entity.inSurface) entity.surface.seen.add(c);
+      if (c === '100' && SURFACE_MATRICES.has(value(i).trim())) {
+        entity.surface = { codes: SURFACE_MATRICES.get(value(i).trim()), seen: new Set(), at: 2 * i + 2 };
         entity.inSurface = true;
       }
     }
-    if (code === '0') layerHandle = null;
-    if (code === '2' && i > 0 && pairs[i - 1][1].trim() === 'SECTION') section = value.trim();
-    out.push(lines[2 * i], value + eol);
+    if (c === '2' && opensSection(i)) section = value(i).trim();
   }
-  if (lines.length % 2) out.push(lines[lines.length - 1]);
+  // a value changed only when it reads other than before
+  for (const [i, v] of values) if (v + eol === lines[2 * i + 1]) values.delete(i);
+  if (values.size === 0 && before.size === 0) return dxf;
+  const out = [];
+  let from = 0; // the first line not yet copied
+  const edits = [...new Set([...before.keys(), ...[...values.keys()].map((i) => 2 * i + 1)])].sort((a, b) => a - b);
+  for (const line of edits) {
+    if (line > from) out.push(lines.slice(from, line).join('\n'));
+    if (before.has(line)) out.push(before.get(line).join('\n'));
+    from = line;
+    if (line % 2 === 1 && values.has((line - 1) / 2)) {
+      out.push(values.get((line - 1) / 2) + eol);
+      from = line + 1;
+    }
+  }
+  if (from < lines.length) out.push(lines.slice(from).join('\n'));
   return Buffer.from(out.join('\n'), 'latin1');
 }
 
