@@ -244,6 +244,48 @@ TEST(CadEntities, MTextLaysItsRunsOut)
     }
 }
 
+// Chinese has no spaces: a note breaks between any two of its characters,
+// and on either side of one beside Latin text, but never before a closing
+// mark nor after an opening one, and never inside a Latin word. Each
+// character here is a height wide.
+TEST(CadEntities, ChineseNotesWrapBetweenCharacters)
+{
+    const struct {
+        const char* name;
+        QString raw;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {"between any two", QStringLiteral("宗地界址点坐标"), 3,
+         {QStringLiteral("宗地界"), QStringLiteral("址点坐"), QStringLiteral("标")}},
+        {"a closing mark takes the character before it along", QStringLiteral("宗地界，址"), 3,
+         {QStringLiteral("宗地"), QStringLiteral("界，址")}},
+        {"an opening mark goes with the character after it", QStringLiteral("宗地《测量》"), 3,
+         {QStringLiteral("宗地"), QStringLiteral("《测"), QStringLiteral("量》")}},
+        {"after Latin text", QStringLiteral("J12宗地"), 3, {QStringLiteral("J12"), QStringLiteral("宗地")}},
+        {"a Latin word whole after Chinese", QStringLiteral("宗地J12号"), 3,
+         {QStringLiteral("宗地"), QStringLiteral("J12"), QStringLiteral("号")}},
+        {"a Latin comma stays with its character", QStringLiteral("宗地界,址"), 3,
+         {QStringLiteral("宗地"), QStringLiteral("界,址")}},
+        {"across a change of colour", QStringLiteral("宗地{\\C1;界址}点"), 2,
+         {QStringLiteral("宗地"), QStringLiteral("界址"), QStringLiteral("点")}},
+        {"spaces still break", QStringLiteral("宗地 界址"), 3, {QStringLiteral("宗地"), QStringLiteral("界址")}},
+        {"no width, no wrapping", QStringLiteral("宗地界址点坐标"), 0, {QStringLiteral("宗地界址点坐标")}},
+    };
+    for (const auto& c : cases) {
+        const MTextLayout l = layMTextWhole(c.raw, {0, 0}, {1, c.width, 1, 0, 1});
+        QStringList lines;
+        double y = 1;
+        for (const TextLine& r : l.runs) {
+            if (r.y0 < y - 1e-9)
+                lines << QString();
+            y = r.y0;
+            lines.back() += r.text;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
 // Codes colour what follows to the end of their group; under- and
 // overlines and a fraction's bar are drawn in their text's colour.
 TEST(CadEntities, MTextCodesColourAndRule)

@@ -466,6 +466,52 @@ TEST_F(KindPictures, PlanesPickedWhereDrawn)
     }
 }
 
+// A Chinese note wraps at its box between characters, as a CAD program
+// breaks it. ezdxf's add-on does not wrap Chinese, so the picture's lines
+// are counted and measured by hand: 35 characters 5 high (and so 5 wide) in
+// a box 80 wide make lines of 15, 16 and 4, the 16th character going down
+// with the comma after it. The note's box and a pick follow those lines.
+TEST(KindPicturesByHand, ChineseNoteWrappedAtItsBox)
+{
+    Document doc;
+    const QString note = QStringLiteral("宗地界址点坐标成果表经外业实测内，业平差计算检查无误后方可提交存档备查");
+    Entity* m = doc.ModelSpace().AddMText({8, 92, 0}, 80, note);
+    m->setHeight(5);
+    Box view;
+    view.add(kView[0], kView[1]);
+    view.add(kView[2], kView[3]);
+    const Ink ink(drawnInBox(doc, view));
+    // the ink's bands of rows, each a line's box in drawing units
+    const double unit = (kView[2] - kView[0]) / kSide;
+    std::vector<Box> lines;
+    int last = -10;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (ink.on[size_t(y) * kSide + x]) {
+                if (y > last + 3)
+                    lines.emplace_back();
+                last = y;
+                lines.back().add(kView[0] + (x + 0.5) * unit, kView[3] - (y + 0.5) * unit);
+            }
+    const double widths[] = {75, 80, 20};
+    ASSERT_EQ(lines.size(), std::size(widths));
+    Box drawn;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i].minX, 8, 1.2) << "line " << i;
+        EXPECT_NEAR(lines[i].maxX, 8 + widths[i], 1.2) << "line " << i;
+        EXPECT_NEAR(lines[i].maxY, 92 - 5.0 / 3 * 5 * double(i), 1.2) << "line " << i;
+        drawn.add(lines[i]);
+    }
+    const Box box = m->box();
+    EXPECT_NEAR(box.minX, drawn.minX, 1.2);
+    EXPECT_NEAR(box.maxX, drawn.maxX, 1.2);
+    EXPECT_NEAR(box.minY, drawn.minY, 1.2);
+    EXPECT_NEAR(box.maxY, drawn.maxY, 1.2);
+    const Point onLast{8 + 15, lines[2].minY + 2, 0}, pastLast{8 + 40, lines[2].minY + 2, 0};
+    EXPECT_EQ(entityAt(doc, onLast, 0.1), m);
+    EXPECT_EQ(entityAt(doc, pastLast, 0.1), nullptr);
+}
+
 // On a drawing the CAD program saved (the public example_2000.dxf), what is
 // ByBlock in its dimensions' blocks takes the dimension's colour: their
 // lines, arrowheads and texts are the cyan of their layer, where ezdxf

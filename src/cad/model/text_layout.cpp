@@ -168,6 +168,38 @@ void measure(Cell& c)
     c.tall = c.form.h;
 }
 
+// Chinese, Japanese and Korean letters and signs, which a line may leave
+// between any two of (and next to Latin text), having no spaces; a high
+// surrogate stands for the ideographs beyond the first plane.
+bool breaksAround(char16_t k)
+{
+    return (k >= 0x1100 && k < 0x1200) || (k >= 0x2e80 && k < 0xa4d0) || (k >= 0xac00 && k < 0xd7a4)
+        || (k >= 0xd840 && k < 0xd8c0) || (k >= 0xf900 && k < 0xfb00) || (k >= 0xfe30 && k < 0xfe50)
+        || (k >= 0xff00 && k < 0xff61) || (k >= 0xffe0 && k < 0xffe7);
+}
+
+// Marks a line never starts with, and those it never ends with; a
+// no-break space holds both its neighbours.
+constexpr char16_t kClosing[] = u"，。、；：？！）」』》〉】〕〗〙〛］｝”’…‥〞,.;:?!)]}%\u00a0";
+constexpr char16_t kOpening[] = u"（「『《〈【〔〖〘〚［｛“‘〝([{\u00a0";
+
+bool among(const char16_t* set, char16_t k)
+{
+    for (; *set; ++set)
+        if (*set == k)
+            return true;
+    return false;
+}
+
+// Whether a line may break between a and b, which follows it with no space
+// between (a null a: nothing before b, or a space).
+bool breakBetween(QChar a, QChar b)
+{
+    if (a.isNull() || b.isLowSurrogate() || among(kOpening, a.unicode()) || among(kClosing, b.unicode()))
+        return false;
+    return breaksAround(a.unicode()) || breaksAround(b.unicode());
+}
+
 // The codes read into cells, paragraph by paragraph.
 class MTextReader {
 public:
@@ -199,7 +231,7 @@ public:
             } else if (c == QLatin1Char('\n')) {
                 paragraph();
             } else if (c.unicode() >= 32) {
-                word_ += c;
+                letter(c);
             }
         }
         paragraph();
@@ -220,9 +252,20 @@ private:
             glued_ = gluedNext;
         }
     }
+    // A letter of the word, or the start of a cell a line may begin with.
+    void letter(QChar c)
+    {
+        if (breakBetween(last_, c)) {
+            flush(false);
+            glued_ = false;
+        }
+        word_ += c;
+        last_ = c;
+    }
     void space()
     {
         flush(false);
+        last_ = QChar();
         Cell c;
         c.kind = Cell::Space;
         c.text = QStringLiteral(" ");
@@ -243,6 +286,7 @@ private:
         out_.push_back(std::move(cur_));
         cur_.clear();
         glued_ = false;
+        last_ = QChar();
     }
     // Up to the code's ';' (or the end).
     QString argument()
@@ -276,8 +320,8 @@ private:
         switch (k.unicode()) {
         case '\\':
         case '{':
-        case '}': word_ += k; return;
-        case '~': word_ += QChar(0xa0); return;
+        case '}': letter(k); return;
+        case '~': letter(QChar(0xa0)); return;
         case 'P':
         case 'N': paragraph(); return;
         case 'L': f.strokes |= 1; break;
@@ -320,10 +364,13 @@ private:
             (how.isNull() ? upper : lower) += c;
         }
         if (how.isNull()) {
-            word_ += upper;
+            for (QChar c : upper)
+                letter(c);
             return;
         }
         flush(true);
+        if (breakBetween(last_, QLatin1Char('0'))) // a fraction is set as Latin text
+            glued_ = false;
         Cell c;
         c.kind = Cell::Stack;
         c.text = upper.trimmed();
@@ -334,6 +381,7 @@ private:
         measure(c);
         cur_.push_back(std::move(c));
         glued_ = true;
+        last_ = QLatin1Char('0');
     }
     void special(QChar k)
     {
@@ -343,10 +391,10 @@ private:
             : k == QLatin1Char('%')                           ? u'%'
                                                               : 0;
         if (!sign) {
-            word_ += QLatin1Char('%');
+            letter(QLatin1Char('%'));
             return;
         }
-        word_ += QChar(sign);
+        letter(QChar(sign));
         i_ += 2;
     }
 
@@ -356,12 +404,14 @@ private:
     std::vector<Form> groups_;
     QString word_;
     bool glued_ = false;
+    QChar last_; // the letter before, null after a space
     Paragraph cur_;
     std::vector<Paragraph> out_;
 };
 
-// Lines of a paragraph broken between words where the next would pass the
-// width (none when 0); a word longer than the width stands alone.
+// Lines of a paragraph broken before a cell a line may begin with, where
+// it would pass the width (none when 0); a word longer than the width
+// stands alone.
 std::vector<Paragraph> wrap(Paragraph p, double width)
 {
     std::vector<Paragraph> lines(1);

@@ -90,7 +90,9 @@ struct MTextForm {
 };
 
 // An mtext laid out as the CAD program sets it. Paragraphs (\P, \N) wrap
-// at the box's width between words. Each line is as tall as its tallest
+// at the box's width between words, and between Chinese characters (on
+// either side of one next to Latin text) save before a closing mark or
+// after an opening one. Each line is as tall as its tallest
 // part and stands on its baseline at its foot; the next line's top is 5/3
 // of that height times the spacing factor below its top. Format codes change what follows
 // up to the end of their {} group: \H height (a factor with x), \W width,
