@@ -143,14 +143,15 @@ TEST(CadEntities, TransformsAndCopies)
 TEST(CadEntities, TextBoundingBoxFollowsTheWidthRule)
 {
     Host h;
-    // 0.6 of the height per Latin character, 1 per Chinese character, times the width factor
+    // each Latin letter as wide as the sans font sets it, a Chinese character
+    // a height, times the width factor: the measure of a note's letters
     Entity* t = h.ms().AddText(QStringLiteral("AB房屋"), {10, 20, 0}, 2);
     t->setScaleFactor(0.8);
     Point lo, hi;
     t->GetBoundingBox(lo, hi);
     EXPECT_DOUBLE_EQ(lo.x, 10);
     EXPECT_DOUBLE_EQ(lo.y, 20);
-    EXPECT_DOUBLE_EQ(hi.x, 10 + 2 * 0.8 * (0.6 * 2 + 2));
+    EXPECT_NEAR(hi.x, 10 + 2 * 0.8 * (0.938 + 0.941 + 2), 1e-12);
     EXPECT_DOUBLE_EQ(hi.y, 22);
     // centred on its alignment point
     t->setAlignment(AlignMiddleCenter);

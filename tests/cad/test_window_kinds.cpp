@@ -91,15 +91,12 @@ struct Measure {
     double tolerance;
 };
 constexpr Measure kLines{kReach, kTolerance};
-// Single-line texts: our letters are 0.6 of the height wide, ezdxf's font
-// sets these about 0.7, so our lines are a seventh shorter and an aligned
-// text, whose height follows its width, as much taller. Their ink is
+// Single-line texts turned, mirrored or set in a block: their ink is
 // compared within six pixels, where a tenth of it may lie apart; a
 // mirrored text drawn upright lies further.
 constexpr Measure kLetters{6, 0.12};
-// Lines of capitals (attribute tags): ezdxf's font sets them about 0.85 of
-// the height wide, and up to a third of a line's ink lies past the end of
-// ours; a tag left out lacks all of it.
+// Lines of capitals (attribute tags), compared more loosely: a tag left
+// out lacks all of its ink.
 constexpr Measure kCapitals{6, 0.3};
 
 struct Difference {
@@ -310,7 +307,8 @@ TEST_F(KindPictures, EachKindAsEzdxfDrawsIt)
 // none of a block's; an arc length dimension and a jogged radius with
 // their texts; a multileader's leaders, landing and note, or its block
 // with its attribute's value; a dimension's lines ByBlock in its colour,
-// those its overrides colour in theirs.
+// those its overrides colour in theirs; single-line texts and a tag at
+// each alignment, their letters as wide as the font sets them.
 TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 {
     const struct {
@@ -320,7 +318,7 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
                  {"multileader", kLetters}, {"multileader_block", kLetters}, {"attrib_mirrored", kLetters},
                  {"attrib_embedded", kLetters},
                  {"dimension_colours", kLetters}, {"text_tilted", kLetters},
-                 {"large_radial_dimension", kLetters}};
+                 {"large_radial_dimension", kLetters}, {"text_measure", kLines}};
     for (const auto& c : cases)
         drawnAsEzdxf(c.name, c.measure);
 }

@@ -10,14 +10,6 @@ double PlaneMap::lengthScale() const
     return std::sqrt(std::abs(a * d - b * c));
 }
 
-double textUnits(const QString& s)
-{
-    double u = 0;
-    for (QChar c : s)
-        u += c.unicode() >= 0x1100 ? 1.0 : 0.6;
-    return u;
-}
-
 QStringList mtextLines(const QString& raw)
 {
     QString s = raw;
@@ -120,7 +112,7 @@ constexpr double kAdvance[95] = {
 
 } // namespace
 
-double mtextUnits(QStringView s)
+double textUnits(QStringView s)
 {
     double u = 0;
     for (QChar c : s) {
@@ -159,12 +151,12 @@ void measure(Cell& c)
 {
     const double k = c.form.h * c.form.widthFactor;
     if (c.kind == Cell::Stack) {
-        const double a = mtextUnits(c.text) * k, b = mtextUnits(c.lower) * k;
+        const double a = textUnits(c.text) * k, b = textUnits(c.lower) * k;
         c.w = c.stacking == QLatin1Char('#') ? a + b : std::max(a, b);
         c.tall = c.stacking == QLatin1Char('#') ? 2 * c.form.h : kStackTall * 2 * c.form.h;
         return;
     }
-    c.w = mtextUnits(c.text) * k;
+    c.w = textUnits(c.text) * k;
     c.tall = c.form.h;
 }
 
@@ -524,7 +516,7 @@ MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextF
             const double lift = c.form.align == 0 ? 0 : (tall - c.tall) * (c.form.align == 1 ? 0.5 : 1);
             if (c.kind == Cell::Stack) {
                 const double k1 = c.form.h * c.form.widthFactor;
-                const double a = mtextUnits(c.text) * k1, b = mtextUnits(c.lower) * k1;
+                const double a = textUnits(c.text) * k1, b = textUnits(c.lower) * k1;
                 if (c.stacking == QLatin1Char('#')) {
                     piece(c.text, x, base + lift + c.form.h, a, c.form);
                     piece(c.lower, x + a, base + lift, b, c.form);

@@ -29,18 +29,15 @@ struct PlaneMap {
     double lengthScale() const;
 };
 
-// Width of a text line in heights: a character beyond U+10FF (CJK and
-// other full-width scripts) counts 1, any other character 0.6.
-double textUnits(const QString& s);
-
 // Mtext as plain lines: paragraph breaks split, format codes dropped.
 QStringList mtextLines(const QString& raw);
 
-// Width of mtext letters in heights, as a proportional sans font (DejaVu
-// Sans, which ezdxf's drawing add-on draws notes with) sets them: each
-// printable ASCII character its own advance over the capital height, a
-// character beyond U+10FF 1, any other 0.87. Notes wrap by these widths.
-double mtextUnits(QStringView s);
+// Width of letters in heights, as a proportional sans font (DejaVu Sans,
+// which ezdxf's drawing add-on draws texts with) sets them: each printable
+// ASCII character its own advance over the capital height, a character
+// beyond U+10FF 1, any other 0.87. Every text is drawn, bounded, picked and
+// aligned by these widths, and notes wrap by them.
+double textUnits(QStringView s);
 
 // A colour a piece of text takes from its format codes: none (the
 // entity's), an index (0 ByBlock, 256 ByLayer), or a true colour 0xRRGGBB.
@@ -71,9 +68,9 @@ struct TextLine {
 
 // A single-line text (and an attribute) by its groups: the insertion and
 // alignment points, height, width factor, angles (radians) and the
-// horizontal (0-5) and vertical (0-3) alignment codes. Each character is
-// 0.6 of the height wide (1 when full-width) times the width factor; an
-// aligned or fitted text runs from its insertion to its alignment point,
+// horizontal (0-5) and vertical (0-3) alignment codes. Its letters are
+// as wide as textUnits says, times the width factor; an aligned or fitted
+// text runs from its insertion to its alignment point,
 // a fitted one at its height, an aligned one as high as its width factor
 // lets it be there.
 TextLine layText(const QString& text, const Pt2& insertion, const Pt2& alignment, double height,
