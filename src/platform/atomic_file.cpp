@@ -163,11 +163,20 @@ void AtomicFile::open()
         && ((old.st_mode & 0222) == 0
             || ::faccessat(AT_FDCWD, paths::nativeName(target_).constData(), W_OK, AT_EACCESS) != 0))
         raise(err::PathFileAccess);
-    if (exists && settleKilledWrite(target_) == Recovery::Recovered)
-        ::stat(paths::nativeName(target_).constData(), &old);
+    if (exists) {
+        const Settled settled = settleKilledWrite(target_);
+        if (settled.what == Recovery::Busy)
+            raise(err::PathFileAccess, recoveryText(settled));
+        if (settled.what == Recovery::Recovered)
+            ::stat(paths::nativeName(target_).constData(), &old);
+    }
     checkExpected(-1);
     removeOldLeftovers(folder);
-    fd_ = createBeside(folder, temporaryPrefix(fi.fileName()), 0666, temp_);
+    // named by the file, so that an open by any of its names finds it
+    fd_ = createBeside(folder,
+                       exists ? temporaryPrefix(quint64(old.st_dev), quint64(old.st_ino))
+                              : temporaryPrefix(fi.fileName()),
+                       0666, temp_);
     if (fd_ < 0)
         raise(errorNumberFor(errno));
     if (exists)
@@ -329,23 +338,34 @@ void AtomicFile::commitInPlace()
 {
     if (const int e = injected(WriteStep::Backup))
         fail(e);
-    // Never a FIFO or another file put there since the check.
+    // Never a FIFO or another file put there since the check: another
+    // file renamed onto the name, or the file taken away, is another
+    // program's save.
     const int target = ::open(paths::nativeName(target_).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (target < 0 && (errno == ENOENT || errno == ELOOP)) {
+        discard();
+        throw ChangedOnDisk(target_);
+    }
     if (target < 0)
         fail(errno);
     struct stat st;
-    // Held while the file is written: other careful programs wait for it.
-    if (::fstat(target, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != dev_ || quint64(st.st_ino) != ino_
-        || ::flock(target, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(target, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != dev_ || quint64(st.st_ino) != ino_) {
         ::close(target);
-        fail(EAGAIN);
+        discard();
+        throw ChangedOnDisk(target_);
+    }
+    // Held while the file is written: other careful programs wait for it.
+    if (::flock(target, LOCK_EX | LOCK_NB) != 0) {
+        ::close(target);
+        discard();
+        raise(err::PathFileAccess, recoveryText({Recovery::Busy, target_, {}}));
     }
     checkExpected(target);
     // The old bytes whole and on the disk, under their own name, before the
     // first new byte goes in.
     const QFileInfo fi(target_);
     QString made;
-    const int kept = createBeside(fi.absolutePath(), temporaryPrefix(fi.fileName()), 0600, made);
+    const int kept = createBeside(fi.absolutePath(), temporaryPrefix(dev_, ino_), 0600, made);
     WriteJournal journal;
     const int e = kept < 0 ? errno : journal.keep(target, st, fd_, kept, made);
     if (e != 0) {
@@ -382,6 +402,10 @@ void AtomicFile::commitInPlace()
     // (renamed onto it meanwhile): then this save did not land where it was
     // asked to, and says so.
     const bool moved = written == 0 && !nameHoldsTarget();
+    // Nor is it a save when a program that takes no lock wrote into the
+    // file while ours went in: the file holds neither save whole, and it is
+    // theirs as much as ours, so it is not written again.
+    const bool mixed = written == 0 && !moved && !journal.holdsNew(target);
     if (written != 0 || moved)
         giveUp(true);
     else
@@ -390,7 +414,7 @@ void AtomicFile::commitInPlace()
     if (written != 0)
         fail(written);
     discard();
-    if (moved)
+    if (moved || mixed)
         throw ChangedOnDisk(target_);
 }
 

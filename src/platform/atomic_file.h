@@ -16,8 +16,9 @@ namespace kelvor {
 enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace, Journal };
 
 // One atomic replacement of a file. Bytes go to a temporary file beside the
-// target, named temporaryPrefix(target's name) + six letters or digits: 35
-// bytes whatever the target's length, and recognisable as a leftover.
+// target, named temporaryPrefix(the file, or the name of one not made yet)
+// + six letters or digits: 35 bytes whatever the target's length, and
+// recognisable as a leftover.
 // commit() renames it over the target only after every write, the final
 // flush and the sync succeeded; any failure, or destruction without
 // commit(), removes the temporary file and leaves the target as it was.
@@ -40,8 +41,11 @@ enum class WriteStep { Write, Flush, Sync, Rename, Backup, InPlace, Journal };
 // (settleKilledWrite). A kill at any instant thus leaves the old file or
 // the new one, whole. While it writes in place it holds the file's advisory
 // lock (flock), and right before the first byte, and after the last, it
-// looks again that the name still holds the file it writes: when another
-// file was renamed onto it, the save fails with ChangedOnDisk and the path.
+// looks again that the name still holds the file it writes, and after the
+// last that the file holds the bytes written (a program that takes no lock
+// may have written into it meanwhile): when not, the save fails with
+// ChangedOnDisk and the path. A file another writer is at work on fails
+// the save with 75, saying so.
 //
 // A save over the file as it was read gives its stamp (`expected`): the
 // file is checked at once, and again at the last moment, before the rename

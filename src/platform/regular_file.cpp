@@ -146,16 +146,20 @@ bool isRegularFile(const QString& nativePath)
     return !nativePath.isEmpty() && ::stat(paths::nativeName(nativePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool openRegularFile(QFile& file, Recovery* settled)
+bool openRegularFile(QFile& file, Settled* settled)
 {
     const QString path = file.fileName();
     // The kind is asked first, so no device is opened at all; the opened
     // file is asked again, as the name may have changed in between.
     if (!isRegularFile(path))
         return false;
-    const Recovery done = settleKilledWrite(path, settled != nullptr);
+    const Settled done = settleKilledWrite(path, settled != nullptr);
     if (settled)
         *settled = done;
+    if (done.what == Recovery::Busy && !settled)
+        raise(err::PathFileAccess, recoveryText(done));
+    if (done.what == Recovery::Busy)
+        return false; // never read mid-write
     const int fd = openRegular(path);
     if (fd < 0)
         return false;

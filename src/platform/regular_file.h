@@ -65,8 +65,10 @@ bool isRegularFile(const QString& nativePath);
 // Opens file (its fileName()) for reading when it is a regular file; false
 // when it is anything else or cannot be opened, without waiting either way.
 // A write of ours killed midway is settled first (settleKilledWrite): said
-// there, or, when `settled` is given, put there for the caller to say.
-bool openRegularFile(QFile& file, Recovery* settled = nullptr);
+// there, or, when `settled` is given, put there for the caller to say. A
+// file another writer is at work on is not read: false with `settled` Busy,
+// or without `settled`, error 75 saying so.
+bool openRegularFile(QFile& file, Settled* settled = nullptr);
 
 // The bytes of an open regular file, mapped read-only when it can be, else
 // read. Another program may cut the file short while it is read: a page of

@@ -26,26 +26,36 @@ public:
     // Keeps the old bytes of the open target, whose state is st, and a
     // digest of each page of the new bytes in fresh: written into made (a
     // new locked file of this writer, madePath) and renamed to the journal
-    // of the target once whole. 0, or the errno of the failure; then nothing
-    // is left behind.
+    // of the target once whole, its place noted where an open of the file
+    // by a name in another folder finds it. 0, or the errno of the failure;
+    // then nothing is left behind.
     int keep(int target, const struct stat& st, int fresh, int made, const QString& madePath);
     // Puts the old bytes back over the target; 0, or the errno.
     int putBack(int target) const;
+    // Whether the target holds the new bytes as kept (their size and the
+    // digest of each page): false when another program wrote into it too.
+    bool holdsNew(int target) const;
     // Removes the journal: the target is whole again, old or new.
     void remove();
 
 private:
     int fd_ = -1;
     off_t headLength_ = 0;
+    qint64 newSize_ = 0;
+    QByteArray digests_;
     QString path_;
+    QByteArray noted_;
 };
 
 // The journal's name beside the file: ".kelvor-old-" + the device and inode
 // of the file in hex, so that any name of the file finds it.
 QString journalName(quint64 device, quint64 inode);
-// ".kelvor-tmp-" + 16 hex digits of the name's hash + "-": the start of the
-// name of every file a writer of the target makes beside it.
+// ".kelvor-tmp-" + 16 hex digits + "-": the start of the name of every file
+// a writer of the target makes beside it. The digits are a hash of the
+// file's device and inode when there is a file, so that an open by any of
+// its names finds them; of the name for a file not made yet.
 QString temporaryPrefix(const QString& targetName);
+QString temporaryPrefix(quint64 device, quint64 inode);
 // Makes a file named prefix + six letters or digits in the folder, open for
 // reading and writing and locked for as long as it is open, so that no
 // sweep takes it from a writer at work; -1 with errno set when none can be
@@ -60,28 +70,49 @@ int writeAllAt(int fd, const char* p, qsizetype size, off_t at);
 // 0, or the errno of the failure.
 int copyOver(int from, off_t fromAt, int to, off_t toAt, const std::function<int()>& before = {});
 
-// What the first open of a file found of a write of ours killed midway.
-// Recovered: the old bytes are back. SetAside: the file no longer holds what
-// our write left (another program saved it since), so it is kept as it is
-// and the journal is renamed aside (".kelvor-aside-…") for whoever wants
-// the old bytes.
-enum class Recovery { None, Recovered, SetAside };
+// What the first open of a file found of a write in place.
+// Recovered: a write of ours was killed midway and the old bytes are back.
+// SetAside: the file no longer holds what our killed write left (another
+// program saved it since), so it is kept as it is and the old bytes are
+// kept as a drawing beside it (`kept`, "<name>-原文件.<ext>"). NotOurs: a
+// journal not ours beyond doubt (see settleKilledWrite) was found
+// (`kept`) and left alone, the file untouched. Busy: a writer is at work
+// on the file (its journal there and locked) and stayed so while the open
+// waited; the file must not be read.
+enum class Recovery { None, Recovered, SetAside, NotOurs, Busy };
 
-// The one place a killed write in place is settled: finds its journal by
-// the file's device and inode, puts the old bytes back only when the file
-// holds what our write left in it (each page the old bytes or the new ones),
-// else sets the journal aside; then removes what killed writers of this
-// name left beside it (temporary files no writer holds). Says what it did
-// to the recovery listener, or without one on the standard error, unless
-// `quiet` (the caller says it in its own way). A journal whose writer is
-// still at work is left to it, as is one of a file the running user may not
-// write.
-Recovery settleKilledWrite(const QString& nativePath, bool quiet = false);
+struct Settled {
+    Recovery what = Recovery::None;
+    QString file; // as settled: the file's full path, links followed
+    QString kept; // SetAside: the old bytes' drawing (empty when none could be made); NotOurs: the journal
+};
+
+// The one place a write in place is settled before the file is read or
+// written: finds its journal by the file's device and inode, beside the
+// name opened or, by the note its writer left, beside the name it wrote
+// through in another folder. A journal is put back only when it is ours
+// beyond doubt: a regular file of one link, owned by the running user,
+// writable by no one else, naming this file; any other is left alone and
+// said. It puts the old bytes back only when the file holds what our write
+// left in it (each page the old bytes or the new ones), else sets them
+// aside; then removes what killed writers of the file left in those
+// folders (temporary files no writer holds). A journal whose writer is
+// still at work is waited for a short while, then the open is refused
+// (Busy). Says what it did to the recovery listener, or without one on the
+// standard error, unless `quiet` (the caller says it in its own way); a
+// refusal is the caller's to say. A journal of a file the running user may
+// not write is left to who may.
+Settled settleKilledWrite(const QString& nativePath, bool quiet = false);
 
 // "上次保存未完成，已恢复原文件：<path>" and the like; empty for None.
-QString recoveryText(Recovery what, const QString& nativePath);
+QString recoveryText(const Settled& what);
+// Why a file whose writer is at work is not read: "另一程序正在保存该文件，请稍后再打开".
+QString liveWriterReason();
 
-using RecoveryListener = void (*)(Recovery what, const QString& nativePath);
+using RecoveryListener = void (*)(const Settled& what);
 void setRecoveryListener(RecoveryListener listener);
+// Says what was settled as settleKilledWrite says it: to the listener, or
+// on the standard error.
+void sayRecovery(const Settled& what);
 
 } // namespace kelvor

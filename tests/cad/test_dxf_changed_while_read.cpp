@@ -173,3 +173,45 @@ TEST(DxfChangedWhileRead, ASaveKilledMidwayIsUndoneWhenTheDrawingIsOpenedAgain)
     EXPECT_EQ(readDxf(path, &host.app)->ModelSpace().Count(), 30000);
     EXPECT_EQ(host.app.transcript().count(u("上次保存未完成")), 1) << "said once";
 }
+
+TEST(DxfChangedWhileRead, ASaveOverADrawingRewrittenDuringItFailsAndTheDrawingStaysChanged)
+{
+    // Another program writes the same file without its lock while our save
+    // goes into it (a drawing with a second name is saved in place): the
+    // file holds neither save whole, and ours is said failed, the drawing
+    // still open and changed, to be saved elsewhere.
+    test::TempHome home;
+    Application app;
+    const QString path = home.path(QStringLiteral("d:\\shared.dxf"));
+    test::writeBytes(path, manyLines(30000));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + u(".also")).constData()), 0);
+    Document& mine = app.DocumentsOpen(path);
+    const int open = app.DocumentsCount();
+    mine.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    static QString theirs;
+    theirs = path + u(".also");
+    static int chunks = 0;
+    chunks = 0;
+    setWriteFault([](WriteStep step) {
+        if (step == WriteStep::InPlace && ++chunks == 2) {
+            const int fd = ::open(QFile::encodeName(theirs).constData(), O_WRONLY | O_CLOEXEC);
+            EXPECT_EQ(::pwrite(fd, "999\r\ntheirs\r\n", 13, 0), 13);
+            ::close(fd);
+        }
+        return 0;
+    });
+    int number = 0;
+    QString said;
+    try {
+        mine.Save();
+    } catch (const RunError& e) {
+        number = e.number();
+        said = e.description();
+    }
+    setWriteFault(nullptr);
+    EXPECT_EQ(number, 75);
+    EXPECT_TRUE(said.contains(u("shared.dxf"))) << qPrintable(said);
+    EXPECT_EQ(app.DocumentsCount(), open);
+    EXPECT_FALSE(mine.Saved());
+    EXPECT_EQ(mine.ModelSpace().Count(), 30001);
+}

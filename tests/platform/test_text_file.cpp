@@ -883,10 +883,10 @@ int killWhenMet(WriteStep step)
 }
 
 std::vector<QString> recovered;
-void hearRecovered(Recovery what, const QString& path)
+void hearRecovered(const Settled& what)
 {
-    if (what == Recovery::Recovered)
-        recovered.push_back(path);
+    if (what.what == Recovery::Recovered)
+        recovered.push_back(what.file);
 }
 
 } // namespace

@@ -79,10 +79,10 @@ void killedWhileWriting(const QString& target, WriteStep step, int call)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at its step";
 }
 
-std::vector<std::pair<Recovery, QString>> heard;
-void hear(Recovery what, const QString& path)
+std::vector<Settled> heard;
+void hear(const Settled& what)
 {
-    heard.emplace_back(what, path);
+    heard.push_back(what);
 }
 
 struct Listening {
@@ -142,15 +142,17 @@ TEST(WriteJournal, AKilledWriteIsUndoneOnlyOverWhatItLeft)
         const Listening listening;
         EXPECT_TRUE(openedBytes(s.target) == theirs) << c.name;
         ASSERT_EQ(heard.size(), 1u) << c.name << ": said once";
-        EXPECT_EQ(heard[0].first, c.said) << c.name;
-        EXPECT_EQ(heard[0].second, QFileInfo(s.target).canonicalFilePath()) << c.name;
+        EXPECT_EQ(heard[0].what, c.said) << c.name;
+        EXPECT_EQ(heard[0].file, QFileInfo(s.target).canonicalFilePath()) << c.name;
         EXPECT_TRUE(test::readBytes(s.also) == theirs) << c.name;
-        const QStringList left = s.ours();
+        EXPECT_EQ(s.ours(), QStringList()) << c.name;
+        // the old bytes set aside as a drawing a person can open
+        const QString aside = s.home.path(QStringLiteral("d:\\drawing-原文件.dxf"));
+        EXPECT_EQ(QFileInfo::exists(aside), c.said == Recovery::SetAside) << c.name;
         if (c.said == Recovery::SetAside) {
-            ASSERT_EQ(left.size(), 1) << c.name << ": " << qPrintable(left.join(u' '));
-            EXPECT_TRUE(left[0].startsWith(QStringLiteral(".kelvor-aside-"))) << c.name;
-        } else {
-            EXPECT_EQ(left, QStringList()) << c.name;
+            EXPECT_TRUE(test::readBytes(aside) == kOld) << c.name;
+            EXPECT_EQ(heard[0].kept, QFileInfo(aside).canonicalFilePath()) << c.name;
+            EXPECT_TRUE(recoveryText(heard[0]).contains(QStringLiteral("drawing-原文件.dxf"))) << c.name;
         }
         EXPECT_TRUE(openedBytes(s.target) == theirs) << c.name;
         EXPECT_EQ(heard.size(), 1u) << c.name << ": not said again";
@@ -188,13 +190,7 @@ TEST(WriteJournal, AKilledWriteIsFoundByAnyNameOfTheFileAndLeavesNothingBehind)
         for (const QString& e : QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden))
             if (e.startsWith(QStringLiteral(".kelvor-")))
                 left << e;
-        // what the other name's writers made is that name's to sweep
-        if (!c.opensOtherName) {
-            EXPECT_EQ(left, QStringList()) << c.name;
-        } else {
-            for (const QString& e : left)
-                EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-old-"))) << c.name << ": " << qPrintable(e);
-        }
+        EXPECT_EQ(left, QStringList()) << c.name;
     }
 }
 
@@ -231,6 +227,7 @@ TEST(WriteJournal, ASaveLandingWhileOursIsWrittenIsKeptAndOursFailsWithThePath)
         {"by rename as our journal is made", WriteStep::Journal, 1, true, true},
         {"by rename as our journal is made, nothing expected", WriteStep::Journal, 1, true, false},
         {"by rename while our bytes go in", WriteStep::InPlace, 2, true, false},
+        {"by rename as our temporary file is made", WriteStep::Backup, 1, true, false},
     };
     for (const auto& c : cases) {
         Shared s;
@@ -250,6 +247,7 @@ TEST(WriteJournal, ASaveLandingWhileOursIsWrittenIsKeptAndOursFailsWithThePath)
         setWriteFault(nullptr);
         EXPECT_EQ(number, 75) << c.name;
         EXPECT_TRUE(said.contains(QStringLiteral("drawing.dxf"))) << c.name << ": " << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("已被其他程序修改"))) << c.name << ": " << qPrintable(said);
         EXPECT_TRUE(test::readBytes(s.target) == theirs) << c.name << ": theirs kept";
         EXPECT_TRUE(test::readBytes(s.also) == (c.byRename ? kOld : theirs)) << c.name << ": the other name";
         EXPECT_EQ(s.ours(), QStringList()) << c.name;
@@ -311,5 +309,173 @@ TEST(WriteJournal, AJournalCutShortIsNeverPutBack)
         const Listening listening;
         EXPECT_TRUE(openedBytes(s.target) == left) << c.name << ": left as the kill left it";
         EXPECT_TRUE(heard.empty()) << c.name;
+    }
+}
+
+namespace {
+
+// The journal a killed write left beside the target.
+QString journalOf(const Shared& s)
+{
+    const QStringList journals = s.ours().filter(QStringLiteral(".kelvor-old-"));
+    EXPECT_EQ(journals.size(), 1);
+    return journals.isEmpty() ? QString() : QFileInfo(s.target).absolutePath() + QLatin1Char('/') + journals[0];
+}
+
+} // namespace
+
+TEST(WriteJournal, AJournalNotOursBeyondDoubtIsLeftAloneAndSaid)
+{
+    // Anyone who may read a file can make a journal that passes every check
+    // of its bytes: only one made by this user, and kept from others, is
+    // put back.
+    const struct {
+        const char* name;
+        std::function<void(const QString& journal)> make;
+    } cases[] = {
+        {"owned by another user",
+         [](const QString& j) { ASSERT_EQ(::chown(QFile::encodeName(j).constData(), 4242, 4242), 0); }},
+        {"writable by others", [](const QString& j) { ASSERT_EQ(::chmod(QFile::encodeName(j).constData(), 0666), 0); }},
+        {"a second link to it",
+         [](const QString& j) {
+             ASSERT_EQ(::link(QFile::encodeName(j).constData(), QFile::encodeName(j + QStringLiteral(".2")).constData()),
+                       0);
+         }},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        killedWhileWriting(s.target, WriteStep::InPlace, 2);
+        const QByteArray left = test::readBytes(s.target);
+        ASSERT_TRUE(left != kOld) << c.name << ": the kill cut the file";
+        const QString journal = journalOf(s);
+        c.make(journal);
+        const Listening listening;
+        EXPECT_TRUE(openedBytes(s.also) == left) << c.name << ": the file untouched";
+        EXPECT_TRUE(QFileInfo::exists(journal)) << c.name << ": the journal left alone";
+        ASSERT_EQ(heard.size(), 1u) << c.name;
+        EXPECT_EQ(heard[0].what, Recovery::NotOurs) << c.name;
+        EXPECT_EQ(heard[0].kept, QFileInfo(journal).canonicalFilePath()) << c.name;
+        EXPECT_TRUE(recoveryText(heard[0]).contains(QFileInfo(journal).fileName())) << c.name;
+    }
+}
+
+TEST(WriteJournal, AnotherWriterRewritingTheFileDuringOurWriteFailsOursWithThePath)
+{
+    // A program that writes the same file without its lock while ours goes
+    // in: the file holds neither save whole, and ours says so.
+    const struct {
+        const char* name;
+        std::function<void(int fd)> theirs; // on the file, as our middle chunk goes in
+    } cases[] = {
+        {"their first bytes over ours", [](int fd) { ASSERT_EQ(::pwrite(fd, "their drawing\r\n", 15, 0), 15); }},
+        {"cut to nothing, their bytes written",
+         [](int fd) {
+             ASSERT_EQ(::ftruncate(fd, 0), 0);
+             ASSERT_EQ(::pwrite(fd, "their drawing\r\n", 15, 0), 15);
+         }},
+        {"one byte of our first chunk changed", [](int fd) { ASSERT_EQ(::pwrite(fd, "x", 1, 4095), 1); }},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        landing = [&] {
+            const int fd = ::open(QFile::encodeName(s.also).constData(), O_WRONLY | O_CLOEXEC);
+            c.theirs(fd);
+            ::close(fd);
+        };
+        landAt = WriteStep::InPlace;
+        landAtCall = 2;
+        piecesAfter = -1;
+        setWriteFault(landTheirs);
+        QString said;
+        int number = 0;
+        try {
+            writeFileBytes(s.target, kFresh);
+        } catch (const RunError& e) {
+            number = e.number();
+            said = e.description();
+        }
+        setWriteFault(nullptr);
+        EXPECT_EQ(number, 75) << c.name;
+        EXPECT_TRUE(said.contains(QStringLiteral("drawing.dxf"))) << c.name << ": " << qPrintable(said);
+        EXPECT_EQ(s.ours(), QStringList()) << c.name;
+    }
+}
+
+namespace {
+
+QString readerName;
+int readerChunks = 0, readerError = -1;
+QByteArray readerGot;
+int readWhileWritten(WriteStep step)
+{
+    if (step != WriteStep::InPlace || ++readerChunks != 2)
+        return 0;
+    readerError = test::errorOf([] {
+        QFile f(readerName);
+        if (openRegularFile(f))
+            readerGot = f.readAll();
+    });
+    return 0;
+}
+
+} // namespace
+
+TEST(WriteJournal, AReaderMeetingALiveWriterRefusesWithinItsWait)
+{
+    // The reader meets our own write in place at its middle chunk: its
+    // journal locked, the file half new.
+    const struct {
+        const char* name;
+        const char* opens;
+    } cases[] = {
+        {"by the name written", "d:\\drawing.dxf"},
+        {"by its other name", "d:\\also.dxf"},
+        {"by a link in another folder", "d:\\sub\\linked.dxf"},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        QDir().mkpath(s.home.path(QStringLiteral("d:\\sub")));
+        ASSERT_EQ(::link(QFile::encodeName(s.target).constData(),
+                         QFile::encodeName(s.home.path(QStringLiteral("d:\\sub\\linked.dxf"))).constData()),
+                  0);
+        readerName = s.home.path(QString::fromLatin1(c.opens));
+        readerChunks = 0;
+        readerError = -1;
+        readerGot.clear();
+        setWriteFault(readWhileWritten);
+        writeFileBytes(s.target, kFresh);
+        setWriteFault(nullptr);
+        EXPECT_EQ(readerError, 75) << c.name;
+        EXPECT_TRUE(readerGot.isEmpty()) << c.name << ": read " << readerGot.size() << " bytes mid-write";
+        EXPECT_TRUE(test::readBytes(s.also) == kFresh) << c.name << ": the writer went on";
+        EXPECT_EQ(s.ours(), QStringList()) << c.name;
+    }
+}
+
+TEST(WriteJournal, AKilledWriteIsRecoveredByAnyLinkAndLeavesNothingInAnyFolder)
+{
+    const struct {
+        const char* name;
+        const char* opens;
+    } cases[] = {
+        {"by the name written", "d:\\drawing.dxf"},
+        {"by its other name", "d:\\also.dxf"},
+        {"by a link in another folder", "d:\\sub\\linked.dxf"},
+    };
+    for (const auto& c : cases) {
+        Shared s;
+        QDir().mkpath(s.home.path(QStringLiteral("d:\\sub")));
+        const QString linked = s.home.path(QStringLiteral("d:\\sub\\linked.dxf"));
+        ASSERT_EQ(::link(QFile::encodeName(s.target).constData(), QFile::encodeName(linked).constData()), 0);
+        killedWhileWriting(s.target, WriteStep::InPlace, 2);
+        ASSERT_TRUE(test::readBytes(s.target) != kOld) << c.name << ": the kill cut the file";
+        const Listening listening;
+        EXPECT_TRUE(openedBytes(s.home.path(QString::fromLatin1(c.opens))) == kOld) << c.name;
+        EXPECT_TRUE(test::readBytes(linked) == kOld) << c.name;
+        ASSERT_EQ(heard.size(), 1u) << c.name;
+        EXPECT_EQ(heard[0].what, Recovery::Recovered) << c.name;
+        EXPECT_EQ(s.ours(), QStringList()) << c.name;
+        for (const QString& e : QDir(QFileInfo(linked).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(e.startsWith(QStringLiteral(".kelvor-"))) << c.name << ": " << qPrintable(e);
     }
 }

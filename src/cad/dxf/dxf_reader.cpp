@@ -420,11 +420,18 @@ std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, Do
     if (!file.exists())
         throw UnreadableDrawing(QStringLiteral("文件不存在"));
     DocumentHost* noteTo = encodingNoteTo ? encodingNoteTo : app;
-    Recovery settled = Recovery::None;
-    if (!openRegularFile(f, noteTo ? &settled : nullptr)) // a drawing: the reader keeps its own checks
+    Settled settled;
+    const bool opened = openRegularFile(f, &settled); // a drawing: the reader keeps its own checks
+    if (settled.what == Recovery::Busy) // never read mid-write
+        throw UnreadableDrawing(liveWriterReason());
+    if (!opened)
         throw UnreadableDrawing(QStringLiteral("文件无法打开读取"));
-    if (settled != Recovery::None) // said where the drawing's other notes go
-        noteTo->appendTranscript(QStringLiteral("\r\n") + recoveryText(settled, path));
+    if (settled.what != Recovery::None) { // said where the drawing's other notes go
+        if (noteTo)
+            noteTo->appendTranscript(QStringLiteral("\r\n") + recoveryText(settled));
+        else
+            sayRecovery(settled);
+    }
     // Mapped, the file is read in place, guarded: another program cutting
     // it meanwhile makes it read short, never kills the program. A drawing
     // changed while read is refused, not read half old, half new.
