@@ -215,3 +215,35 @@ TEST(DxfChangedWhileRead, ASaveOverADrawingRewrittenDuringItFailsAndTheDrawingSt
     EXPECT_FALSE(mine.Saved());
     EXPECT_EQ(mine.ModelSpace().Count(), 30001);
 }
+
+TEST(DxfChangedWhileRead, ADrawingWhoseSaveIsUnderWayIsNotReadButRefusedSayingSo)
+{
+    // A second copy opens the drawing while this one saves it in place:
+    // it waits a short while for the save, then refuses, never reading the
+    // file half written.
+    test::TempHome home;
+    const QString path = home.path(QStringLiteral("d:\\shared.dxf"));
+    test::writeBytes(path, manyLines(30000));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + u(".also")).constData()), 0);
+    static QString opened;
+    opened = path;
+    static QString said;
+    said.clear();
+    static int chunks = 0;
+    chunks = 0;
+    setWriteFault([](WriteStep step) {
+        if (step == WriteStep::InPlace && ++chunks == 2) {
+            try {
+                readDxf(opened);
+                said = u("read");
+            } catch (const UnreadableDrawing& e) {
+                said = e.description();
+            }
+        }
+        return 0;
+    });
+    writeDxf(*readDxfBytes(manyLines(40000), nullptr, u("new.dxf")), path);
+    setWriteFault(nullptr);
+    EXPECT_EQ(said, u("该文件正在被另一程序保存，请稍后再试"));
+    EXPECT_EQ(readDxf(path)->ModelSpace().Count(), 40000) << "the save went on";
+}
