@@ -134,30 +134,43 @@ struct Form {
 };
 
 // A word (or a piece of one in a form of its own), a space, or a stacked
-// fraction; `glued` when no line may break before it.
+// fraction. Its letters are the read text's from `from` to `to` (a
+// fraction's upper part; its lower part runs on to `end`), so that a line's
+// cells of one form are one piece of that text. `glued` when no line may
+// break before it.
 struct Cell {
-    enum Kind { Word, Space, Stack } kind = Word;
-    QString text, lower;
-    QChar stacking;
-    Form form;
+    enum Kind : quint8 { Word, Space, Stack } kind = Word;
     bool glued = false;
+    char16_t stacking = 0;
+    int form = 0; // of the read forms
+    qsizetype from = 0, to = 0, end = 0;
     double w = 0, tall = 0;
 };
-using Paragraph = std::vector<Cell>;
 
 constexpr double kStackTall = 1.2; // a fraction's height over its two parts'
 
-void measure(Cell& c)
+// An mtext's codes read: its letters, the forms they take, and its cells,
+// paragraph after paragraph (each ends where `ends` says).
+struct Read {
+    QString text;
+    std::vector<Form> forms;
+    std::vector<Cell> cells;
+    std::vector<size_t> ends;
+    QStringView letters(qsizetype from, qsizetype to) const { return QStringView(text).sliced(from, to - from); }
+};
+
+void measure(Cell& c, const Read& r)
 {
-    const double k = c.form.h * c.form.widthFactor;
+    const Form& f = r.forms[size_t(c.form)];
+    const double k = f.h * f.widthFactor;
     if (c.kind == Cell::Stack) {
-        const double a = textUnits(c.text) * k, b = textUnits(c.lower) * k;
-        c.w = c.stacking == QLatin1Char('#') ? a + b : std::max(a, b);
-        c.tall = c.stacking == QLatin1Char('#') ? 2 * c.form.h : kStackTall * 2 * c.form.h;
+        const double a = textUnits(r.letters(c.from, c.to)) * k, b = textUnits(r.letters(c.to, c.end)) * k;
+        c.w = c.stacking == u'#' ? a + b : std::max(a, b);
+        c.tall = c.stacking == u'#' ? 2 * f.h : kStackTall * 2 * f.h;
         return;
     }
-    c.w = textUnits(c.text) * k;
-    c.tall = c.form.h;
+    c.w = textUnits(r.letters(c.from, c.to)) * k;
+    c.tall = f.h;
 }
 
 // Chinese, Japanese and Korean letters and signs, which a line may leave
@@ -199,9 +212,11 @@ public:
         : s_(raw)
     {
         form_.h = height;
+        out_.text.reserve(raw.size());
+        out_.cells.reserve(size_t(raw.size() / 2) + 2);
     }
 
-    std::vector<Paragraph> read()
+    Read read()
     {
         while (i_ < s_.size()) {
             const QChar c = s_.at(i_++);
@@ -211,12 +226,12 @@ public:
             } else if (c == QLatin1Char('}')) {
                 flush(true);
                 if (!groups_.empty()) {
-                    form_ = groups_.back();
+                    setForm(groups_.back());
                     groups_.pop_back();
                 }
             } else if (c == QLatin1Char('\\') && i_ < s_.size()) {
                 code(s_.at(i_++));
-            } else if (c == QLatin1Char('%') && s_.mid(i_, 2).size() == 2 && s_.at(i_) == QLatin1Char('%')) {
+            } else if (c == QLatin1Char('%') && i_ + 1 < s_.size() && s_.at(i_) == QLatin1Char('%')) {
                 special(s_.at(i_ + 1));
             } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
                 space();
@@ -231,16 +246,37 @@ public:
     }
 
 private:
+    // The current form's number among the read ones.
+    int formNumber()
+    {
+        if (formNumber_ < 0) {
+            formNumber_ = int(out_.forms.size());
+            out_.forms.push_back(form_);
+        }
+        return formNumber_;
+    }
+    void setForm(const Form& f)
+    {
+        if (f == form_)
+            return;
+        form_ = f;
+        formNumber_ = -1;
+    }
+    void push(Cell c)
+    {
+        c.form = formNumber();
+        measure(c, out_);
+        out_.cells.push_back(c);
+    }
     void flush(bool gluedNext)
     {
-        if (!word_.isEmpty()) {
+        if (out_.text.size() > word_) {
             Cell c;
-            c.text = word_;
-            c.form = form_;
+            c.from = word_;
+            c.to = c.end = out_.text.size();
             c.glued = glued_;
-            measure(c);
-            cur_.push_back(std::move(c));
-            word_.clear();
+            push(c);
+            word_ = out_.text.size();
             glued_ = gluedNext;
         }
     }
@@ -251,7 +287,7 @@ private:
             flush(false);
             glued_ = false;
         }
-        word_ += c;
+        out_.text += c;
         last_ = c;
     }
     void space()
@@ -260,37 +296,36 @@ private:
         last_ = QChar();
         Cell c;
         c.kind = Cell::Space;
-        c.text = QStringLiteral(" ");
-        c.form = form_;
-        measure(c);
-        cur_.push_back(std::move(c));
+        c.from = out_.text.size();
+        out_.text += QLatin1Char(' ');
+        c.to = c.end = word_ = out_.text.size();
+        push(c);
         glued_ = false;
     }
     void paragraph()
     {
         flush(false);
-        if (cur_.empty()) { // an empty line keeps its height
+        const size_t begin = out_.ends.empty() ? 0 : out_.ends.back();
+        if (out_.cells.size() == begin) { // an empty line keeps its height
             Cell c;
-            c.form = form_;
-            measure(c);
-            cur_.push_back(std::move(c));
+            c.from = c.to = c.end = out_.text.size();
+            push(c);
         }
-        out_.push_back(std::move(cur_));
-        cur_.clear();
+        out_.ends.push_back(out_.cells.size());
         glued_ = false;
         last_ = QChar();
     }
     // Up to the code's ';' (or the end).
-    QString argument()
+    QStringView argument()
     {
         const qsizetype semi = s_.indexOf(QLatin1Char(';'), i_);
         const qsizetype end = semi < 0 ? s_.size() : semi;
-        QString a = s_.mid(i_, end - i_);
+        const QStringView a = QStringView(s_).sliced(i_, end - i_);
         i_ = semi < 0 ? s_.size() : semi + 1;
         return a;
     }
     // A value, or a factor of the one before when it ends in x.
-    static double valueOr(const QString& a, double before)
+    static double valueOr(QStringView a, double before)
     {
         bool ok = false;
         const bool factor = a.endsWith(QLatin1Char('x'));
@@ -304,7 +339,7 @@ private:
         if (f == form_)
             return;
         flush(true);
-        form_ = f;
+        setForm(f);
     }
     void code(QChar k)
     {
@@ -340,7 +375,7 @@ private:
     }
     void stack()
     {
-        const QString a = argument();
+        const QStringView a = argument();
         QString upper, lower;
         QChar how;
         for (qsizetype j = 0; j < a.size(); ++j) {
@@ -365,13 +400,14 @@ private:
             glued_ = false;
         Cell c;
         c.kind = Cell::Stack;
-        c.text = upper.trimmed();
-        c.lower = lower.trimmed();
-        c.stacking = how;
-        c.form = form_;
+        c.stacking = how.unicode();
         c.glued = glued_;
-        measure(c);
-        cur_.push_back(std::move(c));
+        c.from = out_.text.size();
+        out_.text += QStringView(upper).trimmed();
+        c.to = out_.text.size();
+        out_.text += QStringView(lower).trimmed();
+        c.end = word_ = out_.text.size();
+        push(c);
         glued_ = true;
         last_ = QLatin1Char('0');
     }
@@ -393,73 +429,90 @@ private:
     const QString& s_;
     qsizetype i_ = 0;
     Form form_;
+    int formNumber_ = -1;
     std::vector<Form> groups_;
-    QString word_;
+    qsizetype word_ = 0; // where the word being read starts in the text
     bool glued_ = false;
     QChar last_; // the letter before, null after a space
-    Paragraph cur_;
-    std::vector<Paragraph> out_;
+    Read out_;
 };
 
-// Lines of a paragraph broken before a cell a line may begin with, where
-// it would pass the width (none when 0); a word longer than the width
-// stands alone.
-std::vector<Paragraph> wrap(Paragraph p, double width)
+// A line: its cells, from `first` up to `last`, neither a space.
+struct Line {
+    size_t first = 0, last = 0;
+    bool empty() const { return first == last; }
+};
+
+// The lines of the paragraph of cells from begin to end, broken before a
+// cell a line may begin with where it would pass the width (none when 0);
+// a word longer than the width stands alone.
+void wrap(const std::vector<Cell>& cells, size_t begin, size_t end, double width, std::vector<Line>& lines)
 {
-    std::vector<Paragraph> lines(1);
+    Line line{begin, begin};
     double used = 0;
-    for (size_t i = 0; i < p.size();) {
-        if (p[i].kind == Cell::Space) {
-            if (!lines.back().empty()) { // a line starts with no space
-                used += p[i].w;
-                lines.back().push_back(std::move(p[i]));
+    auto close = [&] {
+        while (!line.empty() && cells[line.last - 1].kind == Cell::Space)
+            --line.last;
+        lines.push_back(line);
+    };
+    for (size_t i = begin; i < end;) {
+        if (cells[i].kind == Cell::Space) {
+            if (!line.empty()) { // a line starts with no space
+                used += cells[i].w;
+                line.last = i + 1;
             }
             ++i;
             continue;
         }
         size_t j = i + 1; // a word and what is glued to it
-        double w = p[i].w;
-        for (; j < p.size() && p[j].kind != Cell::Space && p[j].glued; ++j)
-            w += p[j].w;
-        if (width > 0 && !lines.back().empty() && used + w > width * (1 + 1e-9)) {
-            while (!lines.back().empty() && lines.back().back().kind == Cell::Space)
-                lines.back().pop_back();
-            lines.emplace_back();
+        double w = cells[i].w;
+        for (; j < end && cells[j].kind != Cell::Space && cells[j].glued; ++j)
+            w += cells[j].w;
+        if (width > 0 && !line.empty() && used + w > width * (1 + 1e-9)) {
+            close();
             used = 0;
+            line = Line{i, i};
         }
-        for (; i < j; ++i) {
-            used += p[i].w;
-            lines.back().push_back(std::move(p[i]));
-        }
+        if (line.empty())
+            line.first = i;
+        used += w;
+        line.last = j;
+        i = j;
     }
-    for (Paragraph& l : lines)
-        while (!l.empty() && l.back().kind == Cell::Space)
-            l.pop_back();
-    return lines;
+    close();
 }
 
 struct Placed {
-    std::vector<Paragraph> lines;
-    std::vector<double> widths, baselines; // baselines below the box's top (negative)
+    Read read;
+    std::vector<Line> lines;
+    std::vector<double> widths, talls, baselines; // baselines below the box's top (negative)
     double boxWidth = 0, tall = 0;
 };
 
 Placed place(const QString& raw, const MTextForm& f)
 {
     Placed p;
-    for (Paragraph& para : MTextReader(raw, f.height).read())
-        for (Paragraph& l : wrap(std::move(para), f.boxWidth))
-            p.lines.push_back(std::move(l));
+    p.read = MTextReader(raw, f.height).read();
+    const std::vector<Cell>& cells = p.read.cells;
+    size_t begin = 0;
+    for (size_t end : p.read.ends) {
+        wrap(cells, begin, end, f.boxWidth, p.lines);
+        begin = end;
+    }
+    p.widths.reserve(p.lines.size());
+    p.talls.reserve(p.lines.size());
+    p.baselines.reserve(p.lines.size());
     double top = 0, baseline = -f.height, widest = 0;
-    for (const Paragraph& line : p.lines) {
+    for (const Line& line : p.lines) {
         double w = 0, tall = 0;
-        for (const Cell& c : line) {
-            w += c.w;
-            tall = std::max(tall, c.tall);
+        for (size_t i = line.first; i < line.last; ++i) {
+            w += cells[i].w;
+            tall = std::max(tall, cells[i].tall);
         }
         baseline = top - tall;
         top -= tall * f.spacing * 5.0 / 3.0;
         p.widths.push_back(w);
+        p.talls.push_back(tall);
         p.baselines.push_back(baseline);
         widest = std::max(widest, w);
     }
@@ -473,12 +526,15 @@ Placed place(const QString& raw, const MTextForm& f)
 MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& f)
 {
     const Placed p = place(raw, f);
+    const Read& read = p.read;
+    const std::vector<Cell>& cells = read.cells;
     const int col = std::clamp(f.attachment - 1, 0, 8) % 3, row = std::clamp(f.attachment - 1, 0, 8) / 3;
     const double ax = p.boxWidth * col / 2.0, ay = row == 0 ? 0 : (row == 1 ? -p.tall / 2 : -p.tall);
     MTextLayout out;
-    auto piece = [&](const QString& text, double x, double y, double w, const Form& form) {
+    out.runs.reserve(p.lines.size());
+    auto piece = [&](qsizetype from, qsizetype to, double x, double y, double w, const Form& form) {
         TextLine l;
-        l.text = text;
+        l.text = read.letters(from, to).toString();
         l.ref = insertion;
         l.rotation = f.rotation;
         l.x0 = x - ax;
@@ -499,55 +555,53 @@ MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextF
         out.rules.push_back({at(x0, y0), at(x1, y1), colour});
     };
     for (size_t i = 0; i < p.lines.size(); ++i) {
-        const Paragraph& line = p.lines[i];
-        const double base = p.baselines[i];
-        double tall = 0;
-        for (const Cell& c : line)
-            tall = std::max(tall, c.tall);
+        const Line& line = p.lines[i];
+        const double base = p.baselines[i], tall = p.talls[i];
         double x = (p.boxWidth - p.widths[i]) * col / 2.0;
-        if (line.empty() || (line.size() == 1 && line[0].kind == Cell::Word && line[0].text.isEmpty())) {
+        if (line.empty() || (line.last == line.first + 1 && cells[line.first].kind == Cell::Word
+                             && cells[line.first].from == cells[line.first].to)) {
             Form plain;
             plain.h = f.height;
-            piece(QString(), x, base, 0, line.empty() ? plain : line[0].form);
+            piece(0, 0, x, base, 0, line.empty() ? plain : read.forms[size_t(cells[line.first].form)]);
             continue;
         }
-        for (size_t k = 0; k < line.size();) {
-            const Cell& c = line[k];
-            const double lift = c.form.align == 0 ? 0 : (tall - c.tall) * (c.form.align == 1 ? 0.5 : 1);
+        for (size_t k = line.first; k < line.last;) {
+            const Cell& c = cells[k];
+            const Form& form = read.forms[size_t(c.form)];
+            const double lift = form.align == 0 ? 0 : (tall - c.tall) * (form.align == 1 ? 0.5 : 1);
             if (c.kind == Cell::Stack) {
-                const double k1 = c.form.h * c.form.widthFactor;
-                const double a = textUnits(c.text) * k1, b = textUnits(c.lower) * k1;
-                if (c.stacking == QLatin1Char('#')) {
-                    piece(c.text, x, base + lift + c.form.h, a, c.form);
-                    piece(c.lower, x + a, base + lift, b, c.form);
+                const double k1 = form.h * form.widthFactor;
+                const double a = textUnits(read.letters(c.from, c.to)) * k1, b = textUnits(read.letters(c.to, c.end)) * k1;
+                if (c.stacking == u'#') {
+                    piece(c.from, c.to, x, base + lift + form.h, a, form);
+                    piece(c.to, c.end, x + a, base + lift, b, form);
                     const double d = std::min(c.w, c.tall) / 2;
-                    rule(x + a - d, base + lift + c.form.h - d, x + a + d, base + lift + c.form.h + d, c.form.colour);
+                    rule(x + a - d, base + lift + form.h - d, x + a + d, base + lift + form.h + d, form.colour);
                 } else {
-                    piece(c.text, x + (c.w - a) / 2, base + lift + c.tall - c.form.h, a, c.form);
-                    piece(c.lower, x + (c.w - b) / 2, base + lift, b, c.form);
-                    if (c.stacking == QLatin1Char('/'))
-                        rule(x, base + lift + c.tall / 2, x + c.w, base + lift + c.tall / 2, c.form.colour);
+                    piece(c.from, c.to, x + (c.w - a) / 2, base + lift + c.tall - form.h, a, form);
+                    piece(c.to, c.end, x + (c.w - b) / 2, base + lift, b, form);
+                    if (c.stacking == u'/')
+                        rule(x, base + lift + c.tall / 2, x + c.w, base + lift + c.tall / 2, form.colour);
                 }
                 x += c.w;
                 ++k;
                 continue;
             }
             // a run: the cells that follow in the same form, spaces among them
-            QString text;
             double w = 0;
             size_t j = k;
-            for (; j < line.size() && line[j].kind != Cell::Stack && line[j].form == c.form; ++j) {
-                text += line[j].text;
-                w += line[j].w;
-            }
-            piece(text, x, base + lift, w, c.form);
-            const double gap = c.form.h / 5;
-            if (c.form.strokes & 1)
-                rule(x, base + lift - gap, x + w, base + lift - gap, c.form.colour);
-            if (c.form.strokes & 2)
-                rule(x, base + lift + c.form.h + gap, x + w, base + lift + c.form.h + gap, c.form.colour);
-            if (c.form.strokes & 4)
-                rule(x, base + lift + c.form.h / 2, x + w, base + lift + c.form.h / 2, c.form.colour);
+            for (; j < line.last && cells[j].kind != Cell::Stack
+                   && (cells[j].form == c.form || read.forms[size_t(cells[j].form)] == form);
+                 ++j)
+                w += cells[j].w;
+            piece(c.from, cells[j - 1].to, x, base + lift, w, form);
+            const double gap = form.h / 5;
+            if (form.strokes & 1)
+                rule(x, base + lift - gap, x + w, base + lift - gap, form.colour);
+            if (form.strokes & 2)
+                rule(x, base + lift + form.h + gap, x + w, base + lift + form.h + gap, form.colour);
+            if (form.strokes & 4)
+                rule(x, base + lift + form.h / 2, x + w, base + lift + form.h / 2, form.colour);
             x += w;
             k = j;
         }
