@@ -2,7 +2,8 @@
 // entities (and ezdxf's read and write of the same file, when python3 has
 // it), select-all with a layer filter, a small window-polygon selection;
 // the open of drawings as another program writes them, with the memory each
-// entity holds, beside a reader that keeps nothing (dxflib, when present).
+// entity holds, beside a reader that keeps nothing (dxflib, when present);
+// the open of a sheet of notes beside that of the same strings as texts.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
@@ -164,6 +165,23 @@ void BM_OpenForeignSheet(benchmark::State& state)
 }
 BENCHMARK(BM_OpenForeignSheet)
     ->ArgsProduct({{200000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A sheet of notes as a file holds them (args: how many; the same strings
+// as single-line texts 0, as multi-line notes wrapped onto three or four
+// lines 1), each measured as the open measures it.
+void BM_OpenNotes(benchmark::State& state)
+{
+    static QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("notes-%1-%2.dxf").arg(state.range(0)).arg(state.range(1)));
+    if (!QFile::exists(path))
+        writeDxf(*kelvor::bench::noteSheet(int(state.range(0)), true, state.range(1) == 0), path);
+    measureOpen(state, path, double(state.range(0)), "entity");
+}
+BENCHMARK(BM_OpenNotes)
+    ->Args({kEntities / 2, 0})
+    ->Args({kEntities / 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

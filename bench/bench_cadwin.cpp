@@ -3,7 +3,8 @@
 // pans at full extents and at street scale, a crossing over the whole
 // drawing with MOVE on what it caught, and MOVE, ROTATE and U of the whole
 // drawing typed at the window beside the same on the host alone; what an
-// open holds in memory for each entity.
+// open holds in memory for each entity; the first paint of sheets of
+// notes, English and Chinese.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
@@ -92,6 +93,31 @@ void BM_FirstPaintNotes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstPaintNotes)->Unit(benchmark::kMillisecond);
+
+// A sheet of notes alone (args: how many; English 0, Chinese 1), each
+// wrapped onto three or four lines as its first paint lays it out.
+void BM_FirstPaintNoteSheet(benchmark::State& state)
+{
+    const std::unique_ptr<Document> notes = kelvor::bench::noteSheet(int(state.range(0)), state.range(1) == 1);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        DrawingScene warm;
+        warm.setDocument(notes.get());
+        paint(warm, extentsView(warm), image);
+    }
+    for (auto _ : state) {
+        DrawingScene scene;
+        scene.setDocument(notes.get());
+        paint(scene, extentsView(scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FirstPaintNoteSheet)
+    ->Args({kEntities / 8, 1})
+    ->Args({kEntities / 4, 1})
+    ->Args({kEntities / 2, 0})
+    ->Args({kEntities / 2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A sheet of as many entities as a file holds them: a quarter each lines,
 // solid hatches, hatches in ANSI31 (named, as the pattern's lines are

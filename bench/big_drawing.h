@@ -64,6 +64,35 @@ inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
     }
 }
 
+// A sheet of notes alone, spread as the big drawing's entities are: each
+// 2.5 high in a box 30 wide, where it wraps onto three or four lines, in
+// Chinese (chinese) or in English of about the same length; as single-line
+// texts of the same strings (asTexts), which nothing wraps.
+inline std::unique_ptr<cad::Document> noteSheet(int count, bool chinese, bool asTexts = false)
+{
+    using namespace kelvor::cad;
+    auto d = std::make_unique<cad::Document>();
+    Block& ms = d->ModelSpace();
+    unsigned seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000000) / 1000.0;
+    };
+    for (int i = 0; i < count; ++i) {
+        const double x = 534000 + rnd(), y = 2551000 + rnd();
+        const QString note = chinese
+            ? QStringLiteral("J%1号宗地界址点经外业实测，内业平差计算检查无误，面积%2.5平方米").arg(i).arg(i % 700)
+            : QStringLiteral("Parcel J%1 marks surveyed, adjusted and checked, area %2.5 sq m").arg(i).arg(i % 700);
+        if (asTexts) {
+            ms.AddText(note, {x, y, 0}, 2.5);
+        } else {
+            Entity* e = ms.AddMText({x, y, 0}, 30, note);
+            e->setHeight(2.5);
+        }
+    }
+    return d;
+}
+
 inline std::unique_ptr<cad::Document> bigDrawing(DrawingOptions options)
 {
     auto d = std::make_unique<cad::Document>();
