@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #ifdef KELVOR_BENCH_DXFLIB
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -184,6 +186,50 @@ BENCHMARK(BM_OpenNotes)
     ->Args({kEntities / 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Open and save of the ezdxf-written sheet (arg: its entities), and ezdxf's
+// readfile and saveas of the same file, timed by the CPU python spends
+// (bench/open_save_ratio.sh prints the one over the other).
+void BM_OpenSaveForeignSheet(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, QStringLiteral("sheet"), int(state.range(0)));
+    if (path.isEmpty())
+        return;
+    const QString out = files().dir.filePath(QStringLiteral("foreign-saved.dxf"));
+    kelvor::bench::resetPeakRss();
+    const double baseKb = kelvor::bench::statusKb("VmRSS:");
+    for (auto _ : state) {
+        auto d = readDxf(path);
+        writeDxf(*d, out);
+    }
+    state.counters["peak_extra_MB"] = (kelvor::bench::statusKb("VmHWM:") - baseKb) / 1024.0;
+}
+BENCHMARK(BM_OpenSaveForeignSheet)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_EzdxfOpenSaveForeignSheet(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, QStringLiteral("sheet"), int(state.range(0)));
+    if (path.isEmpty())
+        return;
+    const QString script = QStringLiteral("import sys, ezdxf\nezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])\n");
+    const QString out = files().dir.filePath(QStringLiteral("foreign-ezdxf.dxf"));
+    const auto childCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    for (auto _ : state) {
+        const double before = childCpu();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, out});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            state.SkipWithError("python3 with ezdxf not available");
+            return;
+        }
+        state.SetIterationTime(childCpu() - before);
+    }
+}
+BENCHMARK(BM_EzdxfOpenSaveForeignSheet)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_OpenForeignHatches(benchmark::State& state)
 {

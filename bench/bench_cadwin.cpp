@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <deque>
+#include <map>
 
 using namespace kelvor;
 using namespace kelvor::cad;
@@ -236,6 +237,47 @@ void BM_OpenBytesPerEntity(benchmark::State& state)
     state.counters["bytes_per_entity"] = bytes / kEntities;
 }
 BENCHMARK(BM_OpenBytesPerEntity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A sheet of many layers, each in a true colour, a line on each (the
+// layers' count the argument): its open, and its first paint, which should
+// grow as the drawing does.
+const QByteArray& manyLayers(int layers)
+{
+    static std::map<int, QByteArray> made;
+    auto it = made.find(layers);
+    if (it == made.end())
+        it = made.emplace(layers, kelvor::bench::manyLayersDxf(layers)).first;
+    return it->second;
+}
+
+void BM_ManyLayersOpen(benchmark::State& state)
+{
+    const QByteArray& dxf = manyLayers(int(state.range(0)));
+    kelvor::bench::resetPeakRss();
+    const double before = kelvor::bench::statusKb("VmHWM:");
+    for (auto _ : state) {
+        std::unique_ptr<Document> d = readDxfBytes(dxf);
+        benchmark::DoNotOptimize(d->ModelSpace().Count());
+    }
+    state.counters["peak_MB"] = (kelvor::bench::statusKb("VmHWM:") - before) / 1024.0;
+}
+BENCHMARK(BM_ManyLayersOpen)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ManyLayersFirstPaint(benchmark::State& state)
+{
+    std::unique_ptr<Document> d = readDxfBytes(manyLayers(int(state.range(0))));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    kelvor::bench::resetPeakRss();
+    const double before = kelvor::bench::statusKb("VmHWM:");
+    for (auto _ : state) {
+        DrawingScene scene;
+        scene.setDocument(d.get());
+        paint(scene, extentsView(scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["peak_MB"] = (kelvor::bench::statusKb("VmHWM:") - before) / 1024.0;
+}
+BENCHMARK(BM_ManyLayersFirstPaint)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintExtents(benchmark::State& state)
 {

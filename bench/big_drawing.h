@@ -100,4 +100,48 @@ inline std::unique_ptr<cad::Document> bigDrawing(DrawingOptions options)
     return d;
 }
 
+// A sheet of many layers as a file holds it: `layers` layers, each in a
+// true colour of its own (420) beside its colour index, and one line on
+// each, spread as the big drawing's entities are.
+inline QByteArray manyLayersDxf(int layers)
+{
+    QByteArray dxf;
+    auto put = [&dxf](int code, const QByteArray& value) {
+        dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+    };
+    put(0, "SECTION");
+    put(2, "TABLES");
+    put(0, "TABLE");
+    put(2, "LAYER");
+    put(70, QByteArray::number(layers));
+    for (int i = 0; i < layers; ++i) {
+        put(0, "LAYER");
+        put(2, "L" + QByteArray::number(i));
+        put(70, "0");
+        put(62, QByteArray::number(1 + i % 254));
+        put(420, QByteArray::number((i * 2654435761u) & 0xffffff));
+        put(6, "CONTINUOUS");
+    }
+    put(0, "ENDTAB");
+    put(0, "ENDSEC");
+    put(0, "SECTION");
+    put(2, "ENTITIES");
+    unsigned seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000000) / 1000.0; // 0 .. 10000 m
+    };
+    auto num = [](double v) { return QByteArray::number(v, 'f', 3); };
+    for (int i = 0; i < layers; ++i) {
+        const double x = 534000 + rnd(), y = 2551000 + rnd();
+        put(0, "LINE");
+        put(8, "L" + QByteArray::number(i));
+        for (auto [c, v] : {std::pair{10, x}, {20, y}, {11, x + 5}, {21, y + 3}})
+            put(c, num(v));
+    }
+    put(0, "ENDSEC");
+    put(0, "EOF");
+    return dxf;
+}
+
 } // namespace kelvor::bench
