@@ -9,6 +9,7 @@
 #include "cad/host/cmd_commands.h"
 #include "cad/model/geom_snap.h"
 
+#include "foreign_drawing.h"
 #include "process_memory.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ using namespace kelvor::cad;
 namespace {
 
 using kelvor::bench::bigDrawing;
+using kelvor::bench::foreignDrawing;
 using kelvor::bench::kEntities;
 
 // KELVOR_BENCH_DXF names a drawing kept between runs (written when it is
@@ -110,40 +112,22 @@ void BM_EzdxfReadWrite(benchmark::State& state)
 }
 BENCHMARK(BM_EzdxfReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Drawings as ezdxf writes them (ezdxf_drawing.py beside this file; python3
-// with ezdxf), made once into KELVOR_BENCH_FOREIGN (a folder kept between
-// runs) or a folder of this run.
-QString foreignDrawing(benchmark::State& state, const QString& kind, int count)
-{
-    static QTemporaryDir scratch;
-    const QString kept = qEnvironmentVariable("KELVOR_BENCH_FOREIGN");
-    const QDir dir(kept.isEmpty() ? scratch.path() : kept);
-    const QString path = dir.filePath(QStringLiteral("%1-%2.dxf").arg(kind).arg(count));
-    if (QFile::exists(path))
-        return path;
-    dir.mkpath(QStringLiteral("."));
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(KELVOR_BENCH_DIR "/ezdxf_drawing.py"), kind, QString::number(count), path + ".part"});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0 || !QFile::rename(path + ".part", path)) {
-        state.SkipWithError("python3 with ezdxf could not write the drawing");
-        return {};
-    }
-    return path;
-}
-
 // One open of the drawing; bytes_per_<unit> is what the drawing holds once
-// open, peak_per_<unit> the most the open needed on the way.
+// open, peak_per_<unit> the most the open needed on the way; user_s and
+// sys_s the process's CPU in user space and in the kernel for it.
 void measureOpen(benchmark::State& state, const QString& path, double units, const char* unit)
 {
     double held = 0, peak = 0;
+    kelvor::bench::CpuTimes cpu;
     for (auto _ : state) {
         state.PauseTiming();
         kelvor::bench::resetPeakRss();
         const double before = kelvor::bench::statusKb("VmRSS:");
+        const kelvor::bench::CpuTimes start = kelvor::bench::cpuTimes();
         state.ResumeTiming();
         auto d = readDxf(path);
         state.PauseTiming();
+        cpu = kelvor::bench::cpuTimes() - start;
         peak = (kelvor::bench::statusKb("VmHWM:") - before) * 1024;
         kelvor::bench::resetPeakRss();
         held = (kelvor::bench::statusKb("VmRSS:") - before) * 1024;
@@ -154,6 +138,8 @@ void measureOpen(benchmark::State& state, const QString& path, double units, con
     state.counters[std::string("bytes_per_") + unit] = held / units;
     state.counters[std::string("peak_per_") + unit] = peak / units;
     state.counters["file_MB"] = double(QFile(path).size()) / 1048576.0;
+    state.counters["user_s"] = cpu.user;
+    state.counters["sys_s"] = cpu.system;
 }
 
 // Lines, closed polylines and texts with extended data: args entities,
@@ -239,14 +225,20 @@ void BM_OpenForeignHatches(benchmark::State& state)
 }
 BENCHMARK(BM_OpenForeignHatches)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 2,000 splines of arg control points each.
+// The same million control points and more as splines of a thousand, of
+// a quarter and of four thousand: args splines, control points each.
+void splineSheets(benchmark::internal::Benchmark* b)
+{
+    b->Args({2000, 1000})->Args({1000, 1000})->Args({4000, 250})->Args({250, 4000});
+}
+
 void BM_OpenForeignSplines(benchmark::State& state)
 {
-    const QString path = foreignDrawing(state, QStringLiteral("splines"), int(state.range(0)));
+    const QString path = foreignDrawing(state, kelvor::bench::splineSheet(int(state.range(0))), int(state.range(1)));
     if (!path.isEmpty())
-        measureOpen(state, path, 2000.0 * double(state.range(0)), "control_point");
+        measureOpen(state, path, double(state.range(0)) * double(state.range(1)), "control_point");
 }
-BENCHMARK(BM_OpenForeignSplines)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenForeignSplines)->Apply(splineSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef KELVOR_BENCH_DXFLIB
 // dxflib reading the same sheet into a creation interface that keeps nothing:
@@ -271,6 +263,24 @@ BENCHMARK(BM_DxflibReadForeignSheet)
     ->ArgsProduct({{200000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// And the sheets of splines, as BM_OpenForeignSplines reads them.
+void BM_DxflibReadForeignSplines(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, kelvor::bench::splineSheet(int(state.range(0))), int(state.range(1)));
+    if (path.isEmpty())
+        return;
+    const std::string name = QFile::encodeName(path).toStdString();
+    for (auto _ : state) {
+        DL_CreationAdapter nothing;
+        DL_Dxf dxf;
+        if (!dxf.in(name, &nothing)) {
+            state.SkipWithError("dxflib could not read the drawing");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DxflibReadForeignSplines)->Apply(splineSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 // The first window selection after opening: the index is built inside.

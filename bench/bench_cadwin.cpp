@@ -4,7 +4,8 @@
 // drawing with MOVE on what it caught, and MOVE, ROTATE and U of the whole
 // drawing typed at the window beside the same on the host alone; what an
 // open holds in memory for each entity; the first paint of sheets of
-// notes, English and Chinese.
+// notes, English and Chinese; a sheet of long splines painted beside its
+// open.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
@@ -14,6 +15,7 @@
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
 #include "platform/scripted.h"
+#include "foreign_drawing.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -278,6 +280,63 @@ void BM_ManyLayersFirstPaint(benchmark::State& state)
     state.counters["peak_MB"] = (kelvor::bench::statusKb("VmHWM:") - before) / 1024.0;
 }
 BENCHMARK(BM_ManyLayersFirstPaint)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The sheet of 2,000 splines of 1,000 control points each that bench_cad
+// opens (ezdxf_drawing.py), opened and painted at its extents (arg 0), or
+// painted so, untimed, and then at a tenth of its width about its middle
+// (arg 1). Beside the paint's CPU stand its open's (open_cpu_s) and the
+// paint's as a part of it (vs_open); the peaks are above the process
+// before the open: the open's (open_peak_MB) and the paint's (peak_MB),
+// its drawing held included, and the paint's own (paint_extra_MB).
+// KELVOR_BENCH_PICTURE names a folder the pictures are saved into.
+void BM_SplineSheetPaint(benchmark::State& state)
+{
+    const QString path = kelvor::bench::foreignDrawing(state, kelvor::bench::splineSheet(2000), 1000);
+    if (path.isEmpty())
+        return;
+    const bool zoom = state.range(0) == 1;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::black); // its pages are the process's before the open
+    double openCpu = 0, openPeak = 0, peak = 0, extra = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double base = kelvor::bench::statusKb("VmRSS:");
+        const double cpu0 = kelvor::bench::threadCpuSeconds();
+        std::unique_ptr<Document> d = readDxf(path);
+        openCpu = kelvor::bench::threadCpuSeconds() - cpu0;
+        openPeak = kelvor::bench::statusKb("VmHWM:") - base;
+        auto scene = std::make_unique<DrawingScene>();
+        scene->setDocument(d.get());
+        ViewTransform v;
+        if (zoom) {
+            v = extentsView(*scene);
+            paint(*scene, v, image);
+            v.scale *= 10;
+        }
+        kelvor::bench::resetPeakRss();
+        const double before = kelvor::bench::statusKb("VmRSS:");
+        state.ResumeTiming();
+        if (!zoom)
+            v = extentsView(*scene); // the extents are the first paint's to find
+        paint(*scene, v, image);
+        state.PauseTiming();
+        peak = kelvor::bench::statusKb("VmHWM:") - base;
+        extra = kelvor::bench::statusKb("VmHWM:") - before;
+        if (const QString dir = qEnvironmentVariable("KELVOR_BENCH_PICTURE"); !dir.isEmpty())
+            image.save(QDir(dir).filePath(zoom ? QStringLiteral("splines_zoom.png") : QStringLiteral("splines_extents.png")));
+        scene.reset();
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["open_cpu_s"] = openCpu;
+    state.counters["vs_open"] =
+        benchmark::Counter(openCpu, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["open_peak_MB"] = openPeak / 1024;
+    state.counters["peak_MB"] = peak / 1024;
+    state.counters["paint_extra_MB"] = extra / 1024;
+}
+BENCHMARK(BM_SplineSheetPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RepaintExtents(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #   sheet-cn  the same, the texts in Chinese
 #   hatches   ANSI31 hatches of a rectangle
 #   splines   2,000 cubic splines of COUNT control points each
+#   splines-N N such splines
 import io
 import random
 import sys
@@ -72,7 +73,8 @@ def spline(i, handle, points):
 
 
 with open(out, "w", encoding="gbk", newline="\r\n") as f:
-    n = 2000 if kind == "splines" else count
+    splines = kind == "splines" or kind.startswith("splines-")
+    n = (int(kind[len("splines-"):]) if kind != "splines" else 2000) if splines else count
     last = seed + n
     f.write(head.replace(f"$HANDSEED\n  5\n{seed:X}\n", f"$HANDSEED\n  5\n{last:X}\n"))
     for i in range(n):

@@ -8,6 +8,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <time.h>
+#endif
 
 namespace kelvor::bench {
 
@@ -33,6 +37,34 @@ inline void resetPeakRss()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// The process's CPU so far, in seconds: in user space and in the kernel
+// for it (a heap given back and faulted in again shows as the second).
+struct CpuTimes {
+    double user = 0, system = 0;
+    CpuTimes operator-(const CpuTimes& o) const { return {user - o.user, system - o.system}; }
+};
+inline CpuTimes cpuTimes()
+{
+#if defined(__linux__)
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) == 0)
+        return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+                double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
+#endif
+    return {};
+}
+
+// This thread's CPU so far, in seconds, as Google Benchmark counts a row's.
+inline double threadCpuSeconds()
+{
+#if defined(__linux__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+#endif
+    return 0;
 }
 
 } // namespace kelvor::bench
