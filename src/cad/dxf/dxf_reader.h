@@ -150,7 +150,6 @@ private:
         bool marked = false; // given its subclass markers
         QString layer = QStringLiteral("0"), linetype; // none given: ByLayer
         int color = ColorByLayer;
-        KeptGroups body;
         size_t xstart = 0; // where its extended data starts
     };
     KeptCommon keptCommon();
@@ -181,6 +180,10 @@ private:
     std::vector<Entity*> pendingNames_;
     std::vector<QString> xdataApps_; // in the order read, each once in a row
     PackedXData::Packer xdata_;
+    // A kept entity's groups on their way to being packed: one list for all,
+    // as a spline's list of a thousand points given back and taken again
+    // for each would have the heap shrink and grow with every one.
+    KeptGroups keptBody_;
     std::map<QString, quint64> recordHandles_;
     std::map<QString, KeptGroups> recordGroups_; // block record groups after the name
     std::vector<std::pair<QString, quint64>> styleRefs_; // linetype, text style handle of its elements

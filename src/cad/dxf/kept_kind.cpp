@@ -9,11 +9,12 @@
 namespace kelvor::cad::reading {
 
 // What a kept entity's groups give the host (its handle, place, layer,
-// linetype and colour, whether records follow it) and the rest of them as
-// read, up to its extended data.
+// linetype and colour, whether records follow it); the rest of them as
+// read, up to its extended data, into keptBody_.
 Reader::KeptCommon Reader::keptCommon()
 {
     KeptCommon out;
+    keptBody_.clear();
     out.xstart = g_.size();
     for (size_t i = 0; i < g_.size(); ++i)
         if (g_[i].code >= 1000) {
@@ -61,7 +62,7 @@ Reader::KeptCommon Reader::keptCommon()
             default: break;
             }
         }
-        out.body.push_back({q.code, keep(q)});
+        keptBody_.push_back({q.code, keep(q)});
     }
     if (out.color < 0 || out.color > 256)
         out.color = ColorByLayer;
@@ -77,7 +78,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     PackedXData x = xdataFrom(g_, c.xstart);
     const QByteArray type = keep(start, true);
     if (header_.preR13)
-        dxf::foldElevation(type, c.body);
+        dxf::foldElevation(type, keptBody_);
     Block& owner = (c.paper && target.isModelSpace()) ? doc_->PaperSpace() : target;
     Entity* e = owner.create(EntityKind::Foreign, freeHandle(c.handle));
     keepHandle(e, c.handle, c.handleEmpty);
@@ -86,7 +87,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     raw_.setColor(e, c.color, c.visible);
     auto& d = e->data();
     raw_.setKeptType(e, type);
-    d.rareMut().foreignBody = std::move(c.body);
+    d.rareMut().foreignBody = keptBody_;
     d.rareMut().foreignSubclassed = c.marked;
     d.rareMut().appGroups = std::move(app);
     if (c.follows || type == "POLYLINE")
