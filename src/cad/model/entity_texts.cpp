@@ -84,11 +84,21 @@ Shape mtextShape(const Entity& e)
     return out;
 }
 
+// The box of its outline, taken straight from its layout.
 Box mtextEntityBox(const Entity& e)
 {
+    const MTextLayout l = mtextLayout(e.data());
     Box b;
-    for (const Chain& c : mtextShape(e))
-        for (const Pt2& q : c.pts)
+    for (const TextLine& run : l.runs)
+        if (!run.text.isEmpty())
+            for (const Pt2& q : run.corners())
+                b.add(q.x, q.y);
+    for (const MTextLayout::Rule& r : l.rules) {
+        b.add(r.a.x, r.a.y);
+        b.add(r.b.x, r.b.y);
+    }
+    if (!b.valid())
+        for (const Pt2& q : l.box.corners())
             b.add(q.x, q.y);
     return b;
 }
