@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -363,6 +364,105 @@ TEST(DxfHostile, AHandleSeedOfAnySizeOpensEveryEntityByItsHandle)
             EXPECT_EQ(d->HandleToObject(QString::number(h, 16).toUpper())->handleValue(), quint64(h));
         EXPECT_GE(d->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0})->handleValue(), quint64(0x20 + 300));
     }
+}
+
+// The handles a saved drawing gives its records (5, and 105 of a
+// dimension style) and its $HANDSEED.
+struct SavedHandles {
+    std::vector<quint64> handles;
+    quint64 seed = 0;
+};
+SavedHandles savedHandles(const QByteArray& dxf)
+{
+    SavedHandles out;
+    const QList<QByteArray> lines = dxf.split('\n');
+    bool seedNext = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        const QByteArray value = lines[i + 1].trimmed();
+        if (seedNext && code == 5)
+            out.seed = value.toULongLong(nullptr, 16);
+        else if (code == 5 || code == 105)
+            out.handles.push_back(value.toULongLong(nullptr, 16));
+        seedNext = code == 9 && value == "$HANDSEED";
+    }
+    return out;
+}
+
+QByteArray linesUnder(const QByteArray& seed, std::initializer_list<QByteArray> handles)
+{
+    QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$HANDSEED"}, {5, seed}, {0, "ENDSEC"}, {0, "SECTION"},
+                                  {2, "ENTITIES"}});
+    for (const QByteArray& h : handles)
+        bytes += dxfGroups({{0, "LINE"}, {5, h}, {8, "0"}, {11, "1.0"}});
+    return bytes + dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+// Handles are 64 bits in a file: a seed with no room above it is lowered to
+// just above the handles in use, and said; handles in use with no room above
+// them refuse the drawing naming the bound. A save and five copies of
+// everything never give two objects one handle, nor a seed below its own.
+TEST(DxfHostile, HandlesNearTheLastLeaveRoomOrRefuseTheDrawing)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"the last seed", linesUnder("FFFFFFFFFFFFFFFF", {"30", "31"}), false},
+        {"a seed just short of the last", linesUnder("FFFFFFFFFFFFFFF0", {"30", "31"}), false},
+        {"the last handle in use", linesUnder("32", {"30", "FFFFFFFFFFFFFFFF"}), true},
+        {"a handle in use just short of the last", linesUnder("32", {"30", "FFFFFFFFFFFFFF00"}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        std::unique_ptr<Document> doc;
+        try {
+            doc = readDxfBytes(c.bytes, &app, QStringLiteral("f.dxf"));
+        } catch (const UnreadableDrawing& e) {
+            EXPECT_TRUE(c.refused) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QLatin1String("FFFFFFFFFFFFFFFF"))) << e.description().toStdString();
+            continue;
+        }
+        ASSERT_FALSE(c.refused);
+        EXPECT_TRUE(app.transcript().contains(QStringLiteral("已改为 32"))) << app.transcript().toStdString();
+        for (int round = 0; round < 5; ++round)
+            for (Entity* e : doc->ModelSpace().entities())
+                e->Copy();
+        ASSERT_EQ(doc->ModelSpace().Count(), 2 * 32);
+        for (const QByteArray& saved : {dxfBytes(*doc), dxfBytes(*readDxfBytes(dxfBytes(*doc)))}) {
+            SavedHandles h = savedHandles(saved);
+            std::sort(h.handles.begin(), h.handles.end());
+            EXPECT_EQ(std::adjacent_find(h.handles.begin(), h.handles.end()), h.handles.end()) << "two objects, one handle";
+            ASSERT_FALSE(h.handles.empty());
+            EXPECT_GT(h.seed, h.handles.back());
+            EXPECT_LT(h.handles.back(), quint64(0x1000));
+        }
+    }
+}
+
+// A drawing near the last handle gives new ones until none is left, then
+// refuses the next new entity: no handle wraps round to one in use.
+TEST(DxfHostile, NoNewHandleWrapsPastTheLast)
+{
+    Document doc;
+    Entity* line = doc.ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    doc.reserveHandle(Document::LastHandle - 3);
+    std::vector<quint64> given;
+    bool refused = false;
+    try {
+        for (int i = 0; i < 5; ++i)
+            given.push_back(line->Copy()->handleValue());
+    } catch (const DrawingLimit& e) {
+        refused = true;
+        EXPECT_TRUE(e.description().contains(QLatin1String("FFFFFFFFFFFFFFFF"))) << e.description().toStdString();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(given, (std::vector<quint64>{Document::LastHandle - 2, Document::LastHandle - 1}));
+    EXPECT_EQ(doc.ModelSpace().Count(), 3);
+    doc.reserveHandle(Document::LastHandle);
+    EXPECT_THROW(doc.newHandle(), DrawingLimit);
 }
 
 TEST(DxfHostile, WhatIsNoRegularFileIsRefusedUnopened)

@@ -359,13 +359,19 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         }
     }
     keepUnheldPointers();
-    doc_->settleHandseed(header_.seed);
+    const Document::Handseed seed = doc_->settleHandseed(header_.seed);
+    if (seed == Document::Handseed::NoRoom)
+        throw UnreadableDrawing(QStringLiteral("图形的句柄已近上限 FFFFFFFFFFFFFFFF，无法给新对象句柄"));
     for (Entity* e : mended_)
         doc_->assignHandle(e, doc_->newHandle());
     doc_->markSaved();
     if (const QString other = texts_.codec().otherUsed(); !other.isEmpty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")
                                     .arg(name_, texts_.codec().declaredName(), other));
+    if (seed == Document::Handseed::Lowered && encodingNoteTo_)
+        encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：句柄种子 %2 已近上限 FFFFFFFFFFFFFFFF，已改为 %3")
+                                              .arg(name_, QString::number(header_.seed, 16).toUpper(),
+                                                   QString::number(doc_->handseed(), 16).toUpper()));
     if (!mended_.empty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1：已修复 %2 个重复句柄").arg(name_).arg(mended_.size()));
     if (!nameless_.empty() && encodingNoteTo_) {
@@ -398,14 +404,27 @@ QString unreadableDrawingText(const QString& path, const QString& reason)
     return QStringLiteral("无法读取图形文件:%1（%2）").arg(path, reason);
 }
 
+// A bound of the program's reached while reading refuses the drawing, saying which.
+template <class F>
+static std::unique_ptr<Document> withinLimits(F read)
+{
+    try {
+        return read();
+    } catch (const DrawingLimit& e) {
+        throw UnreadableDrawing(e.description());
+    }
+}
+
 std::unique_ptr<Document> readDxfBytes(const QByteArray& bytes, DocumentHost* app, const QString& name)
 {
-    if (isBinaryDxf(bytes)) {
-        const QByteArray ascii = asciiFromBinaryDxf(bytes);
-        return Reader(ascii, name, app).run(app);
-    }
-    Reader r(bytes, name, app);
-    return r.run(app);
+    return withinLimits([&] {
+        if (isBinaryDxf(bytes)) {
+            const QByteArray ascii = asciiFromBinaryDxf(bytes);
+            return Reader(ascii, name, app).run(app);
+        }
+        Reader r(bytes, name, app);
+        return r.run(app);
+    });
 }
 
 std::unique_ptr<Document> readDxf(const QString& path, DocumentHost* app, DocumentHost* encodingNoteTo)
@@ -446,15 +465,18 @@ std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, Do
     };
     std::unique_ptr<Document> doc;
     try {
-        if (isBinaryDxf(bytes)) {
-            const QByteArray ascii = asciiFromBinaryDxf(bytes);
-            doc = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
-            before.digest = digestOf(bytes);
-        } else {
+        doc = withinLimits([&] {
+            if (isBinaryDxf(bytes)) {
+                const QByteArray ascii = asciiFromBinaryDxf(bytes);
+                std::unique_ptr<Document> d = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
+                before.digest = digestOf(bytes);
+                return d;
+            }
             Reader r(bytes, QFileInfo(path).fileName(), noteTo, mapped.mapped());
-            doc = r.run(app);
+            std::unique_ptr<Document> d = r.run(app);
             before.digest = r.digest();
-        }
+            return d;
+        });
         before.digested = before.known();
     } catch (const RunError&) {
         refuseIfChanged(); // what the reader made of the change says nothing

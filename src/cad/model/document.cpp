@@ -432,11 +432,17 @@ Entity* Document::HandleToObject(const QString& handle) const
 
 void Document::reserveHandle(quint64 h)
 {
+    // the last handle taken leaves the seed on it: newHandle then refuses
     if (h >= handseed_)
-        handseed_ = h + 1;
+        handseed_ = h < LastHandle ? h + 1 : LastHandle;
 }
 
-void Document::settleHandseed(quint64 fileSeed)
+void Document::noHandleLeft()
+{
+    throw DrawingLimit(QStringLiteral("图形的句柄已用到上限 FFFFFFFFFFFFFFFF，不能再添加对象"));
+}
+
+Document::Handseed Document::settleHandseed(quint64 fileSeed)
 {
     quint64 top = 0;
     auto see = [&](quint64 h) { top = std::max(top, h); };
@@ -466,7 +472,16 @@ void Document::settleHandseed(quint64 fileSeed)
     }
     for (const auto& g : groups_) see(g->handle);
     see(kept_.top);
+    constexpr quint64 roomFrom = LastHandle - HandleRoom; // a seed above it leaves too little
+    if (top >= roomFrom) {
+        reserveHandle(top);
+        return Handseed::NoRoom;
+    }
     handseed_ = std::max(fileSeed, top + 1);
+    if (handseed_ <= roomFrom)
+        return Handseed::AsRead;
+    handseed_ = top + 1;
+    return Handseed::Lowered;
 }
 
 QString Document::Name() const

@@ -132,12 +132,26 @@ public:
     void Close();
     bool isClosed() const { return closed_; }
 
-    // Handles and bookkeeping for the model and the file formats.
-    quint64 newHandle() { return handseed_++; }
+    // Handles and bookkeeping for the model and the file formats. A file
+    // holds a handle in 64 bits: the seed never wraps, and a handle past
+    // the last fails with a DrawingLimit, the drawing unchanged.
+    static constexpr quint64 LastHandle = ~quint64(0);
+    quint64 newHandle()
+    {
+        if (handseed_ >= LastHandle) [[unlikely]]
+            noHandleLeft();
+        return handseed_++;
+    }
     quint64 handseed() const { return handseed_; }
     void reserveHandle(quint64 h);
-    // After reading a file: the seed just above every handle in use (or the file's own, when higher).
-    void settleHandseed(quint64 fileSeed);
+    // After reading a file: the seed just above every handle in use, or the
+    // file's own when higher. A drawing keeps room for more new handles
+    // than any drawing makes (HandleRoom): a file's seed that leaves less
+    // is Lowered to just above the handles in use; handles in use that
+    // leave less are NoRoom (the drawing cannot take a new object).
+    static constexpr quint64 HandleRoom = quint64(1) << 32;
+    enum class Handseed { AsRead, Lowered, NoRoom };
+    Handseed settleHandseed(quint64 fileSeed);
     void registerEntity(Entity* e);
     void reserveEntities(size_t count) { byHandle_.reserve(count); }
     void assignHandle(Entity* e, quint64 handle); // the file reader keeps the file's handles
@@ -291,6 +305,7 @@ private:
     };
     const NewEntity& newEntity();
     NewEntity newEntity_;
+    [[noreturn]] static void noHandleLeft();
     quint64 sequence_ = 0;
     int regens_ = 0;
     int updates_ = 0;

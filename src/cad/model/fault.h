@@ -19,6 +19,17 @@ constexpr int NullInput = -2145320928;        // Enter where a value was wanted
 constexpr int Keyword = -2145320929;          // a keyword answered a point or number question
 } // namespace fail
 
+// A bound of what the program holds reached (a handle past the last, more
+// names than it keeps): the drawing call fails saying which, and a drawing
+// being read is refused with that reason.
+class DrawingLimit : public RunError {
+public:
+    explicit DrawingLimit(const QString& which)
+        : RunError(err::Overflow, which)
+    {
+    }
+};
+
 // Fails a drawing call: raises RunError with the number.
 [[noreturn]] void fault(int number, const QString& what);
 
