@@ -234,6 +234,55 @@ TEST(FolderBatch, VisitTouchesOnlyTheDrawingItOpened)
     }
 }
 
+// Names go with their drawing: a batch of drawings that each take half the
+// names the program holds (lowered here) opens every one, and a drawing of
+// more names than it holds is named with that bound.
+TEST(FolderBatch, DrawingsOfManyNamesEachOpenInTurn)
+{
+    test::CadHost host;
+    constexpr int kHalf = 60;
+    struct Restore {
+        ~Restore() { cad::EntityName::setLimitForTest(4194304); }
+    } restore;
+    const auto drawing = [&](const char* path, int names, int first) {
+        QByteArray bytes = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}});
+        for (int i = first; i < first + names; ++i)
+            bytes += test::dxfGroups({{0, "LINE"}, {8, "L" + QByteArray::number(i)}, {11, "1.0"}});
+        touch(host.home.path(u(path)), bytes + test::dxfGroups({{0, "ENDSEC"}, {0, "EOF"}}));
+    };
+    // a first drawing closed in a small pool gives back what earlier ones left
+    cad::EntityName::setLimitForTest(cad::EntityName::held() + 2 * kHalf);
+    drawing("d:\\n\\f0.dxf", 1, -1);
+    ASSERT_EQ(visitDrawing(host.app, u("d:\\n\\f0.dxf"), [](cad::Document&) { return VisitEnd::Close; }), Visited::Done);
+    const quint32 limit = cad::EntityName::held() + 2 * kHalf;
+    cad::EntityName::setLimitForTest(limit);
+    const struct {
+        const char* path;
+        int names;
+        Visited visited;
+    } cases[] = {
+        {"d:\\n\\f1.dxf", kHalf, Visited::Done},         {"d:\\n\\f2.dxf", kHalf, Visited::Done},
+        {"d:\\n\\f3.dxf", kHalf, Visited::Done},         {"d:\\n\\f4.dxf", kHalf, Visited::Done},
+        {"d:\\n\\f5.dxf", kHalf, Visited::Done},         {"d:\\n\\over.dxf", 2 * kHalf + 1, Visited::NotOpened},
+        {"d:\\n\\after.dxf", 2 * kHalf - 10, Visited::Done},
+    };
+    int first = 0;
+    for (const auto& c : cases) {
+        drawing(c.path, c.names, first);
+        first += c.names;
+    }
+    for (const auto& c : cases) {
+        host.app.clearRecords();
+        const Visited visited = visitDrawing(host.app, u(c.path), [](cad::Document&) { return VisitEnd::Save; });
+        EXPECT_EQ(visited, c.visited) << c.path << ": " << host.app.transcript().toStdString();
+        if (c.visited == Visited::NotOpened) {
+            EXPECT_TRUE(host.app.transcript().contains(u("无法打开图形文件: ") + u(c.path) + u("（"))
+                        && host.app.transcript().contains(QString::number(limit)))
+                << "the bound named: " << host.app.transcript().toStdString();
+        }
+    }
+}
+
 // The closing message counts what went wrong instead of the success text.
 TEST(FolderBatch, ClosingTextCountsDrawingsNotOpenedOrSaved)
 {

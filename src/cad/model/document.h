@@ -306,6 +306,8 @@ private:
     const NewEntity& newEntity();
     NewEntity newEntity_;
     [[noreturn]] static void noHandleLeft();
+    // The names no open drawing holds given back, when enough came.
+    static void giveBackNames();
     quint64 sequence_ = 0;
     int regens_ = 0;
     int updates_ = 0;

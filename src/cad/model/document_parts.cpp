@@ -8,7 +8,50 @@
 #include "cad/model/spatial_index.h"
 #include "cad/model/undo.h"
 
+#include <mutex>
+
 namespace kelvor::cad {
+
+namespace {
+
+// The drawings alive: the names their entities hold stay.
+struct Drawings {
+    std::mutex mutex;
+    std::vector<Document*> all;
+};
+
+Drawings& drawings()
+{
+    static Drawings* d = new Drawings; // outlives every static drawing
+    return *d;
+}
+
+} // namespace
+
+void Document::giveBackNames()
+{
+    if (!EntityName::giveBackDue())
+        return;
+    std::lock_guard lock(drawings().mutex);
+    std::vector<bool> held(EntityName::span());
+    const auto mark = [&](EntityName n) {
+        if (n.id < held.size())
+            held[n.id] = true;
+    };
+    for (const Document* d : drawings().all) {
+        if (d->closed_)
+            continue;
+        const auto entity = [&](quint64, const Entity* e) {
+            mark(e->layer_);
+            mark(e->linetype_);
+            mark(e->data().placed().style.name());
+        };
+        d->byHandle_.forEach(entity);
+        d->unlisted_.forEach(entity);
+        d->history_->forEachState([&](const EntityState& s) { mark(s.data.placed().style.name()); });
+    }
+    EntityName::keepOnly(held);
+}
 
 Document::Document(DocumentHost* host)
     : host_(host)
@@ -35,9 +78,19 @@ Document::Document(DocumentHost* host)
         vars_[QLatin1String(k)] = v;
     ensureStandardTables();
     markSaved();
+    std::lock_guard lock(drawings().mutex);
+    drawings().all.push_back(this);
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    {
+        std::lock_guard lock(drawings().mutex);
+        std::erase(drawings().all, this);
+    }
+    if (!closed_)
+        giveBackNames();
+}
 
 cad::Layouts& Document::Layouts()
 {
@@ -71,6 +124,7 @@ void Document::Close()
     history_->clear();
     if (host_)
         host_->closeDocument(this);
+    giveBackNames();
 }
 
 } // namespace kelvor::cad

@@ -3,6 +3,7 @@
 #include "cad/model/entity_pool.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -14,16 +15,19 @@ namespace kelvor::cad {
 
 namespace {
 
-// Every name entities hold, never given back: a name's text stays where it
-// is once added, so a number read by one thread names the same text in
-// every other without a lock.
+// Every name the open drawings' entities hold. A name's text stays where it
+// is while any drawing holds it, so a number read by one thread names the
+// same text in every other without a lock; a name no open drawing holds is
+// given back when a drawing goes (EntityName::giveBack), its number to be
+// used again. The chunks stay: a number a closed drawing's entity still
+// holds reads some name, never freed memory.
 class NamePool {
 public:
     NamePool()
     {
-        add(QStringLiteral("0"));
-        add(QStringLiteral("ByLayer"));
-        add(QStringLiteral("Standard"));
+        for (const char* name : {"0", "ByLayer", "Standard", ""})
+            add(QString::fromLatin1(name));
+        pinned_ = live_;
     }
     quint32 id(const QString& name)
     {
@@ -36,24 +40,80 @@ public:
     {
         return chunks_[id / Chunk].load(std::memory_order_acquire)[id % Chunk];
     }
+    quint32 generation() const { return generation_.load(std::memory_order_relaxed); }
+    // Whether names came since the last giving back, enough to be worth a
+    // walk over the open drawings: a few thousand, or any once the pool is
+    // half full. Names no drawing holds are then never more than a few
+    // thousand short of what a drawing may take.
+    bool giveBackDue()
+    {
+        std::lock_guard lock(mutex_);
+        return added_ > 0 && (added_ >= limit_ / 1024 || live_ >= limit_ / 2);
+    }
+    quint32 span()
+    {
+        std::lock_guard lock(mutex_);
+        return next_;
+    }
+    void keepOnly(const std::vector<bool>& held)
+    {
+        std::lock_guard lock(mutex_);
+        for (quint32 id = pinned_; id < next_; ++id) {
+            QString& slot = chunks_[id / Chunk].load(std::memory_order_relaxed)[id % Chunk];
+            if ((id < held.size() && held[id]) || slot.isNull())
+                continue;
+            ids_.remove(slot);
+            slot = QString();
+            free_.push_back(id);
+            --live_;
+        }
+        if (size_t(ids_.size()) * 4 < size_t(ids_.capacity()))
+            ids_.squeeze();
+        added_ = 0;
+        generation_.fetch_add(1, std::memory_order_relaxed);
+    }
+    quint32 live()
+    {
+        std::lock_guard lock(mutex_);
+        return live_;
+    }
+    void setLimit(quint32 n)
+    {
+        std::lock_guard lock(mutex_);
+        limit_ = std::min(n, Chunk * Chunks);
+    }
 
 private:
     static constexpr quint32 Chunk = 4096, Chunks = 1024;
     quint32 add(const QString& name)
     {
-        const quint32 id = count_;
-        if (id / Chunk >= Chunks)
-            fault(err::Overflow, QStringLiteral("a drawing names more layers, linetypes and text styles than the program holds"));
-        if (id % Chunk == 0)
-            chunks_[id / Chunk].store(new QString[Chunk], std::memory_order_release);
-        chunks_[id / Chunk].load(std::memory_order_relaxed)[id % Chunk] = name;
+        if (live_ >= limit_)
+            throw DrawingLimit(QStringLiteral("图层、线型和文字样式名称超出上限：所有打开的图形合计最多 %1 个").arg(limit_));
+        quint32 id = next_;
+        if (!free_.empty()) {
+            id = free_.back();
+            free_.pop_back();
+        } else {
+            if (id % Chunk == 0)
+                chunks_[id / Chunk].store(new QString[Chunk], std::memory_order_release);
+            ++next_;
+        }
+        // an empty name is pinned, so a null slot is a free one
+        chunks_[id / Chunk].load(std::memory_order_relaxed)[id % Chunk] = name.isNull() ? QStringLiteral("") : name;
         ids_.insert(name, id);
-        ++count_;
+        ++live_;
+        ++added_;
         return id;
     }
     std::mutex mutex_;
     QHash<QString, quint32> ids_;
-    quint32 count_ = 0;
+    std::vector<quint32> free_;
+    quint32 next_ = 0;      // numbers ever used
+    quint32 live_ = 0;      // names held now
+    quint32 pinned_ = 0;    // the first names, never given back
+    quint32 added_ = 0;     // names added since the last giving back
+    quint32 limit_ = Chunk * Chunks;
+    std::atomic<quint32> generation_{0}; // of the givings back
     std::array<std::atomic<QString*>, Chunks> chunks_{};
 };
 
@@ -67,17 +127,24 @@ NamePool& namePool()
 
 EntityName EntityName::of(const QString& name)
 {
-    // an entity after another mostly names the same layer and linetype
+    // an entity after another mostly names the same layer and linetype; the
+    // numbers seen go when names are given back
     struct Seen {
         QString name;
         quint32 id = ~quint32(0);
     };
     thread_local std::array<Seen, 4> seen;
     thread_local unsigned next = 0;
+    thread_local quint32 generation = 0;
+    NamePool& pool = namePool();
+    if (const quint32 now = pool.generation(); now != generation) [[unlikely]] {
+        seen.fill({});
+        generation = now;
+    }
     for (const Seen& s : seen)
         if (s.id != ~quint32(0) && s.name == name)
             return {s.id};
-    const quint32 id = namePool().id(name);
+    const quint32 id = pool.id(name);
     seen[next++ % seen.size()] = {name, id};
     return {id};
 }
@@ -85,6 +152,31 @@ EntityName EntityName::of(const QString& name)
 const QString& EntityName::text() const
 {
     return namePool().text(id);
+}
+
+bool EntityName::giveBackDue()
+{
+    return namePool().giveBackDue();
+}
+
+quint32 EntityName::span()
+{
+    return namePool().span();
+}
+
+void EntityName::keepOnly(const std::vector<bool>& held)
+{
+    namePool().keepOnly(held);
+}
+
+quint32 EntityName::held()
+{
+    return namePool().live();
+}
+
+void EntityName::setLimitForTest(quint32 names)
+{
+    namePool().setLimit(names);
 }
 
 void needFinite(std::initializer_list<double> values)

@@ -54,13 +54,26 @@ struct KeptInPlace {
 };
 
 // A layer's or a linetype's name as an entity holds it: a number standing
-// for the name, each name kept once for the whole program (a drawing has
-// few names; an entity then holds four bytes, not a string).
+// for the name, each name kept once for the whole program while some open
+// drawing holds it (a drawing has few names; an entity then holds four
+// bytes, not a string). More names at once than the program holds fail
+// with a DrawingLimit.
 struct EntityName {
-    quint32 id = 0; // 0 "0", 1 "ByLayer", 2 "Standard"
+    quint32 id = 0; // 0 "0", 1 "ByLayer", 2 "Standard", 3 ""
     static EntityName of(const QString& name);
     const QString& text() const;
     friend bool operator==(EntityName, EntityName) = default;
+
+    // Giving back the names no open drawing holds, as a drawing goes:
+    // whether enough names came since the last time to be worth a walk over
+    // the open drawings; the numbers in use stand below span(); every name
+    // `held` does not mark by its number is given back.
+    static bool giveBackDue();
+    static quint32 span();
+    static void keepOnly(const std::vector<bool>& held);
+    // Names held now, and the most held at once (4,194,304), which a test lowers.
+    static quint32 held();
+    static void setLimitForTest(quint32 names);
 };
 
 // A text's style name, spelt as read or set, held as the id of that
@@ -79,6 +92,7 @@ struct StyleId {
     }
     const QString& text() const { return id.text(); }
     operator const QString&() const { return text(); }
+    EntityName name() const { return id; }
     friend bool operator==(StyleId, StyleId) = default;
 
 private:

@@ -93,6 +93,24 @@ struct UndoHistory::Step {
     size_t bytes = 0; // as memory() counts them
 };
 
+void UndoHistory::forEachState(const std::function<void(const EntityState&)>& f) const
+{
+    const auto inStep = [&](const Step& step) {
+        for (const Record& r : step.records)
+            if (const EntityStates* s = r.states()) {
+                f(s->before);
+                if (s->after)
+                    f(*s->after);
+            }
+    };
+    for (const auto& step : done_)
+        inStep(*step);
+    for (const auto& step : undone_)
+        inStep(*step);
+    if (open_)
+        inStep(*open_);
+}
+
 namespace {
 
 size_t stateBytes(const EntityState& s)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +90,8 @@ public:
     int redo();
     // A point inside the open step that rollback() returns to (a command's
     // own "undo last edit").
+    // Each entity state the history keeps.
+    void forEachState(const std::function<void(const EntityState&)>& f) const;
     size_t mark();
     void rollback(size_t mark);
     void clear();
