@@ -78,6 +78,21 @@ TEST(DxfText, BytesThatAreNoTextOfTheEncodingFailNamingTheLine)
     }
 }
 
+// A header met after entities changes how the next ones read: the same
+// bytes naming a layer before and after it name two layers.
+TEST(DxfText, ALayerNameAfterACodePageReadsInIt)
+{
+    const QByteArray line = dxfGroups({{0, "LINE"}, {8, "\xB2\xCB"}, {11, "1.0"}});
+    const QByteArray bytes = dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}}) + line
+        + dxfGroups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}, {0, "ENDSEC"},
+                     {0, "SECTION"}, {2, "ENTITIES"}})
+        + line + dxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
+    const auto d = readDxfBytes(bytes);
+    ASSERT_EQ(d->ModelSpace().Count(), 2);
+    EXPECT_EQ(d->ModelSpace().Item(0)->Layer(), QStringLiteral("菜"));
+    EXPECT_EQ(d->ModelSpace().Item(1)->Layer(), QStringLiteral("²Ë"));
+}
+
 // Saved as AC1015 in GBK: what GBK lacks travels as an escape, never as "?".
 TEST(DxfText, CharactersGbkLacksAreSavedAsEscapes)
 {

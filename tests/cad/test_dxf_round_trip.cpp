@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <iostream>
@@ -252,6 +253,21 @@ TEST(DxfRoundTrip, AnAngleIsSavedAsTyped)
     const std::vector<std::string> typed = entityAngles(test::readBytes(input));
     ASSERT_FALSE(typed.empty());
     EXPECT_EQ(entityAngles(dxfBytes(*readDxf(input))), typed);
+}
+
+// A -0 bulge is a value the file gave, kept bit for bit even where it is a
+// polyline's only value past its coordinates, and by its copy.
+TEST(DxfRoundTrip, ANegativeZeroBulgeAloneIsKept)
+{
+    const QByteArray bytes = test::dxfGroups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {100, "AcDbEntity"},
+                                              {8, "0"}, {100, "AcDbPolyline"}, {90, "2"}, {70, "0"}, {10, "0.0"},
+                                              {20, "0.0"}, {42, "-0.0"}, {10, "1.0"}, {20, "1.0"}, {0, "ENDSEC"},
+                                              {0, "EOF"}});
+    const std::unique_ptr<Document> doc = readDxfBytes(bytes);
+    ASSERT_EQ(doc->ModelSpace().Count(), 1);
+    Entity* e = doc->ModelSpace().Item(0);
+    EXPECT_TRUE(std::signbit(e->GetBulge(0)));
+    EXPECT_TRUE(std::signbit(e->Copy()->GetBulge(0)));
 }
 
 // The groups of its VERTEX records in the save, one list for each.

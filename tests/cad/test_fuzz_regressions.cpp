@@ -27,6 +27,7 @@ TEST(DxfReaderRegressions, RefusesOrRoundTrips)
         bool refused;
         const char* layer; // a layer the drawing must hold when read
         int line = 8;      // the line a refusal names
+        double reach = 0;  // where a hatch's box ends: no loop comes after a bad count
     } cases[] = {
         // Bytes that are no GBK character came back as "?" on saving, an
         // invalid name: the saved drawing could not be opened again.
@@ -55,6 +56,9 @@ TEST(DxfReaderRegressions, RefusesOrRoundTrips)
         // A hatch's count of boundary paths beyond any int was converted
         // regardless when the hatch was measured.
         {"dxf_hatch_count_huge.dxf", false, "0"},
+        // A count of a path's sources beyond any int was read as some int,
+        // and the paths after it read on: the first path alone stands.
+        {"dxf_hatch_source_count_huge.dxf", false, "0", 8, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -72,6 +76,12 @@ TEST(DxfReaderRegressions, RefusesOrRoundTrips)
             continue;
         }
         ASSERT_FALSE(c.refused);
+        if (c.reach != 0) {
+            ASSERT_GE(doc->ModelSpace().Count(), 1);
+            const Box box = doc->ModelSpace().Item(0)->box();
+            EXPECT_TRUE(box.valid());
+            EXPECT_EQ(box.maxX, c.reach);
+        }
         EXPECT_TRUE(layerNames(*doc).contains(QString::fromUtf8(c.layer))) << layerNames(*doc).join(',').toStdString();
         std::unique_ptr<Document> again = readDxfBytes(dxfBytes(*doc), &app);
         EXPECT_EQ(layerNames(*again), layerNames(*doc));

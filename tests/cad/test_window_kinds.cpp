@@ -324,13 +324,13 @@ TEST_F(KindPictures, TextsAsEzdxfDrawsThem)
 }
 
 // A plot leaves off the layers not to plot and Defpoints, which the
-// screen shows.
+// screen shows, even when Defpoints is marked to plot.
 TEST_F(KindPictures, PlotsAsTheCadProgramPrints)
 {
     const struct {
         const char* name;
         const char* shown; // the picture of it on screen
-    } cases[] = {{"plot_layers", "plot_whole"}};
+    } cases[] = {{"plot_layers", "plot_whole"}, {"plot_defpoints", "plot_whole"}};
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
         const QImage ours = plottedHere(file(name, ".dxf"));
