@@ -513,3 +513,24 @@ TEST(CadWindow, ALargeCrossingGoesToTheCommandWholeAndIsCountedOnce)
     EXPECT_TRUE(history.contains(QStringLiteral("已放弃：MOVE"))) << history.toStdString();
     EXPECT_FALSE(history.contains(QStringLiteral("(handent"))) << history.toStdString();
 }
+
+// A box around nothing at an editing command's selection: "找到 0 个", and
+// the command ends there, CHANGE as MOVE does.
+TEST(CadWindow, AnEditingCommandGivenNothingEndsAtItsSelection)
+{
+    for (const char* command : {"MOVE", "CHANGE"}) {
+        ThreeLines h;
+        h.person.then([&] {
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, h.screen(30, 35));
+            QTest::mouseClick(h.win.view(), Qt::LeftButton, {}, h.screen(38, 38));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        const QString history = h.win.commandHistory()->toPlainText();
+        EXPECT_EQ(h.person.asked.size(), 1u) << command << "\n" << history.toStdString();
+        EXPECT_TRUE(history.contains(QStringLiteral("找到 0 个"))) << command << "\n" << history.toStdString();
+        EXPECT_FALSE(history.contains(QStringLiteral("*取消*"))) << command << "\n" << history.toStdString();
+        EXPECT_TRUE(history.endsWith(QStringLiteral("命令: "))) << command << "\n" << history.toStdString();
+    }
+}

@@ -174,6 +174,8 @@ void changeCommand(CommandInput& in)
 {
     Document& doc = in.document();
     const std::vector<Entity*> chosen = selectObjects(in);
+    if (chosen.empty())
+        return;
     const QString mode = ask(in, Question::keyword(QStringLiteral("指定修改点或 [特性(P)]:"), {}).whole()).text;
     if (isEnter(mode) || matchKeyword(mode, {QStringLiteral("Properties")}).isEmpty())
         return; // change points are not offered here
