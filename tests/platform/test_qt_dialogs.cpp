@@ -448,3 +448,75 @@ TEST(QtDialogs, APathTypedByDriveOpensItsFolderOrChoosesItsFile)
         }
     }
 }
+
+// The size column is headed as a Chinese desktop heads it, whatever Qt's
+// own translation calls it.
+TEST(QtDialogs, TheSizeColumnIsHeadedAsADesktopHeadsIt)
+{
+    ASSERT_TRUE(installChineseTranslations());
+    QTemporaryDir dir;
+    QFileDialog dialog(nullptr, QStringLiteral("打开"), dir.path());
+    dressFileDialog(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("大小"));
+}
+
+// Above a drive is the list of the program's drives, by the up button or
+// by a "/" typed as a place, never the machine's folders: the dialog shows
+// the drives root, named as the drives, and goes no higher.
+TEST(QtDialogs, AboveADriveIsTheListOfDrives)
+{
+    test::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("c:\\"))));
+    ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("d:\\maps"))));
+    const QString drives = QDir(paths::current().drivesRoot).absolutePath();
+    const auto up = [](QFileDialog* d) {
+        if (auto* b = d->findChild<QAbstractButton*>(QStringLiteral("toParentButton")))
+            b->click();
+    };
+    const auto typed = [](QFileDialog* d, const QString& text) {
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(text);
+            static_cast<QDialog*>(d)->accept(); // as the 打开 button does
+        }
+    };
+    const struct {
+        const char* name;
+        QString start;
+        std::function<void(QFileDialog*)> act;
+    } cases[] = {
+        {"up at D:\\", QStringLiteral("d:\\"), up},
+        {"up twice", QStringLiteral("d:\\maps"), [&](QFileDialog* d) { up(d); QTest::qWait(50); up(d); QTest::qWait(50); up(d); }},
+        {"/ typed", QStringLiteral("d:\\maps"), [&](QFileDialog* d) { typed(d, QStringLiteral("/")); }},
+        {"up at the drives", QStringLiteral("d:\\"), [&](QFileDialog* d) { up(d); QTest::qWait(50); up(d); }},
+    };
+    QtUi ui;
+    for (const auto& c : cases) {
+        QString place;
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            c.act(d);
+            auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            for (int i = 0; i < 200 && (d->directory().absolutePath() != drives || !view
+                                        || view->model()->rowCount(view->rootIndex()) < 2); ++i)
+                QTest::qWait(10);
+            place = d->directory().absolutePath();
+            for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r)
+                listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            d->reject();
+        });
+        const ModalLimit limit(c.name);
+        FileDialogRequest r;
+        r.initDir = c.start;
+        r.filter = QStringLiteral("所有文件(*.*)|*.*");
+        ui.openFiles(r);
+        listed.sort();
+        EXPECT_EQ(place, drives) << c.name;
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\")})) << c.name;
+    }
+}

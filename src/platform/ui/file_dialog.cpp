@@ -53,19 +53,53 @@ QString startDir(const FileDialogRequest& r)
 
 namespace {
 
-// The file model's size, type and date columns as a Chinese desktop shows
-// them, whatever the machine's locale (the model itself follows it).
+QString drivesRoot()
+{
+    return QFileInfo(paths::current().drivesRoot).absoluteFilePath();
+}
+
+// A drive's folder: one lower-case letter in the drives root.
+bool isDrive(const QFileInfo& info)
+{
+    return info.isDir() && info.fileName().size() == 1 && info.fileName()[0].isLower()
+           && info.absolutePath() == drivesRoot();
+}
+
+// The machine's folders above the drives (its root, "My Computer" as Qt
+// names none, the program's home): where a drive's parent would lead.
+bool aboveDrives(const QString& path)
+{
+    const QString root = drivesRoot();
+    if (path.isEmpty())
+        return true;
+    const QString dir = QFileInfo(path).absoluteFilePath();
+    return dir != root && root.startsWith(dir.endsWith(u'/') ? dir : dir + u'/');
+}
+
+// The file model's names, size, type and date columns as a Chinese desktop
+// shows them, whatever the machine's locale (the model itself follows it):
+// a drive's folder by its drive ("D:\").
 class ChineseColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     enum Column { Name, Size, Type, Modified };
 
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        // Qt's own Chinese heads it 体积
+        if (section == Size && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("大小");
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || index.column() == Name || !files)
+        if (role != Qt::DisplayRole || !files)
             return QIdentityProxyModel::data(index, role);
         const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == Name)
+            return isDrive(info) ? QVariant(paths::shown(info.absoluteFilePath())) : QIdentityProxyModel::data(index, role);
         const QLocale chinese(QLocale::Chinese, QLocale::China);
         switch (index.column()) {
         case Size: // whole kilobytes, rounded up, as the desktop counts them
@@ -150,6 +184,16 @@ void dressFileDialog(QFileDialog& dialog)
         nameAsPathService(lookIn->model(), lookIn);
     if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
         nameAsPathService(sidebar->model(), nullptr);
+    // above a drive is the list of drives (the up button, a "/" typed): the
+    // machine's folders there are none of the person's
+    if (auto* files = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(
+            files, &QFileSystemModel::rootPathChanged, &dialog,
+            [&dialog](const QString& path) {
+                if (aboveDrives(path))
+                    dialog.setDirectory(drivesRoot());
+            },
+            Qt::QueuedConnection);
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view)
         return;

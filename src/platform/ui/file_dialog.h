@@ -11,7 +11,9 @@ namespace kelvor {
 // extension) and wide enough for them. Its place (查找范围) and the places
 // beside the list name folders as the path service does ("D:\maps"), and
 // the folders above a drive's are left out of the place's list. The places
-// beside the list are the program's drives (C:\, D:\ ...) alone.
+// beside the list are the program's drives (C:\, D:\ ...) alone, and above
+// a drive is the list of drives (the drives root, its folders named by
+// their drives), never the machine's folders.
 void dressFileDialog(QFileDialog& dialog);
 
 // The program's one file dialog, for every window: dressed as above, and a
