@@ -10,7 +10,9 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using kelvor::test::bright;
 using kelvor::test::Host;
+using kelvor::test::litAlong;
 
 TEST(CadWindowGrowing, PlinesPiecesAreDrawnBeforeEnter)
 {
@@ -26,8 +28,8 @@ TEST(CadWindowGrowing, PlinesPiecesAreDrawnBeforeEnter)
         Host h;
         h.showing({0, 0}, {100, 100});
         const auto whiteAtMiddle = [&] {
-            const QPoint middle = h.win.view()->toScreen({50, 10, 0}).toPoint();
-            return (h.win.view()->grab().toImage().pixel(middle) & 0xffffff) == 0xffffff;
+            return litAlong(h.win.view()->grab().toImage(), h.win.view()->toScreen({10, 10, 0}),
+                            h.win.view()->toScreen({90, 10, 0}), bright);
         };
         bool drawnWhileAsked = false;
         h.person.type(QStringLiteral("10,10"))

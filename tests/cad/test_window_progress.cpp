@@ -19,6 +19,7 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::Host;
+using kelvor::test::litAlong;
 using kelvor::test::WorkWatch;
 
 namespace {
@@ -58,7 +59,10 @@ TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone
     h.showing({0, 0}, {200, 100});
     h.win.setProgressDelay(0);
     h.win.setProgressEvery(0); // shown at each line, however fast the build
-    const QPoint far = h.win.view()->toScreen({150, 80, 0}).toPoint();
+    const QPointF farFrom = h.win.view()->toScreen({150, 80, 0}), farTo = h.win.view()->toScreen({150.5, 80, 0});
+    const auto drawnFar = [&](const QImage& img) {
+        return litAlong(img, farFrom, farTo, [](QRgb p) { return (p & 0xffffff) != 0; });
+    };
     const QImage before = h.win.view()->grab().toImage();
     CommandRegistry toolbox;
     toolbox.add(QStringLiteral("Command37"), [](Context& ctx) {
@@ -76,8 +80,8 @@ TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone
     EXPECT_GT(watch.paintedWhileWorking, 0);
     EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << "gone when the command ended";
     // the frame held while it worked is let go: the lines drawn show
-    EXPECT_EQ(before.pixel(far), qRgb(0, 0, 0));
-    EXPECT_NE(h.win.view()->grab().toImage().pixel(far), qRgb(0, 0, 0));
+    EXPECT_FALSE(drawnFar(before));
+    EXPECT_TRUE(drawnFar(h.win.view()->grab().toImage()));
 }
 
 // A long check changes nothing the window is told of: where it lets

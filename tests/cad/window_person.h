@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -122,6 +124,31 @@ inline int litCount(const QImage& img, QRgb colour)
         for (int x = 0; x < img.width(); ++x)
             n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
     return n;
+}
+
+// Whether a pixel `lit` picks lies along the middle half of the segment a-b
+// (screen points), within a pixel either side: a piece drawn there is found
+// wherever the window's size (which follows the UI font) puts its pixels.
+inline bool litAlong(const QImage& img, QPointF a, QPointF b, const std::function<bool(QRgb)>& lit)
+{
+    const QPointF from = a + (b - a) / 4, to = a + (b - a) * 3 / 4;
+    const int steps = std::max(1, int(std::ceil(QLineF(from, to).length())));
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF at = from + (to - from) * i / steps;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p = (at + QPointF(dx, dy)).toPoint();
+                if (img.valid(p) && lit(img.pixel(p)))
+                    return true;
+            }
+    }
+    return false;
+}
+
+// A pixel brighter than the drawing's black ground.
+inline bool bright(QRgb p)
+{
+    return qGray(p) > 128;
 }
 
 // What the drawing's view shows while the events run: the progress panel's
