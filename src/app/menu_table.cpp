@@ -1,5 +1,7 @@
 #include "menu_table.h"
 
+#include <QRegularExpression>
+
 namespace kelvor::app {
 
 QString itemKey(const QString& name, int index)
@@ -10,6 +12,20 @@ QString itemKey(const QString& name, int index)
 QString MenuItem::key() const
 {
     return itemKey(name, index);
+}
+
+QString MenuItem::words() const
+{
+    static const QRegularExpression accessKey(QStringLiteral("\\(&[^&]\\)"));
+    const QString unmarked = QString(caption).remove(accessKey);
+    QString out;
+    for (qsizetype i = 0; i < unmarked.size(); ++i) {
+        if (unmarked[i] == u'&' && i + 1 < unmarked.size())
+            ++i; // "&F" is F, "&&" a lone "&"
+        out += unmarked[i];
+    }
+    static const QRegularExpression filler(QStringLiteral("\\.{2,}"));
+    return out.replace(filler, QStringLiteral(" ")).simplified();
 }
 
 namespace {

@@ -21,6 +21,10 @@ struct MenuItem {
     bool isSubmenu() const { return !children.isEmpty(); }
     // The registry key: "massboss", "filelist(1)".
     QString key() const;
+    // The caption as words outside the menu (a busy box, an undo's report):
+    // no access key ("(&S)", "&"), a filler of dots or blanks one blank
+    // ("合并平差文档.......[doc]" reads "合并平差文档 [doc]").
+    QString words() const;
 };
 
 // "name" or "name(index)".

@@ -71,11 +71,15 @@ const QList<ExtraItem>& extraItems()
 
 void registerPlaceholders(CommandRegistry& registry)
 {
-    for (const MenuItem* m : commandItems())
+    for (const MenuItem* m : commandItems()) {
         registry.addPlaceholder(m->key(), m->caption.isEmpty() ? m->key() : m->caption);
+        registry.setCaption(m->key(), m->words());
+    }
     registry.addPlaceholder(QStringLiteral("dx"), QStringLiteral("导线"));
-    for (const ExtraItem& e : extraItems())
+    for (const ExtraItem& e : extraItems()) {
         registry.addPlaceholder(e.key, e.caption.isEmpty() ? e.key : e.caption);
+        registry.setCaption(e.key, e.caption);
+    }
 }
 
 namespace {

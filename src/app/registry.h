@@ -18,7 +18,8 @@ struct ExtraItem {
 const QList<ExtraItem>& extraItems();
 
 // A placeholder for every item of every subsystem, so that each one runs
-// and says plainly that it is not available yet.
+// and says plainly that it is not available yet; and each item's caption,
+// the words it runs under.
 void registerPlaceholders(CommandRegistry& registry);
 // The shell's own commands: start-up/quit, the help and About items, the
 // output menu, and the launcher and quick-popup items that only pass on to

@@ -39,6 +39,12 @@ void CommandRegistry::addPlaceholder(const QString& item, const QString& caption
                            true, QString()};
 }
 
+QString CommandRegistry::caption(const QString& item) const
+{
+    const auto it = captions_.find(item);
+    return it == captions_.end() || it->second.isEmpty() ? item : it->second;
+}
+
 bool CommandRegistry::has(const QString& item) const
 {
     return entries_.count(item) != 0;
@@ -65,10 +71,10 @@ bool CommandRegistry::run(const QString& item, Context& ctx) const
         return false;
     struct Bracketed {
         Context& ctx;
-        const QString& item;
+        const QString item;
         Bracketed(Context& c, const QString& i) : ctx(c), item(i) { if (bracket_) bracket_(ctx, item, true); }
         ~Bracketed() { if (bracket_) bracket_(ctx, item, false); }
-    } bracketed(ctx, it->first);
+    } bracketed(ctx, caption(it->first));
     it->second.handler(ctx);
     return true;
 }

@@ -33,6 +33,11 @@ public:
     // Who registered the item's handler; "" for a placeholder or none.
     QString owner(const QString& item) const;
 
+    // The words the person reads for an item while it runs and after it (a
+    // busy box, an undo's report): its menu caption, else the item's name.
+    void setCaption(const QString& item, const QString& caption) { captions_[item] = caption; }
+    QString caption(const QString& item) const;
+
     bool has(const QString& item) const;
     bool isPlaceholder(const QString& item) const;
     QStringList items() const;
@@ -42,7 +47,7 @@ public:
     // Told as every command run through any registry starts (true) and
     // ends (false), nested runs too: the CAD host groups the drawing
     // changes of one command by it, so that one undo takes them all back
-    // and names the item it took back.
+    // and names the item it took back (by its caption).
     using Bracket = void (*)(Context& ctx, const QString& item, bool starting);
     static void setBracket(Bracket bracket) { bracket_ = bracket; }
 
@@ -53,6 +58,7 @@ private:
         QString owner;
     };
     std::map<QString, Entry> entries_;
+    std::map<QString, QString> captions_;
     QString owner_;
     static inline Bracket bracket_ = nullptr;
 };

@@ -432,3 +432,26 @@ TEST(Menu, CheckMarksFollowTheStateAfterEachCommand)
     bar->trigger();
     EXPECT_TRUE(bar->isChecked());
 }
+
+// A toolbox command runs under its menu caption as words (the CAD host's
+// busy box and U name it so), never under its item's internal name.
+TEST(Menu, AnItemRunsUnderItsCaptionAsWords)
+{
+    CommandRegistry registry;
+    app::registerAllCommands(registry);
+    const struct {
+        const char* item;
+        const char* words;
+    } cases[] = {
+        {"opendxfile", "打开成果文件"},
+        {"hebingworddoc", "合并平差文档 [doc]"},
+        {"zhuobiaozhuji", "坐标标注 [引线式]"},
+        {"add250200tk", "加250*200图框"},
+        {"Label2(0)", "文本文件合并"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(registry.caption(QString::fromUtf8(c.item)), QString::fromUtf8(c.words)) << c.item;
+    app::MenuItem marked;
+    marked.caption = QStringLiteral("参数设定(&S)..........[R&&D]");
+    EXPECT_EQ(marked.words(), QStringLiteral("参数设定 [R&D]"));
+}
