@@ -3,6 +3,7 @@
 // last command.
 #include "cad/cad.h"
 #include "cad/ui/command_help.h"
+#include "platform/commands.h"
 #include "platform/paths.h"
 #include "window_person.h"
 
@@ -497,5 +498,45 @@ TEST(CadWindow, AliasesAreTheUsualOnesUntilAnAcadPgpIsThere)
         }
         EXPECT_EQ(h.win.commandHistory()->toPlainText().contains(QStringLiteral("未知命令")), c.unknown)
             << c.name << "\n" << history;
+    }
+}
+
+// Work that was no command typed here, ending with lines of its own in the
+// history: the next command typed reads "命令: <name>" all the same.
+TEST(CadWindow, TheNextCommandAfterWorkFromElsewhereHasItsPrompt)
+{
+    const struct {
+        const char* name;
+        std::function<void(Host&)> work;
+    } cases[] = {
+        {"a toolbox command",
+         [](Host& h) {
+             CommandRegistry toolbox;
+             toolbox.add(QStringLiteral("add250200tk"), [](Context& ctx) {
+                 ctx.cad()->ActiveDocument().ModelSpace().AddLine({0, 0, 0}, {250, 200, 0});
+                 ctx.cad()->appendTranscript(QStringLiteral("\r\n图框已加。\r\n"));
+             });
+             ASSERT_TRUE(toolbox.run(QStringLiteral("add250200tk"), h.context));
+         }},
+        {"a DWG's name opened",
+         [](Host& h) {
+             h.doc().SaveAs(QStringLiteral("D:\\a.dxf"));
+             ASSERT_TRUE(h.win.closeDrawing());
+             h.home.answerOpen({QStringLiteral("D:\\a.dwg")});
+             h.win.openDrawing();
+             ASSERT_TRUE(h.win.commandHistory()->toPlainText().contains(QStringLiteral("已打开图形文件")));
+         }},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing({0, 0}, {100, 100});
+        c.work(h);
+        QApplication::processEvents();
+        h.person.type(QStringLiteral("10,10")).key(Qt::Key_Escape);
+        h.win.commandInput()->setText(QStringLiteral("PL"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        const QString history = h.win.commandHistory()->toPlainText();
+        EXPECT_TRUE(history.contains(QStringLiteral("\n命令: PL\n"))) << c.name << "\n" << history.toStdString();
+        EXPECT_TRUE(history.endsWith(QStringLiteral("\n命令: "))) << c.name << "\n" << history.toStdString();
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,53 @@ TEST(CadWindowProgress, ALongCommandThatChangesNothingShowsItsProgress)
     EXPECT_GT(watch.paintedWhileWorking, 0) << "painted when asked";
     EXPECT_EQ(h.win.view()->progressPanel(), nullptr) << "gone when the command ended";
     EXPECT_EQ(h.ms().Count(), 1);
+}
+
+// A toolbox command is named by its caption, in its busy box and in U's
+// report, and its box shows over the window it was given in.
+TEST(CadWindowProgress, AToolboxCommandIsShownByItsCaptionWhereItWasGiven)
+{
+    QMainWindow toolboxWindow;
+    toolboxWindow.resize(500, 300);
+    const struct {
+        const char* name;
+        QWidget* givenIn; // the drawing window when none
+    } cases[] = {
+        {"from the toolbox", &toolboxWindow},
+        {"from the drawing window", nullptr},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.showing({0, 0}, {200, 100});
+        h.win.setProgressDelay(0);
+        h.win.setProgressEvery(0);
+        QWidget* givenIn = c.givenIn ? c.givenIn : static_cast<QWidget*>(&h.win);
+        givenIn->show();
+        givenIn->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(givenIn)) << c.name;
+        CommandRegistry toolbox;
+        toolbox.setCaption(QStringLiteral("zhuobiaozhuji"), QStringLiteral("坐标标注 [引线式]"));
+        toolbox.add(QStringLiteral("zhuobiaozhuji"), [](Context& ctx) {
+            Block& ms = ctx.cad()->ActiveDocument().ModelSpace();
+            for (int i = 0; i < Rows::kLines; ++i)
+                ms.AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
+        });
+        WorkWatch watch(h.win);
+        ASSERT_TRUE(toolbox.run(QStringLiteral("zhuobiaozhuji"), h.context));
+        watch.timer.stop();
+
+        watch.shown.removeDuplicates();
+        EXPECT_EQ(watch.shown, QStringList{QStringLiteral("正在执行 坐标标注 [引线式] ……")}) << c.name;
+        EXPECT_EQ(watch.over, givenIn) << c.name;
+        EXPECT_EQ(h.win.busyBox(), nullptr) << c.name << ": gone when the command ended";
+        h.win.commandInput()->setText(QStringLiteral("U"));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        EXPECT_EQ(h.ms().Count(), 0) << c.name;
+        const QString history = h.win.commandHistory()->toPlainText();
+        EXPECT_TRUE(history.contains(QStringLiteral("已放弃：坐标标注 [引线式]"))) << c.name << "\n"
+                                                                               << history.toStdString();
+        toolboxWindow.hide();
+    }
 }
 
 TEST(CadWindowProgress, AToolboxCommandWhileTheWindowIsHiddenShowsNothing)

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -120,4 +121,65 @@ TEST(CadWindowTypeAhead, TypingReachesTheCommandLineAfterADrawingClosesAndOpens)
     postKeys(QApplication::focusWidget(), QStringLiteral("PLINE\r1,1\r2,2\r\r"));
     if (!waitFor([&] { return h.ms().Count() == 2; }, "the polyline typed after the drawing opened", 10000))
         ADD_FAILURE() << h.win.commandHistory()->toPlainText().toStdString();
+}
+
+// Keys typed while the drawing works show on the command line as typed: the
+// line being typed where it is typed, the lines ended before it beside the
+// prompt, until each runs.
+TEST(CadWindowTypeAhead, KeysTypedWhileItWorksShowOnTheCommandLine)
+{
+    Lines h;
+    WorkWatch watch(h.win);
+    constexpr int kLookAt = 20; // steps shown: the keys were read long before
+    int steps = 0;
+    QString ahead, typing;
+    watch.whileShown = [&] {
+        if (++steps == 1)
+            postKeys(h.win.commandInput(), QStringLiteral("PLINE\r1,1\r2"));
+        if (steps == kLookAt) {
+            ahead = h.win.typedAhead()->text();
+            typing = h.win.commandInput()->text();
+        }
+    };
+    // PLINE's next point, once the lines before it ran: "2" still being typed
+    QString typingThen, aheadThen;
+    QObject::connect(&h.win, &CadHostWindow::questionAsked, &h.win, [&] {
+        if (!h.win.promptLabel()->text().startsWith(QStringLiteral("指定下一个点")))
+            return;
+        typingThen = h.win.commandInput()->text();
+        aheadThen = h.win.typedAhead()->text();
+        postKeys(h.win.commandInput(), QStringLiteral("\x1b"));
+    });
+    h.win.commandInput()->setFocus();
+    postKeys(h.win.commandInput(), QStringLiteral("MOVE\rALL\r\r0,0\r-300,-300\r"));
+    if (!waitFor([&] { return !typingThen.isNull() && !h.win.asking() && h.history().endsWith(QStringLiteral("命令: ")); },
+                 "PLINE's next point"))
+        ADD_FAILURE() << h.history().toStdString();
+    EXPECT_GE(steps, kLookAt);
+    EXPECT_EQ(ahead, QStringLiteral("PLINE 1,1"));
+    EXPECT_EQ(typing, QStringLiteral("2"));
+    EXPECT_EQ(typingThen, QStringLiteral("2"));
+    EXPECT_EQ(aheadThen, QString()) << "each line gone from there as it ran";
+    EXPECT_EQ(h.movedBy(-300, -300), Lines::kLines);
+}
+
+// A Ctrl+S typed while MOVE works is kept in order with the keys: the
+// drawing is saved once it has moved, as with a pause before it.
+TEST(CadWindowTypeAhead, ACtrlSTypedWhileItWorksSavesInItsTurn)
+{
+    Lines h;
+    h.doc().SaveAs(QStringLiteral("D:\\a.dxf"));
+    WorkWatch watch(h.win);
+    bool typed = false;
+    watch.whileShown = [&] {
+        if (!std::exchange(typed, true))
+            QTest::keyClick(h.win.commandInput(), Qt::Key_S, Qt::ControlModifier);
+    };
+    h.win.commandInput()->setFocus();
+    postKeys(h.win.commandInput(), QStringLiteral("MOVE\rALL\r\r0,0\r-300,-300\r"));
+    waitFor([&] { return typed && !h.win.asking() && h.movedBy(-300, -300) == Lines::kLines && h.doc().Saved(); },
+            "the moved drawing saved", 10000);
+    EXPECT_EQ(h.movedBy(-300, -300), Lines::kLines);
+    EXPECT_TRUE(h.doc().Saved());
+    EXPECT_TRUE(h.history().contains(QStringLiteral("已保存"))) << h.history().toStdString();
 }

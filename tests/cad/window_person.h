@@ -151,19 +151,20 @@ inline bool bright(QRgb p)
     return qGray(p) > 128;
 }
 
-// What the drawing's view shows while the events run: the progress panel's
-// label each time it is up, and the view's paints meanwhile; `whileShown`
-// acts then too.
+// What the window shows while the events run: the busy box's label each
+// time it is up and the window it is over, and the view's paints meanwhile;
+// `whileShown` acts then too.
 struct WorkWatch : QObject {
     explicit WorkWatch(CadHostWindow& w)
         : win(w)
     {
         connect(&timer, &QTimer::timeout, this, [this] {
-            QWidget* panel = win.view()->progressPanel();
+            QWidget* panel = win.busyBox();
             if (!panel || !panel->isVisible())
                 return;
             if (auto* label = panel->findChild<QLabel*>())
                 shown << label->text();
+            over = panel->window();
             if (whileShown)
                 whileShown();
         });
@@ -179,6 +180,7 @@ struct WorkWatch : QObject {
     CadHostWindow& win;
     QTimer timer;
     QStringList shown;
+    QWidget* over = nullptr;
     int paintedWhileWorking = 0;
     std::function<void()> whileShown;
 };

@@ -135,6 +135,7 @@ void CommandController::escape()
     if (busy()) {
         // at once, not in its turn: what was typed ahead of it goes too
         typedAhead_.clear();
+        showAhead();
         cancelAhead_ = true;
         screen_.clearTyped();
         return;
@@ -156,12 +157,13 @@ void CommandController::enter(bool bySpace)
 {
     const QString raw = screen_.takeTyped();
     if (busy()) {
-        typedAhead_.push_back({raw, bySpace});
+        typedAhead_.push_back({raw, bySpace, {}});
+        showAhead();
         return;
     }
     if (!pending_ && !typedAhead_.empty()) {
         // typed while work went on, not yet run: those lines come first
-        typedAhead_.push_back({raw, bySpace});
+        typedAhead_.push_back({raw, bySpace, {}});
         ranCommand();
         return;
     }
@@ -173,12 +175,31 @@ void CommandController::enter(bool bySpace)
     answerTyped(raw);
 }
 
+void CommandController::shortcut(const QString& shown, std::function<void()> act)
+{
+    typedAhead_.push_back({shown, false, std::move(act)});
+    showAhead();
+}
+
+void CommandController::showAhead() const
+{
+    QStringList lines;
+    for (const TypedLine& line : typedAhead_)
+        lines << line.text;
+    screen_.typedAhead(lines);
+}
+
 void CommandController::playTypedAhead()
 {
     QString carried; // a string's words, the space bar between them
     while (!typedAhead_.empty() && pending_ && !pending_->answered) {
         const TypedLine line = typedAhead_.front();
         typedAhead_.pop_front();
+        showAhead();
+        if (line.shortcut) {
+            line.shortcut(); // as if pressed at the question
+            continue;
+        }
         if (line.bySpace && pending_->asking == Asking::String) {
             carried += line.text + QLatin1Char(' ');
             continue;
@@ -198,8 +219,14 @@ void CommandController::ranCommand()
     dropHeld();
     // what was typed after the command's last answer runs now, in order
     while (!typedAhead_.empty() && !running_ && !pending_) {
-        const QString text = typedAhead_.front().text.trimmed();
+        const TypedLine line = typedAhead_.front();
         typedAhead_.pop_front();
+        showAhead();
+        if (line.shortcut) {
+            line.shortcut();
+            continue;
+        }
+        const QString text = line.text.trimmed();
         runPersonsCommand(text.isEmpty() ? lastCommand_ : text);
     }
 }

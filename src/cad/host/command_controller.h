@@ -3,6 +3,7 @@
 #include "cad/cmdline/object_selector.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     virtual void clearTyped() = 0;
     virtual void beep() = 0;
     virtual void later(std::function<void()> f) = 0; // once what runs now has unwound
+    // The lines typed while the command worked that have not run yet, each
+    // time they change (none: empty).
+    virtual void typedAhead(const QStringList& lines) { (void)lines; }
 };
 
 // A pointer's place on the drawing as the screen hands it over.
@@ -110,6 +114,9 @@ public:
     void escape();
     // Between a command's questions: typed lines wait for the next one.
     bool busy() const { return pending_ ? pending_->answered : running_ > 0; }
+    // A shortcut typed while busy (shown as `shown`): kept in order with
+    // the lines typed, `act` runs in its turn.
+    void shortcut(const QString& shown, std::function<void()> act);
     // Work that is no command the person gave starts or ends: a command
     // run from elsewhere (the toolbox), a drawing opening. Lines typed
     // meanwhile run once it ends, before any typed after.
@@ -176,11 +183,14 @@ private:
     QString prompt_;
     std::deque<Input> prepared_; // answers to the questions a command is about to ask
     QString lastCommand_;        // the last command the person gave, for Enter
-    // A line typed while the command worked, and whether the space bar ended it.
+    // A line typed while the command worked, and whether the space bar ended
+    // it; or a shortcut typed then.
     struct TypedLine {
         QString text;
         bool bySpace = false;
+        std::function<void()> shortcut;
     };
+    void showAhead() const;
     std::deque<TypedLine> typedAhead_;
     bool cancelAhead_ = false; // Esc while the command worked: its next question is cancelled
     int running_ = 0;          // commands under way (nested: a script's, the toolbox's)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFrame>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
@@ -27,7 +28,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -199,7 +202,44 @@ namespace {
 constexpr int kWorkStepEvery = 100;
 // Paints what waits; what is typed at the window reaches its command line,
 // the rest of the person's input is set aside.
-void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere = {});
+void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere = {},
+                        const std::function<bool(const QKeyEvent&)>& keep = {});
+}
+
+namespace {
+
+// A toolbox command's busy box over the window it was given in, as the
+// drawing's view shows the person's own.
+void showBusyOver(QWidget* window, QPointer<QWidget>& box, const QString& label)
+{
+    if (!box) {
+        auto* panel = new QFrame(window);
+        panel->setObjectName(QStringLiteral("busyBox"));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setAutoFillBackground(true);
+        auto* rows = new QVBoxLayout(panel);
+        rows->setContentsMargins(16, 12, 16, 12);
+        auto* text = new QLabel;
+        text->setWordWrap(true);
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 0);
+        rows->addWidget(text);
+        rows->addWidget(bar);
+        box = panel;
+    }
+    box->findChild<QLabel*>()->setText(label);
+    const int w = std::min(window->width() - 20, std::max(360, box->sizeHint().width()));
+    const int h = box->hasHeightForWidth() ? box->heightForWidth(w) : box->sizeHint().height();
+    box->setGeometry((window->width() - w) / 2, (window->height() - h) / 2, w, h);
+    box->show();
+    box->raise();
+}
+
+} // namespace
+
+QWidget* CadHostWindow::busyBox() const
+{
+    return workBox_ ? workBox_.data() : view_->progressPanel();
 }
 
 void CadHostWindow::workStep()
@@ -212,11 +252,17 @@ void CadHostWindow::workStep()
     if (workShownAt_ < 0)
         view_->holdFrame(true); // the panel over the drawing as it was: a full paint each step would double the work
     workShownAt_ = now;
-    view_->showProgress(workLabel_, -1); // how much is left only the command knows
-    if (stoppable_)
-        paintPassingTyping([this](QObject* o) { return ownsWidget(o); }); // Esc among it stops the work
+    if (workOver_)
+        showBusyOver(workOver_, workBox_, workLabel_);
     else
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // typed ahead, read when it ends
+        view_->showProgress(workLabel_, -1); // how much is left only the command knows
+    // typed here, shown as typed (Esc among it stops the work); typed at the
+    // window a toolbox command was given in, read there when it ends
+    if (stoppable_ || !workOver_)
+        paintPassingTyping([this](QObject* o) { return ownsWidget(o); }, {},
+                           [this](const QKeyEvent& k) { return keepShortcut(k); });
+    else
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CadHostWindow::startWork(const QString& name)
@@ -244,6 +290,8 @@ void CadHostWindow::endWork()
     stoppable_ = stop_ = false;
     view_->hideProgress();
     view_->holdFrame(false);
+    delete workBox_;
+    workOver_ = nullptr;
 }
 
 void CadHostWindow::runForPerson(const QString& text)
@@ -260,12 +308,47 @@ void CadHostWindow::commandRunning(const QString& name, bool starting)
         bracketWork_ = true;
         controller_.working(true);
         startWork(name);
+        // given in another window of the program: the box shows where the person looks
+        if (QWidget* given = QApplication::activeWindow(); given && given != this)
+            workOver_ = given;
     } else if (!starting && bracketWork_) {
         bracketWork_ = false;
         endWork();
         controller_.working(false);
+        idleAgain();
         refreshCaption();
     }
+}
+
+void CadHostWindow::idleAgain()
+{
+    if (!controller_.waiting() && !controller_.busy())
+        line_->idleAgain();
+}
+
+bool CadHostWindow::keepShortcut(const QKeyEvent& k)
+{
+    const QKeySequence typed(k.keyCombination());
+    const auto ours = [&](const QAction* a) { return !a->shortcut().isEmpty() && a->shortcut() == typed; };
+    const QList<QAction*> actions = findChildren<QAction*>();
+    if (!k.matches(QKeySequence::Undo) && !k.matches(QKeySequence::Redo) && typed != QKeySequence(Qt::CTRL | Qt::Key_Y)
+        && std::none_of(actions.begin(), actions.end(), ours))
+        return false;
+    controller_.shortcut(typed.toString(QKeySequence::NativeText), [this, typed] {
+        QKeyEvent press(QEvent::KeyPress, typed[0].key(), typed[0].keyboardModifiers());
+        if (drawingKey(&press))
+            return;
+        if (controller_.waiting()) {
+            ui_.beep(); // as the menus are while a question waits
+            return;
+        }
+        for (QAction* a : findChildren<QAction*>())
+            if (a->isEnabled() && a->shortcut() == typed) {
+                a->trigger();
+                return;
+            }
+    });
+    return true;
 }
 
 bool CadHostWindow::stopAsked()
@@ -339,9 +422,11 @@ namespace {
 // an Esc there, which goes to escElsewhere when given.
 class TypingThrough : public QObject {
 public:
-    TypingThrough(std::function<bool(QObject*)> ours, std::function<void()> escElsewhere)
+    TypingThrough(std::function<bool(QObject*)> ours, std::function<void()> escElsewhere,
+                  std::function<bool(const QKeyEvent&)> keep)
         : ours_(std::move(ours))
         , escElsewhere_(std::move(escElsewhere))
+        , keep_(std::move(keep))
     {
         qApp->installEventFilter(this);
     }
@@ -358,6 +443,8 @@ protected:
             const auto& k = *static_cast<QKeyEvent*>(e);
             if (typing(k) && ours_(o))
                 return false;
+            if (keep_ && k.type() == QEvent::KeyPress && ours_(o) && keep_(k))
+                return true; // a shortcut of ours: it runs in its turn
             if (escElsewhere_ && k.type() == QEvent::KeyPress && k.key() == Qt::Key_Escape)
                 escElsewhere_();
             return true;
@@ -383,11 +470,13 @@ private:
 
     std::function<bool(QObject*)> ours_;
     std::function<void()> escElsewhere_;
+    std::function<bool(const QKeyEvent&)> keep_;
 };
 
-void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere)
+void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::function<void()>& escElsewhere,
+                        const std::function<bool(const QKeyEvent&)>& keep)
 {
-    TypingThrough typing(ours, escElsewhere);
+    TypingThrough typing(ours, escElsewhere, keep);
     QApplication::processEvents();
 }
 
@@ -525,7 +614,8 @@ void CadHostWindow::openOrShow(const QString& path)
     stop_ = false;
     try {
         ProgressShown shown(view_, QStringLiteral("正在打开 %1 ……").arg(shortName(path)), progressDelay_, [this] {
-            paintPassingTyping([this](QObject* o) { return ownsWidget(o); }, [this] { escapeKey(); });
+            paintPassingTyping([this](QObject* o) { return ownsWidget(o); }, [this] { escapeKey(); },
+                               [this](const QKeyEvent& k) { return keepShortcut(k); });
             return !stop_;
         });
         app_.open(path);
@@ -535,6 +625,7 @@ void CadHostWindow::openOrShow(const QString& path)
     }
     stop_ = false;
     controller_.working(false);
+    idleAgain();
 }
 
 bool CadHostWindow::saveDrawing()
@@ -1051,6 +1142,7 @@ void CadHostWindow::wait(cad::Asking asking)
     workClock_.invalidate();
     view_->hideProgress();
     view_->holdFrame(false);
+    delete workBox_;
     emit questionAsked(asking);
 
     if (controller_.asking()) {
@@ -1105,6 +1197,11 @@ void CadHostWindow::beep()
 void CadHostWindow::later(std::function<void()> f)
 {
     QTimer::singleShot(0, this, std::move(f));
+}
+
+void CadHostWindow::typedAhead(const QStringList& lines)
+{
+    line_->showAhead(lines);
 }
 
 void CadHostWindow::showCommandHelp()

@@ -44,6 +44,7 @@ public:
     QPlainTextEdit* commandHistory() const { return line_->history(); }
     CommandHelpWindow* helpList() const { return line_->helpList(); } // F1's window, once shown
     QLabel* promptLabel() const { return line_->prompt(); }
+    QLabel* typedAhead() const { return line_->ahead(); } // lines typed while it worked, not run yet
     // The status bar's X, Y of the pointer (of the snap while its marker shows).
     QLabel* coordinateReadout() const { return coordinates_; }
     DrawingScene& scene() { return scene_; }
@@ -64,8 +65,11 @@ public:
     // Starts the host when it is stopped, shows its window in front and,
     // given a drawing, opens it (or brings it forward when already open).
     void startOrShow(const QString& drawing = QString());
+    // The busy box while a command works, wherever it shows; none else.
+    QWidget* busyBox() const;
     // Opening, saving and the person's commands show their progress in the
-    // drawing's own view once they take longer than this (milliseconds;
+    // drawing's own view (a toolbox command's over the window it was given
+    // in) once they take longer than this (milliseconds;
     // tests make it 0).
     void setProgressDelay(int ms) { progressDelay_ = ms; }
     // Shown again no sooner than this after it was last shown (tests make
@@ -175,6 +179,13 @@ private:
     void clearTyped() override;
     void beep() override;
     void later(std::function<void()> f) override;
+    void typedAhead(const QStringList& lines) override;
+    // Work from elsewhere ended (a toolbox command, a drawing opened): the
+    // history ready for the next command.
+    void idleAgain();
+    // A shortcut of the window typed while it works: kept in order with the
+    // lines typed, to run in its turn; false when it is none of the window's.
+    bool keepShortcut(const QKeyEvent& k);
 
     cad::Application& app_;
     Ui& ui_;
@@ -199,6 +210,8 @@ private:
     std::optional<cad::DwgWaitingScope> workDwg_;
     qint64 workShownAt_ = -1;
     QString workLabel_;
+    QPointer<QWidget> workOver_; // the other window a toolbox command was given in
+    QPointer<QWidget> workBox_;  // its busy box there
     bool bracketWork_ = false; // the work was started by a command's bracket, not by the person
     bool stoppable_ = false;   // the command under way asks whether to stop: Esc is watched
     bool stop_ = false;        // Esc was pressed while it worked

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kelvor {
@@ -36,8 +38,13 @@ CommandLine::CommandLine(std::function<HelpRows()> commandList, QWidget* parent)
     history_->setMinimumHeight(history_->fontMetrics().lineSpacing() * 2 + 10);
     auto* row = new QHBoxLayout;
     prompt_ = new QLabel(kIdlePrompt);
+    ahead_ = new QLabel;
+    ahead_->setObjectName(QStringLiteral("typedAhead"));
+    ahead_->setEnabled(false); // greyed: not run yet
+    ahead_->hide();
     input_ = new QLineEdit;
     row->addWidget(prompt_);
+    row->addWidget(ahead_);
     row->addWidget(input_, 1);
     lines->addWidget(history_, 1);
     lines->addLayout(row);
@@ -51,6 +58,20 @@ int CommandLine::startHeight() const
 void CommandLine::promptIdle()
 {
     add(QStringLiteral("%1 ").arg(kIdlePrompt));
+}
+
+void CommandLine::idleAgain()
+{
+    const QString last = history_->document()->lastBlock().text();
+    if (last == QStringLiteral("%1 ").arg(kIdlePrompt))
+        return;
+    add(last.isEmpty() ? QStringLiteral("%1 ").arg(kIdlePrompt) : QStringLiteral("\n%1 ").arg(kIdlePrompt));
+}
+
+void CommandLine::showAhead(const QStringList& lines)
+{
+    ahead_->setText(lines.join(QLatin1Char(' ')));
+    ahead_->setVisible(!lines.isEmpty());
 }
 
 void CommandLine::showIdle()
