@@ -587,10 +587,12 @@ void Application::runCommand(Document& doc, const QString& name, const std::vect
     items.insert(items.end(), answers.begin(), answers.end());
     for (const Given& g : items)
         journal_ += g.text + QLatin1Char('\r');
-    runItems(doc, std::move(items));
+    // answers given as values are that command's: one that ends early (CHANGE
+    // given nothing) never has the rest run as commands
+    runItems(doc, std::move(items), true);
 }
 
-void Application::runItems(Document& doc, std::vector<Given> items)
+void Application::runItems(Document& doc, std::vector<Given> items, bool oneCommand)
 {
     CommandInput in(doc, std::move(items));
     while (!in.atEnd()) {
@@ -607,6 +609,8 @@ void Application::runItems(Document& doc, std::vector<Given> items)
         auto it = commands_.find(commandFor(name));
         if (it == commands_.end()) {
             appendTranscript(QStringLiteral("未知命令“%1”。按 F1 查看帮助。\r\n").arg(name.toUpper()));
+            if (oneCommand)
+                return;
             continue;
         }
         struct Bracketed {
@@ -620,6 +624,8 @@ void Application::runItems(Document& doc, std::vector<Given> items)
             if (!in.escShown()) // else the window has said it
                 appendTranscript(QStringLiteral("*取消*\r\n"));
         }
+        if (oneCommand)
+            return;
     }
 }
 

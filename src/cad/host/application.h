@@ -355,7 +355,9 @@ private:
         QString description;
     };
     std::map<QString, Command> commands_;
-    void runItems(Document& doc, std::vector<Given> items); // a command name, its answers, the next name ...
+    // A command name, its answers, the next name ...; with oneCommand, the
+    // first command alone: answers it leaves, when it ends early, are dropped.
+    void runItems(Document& doc, std::vector<Given> items, bool oneCommand = false);
     mutable CommandAliases aliases_; // acad.pgp's, looked up when a name is no command (read again when it changes)
     QString journal_, transcript_;
     std::unique_ptr<InputSource> input_;
