@@ -39,6 +39,14 @@ struct Shared {
         test::writeBytes(target, kOld);
         EXPECT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(also).constData()), 0);
     }
+    // A third name of the file, in a folder of its own.
+    QString linkInAnotherFolder() const
+    {
+        QDir().mkpath(home.path(QStringLiteral("d:\\sub")));
+        const QString linked = home.path(QStringLiteral("d:\\sub\\linked.dxf"));
+        EXPECT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(linked).constData()), 0);
+        return linked;
+    }
     QStringList ours() const
     {
         QStringList out;
@@ -47,6 +55,16 @@ struct Shared {
                 out << e;
         return out;
     }
+};
+
+// Each name a file of `Shared` is opened by.
+const struct {
+    const char* name;
+    const char* opens;
+} kNamesOfTheFile[] = {
+    {"by the name written", "d:\\drawing.dxf"},
+    {"by its other name", "d:\\also.dxf"},
+    {"by a link in another folder", "d:\\sub\\linked.dxf"},
 };
 
 int killAtCall = 0;
@@ -424,20 +442,9 @@ TEST(WriteJournal, AReaderMeetingALiveWriterRefusesWithinItsWait)
 {
     // The reader meets our own write in place at its middle chunk: its
     // journal locked, the file half new.
-    const struct {
-        const char* name;
-        const char* opens;
-    } cases[] = {
-        {"by the name written", "d:\\drawing.dxf"},
-        {"by its other name", "d:\\also.dxf"},
-        {"by a link in another folder", "d:\\sub\\linked.dxf"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kNamesOfTheFile) {
         Shared s;
-        QDir().mkpath(s.home.path(QStringLiteral("d:\\sub")));
-        ASSERT_EQ(::link(QFile::encodeName(s.target).constData(),
-                         QFile::encodeName(s.home.path(QStringLiteral("d:\\sub\\linked.dxf"))).constData()),
-                  0);
+        s.linkInAnotherFolder();
         readerName = s.home.path(QString::fromLatin1(c.opens));
         readerChunks = 0;
         readerError = -1;
@@ -454,19 +461,9 @@ TEST(WriteJournal, AReaderMeetingALiveWriterRefusesWithinItsWait)
 
 TEST(WriteJournal, AKilledWriteIsRecoveredByAnyLinkAndLeavesNothingInAnyFolder)
 {
-    const struct {
-        const char* name;
-        const char* opens;
-    } cases[] = {
-        {"by the name written", "d:\\drawing.dxf"},
-        {"by its other name", "d:\\also.dxf"},
-        {"by a link in another folder", "d:\\sub\\linked.dxf"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kNamesOfTheFile) {
         Shared s;
-        QDir().mkpath(s.home.path(QStringLiteral("d:\\sub")));
-        const QString linked = s.home.path(QStringLiteral("d:\\sub\\linked.dxf"));
-        ASSERT_EQ(::link(QFile::encodeName(s.target).constData(), QFile::encodeName(linked).constData()), 0);
+        const QString linked = s.linkInAnotherFolder();
         killedWhileWriting(s.target, WriteStep::InPlace, 2);
         ASSERT_TRUE(test::readBytes(s.target) != kOld) << c.name << ": the kill cut the file";
         const Listening listening;
