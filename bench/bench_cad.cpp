@@ -241,14 +241,9 @@ void BM_OpenForeignSplines(benchmark::State& state)
 BENCHMARK(BM_OpenForeignSplines)->Apply(splineSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef KELVOR_BENCH_DXFLIB
-// dxflib reading the same sheet into a creation interface that keeps nothing:
-// the cost of the file's parse alone.
-void BM_DxflibReadForeignSheet(benchmark::State& state)
+// dxflib's parse of the drawing at path into nothing, each iteration.
+void dxflibReads(benchmark::State& state, const QString& path)
 {
-    const QString kind = state.range(1) ? QStringLiteral("sheet-cn") : QStringLiteral("sheet");
-    const QString path = foreignDrawing(state, kind, int(state.range(0)));
-    if (path.isEmpty())
-        return;
     const std::string name = QFile::encodeName(path).toStdString();
     for (auto _ : state) {
         DL_CreationAdapter nothing;
@@ -258,6 +253,17 @@ void BM_DxflibReadForeignSheet(benchmark::State& state)
             return;
         }
     }
+}
+
+// dxflib reading the same sheet into a creation interface that keeps nothing:
+// the cost of the file's parse alone.
+void BM_DxflibReadForeignSheet(benchmark::State& state)
+{
+    const QString kind = state.range(1) ? QStringLiteral("sheet-cn") : QStringLiteral("sheet");
+    const QString path = foreignDrawing(state, kind, int(state.range(0)));
+    if (path.isEmpty())
+        return;
+    dxflibReads(state, path);
 }
 BENCHMARK(BM_DxflibReadForeignSheet)
     ->ArgsProduct({{200000, 1000000}, {0, 1}})
@@ -270,15 +276,7 @@ void BM_DxflibReadForeignSplines(benchmark::State& state)
     const QString path = foreignDrawing(state, kelvor::bench::splineSheet(int(state.range(0))), int(state.range(1)));
     if (path.isEmpty())
         return;
-    const std::string name = QFile::encodeName(path).toStdString();
-    for (auto _ : state) {
-        DL_CreationAdapter nothing;
-        DL_Dxf dxf;
-        if (!dxf.in(name, &nothing)) {
-            state.SkipWithError("dxflib could not read the drawing");
-            return;
-        }
-    }
+    dxflibReads(state, path);
 }
 BENCHMARK(BM_DxflibReadForeignSplines)->Apply(splineSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif

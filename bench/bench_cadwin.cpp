@@ -76,24 +76,31 @@ void BM_FirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
 
+// A fresh scene's first paint of doc at its extents, each iteration, after
+// one paint that warms the fonts and the caches.
+void firstPaints(benchmark::State& state, Document& doc)
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        DrawingScene warm;
+        warm.setDocument(&doc);
+        paint(warm, extentsView(warm), image);
+    }
+    for (auto _ : state) {
+        DrawingScene scene;
+        scene.setDocument(&doc);
+        paint(scene, extentsView(scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 // The same sheet with its texts as multi-line notes (a colour code, words
 // wrapped at the box, a second paragraph, a stacked exponent): each laid
 // out as its first paint makes its item.
 void BM_FirstPaintNotes(benchmark::State& state)
 {
     static std::unique_ptr<Document> notes = bigDrawing({.colouredLayers = true, .notes = true});
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    {
-        DrawingScene warm;
-        warm.setDocument(notes.get());
-        paint(warm, extentsView(warm), image);
-    }
-    for (auto _ : state) {
-        DrawingScene scene;
-        scene.setDocument(notes.get());
-        paint(scene, extentsView(scene), image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    firstPaints(state, *notes);
 }
 BENCHMARK(BM_FirstPaintNotes)->Unit(benchmark::kMillisecond);
 
@@ -102,18 +109,7 @@ BENCHMARK(BM_FirstPaintNotes)->Unit(benchmark::kMillisecond);
 void BM_FirstPaintNoteSheet(benchmark::State& state)
 {
     const std::unique_ptr<Document> notes = kelvor::bench::noteSheet(int(state.range(0)), state.range(1) == 1);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    {
-        DrawingScene warm;
-        warm.setDocument(notes.get());
-        paint(warm, extentsView(warm), image);
-    }
-    for (auto _ : state) {
-        DrawingScene scene;
-        scene.setDocument(notes.get());
-        paint(scene, extentsView(scene), image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    firstPaints(state, *notes);
 }
 BENCHMARK(BM_FirstPaintNoteSheet)
     ->Args({kEntities / 8, 1})

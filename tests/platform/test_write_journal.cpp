@@ -67,6 +67,17 @@ const struct {
     {"by a link in another folder", "d:\\sub\\linked.dxf"},
 };
 
+// A write's error number and what it says; 0 and nothing where it succeeds.
+std::pair<int, QString> failureOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const RunError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, QString()};
+}
+
 int killAtCall = 0;
 WriteStep killAtStep;
 int killWhenMet(WriteStep step)
@@ -254,14 +265,7 @@ TEST(WriteJournal, ASaveLandingWhileOursIsWrittenIsKeptAndOursFailsWithThePath)
         landAtCall = c.call;
         piecesAfter = -1;
         setWriteFault(landTheirs);
-        QString said;
-        int number = 0;
-        try {
-            writeFileBytes(s.target, kFresh, c.expects ? stampOf(s.target) : FileStamp{});
-        } catch (const RunError& e) {
-            number = e.number();
-            said = e.description();
-        }
+        const auto [number, said] = failureOf([&] { writeFileBytes(s.target, kFresh, c.expects ? stampOf(s.target) : FileStamp{}); });
         setWriteFault(nullptr);
         EXPECT_EQ(number, 75) << c.name;
         EXPECT_TRUE(said.contains(QStringLiteral("drawing.dxf"))) << c.name << ": " << qPrintable(said);
@@ -404,14 +408,7 @@ TEST(WriteJournal, AnotherWriterRewritingTheFileDuringOurWriteFailsOursWithThePa
         landAtCall = 2;
         piecesAfter = -1;
         setWriteFault(landTheirs);
-        QString said;
-        int number = 0;
-        try {
-            writeFileBytes(s.target, kFresh);
-        } catch (const RunError& e) {
-            number = e.number();
-            said = e.description();
-        }
+        const auto [number, said] = failureOf([&] { writeFileBytes(s.target, kFresh); });
         setWriteFault(nullptr);
         EXPECT_EQ(number, 75) << c.name;
         EXPECT_TRUE(said.contains(QStringLiteral("drawing.dxf"))) << c.name << ": " << qPrintable(said);
