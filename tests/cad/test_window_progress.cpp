@@ -250,3 +250,42 @@ TEST(CadWindowProgress, UAndRedoOfALargeMoveShowTheirProgress)
             << c.command << ": " << watch.shown.join(QLatin1Char('|')).toStdString();
     }
 }
+
+// A question that follows one leaving the drawing as it was shows the frame
+// already painted, not a fresh paint of every entity (on a large drawing,
+// with its selection highlighted, a second or more each time).
+TEST(CadWindowProgress, AQuestionAfterOneThatChangedNothingPaintsNothingAnew)
+{
+    const struct {
+        const char* command;
+        std::vector<QStringList> questions; // the lines typed at each before the one watched
+    } cases[] = {
+        {"MOVE", {{QStringLiteral("ALL"), QString()}}},
+        {"ROTATE", {{QStringLiteral("ALL"), QString()}, {QStringLiteral("0,0")}}},
+        {"COPY", {{QStringLiteral("W"), QStringLiteral("-5,-5"), QStringLiteral("205,105"), QString()}}},
+    };
+    for (const auto& c : cases) {
+        Rows h;
+        int rendered = -1, renderedAfter = -1;
+        for (const QStringList& lines : c.questions)
+            h.person.then([&h, &rendered, lines] {
+                for (const QString& line : lines) {
+                    h.win.commandInput()->insert(line);
+                    QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+                    QApplication::processEvents(); // the answer shown
+                }
+                rendered = h.win.view()->framesRendered();
+            });
+        h.person.then([&] {
+            QApplication::processEvents();
+            renderedAfter = h.win.view()->framesRendered();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape);
+        });
+        h.win.commandInput()->setText(QString::fromLatin1(c.command));
+        QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+
+        ASSERT_GE(rendered, 0) << c.command << ": the question watched was not asked";
+        EXPECT_EQ(renderedAfter, rendered) << c.command;
+        EXPECT_EQ(h.changed(), 0) << c.command;
+    }
+}

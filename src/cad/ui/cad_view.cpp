@@ -92,21 +92,26 @@ QImage CadView::renderImage()
     return image;
 }
 
+void CadView::renderFrame()
+{
+    frame_ = renderImage();
+    frameValid_ = true;
+    ++framesRendered_;
+}
+
 void CadView::holdFrame(bool on)
 {
     frameHeld_ = on;
-    if (!on) {
-        frameValid_ = false;
+    // what changed while it was held marked the frame stale already; an
+    // unchanged drawing keeps its frame, however long rendering it took
+    if (!on)
         update();
-    }
 }
 
 void CadView::paintEvent(QPaintEvent*)
 {
-    if (frame_.size() != size() || (!frameValid_ && !frameHeld_)) {
-        frame_ = renderImage();
-        frameValid_ = true;
-    }
+    if (frame_.size() != size() || (!frameValid_ && !frameHeld_))
+        renderFrame();
     QPainter p(this);
     p.drawImage(0, 0, frame_);
     if (overlay_)

@@ -49,6 +49,9 @@ public:
 
     // Renders the drawing alone into an image of the view's size.
     QImage renderImage();
+    // How many times a paint has rendered the drawing anew (each costs a
+    // pass over what is in view); a paint of an unchanged frame does not.
+    int framesRendered() const { return framesRendered_; }
 
 signals:
     void clicked(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -70,6 +73,7 @@ protected:
 
 private:
     void changed(bool byPerson);
+    void renderFrame();
     void placeProgress();
     DrawingScene& scene_;
     ViewTransform view_;
@@ -78,6 +82,7 @@ private:
     QImage frame_;
     bool frameValid_ = false;
     bool frameHeld_ = false;
+    int framesRendered_ = 0;
     std::unordered_set<const cad::Entity*> highlighted_;
     std::function<void(QPainter&)> overlay_;
     Qt::MouseButton dragButton_ = Qt::NoButton;
