@@ -2,7 +2,8 @@
 // entities (flattening them into the paint cache included), a repaint,
 // pans at full extents and at street scale, a crossing over the whole
 // drawing with MOVE on what it caught, and MOVE, ROTATE and U of the whole
-// drawing typed at the window beside the same on the host alone; what an
+// drawing typed at the window beside the same on the host alone; ALL
+// typed at the window's selection up to the next question; what an
 // open holds in memory for each entity; the first paint of sheets of
 // notes, English and Chinese; a sheet of long splines painted beside its
 // open.
@@ -20,7 +21,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <deque>
 #include <map>
@@ -504,6 +507,46 @@ BENCHMARK_CAPTURE(BM_EditAll, UndoMoveOnHost, EditAll::Undo, false)->Unit(benchm
 BENCHMARK_CAPTURE(BM_EditAll, UndoMoveInWindow, EditAll::Undo, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditAll, RedoMoveOnHost, EditAll::Redo, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditAll, RedoMoveInWindow, EditAll::Redo, true)->Unit(benchmark::kMillisecond);
+
+// ALL typed at MOVE's question on the whole drawing and seen, then Enter,
+// up to the base point's question, given up there: what a person waits
+// through to select everything, the highlight of all painted and the next
+// question shown. Each step runs once its paints are done, as a person's
+// keys come after what they look at.
+void BM_SelectAllInWindow(benchmark::State& state)
+{
+    Application app;
+    registerEditingCommands(app);
+    Document& d = app.ActiveDocument();
+    fillBigDrawing(&d, {});
+    d.history().clear();
+    AnswerQueue answers;
+    ScriptedUi ui(answers);
+    CadHostWindow win(app, ui);
+    app.setRunning(true);
+    app.setVisible(true);
+    win.resize(kWidth, kHeight);
+    QApplication::processEvents();
+    const auto type = [&](const QString& line) {
+        win.commandInput()->setText(line);
+        emit win.commandInput()->returnPressed();
+        QApplication::processEvents();
+    };
+    QObject::connect(&win, &CadHostWindow::questionAsked, &win, [&](Asking asking) {
+        QTimer::singleShot(0, &win, [&, asking] {
+            if (asking != Asking::Select) {
+                win.runMenuMacro(QStringLiteral("\x1b"));
+                return;
+            }
+            type(QStringLiteral("ALL"));
+            type(QString());
+        });
+    });
+    for (auto _ : state)
+        type(QStringLiteral("MOVE"));
+    state.counters["entities"] = double(d.ModelSpace().Count());
+}
+BENCHMARK(BM_SelectAllInWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

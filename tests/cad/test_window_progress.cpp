@@ -251,6 +251,68 @@ TEST(CadWindowProgress, UAndRedoOfALargeMoveShowTheirProgress)
     }
 }
 
+// A selection of many entities is seen being made: its highlight takes the
+// longest paint there is, and the busy box says so over the drawing first,
+// whether the set is made at a command's question or before any command.
+TEST(CadWindowProgress, ALargeSelectionSaysItIsSelectingWhileItIsShown)
+{
+    const auto drag = [](Rows& h, Point from, Point to) {
+        const QPoint a = h.win.view()->toScreen(from).toPoint(), b = h.win.view()->toScreen(to).toPoint();
+        QTest::mousePress(h.win.view(), Qt::LeftButton, {}, a);
+        QTest::mouseMove(h.win.view(), (a + b) / 2);
+        QTest::mouseMove(h.win.view(), b);
+        QTest::mouseRelease(h.win.view(), Qt::LeftButton, {}, b);
+    };
+    const Point low{-5, -5, 0}, high{205, 105, 0};
+    const auto typed = [](const char* text) {
+        return [text](Rows& h) {
+            h.win.commandInput()->insert(QString::fromLatin1(text));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        };
+    };
+    constexpr int kUsualDelay = 500;
+    const struct {
+        const char* what;
+        const char* command; // at whose question it selects; none: before any
+        std::function<void(Rows&)> select;
+        int delay;  // the progress delay, milliseconds
+        size_t lit; // entities highlighted
+        bool said;  // "正在选择…" shown
+    } cases[] = {
+        {"ALL at MOVE's question", "MOVE", typed("ALL"), 0, Rows::kLines, true},
+        {"a window at ERASE's question", "ERASE", [&](Rows& h) { drag(h, low, high); }, 0, Rows::kLines, true},
+        {"a crossing before any command", nullptr, [&](Rows& h) { drag(h, high, low); }, 0, Rows::kLines, true},
+        {"one line picked, at the usual delay", "MOVE", typed("0.25,0"), kUsualDelay, 1, false},
+    };
+    for (const auto& c : cases) {
+        Rows h;
+        h.win.setProgressDelay(c.delay);
+        h.app.ZoomWindow({-10, -10, 0}, {210, 110, 0});
+        QApplication::processEvents();
+        WorkWatch watch(h.win);
+        size_t lit = 0;
+        const auto select = [&] {
+            c.select(h);
+            lit = h.win.view()->highlighted().size();
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Escape); // seen, then given up
+        };
+        if (c.command) {
+            h.person.then(select);
+            h.win.commandInput()->setText(QString::fromLatin1(c.command));
+            QTest::keyClick(h.win.commandInput(), Qt::Key_Return);
+        } else {
+            select();
+        }
+        watch.timer.stop();
+
+        EXPECT_EQ(lit, c.lit) << c.what;
+        EXPECT_EQ(watch.painted.contains(QStringLiteral("正在选择…")), c.said)
+            << c.what << ": " << watch.painted.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(h.win.busyBox(), nullptr) << c.what << ": gone once it is shown";
+        EXPECT_EQ(h.changed(), 0) << c.what;
+    }
+}
+
 // A question that follows one leaving the drawing as it was shows the frame
 // already painted, not a fresh paint of every entity (on a large drawing,
 // with its selection highlighted, a second or more each time).

@@ -153,7 +153,8 @@ inline bool bright(QRgb p)
 
 // What the window shows while the events run: the busy box's label each
 // time it is up and the window it is over, and the view's paints meanwhile;
-// `whileShown` acts then too.
+// `whileShown` acts then too. `painted`: the busy box's label each time the
+// box itself is painted, shown however briefly.
 struct WorkWatch : QObject {
     explicit WorkWatch(CadHostWindow& w)
         : win(w)
@@ -169,17 +170,24 @@ struct WorkWatch : QObject {
                 whileShown();
         });
         timer.start(0);
-        win.view()->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* e) override
+    ~WorkWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && win.view()->progressPanel())
+        if (e->type() != QEvent::Paint)
+            return false;
+        if (o == win.view() && win.view()->progressPanel())
             ++paintedWhileWorking;
+        if (QWidget* box = win.busyBox(); box && o == box)
+            if (auto* label = box->findChild<QLabel*>())
+                painted << label->text();
         return false;
     }
     CadHostWindow& win;
     QTimer timer;
     QStringList shown;
+    QStringList painted;
     QWidget* over = nullptr;
     int paintedWhileWorking = 0;
     std::function<void()> whileShown;

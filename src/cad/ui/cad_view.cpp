@@ -1,5 +1,7 @@
 #include "cad/ui/cad_view.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace kelvor {
 
@@ -17,6 +20,9 @@ namespace {
 constexpr double kClickSlop = 4;
 // Pixels kept free around the extents.
 constexpr int kExtentsMargin = 10;
+// Highlights this large time their render: below it the rest of the
+// drawing's cost would swamp theirs.
+constexpr size_t kHighlightMeasured = 1000;
 }
 
 CadView::CadView(DrawingScene& scene, QWidget* parent)
@@ -85,10 +91,14 @@ void CadView::changed(bool byPerson)
 
 QImage CadView::renderImage()
 {
+    QElapsedTimer clock;
+    clock.start();
     QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter p(&image);
     scene_.render(p, view_, highlighted_);
+    if (highlighted_.size() >= kHighlightMeasured)
+        msPerHighlighted_ = double(clock.nsecsElapsed()) / 1e6 / double(highlighted_.size());
     return image;
 }
 
@@ -97,6 +107,18 @@ void CadView::renderFrame()
     frame_ = renderImage();
     frameValid_ = true;
     ++framesRendered_;
+}
+
+void CadView::renderUnder(const QString& label)
+{
+    const bool held = std::exchange(frameHeld_, true);
+    showProgress(label, -1);
+    QCoreApplication::sendPostedEvents(progress_, 0); // its own (its layout): without them this paint leaves it out
+    repaint();
+    renderFrame();
+    hideProgress();
+    frameHeld_ = held;
+    update();
 }
 
 void CadView::holdFrame(bool on)

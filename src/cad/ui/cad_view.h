@@ -33,6 +33,10 @@ public:
     // The drawing changed: paint it anew.
     void sceneChanged();
     void setHighlighted(std::unordered_set<const cad::Entity*> entities);
+    // How long a frame highlighting this many entities is expected to take
+    // to render, in milliseconds, at the rate the last large highlight was
+    // rendered (each highlighted entity is drawn whole, however small).
+    double highlightMs(size_t count) const { return double(count) * msPerHighlighted_; }
     const std::unordered_set<const cad::Entity*>& highlighted() const { return highlighted_; }
     // Painted over the drawing at every paint (rubber band, snap marker).
     void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
@@ -49,6 +53,10 @@ public:
 
     // Renders the drawing alone into an image of the view's size.
     QImage renderImage();
+    // Renders the drawing anew at once, the progress panel saying `label`
+    // over the frame painted before until it is done: a render too long to
+    // pass unannounced.
+    void renderUnder(const QString& label);
     // How many times a paint has rendered the drawing anew (each costs a
     // pass over what is in view); a paint of an unchanged frame does not.
     int framesRendered() const { return framesRendered_; }
@@ -83,6 +91,7 @@ private:
     bool frameValid_ = false;
     bool frameHeld_ = false;
     int framesRendered_ = 0;
+    double msPerHighlighted_ = 0.01; // until a large highlight is timed: a slow machine's rate
     std::unordered_set<const cad::Entity*> highlighted_;
     std::function<void(QPainter&)> overlay_;
     Qt::MouseButton dragButton_ = Qt::NoButton;

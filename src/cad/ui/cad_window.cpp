@@ -1099,6 +1099,12 @@ void CadHostWindow::answered(const QString& echo)
 void CadHostWindow::highlight(const std::vector<cad::Entity*>& entities)
 {
     view_->setHighlighted({entities.begin(), entities.end()});
+    // A large set's highlight is the longest paint there is: past the
+    // progress delay the busy box says so while it is rendered. Work under
+    // way shows its own.
+    if (view_->isVisible() && !workClock_.isValid() && !view_->progressPanel() && !entities.empty()
+        && view_->highlightMs(entities.size()) >= progressDelay_)
+        view_->renderUnder(QStringLiteral("正在选择…"));
 }
 
 void CadHostWindow::overlayChanged()
