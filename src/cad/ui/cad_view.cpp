@@ -2,13 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -142,53 +138,21 @@ void CadView::paintEvent(QPaintEvent*)
 
 void CadView::showProgress(const QString& label, int thousandths)
 {
-    if (!progress_) {
-        auto* panel = new QFrame(this);
-        panel->setObjectName(QStringLiteral("drawingProgress"));
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setAutoFillBackground(true); // the drawing under it is black
-        auto* rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(16, 12, 16, 12);
-        progressLabel_ = new QLabel;
-        progressLabel_->setWordWrap(true);
-        progressBar_ = new QProgressBar;
-        rows->addWidget(progressLabel_);
-        rows->addWidget(progressBar_);
-        progress_ = panel;
-    }
-    progressLabel_->setText(label);
-    if (thousandths < 0) {
-        progressBar_->setRange(0, 0);
-    } else {
-        progressBar_->setRange(0, 1000);
-        progressBar_->setValue(std::clamp(thousandths, 0, 1000));
-    }
-    placeProgress();
-    progress_->show();
-    progress_->raise();
+    if (!progress_)
+        progress_ = new BusyBox(this, QStringLiteral("drawingProgress"));
+    progress_->say(label, thousandths);
 }
 
 void CadView::hideProgress()
 {
     delete progress_;
     progress_ = nullptr;
-    progressLabel_ = nullptr;
-    progressBar_ = nullptr;
-}
-
-void CadView::placeProgress()
-{
-    if (!progress_)
-        return;
-    // wide enough for a long name, never wider than the view
-    const int w = std::min(width() - 20, std::max(360, progress_->sizeHint().width()));
-    const int h = progress_->hasHeightForWidth() ? progress_->heightForWidth(w) : progress_->sizeHint().height();
-    progress_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 void CadView::resizeEvent(QResizeEvent*)
 {
-    placeProgress();
+    if (progress_)
+        progress_->place();
     view_.width = std::max(1, width());
     view_.height = std::max(1, height());
     if (fitBox_.valid())

@@ -1,12 +1,10 @@
 #pragma once
+#include "cad/ui/busy_box.h"
 #include "cad/ui/cad_scene.h"
 
 #include <QImage>
 #include <QWidget>
 #include <functional>
-
-class QLabel;
-class QProgressBar;
 
 namespace kelvor {
 
@@ -82,7 +80,6 @@ protected:
 private:
     void changed(bool byPerson);
     void renderFrame();
-    void placeProgress();
     DrawingScene& scene_;
     ViewTransform view_;
     cad::Box fitBox_;
@@ -97,9 +94,7 @@ private:
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPointF pressAt_, lastAt_;
     bool dragging_ = false;
-    QWidget* progress_ = nullptr;
-    QLabel* progressLabel_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
+    BusyBox* progress_ = nullptr;
 };
 
 } // namespace kelvor

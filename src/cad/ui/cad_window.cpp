@@ -1,6 +1,7 @@
 #include "cad/ui/cad_window.h"
 #include "platform/ui/host_texts.h"
 
+#include "cad/ui/busy_box.h"
 #include "cad/ui/cad_view.h"
 
 #include "cad/dxf/dwg_source.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFrame>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
@@ -28,9 +28,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QPainter>
-#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -206,37 +204,6 @@ void paintPassingTyping(const std::function<bool(QObject*)>& ours, const std::fu
                         const std::function<bool(const QKeyEvent&)>& keep = {});
 }
 
-namespace {
-
-// A toolbox command's busy box over the window it was given in, as the
-// drawing's view shows the person's own.
-void showBusyOver(QWidget* window, QPointer<QWidget>& box, const QString& label)
-{
-    if (!box) {
-        auto* panel = new QFrame(window);
-        panel->setObjectName(QStringLiteral("busyBox"));
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setAutoFillBackground(true);
-        auto* rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(16, 12, 16, 12);
-        auto* text = new QLabel;
-        text->setWordWrap(true);
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        rows->addWidget(text);
-        rows->addWidget(bar);
-        box = panel;
-    }
-    box->findChild<QLabel*>()->setText(label);
-    const int w = std::min(window->width() - 20, std::max(360, box->sizeHint().width()));
-    const int h = box->hasHeightForWidth() ? box->heightForWidth(w) : box->sizeHint().height();
-    box->setGeometry((window->width() - w) / 2, (window->height() - h) / 2, w, h);
-    box->show();
-    box->raise();
-}
-
-} // namespace
-
 QWidget* CadHostWindow::busyBox() const
 {
     return workBox_ ? workBox_.data() : view_->progressPanel();
@@ -252,10 +219,13 @@ void CadHostWindow::workStep()
     if (workShownAt_ < 0)
         view_->holdFrame(true); // the panel over the drawing as it was: a full paint each step would double the work
     workShownAt_ = now;
-    if (workOver_)
-        showBusyOver(workOver_, workBox_, workLabel_);
-    else
+    if (workOver_) {
+        if (!workBox_)
+            workBox_ = new BusyBox(workOver_, QStringLiteral("busyBox")); // as the drawing's view shows the person's own
+        workBox_->say(workLabel_);
+    } else {
         view_->showProgress(workLabel_, -1); // how much is left only the command knows
+    }
     // typed here, shown as typed (Esc among it stops the work); typed at the
     // window a toolbox command was given in, read there when it ends
     if (stoppable_ || !workOver_)

@@ -21,6 +21,7 @@ class QPlainTextEdit;
 
 namespace kelvor {
 
+class BusyBox;
 class CadView;
 class RunError;
 class CommandHelpWindow;
@@ -211,7 +212,7 @@ private:
     qint64 workShownAt_ = -1;
     QString workLabel_;
     QPointer<QWidget> workOver_; // the other window a toolbox command was given in
-    QPointer<QWidget> workBox_;  // its busy box there
+    QPointer<BusyBox> workBox_;  // its busy box there
     bool bracketWork_ = false; // the work was started by a command's bracket, not by the person
     bool stoppable_ = false;   // the command under way asks whether to stop: Esc is watched
     bool stop_ = false;        // Esc was pressed while it worked
