@@ -449,6 +449,31 @@ void BM_CrossingThenMove(benchmark::State& state)
 }
 BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 
+// The host with its editing commands over the whole drawing, its history
+// clear; its window, once asked for, shown at the benchmarks' size.
+struct BigHost {
+    Application app;
+    AnswerQueue answers;
+    ScriptedUi ui{answers};
+    std::unique_ptr<CadHostWindow> win;
+    BigHost()
+    {
+        registerEditingCommands(app);
+        fillBigDrawing(&doc(), {});
+        doc().history().clear();
+    }
+    Document& doc() { return app.ActiveDocument(); }
+    CadHostWindow& window()
+    {
+        win = std::make_unique<CadHostWindow>(app, ui);
+        app.setRunning(true);
+        app.setVisible(true);
+        win->resize(kWidth, kHeight);
+        QApplication::processEvents();
+        return *win;
+    }
+};
+
 // MOVE, ROTATE, U and REDO of ALL on the whole drawing: typed at the host window
 // (the window told of the set as one motion, its progress shown past half a
 // second) and painted once in full when done, or run on the host alone. The
@@ -457,28 +482,17 @@ BENCHMARK(BM_CrossingThenMove)->Arg(kEntities / 10)->Arg(kEntities)->Unit(benchm
 enum class EditAll { Move, Rotate, Undo, Redo };
 void BM_EditAll(benchmark::State& state, EditAll which, bool inWindow)
 {
-    Application app;
-    registerEditingCommands(app);
-    Document& d = app.ActiveDocument();
-    fillBigDrawing(&d, {});
-    d.history().clear();
-    AnswerQueue answers;
-    ScriptedUi ui(answers);
-    std::unique_ptr<CadHostWindow> win;
-    if (inWindow) {
-        win = std::make_unique<CadHostWindow>(app, ui);
-        app.setRunning(true);
-        app.setVisible(true);
-        win->resize(kWidth, kHeight);
-        QApplication::processEvents();
+    BigHost host;
+    Document& d = host.doc();
+    CadHostWindow* win = inWindow ? &host.window() : nullptr;
+    if (win)
         benchmark::DoNotOptimize(win->view()->renderImage().constBits()); // the drawing as the person sees it
-    }
     const QString move = QStringLiteral("MOVE\rALL\r\r0,0\r0.001,0\r"),
                   rotate = QStringLiteral("ROTATE\rALL\r\r539000,2556000\r0.001\r"), undo = QStringLiteral("U\r"),
                   redo = QStringLiteral("REDO\r");
     auto run = [&](const QString& text) {
         if (!win) {
-            app.runCommandText(d, text);
+            host.app.runCommandText(d, text);
             return;
         }
         win->runMenuMacro(text);
@@ -515,18 +529,8 @@ BENCHMARK_CAPTURE(BM_EditAll, RedoMoveInWindow, EditAll::Redo, true)->Unit(bench
 // keys come after what they look at.
 void BM_SelectAllInWindow(benchmark::State& state)
 {
-    Application app;
-    registerEditingCommands(app);
-    Document& d = app.ActiveDocument();
-    fillBigDrawing(&d, {});
-    d.history().clear();
-    AnswerQueue answers;
-    ScriptedUi ui(answers);
-    CadHostWindow win(app, ui);
-    app.setRunning(true);
-    app.setVisible(true);
-    win.resize(kWidth, kHeight);
-    QApplication::processEvents();
+    BigHost host;
+    CadHostWindow& win = host.window();
     const auto type = [&](const QString& line) {
         win.commandInput()->setText(line);
         emit win.commandInput()->returnPressed();
@@ -544,7 +548,7 @@ void BM_SelectAllInWindow(benchmark::State& state)
     });
     for (auto _ : state)
         type(QStringLiteral("MOVE"));
-    state.counters["entities"] = double(d.ModelSpace().Count());
+    state.counters["entities"] = double(host.doc().ModelSpace().Count());
 }
 BENCHMARK(BM_SelectAllInWindow)->Unit(benchmark::kMillisecond);
 
