@@ -135,3 +135,108 @@ TEST(KindGeometry, CommonPatternsByNameUnitsAndTurn)
                                 ends, dots));
     EXPECT_TRUE(ends.empty() && dots.empty());
 }
+
+namespace {
+
+// A cubic of n control points zigzagging up and down as the contour lines
+// of a survey sheet do, clamped and uniform.
+Nurbs zigzag(int n)
+{
+    Nurbs c;
+    c.knots.assign(3, 0.0);
+    for (int k = 0; k <= n - 3; ++k)
+        c.knots.push_back(k);
+    c.knots.insert(c.knots.end(), 3, double(n - 3));
+    for (int k = 0; k < n; ++k)
+        c.controls.push_back({double(k), (k * 7919 % 13) / 4.0});
+    return c;
+}
+
+} // namespace
+
+// A curve flattened to a tolerance keeps within it of the curve, and the
+// curve within it of the points, from its first point to its last, whatever
+// its weights, knots and degree; a straight run is its two ends whatever its
+// knots, and outside the sharp box a curve keeps few points. Its box is its
+// own extremes', inside its control points'.
+TEST(KindGeometry, FlattenedCurveKeepsWithinItsTolerance)
+{
+    const double w = std::sqrt(0.5);
+    Nurbs unclamped = zigzag(12);
+    unclamped.knots.clear();
+    for (int k = 0; k < 16; ++k)
+        unclamped.knots.push_back(k);
+    const struct {
+        const char* what;
+        Nurbs curve;
+        double tol;
+    } cases[] = {
+        {"a rational quarter circle", {2, {0, 0, 0, 1, 1, 1}, {{1, 0}, {1, 1}, {0, 1}}, {1, w, 1}}, 1e-4},
+        {"a zigzag, finely", zigzag(40), 0.005},
+        {"a zigzag, coarsely", zigzag(40), 0.4},
+        {"a zigzag far from the origin", [] {
+             Nurbs c = zigzag(30);
+             for (Pt2& p : c.controls)
+                 p = {p.x + 534000, p.y + 2551000};
+             return c;
+         }(), 0.01},
+        {"a corner at a double knot", {2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0}, {1, 2}, {2, 0}, {3, 2}, {4, 0}}, {}}, 0.01},
+        {"unclamped uniform knots", unclamped, 0.02},
+        {"weights pulling unevenly", {3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0}, {1, 3}, {2, -3}, {3, 3}, {4, 0}}, {1, 5, 0.2, 3, 1}}, 0.01},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(k.curve.valid());
+        std::vector<Pt2> flat;
+        Box box;
+        flatten(k.curve, k.tol, Box{}, flat, &box);
+        const std::vector<Pt2> dense = nurbsPoints(k.curve, 512);
+        ASSERT_GE(flat.size(), 2u);
+        EXPECT_LT(flat.size(), dense.size() / 4) << "far fewer points than a dense sampling";
+        EXPECT_NEAR(flat.front().x, dense.front().x, 1e-9);
+        EXPECT_NEAR(flat.front().y, dense.front().y, 1e-9);
+        EXPECT_NEAR(flat.back().x, dense.back().x, 1e-9);
+        EXPECT_NEAR(flat.back().y, dense.back().y, 1e-9);
+        double far = 0, back = 0;
+        for (const Pt2& p : dense)
+            far = std::max(far, distanceToPath(p, flat));
+        for (const Pt2& p : flat)
+            back = std::max(back, distanceToPath(p, dense));
+        EXPECT_LE(far, k.tol * 1.001) << "the curve strays from its points";
+        EXPECT_LE(back, k.tol * 1.001) << "a point strays from the curve";
+        Box sampled, hull;
+        for (const Pt2& p : dense)
+            sampled.add(p.x, p.y);
+        for (const Pt2& p : k.curve.controls)
+            hull.add(p.x, p.y);
+        const double slack = 1e-6 * (1 + std::abs(sampled.maxX) + std::abs(sampled.maxY));
+        EXPECT_NEAR(box.minX, sampled.minX, slack);
+        EXPECT_NEAR(box.minY, sampled.minY, slack);
+        EXPECT_NEAR(box.maxX, sampled.maxX, slack);
+        EXPECT_NEAR(box.maxY, sampled.maxY, slack);
+        EXPECT_TRUE(box.inside(hull));
+        const Box alone = curveBox(k.curve);
+        EXPECT_TRUE(alone.minX == box.minX && alone.maxX == box.maxX && alone.minY == box.minY && alone.maxY == box.maxY);
+    }
+
+    // a straight run of a thousand knot spans
+    Nurbs line = zigzag(1000);
+    for (Pt2& p : line.controls)
+        p.y = 2 * p.x + 1;
+    std::vector<Pt2> flat;
+    flatten(line, 1e-6, Box{}, flat);
+    EXPECT_EQ(flat.size(), 2u);
+
+    // seen in part: fine there, the rest a few chords
+    const Nurbs c = zigzag(1000);
+    const Box sharp{100, -10, 110, 10};
+    std::vector<Pt2> part;
+    flatten(c, 0.01, sharp, part);
+    EXPECT_LE(std::count_if(part.begin(), part.end(), [](const Pt2& p) { return p.x < 99 || p.x > 111; }), 4)
+        << "outside the sharp box the curve is a few chords";
+    const std::vector<Pt2> dense = nurbsPoints(c, 256);
+    for (const Pt2& p : dense)
+        if (p.x > 100 && p.x < 110) {
+            EXPECT_LE(distanceToPath(p, part), 0.01 * 1.001) << p.x << ", " << p.y;
+        }
+}

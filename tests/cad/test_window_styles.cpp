@@ -5,6 +5,7 @@
 // to look at, and checked at chosen pixels.
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
+#include "cad/model/geom_spline.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
 #include "test_support.h"
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace kelvor;
@@ -303,4 +306,94 @@ TEST(CadWindowStyles, PatternHatchFirstSeenAsADotIsDrawnWholeLater)
     EXPECT_EQ(dotFirst.lastStats().dots, 1) << "far out, a dot";
     EXPECT_TRUE(draw(dotFirst, 12) == whole) << "then drawn as a scene showing it large at once draws it";
     EXPECT_EQ(neverDrawn.pick({4, 4, 0}, 0.1), doc->ModelSpace().Item(0));
+}
+
+// A spline is drawn within a pixel of its course however near it is seen:
+// in one scene at a view of the whole of it, then ten times nearer (where
+// what the first view kept would stray pixels off), then panned on, then
+// back at the whole; and nowhere does its course go undrawn.
+TEST(CadWindowStyles, SplineKeepsWithinAPixelOfItsCourseAtEveryZoom)
+{
+    // a cubic of 40 control points zigzagging as a contour line does
+    geom::Nurbs course;
+    QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nSPLINE\r\n  8\r\n0\r\n 62\r\n1\r\n"
+                     " 70\r\n8\r\n 71\r\n3\r\n 72\r\n44\r\n 73\r\n40\r\n";
+    course.knots.assign(3, 0.0);
+    for (int k = 0; k <= 37; ++k)
+        course.knots.push_back(k);
+    course.knots.insert(course.knots.end(), 3, 37.0);
+    for (double t : course.knots)
+        dxf += " 40\r\n" + QByteArray::number(t) + "\r\n";
+    for (int k = 0; k < 40; ++k) {
+        course.controls.push_back({double(k), (k * 7919 % 13) / 4.0});
+        dxf += " 10\r\n" + QByteArray::number(course.controls.back().x) + "\r\n 20\r\n"
+            + QByteArray::number(course.controls.back().y) + "\r\n 30\r\n0.0\r\n";
+    }
+    dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    std::unique_ptr<Document> doc = readDxfBytes(dxf);
+    const std::vector<Pt2> dense = geom::nurbsPoints(course, 512);
+
+    DrawingScene scene;
+    scene.setDocument(doc.get());
+    const struct {
+        const char* what;
+        double cx, across;
+    } views[] = {
+        {"the whole", 19.5, 44},
+        {"ten times nearer", 19.5, 4.4},
+        {"panned on", 22.5, 4.4},
+        {"the whole again", 19.5, 44},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.what);
+        ViewTransform v;
+        v.width = v.height = 400;
+        Box b;
+        b.add(view.cx - view.across / 2, 1.5 - view.across / 2);
+        b.add(view.cx + view.across / 2, 1.5 + view.across / 2);
+        v.fit(b);
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        scene.render(p, v);
+        p.end();
+        std::vector<QPointF> onScreen;
+        for (const Pt2& q : dense)
+            onScreen.push_back(v.toScreen(q.x, q.y));
+        // each red pixel's middle near the course (a stroke lights the pixels it passes)
+        double worst = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xffffff) != (qRgb(255, 0, 0) & 0xffffff))
+                    continue;
+                const QPointF at(x + 0.5, y + 0.5);
+                double best = HUGE_VAL;
+                for (size_t i = 0; i + 1 < onScreen.size(); ++i) {
+                    const QPointF &a = onScreen[i], &c = onScreen[i + 1];
+                    if (std::min(a.x(), c.x()) > at.x() + 3 || std::max(a.x(), c.x()) < at.x() - 3
+                        || std::min(a.y(), c.y()) > at.y() + 3 || std::max(a.y(), c.y()) < at.y() - 3)
+                        continue;
+                    const QPointF d = c - a;
+                    const double len2 = QPointF::dotProduct(d, d);
+                    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(at - a, d) / len2, 0.0, 1.0) : 0;
+                    const QPointF f = a + d * t;
+                    best = std::min(best, std::hypot(at.x() - f.x(), at.y() - f.y()));
+                }
+                worst = std::max(worst, best);
+            }
+        EXPECT_LE(worst, 1.25) << "pixels from the course";
+        // each point of the course in the picture has a red pixel within a pixel or so
+        int undrawn = 0;
+        for (const QPointF& q : onScreen) {
+            const int px = int(std::floor(q.x())), py = int(std::floor(q.y()));
+            if (px < 2 || py < 2 || px >= image.width() - 2 || py >= image.height() - 2)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = (image.pixel(px + dx, py + dy) & 0xffffff) == (qRgb(255, 0, 0) & 0xffffff);
+            undrawn += !near;
+        }
+        EXPECT_EQ(undrawn, 0);
+    }
 }

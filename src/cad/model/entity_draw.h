@@ -4,6 +4,7 @@
 // the sink places them, colours them, runs linetypes along them and decides
 // what is too small or too much to draw. The window's scene is one sink.
 #include "cad/model/entity.h"
+#include "cad/model/geom_spline.h"
 #include "cad/model/text_layout.h"
 
 #include <vector>
@@ -35,6 +36,8 @@ class DrawSink {
 public:
     // Points joined in order, back to the first when closed; one point is a dot.
     virtual void path(const std::vector<Pt2>& pts, bool closed) = 0;
+    // A curve (valid()), drawn as a path as finely as the sink shows it.
+    virtual void curve(const geom::Nurbs& c) = 0;
     // A point entity: its style's mark at the point, turned by angle.
     virtual void mark(const Pt2& at, double angle) = 0;
     // A line of text in the entity's colour, or in the one its codes gave.

@@ -19,31 +19,68 @@ namespace {
 using namespace kept;
 
 // A spline as its groups define it: the curve of its control points,
-// knots and weights, or (fit points only) the curve through its fit points.
-std::vector<Pt2> splinePoints(const PackedGroups& g)
+// knots and weights, or (fit points only) the curve through its fit
+// points; else (not valid) its control points, drawn joined.
+geom::Nurbs splineCurve(const PackedGroups& g)
 {
-    std::vector<double> knots, weights;
-    knots.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 72, 0)))));
-    for (const KeptView& k : g)
-        if (k.code == 40 || k.code == 41)
+    geom::Nurbs c;
+    c.degree = int(first(g, 71, 3));
+    c.knots.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 72, 0)))));
+    c.controls.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 73, 0)))));
+    std::vector<Pt2> fit;
+    std::optional<double> flags;
+    // one walk over the groups: a control point is its 10 with the 20 right after
+    std::optional<double> x10, x11;
+    for (const KeptView& k : g) {
+        switch (k.code) {
+        case 20:
+        case 21:
+            if (const std::optional<double>& x = k.code == 20 ? x10 : x11)
+                if (const auto y = keptNumber(k))
+                    (k.code == 20 ? c.controls : fit).push_back({*x, *y});
+            break;
+        case 40:
+        case 41:
             if (const auto v = keptNumber(k))
-                (k.code == 40 ? knots : weights).push_back(*v);
-    const std::vector<Pt2> controls = points(g, 10), fit = points(g, 11);
-    if (!(int(first(g, 70, 0)) & 4))
-        weights.clear();
-    std::vector<Pt2> pts = geom::nurbsPoints(int(first(g, 71, 3)), knots, controls, weights, 16);
-    if (pts.empty() && fit.size() > 1) {
-        const std::vector<Pt2> start = points(g, 12), end = points(g, 13);
-        pts = geom::splineThrough(fit, start.empty() ? Pt2{0, 0} : start[0], end.empty() ? Pt2{0, 0} : end[0], 16);
+                (k.code == 40 ? c.knots : c.weights).push_back(*v);
+            break;
+        case 70:
+            if (!flags) // the first that holds a number, as first() reads them
+                flags = keptNumber(k);
+            break;
+        default: break;
+        }
+        x10 = k.code == 10 ? keptNumber(k) : std::nullopt;
+        x11 = k.code == 11 ? keptNumber(k) : std::nullopt;
     }
-    return pts.empty() ? controls : pts;
+    if (!(int(flags.value_or(0)) & 4))
+        c.weights.clear();
+    if (c.valid() || fit.size() <= 1)
+        return c;
+    const std::vector<Pt2> start = points(g, 12), end = points(g, 13);
+    if (std::optional<geom::Nurbs> through =
+            geom::curveThrough(fit, start.empty() ? Pt2{0, 0} : start[0], end.empty() ? Pt2{0, 0} : end[0]))
+        return std::move(*through);
+    c.knots.clear(); // two fit points, or fit points no cubic passes: their line
+    c.controls = fit;
+    return c;
+}
+
+// Its points, segsPerSpan to each knot span.
+std::vector<Pt2> splinePoints(const PackedGroups& g, int segsPerSpan)
+{
+    geom::Nurbs c = splineCurve(g);
+    std::vector<Pt2> pts = geom::nurbsPoints(c, segsPerSpan);
+    return pts.empty() ? std::move(c.controls) : pts;
 }
 
 void drawSpline(const Entity& e, DrawSink& s)
 {
-    std::vector<Pt2> pts = splinePoints(e.data().rare().foreignBody);
-    if (!pts.empty())
-        s.path(pts, false);
+    const geom::Nurbs c = splineCurve(e.data().rare().foreignBody);
+    if (c.valid())
+        s.curve(c);
+    else if (!c.controls.empty())
+        s.path(c.controls, false);
 }
 
 Box splineBox(const Entity& e)
@@ -138,7 +175,7 @@ void splineSnaps(const Entity& e, const geom::Curve*, int osmode, SnapSink& out)
 {
     if (!(osmode & 1))
         return;
-    const std::vector<Pt2> pts = splinePoints(e.data().rare().foreignBody);
+    const std::vector<Pt2> pts = splinePoints(e.data().rare().foreignBody, 1);
     if (pts.empty())
         return;
     out.see(1, pts.front(), 0);

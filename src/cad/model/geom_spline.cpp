@@ -114,6 +114,23 @@ Pt2 scaledTo(const Pt2& v, double length)
 
 } // namespace
 
+bool Nurbs::valid() const
+{
+    const int n = int(controls.size()), p = degree;
+    if (p < 1 || n <= p || int(knots.size()) != n + p + 1 || (!weights.empty() && int(weights.size()) != n))
+        return false;
+    for (size_t i = 0; i + 1 < knots.size(); ++i)
+        if (knots[i + 1] < knots[i])
+            return false;
+    return knots[size_t(p)] < knots[size_t(n)]
+        && std::all_of(weights.begin(), weights.end(), [](double w) { return w > 0; });
+}
+
+std::vector<Pt2> nurbsPoints(const Nurbs& c, int segsPerSpan)
+{
+    return nurbsPoints(c.degree, c.knots, c.controls, c.weights, segsPerSpan);
+}
+
 std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const std::vector<Pt2>& controls,
                              const std::vector<double>& weights, int segsPerSpan)
 {
@@ -154,15 +171,21 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
 std::vector<Pt2> splineThrough(const std::vector<Pt2>& fit, const Pt2& startTangent, const Pt2& endTangent,
                                int segsPerSpan)
 {
+    const std::optional<Nurbs> c = curveThrough(fit, startTangent, endTangent);
+    return c ? nurbsPoints(*c, segsPerSpan) : fit;
+}
+
+std::optional<Nurbs> curveThrough(const std::vector<Pt2>& fit, const Pt2& startTangent, const Pt2& endTangent)
+{
     const int n = int(fit.size()) - 1; // the last point's index
     if (n < 2)
-        return fit;
+        return std::nullopt;
     std::vector<double> u(n + 1, 0.0);
     double total = 0;
     for (int k = 1; k <= n; ++k)
         total += dist(fit[k - 1], fit[k]);
     if (!(total > 0))
-        return fit;
+        return std::nullopt;
     for (int k = 1; k <= n; ++k)
         u[k] = u[k - 1] + dist(fit[k - 1], fit[k]) / total;
     u[n] = 1;
@@ -213,7 +236,7 @@ std::vector<Pt2> splineThrough(const std::vector<Pt2>& fit, const Pt2& startTang
             if (N[j] != 0) {
                 const int col = span - p + j;
                 if (std::abs(col - row) > H)
-                    return fit;
+                    return std::nullopt;
                 at(row, col) = N[j];
             }
         rhs[row] = fit[k];
@@ -227,7 +250,7 @@ std::vector<Pt2> splineThrough(const std::vector<Pt2>& fit, const Pt2& startTang
     for (int k = 0; k < m; ++k) {
         const double pivot = at(k, k);
         if (std::abs(pivot) < 1e-14)
-            return fit;
+            return std::nullopt;
         for (int i = k + 1; i <= std::min(m - 1, k + H); ++i) {
             const double f = at(i, k) / pivot;
             if (f == 0)
@@ -244,7 +267,338 @@ std::vector<Pt2> splineThrough(const std::vector<Pt2>& fit, const Pt2& startTang
             s = {s.x - at(k, j) * c[j].x, s.y - at(k, j) * c[j].y};
         c[k] = {s.x / at(k, k), s.y / at(k, k)};
     }
-    return nurbsPoints(p, t, c, {}, segsPerSpan);
+    return Nurbs{p, std::move(t), std::move(c), {}};
+}
+
+} // namespace kelvor::cad::geom
+
+namespace kelvor::cad::geom {
+
+namespace {
+
+// Degrees up to this are cut into Bezier pieces on the stack; a higher one
+// (which no program writes) is flattened from its points as nurbsPoints
+// gives them.
+constexpr int kPieceDegree = 7;
+// Halvings of a piece at most: past them it is its chord.
+constexpr int kHalvings = 24;
+
+Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t)
+{
+    return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.w + t * b.w};
+}
+
+Pt2 seen(const Homogeneous& h)
+{
+    return {h.x / h.w, h.y / h.w};
+}
+
+// The control points of knot span k as a Bezier piece: each its blossom at
+// the span's ends taken so many times, by de Boor's triangle with a
+// parameter of its own at each level (the triangle's divisors shared).
+void bezierOf(const Nurbs& c, int k, Homogeneous* b)
+{
+    const int p = c.degree;
+    const std::vector<double>& t = c.knots;
+    double inverse[kPieceDegree + 1][kPieceDegree + 1];
+    for (int r = 1; r <= p; ++r)
+        for (int j = r; j <= p; ++j) {
+            const int i = k - p + j;
+            const double den = t[i + p + 1 - r] - t[i];
+            inverse[r][j] = den > 0 ? 1 / den : 0;
+        }
+    Homogeneous first[kPieceDegree + 1];
+    for (int j = 0; j <= p; ++j) {
+        const Pt2& q = c.controls[k - p + j];
+        const double w = c.weights.empty() ? 1 : c.weights[k - p + j];
+        first[j] = {q.x * w, q.y * w, w};
+    }
+    const double ends[2] = {t[k], t[k + 1]};
+    for (int m = 0; m <= p; ++m) {
+        Homogeneous d[kPieceDegree + 1];
+        std::copy(first, first + p + 1, d);
+        for (int r = 1; r <= p; ++r) {
+            const double u = ends[r > p - m];
+            for (int j = p; j >= r; --j)
+                d[j] = lerp(d[j - 1], d[j], (u - t[k - p + j]) * inverse[r][j]);
+        }
+        b[m] = d[p];
+    }
+}
+
+// A piece halved at its middle (de Casteljau): its first half into left,
+// its second into right.
+void halve(const Homogeneous* b, int p, Homogeneous* left, Homogeneous* right)
+{
+    Homogeneous d[kPieceDegree + 1];
+    std::copy(b, b + p + 1, d);
+    left[0] = d[0];
+    right[p] = d[p];
+    for (int r = 1; r <= p; ++r) {
+        for (int j = 0; j + r <= p; ++j)
+            d[j] = lerp(d[j], d[j + 1], 0.5);
+        left[r] = d[0];
+        right[p - r] = d[p - r];
+    }
+}
+
+Box hullBox(const Pt2* q, int n)
+{
+    Box b;
+    for (int i = 0; i < n; ++i)
+        b.add(q[i].x, q[i].y);
+    return b;
+}
+
+// Chords along a curve's pieces. A run of pieces from its anchor (the last
+// point out) goes on while one line from the anchor passes within tol of
+// every control point since: its direction lies within each point's wedge,
+// tol / r either side of the point's own direction at distance r (the
+// line's distance from the point is r times the sine of the angle between,
+// less than tol), and no point lies beyond the run's end. A run outside
+// `sharp` goes on while the box of its points stays out of it. Each piece
+// is tried at most twice, so the work is the curve's length in pieces.
+class Chords {
+public:
+    Chords(double tol, const Box& sharp, std::vector<Pt2>& out)
+        : tol_(tol)
+        , sharp_(sharp)
+        , out_(out)
+    {
+    }
+    void start(const Pt2& p)
+    {
+        out_.push_back(p);
+        anchor(p);
+    }
+    // The piece from the last point on, of degree p.
+    void piece(const Homogeneous* b, int p, int halvings = 0)
+    {
+        Pt2 q[kPieceDegree + 1];
+        for (int i = 0; i <= p; ++i)
+            q[i] = seen(b[i]);
+        const Box hull = hullBox(q, p + 1);
+        const bool off = sharp_.valid() && !hull.intersects(sharp_);
+        if (off ? away(hull, q[p]) : near(q + 1, p))
+            return;
+        if (run_ != Run::None) {
+            settle();
+            if (off ? away(hull, q[p]) : near(q + 1, p))
+                return;
+        }
+        if (off || halvings >= kHalvings) {
+            chord(q[p]);
+            return;
+        }
+        Homogeneous left[kPieceDegree + 1], right[kPieceDegree + 1];
+        halve(b, p, left, right);
+        piece(left, p, halvings + 1);
+        piece(right, p, halvings + 1);
+    }
+    // Straight to the point, from wherever the curve stands.
+    void chord(const Pt2& e)
+    {
+        if (run_ != Run::None)
+            settle();
+        out_.push_back(e);
+        anchor(e);
+    }
+    void finish()
+    {
+        if (run_ != Run::None)
+            settle();
+    }
+    const Pt2& last() const { return run_ != Run::None ? end_ : anchor_; }
+
+private:
+    enum class Run { None, Near, Away };
+    struct Wedge {
+        double lo = -HUGE_VAL, hi = HUGE_VAL; // angles from ref
+        double reach = 0;                     // of the furthest point that narrows it
+        Pt2 ref;
+        bool referred = false;
+    };
+
+    void anchor(const Pt2& a)
+    {
+        anchor_ = a;
+        run_ = Run::None;
+        wedge_ = Wedge{};
+        away_ = Box{};
+        away_.add(a.x, a.y);
+    }
+    void settle()
+    {
+        out_.push_back(end_);
+        anchor(end_);
+    }
+    // The run taken on over points q[0 .. n - 1], the last its new end.
+    bool near(const Pt2* q, int n)
+    {
+        if (run_ == Run::Away)
+            return false;
+        Wedge w = wedge_;
+        double endAngle = 0, endReach = 0;
+        for (int i = 0; i < n; ++i) {
+            const double cx = q[i].x - anchor_.x, cy = q[i].y - anchor_.y;
+            const double r = std::sqrt(cx * cx + cy * cy);
+            if (i == n - 1)
+                endReach = r;
+            if (!(r > tol_))
+                continue;
+            if (!w.referred) {
+                w.ref = {cx / r, cy / r};
+                w.referred = true;
+            }
+            const double angle = std::atan2(w.ref.x * cy - w.ref.y * cx, w.ref.x * cx + w.ref.y * cy);
+            const double half = tol_ / r; // below asin(tol / r): a wedge on the safe side
+            w.lo = std::max(w.lo, angle - half);
+            w.hi = std::min(w.hi, angle + half);
+            w.reach = std::max(w.reach, r);
+            if (!(w.lo <= w.hi))
+                return false;
+            if (i == n - 1)
+                endAngle = angle;
+        }
+        if (endReach < w.reach || (endReach > tol_ && (endAngle < w.lo || endAngle > w.hi)))
+            return false;
+        wedge_ = w;
+        end_ = q[n - 1];
+        run_ = Run::Near;
+        return true;
+    }
+    // The run outside `sharp` taken on over a piece of that hull.
+    bool away(const Box& hull, const Pt2& end)
+    {
+        if (run_ == Run::Near)
+            return false;
+        Box b = away_;
+        b.add(hull);
+        if (b.intersects(sharp_))
+            return false;
+        away_ = b;
+        end_ = end;
+        run_ = Run::Away;
+        return true;
+    }
+
+    const double tol_;
+    const Box& sharp_;
+    std::vector<Pt2>& out_;
+    Pt2 anchor_, end_;
+    Run run_ = Run::None;
+    Wedge wedge_;
+    Box away_; // of the run outside `sharp`, its anchor included
+};
+
+// The piece's extremes added to the box: halved where its control points
+// reach past what its ends and its halves' ends show by more than the
+// rounding of its coordinates (a straight piece along the box's edge, which
+// every half would overreach by a bit, would have it halved without end).
+void extremes(Box& box, const Homogeneous* b, int p, int halvings = 0)
+{
+    Pt2 q[kPieceDegree + 1];
+    for (int i = 0; i <= p; ++i)
+        q[i] = seen(b[i]);
+    const Box hull = hullBox(q, p + 1);
+    if (hull.inside(box))
+        return;
+    box.add(q[0].x, q[0].y);
+    box.add(q[p].x, q[p].y);
+    if (!hull.finite() || halvings >= 48)
+        return;
+    const double rounding = 1e-12
+        * (std::max({std::abs(hull.minX), std::abs(hull.maxX), std::abs(hull.minY), std::abs(hull.maxY)})
+           + std::max(hull.maxX - hull.minX, hull.maxY - hull.minY));
+    if (hull.minX >= box.minX - rounding && hull.maxX <= box.maxX + rounding && hull.minY >= box.minY - rounding
+        && hull.maxY <= box.maxY + rounding)
+        return;
+    Homogeneous left[kPieceDegree + 1], right[kPieceDegree + 1];
+    halve(b, p, left, right);
+    extremes(box, left, p, halvings + 1);
+    extremes(box, right, p, halvings + 1);
+}
+
+// Each non-empty knot span's Bezier piece, in order.
+template <class F>
+void eachPiece(const Nurbs& c, F&& f)
+{
+    Homogeneous b[kPieceDegree + 1];
+    for (int k = c.degree; k < int(c.controls.size()); ++k)
+        if (c.knots[k] < c.knots[k + 1]) {
+            bezierOf(c, k, b);
+            f(static_cast<const Homogeneous*>(b));
+        }
+}
+
+} // namespace
+
+void flatten(const Nurbs& c, double tol, const Box& sharp, std::vector<Pt2>& out, Box* box)
+{
+    if (!c.valid() || !(tol > 0))
+        return;
+    Chords chords(tol, sharp, out);
+    if (c.degree > kPieceDegree) {
+        const std::vector<Pt2> pts = nurbsPoints(c, 16);
+        if (pts.empty())
+            return;
+        chords.start(pts.front());
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const Homogeneous line[2] = {{pts[i - 1].x, pts[i - 1].y, 1}, {pts[i].x, pts[i].y, 1}};
+            chords.piece(line, 1);
+        }
+        chords.finish();
+        if (box)
+            for (const Pt2& q : pts)
+                box->add(q.x, q.y);
+        return;
+    }
+    bool started = false;
+    eachPiece(c, [&](const Homogeneous* b) {
+        if (box)
+            extremes(*box, b, c.degree);
+        const Pt2 from = seen(b[0]);
+        if (!started) {
+            chords.start(from);
+            started = true;
+        } else if (const Pt2& at = chords.last(); std::hypot(from.x - at.x, from.y - at.y) > tol) {
+            chords.chord(from); // a knot the curve breaks at
+        }
+        chords.piece(b, c.degree);
+    });
+    chords.finish();
+}
+
+std::optional<std::pair<Pt2, Pt2>> curveEnds(const Nurbs& c)
+{
+    if (!c.valid() || c.degree > kPieceDegree) {
+        const std::vector<Pt2> pts = nurbsPoints(c, 1);
+        return pts.empty() ? std::nullopt : std::optional(std::pair(pts.front(), pts.back()));
+    }
+    int first = c.degree, last = int(c.controls.size()) - 1;
+    while (!(c.knots[first] < c.knots[first + 1]))
+        ++first;
+    while (!(c.knots[last] < c.knots[last + 1]))
+        --last;
+    Homogeneous b[kPieceDegree + 1];
+    bezierOf(c, first, b);
+    const Pt2 start = seen(b[0]);
+    bezierOf(c, last, b);
+    return std::pair(start, seen(b[c.degree]));
+}
+
+Box curveBox(const Nurbs& c)
+{
+    Box box;
+    if (!c.valid())
+        return box;
+    if (c.degree > kPieceDegree) {
+        for (const Pt2& q : nurbsPoints(c, 16))
+            box.add(q.x, q.y);
+        return box;
+    }
+    eachPiece(c, [&](const Homogeneous* b) { extremes(box, b, c.degree); });
+    return box;
 }
 
 } // namespace kelvor::cad::geom

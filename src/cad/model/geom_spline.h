@@ -1,6 +1,8 @@
 #pragma once
 #include "cad/model/geometry.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvor::cad::geom {
@@ -17,6 +19,18 @@ std::vector<Pt2> splineFit(const std::vector<Pt2>& frame, bool closed, int degre
 
 namespace kelvor::cad::geom {
 
+// A NURBS curve of the plane: its degree, knots, control points and
+// weights (none: all 1), over the domain [knots[degree], knots[controls]].
+struct Nurbs {
+    int degree = 3;
+    std::vector<double> knots;
+    std::vector<Pt2> controls;
+    std::vector<double> weights;
+    // Whether it is a curve: knots = controls + degree + 1, never falling,
+    // a domain longer than a point, and every weight positive.
+    bool valid() const;
+};
+
 // The points of a NURBS curve of the given degree over its knots, control
 // points and weights (none: all 1), evaluated by de Boor's algorithm in
 // homogeneous coordinates, segsPerSpan pieces to each non-empty knot span,
@@ -24,6 +38,25 @@ namespace kelvor::cad::geom {
 // counts do not fit (knots = controls + degree + 1, weights positive).
 std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const std::vector<Pt2>& controls,
                              const std::vector<double>& weights, int segsPerSpan);
+std::vector<Pt2> nurbsPoints(const Nurbs& c, int segsPerSpan);
+
+// Points of the curve, appended to out, whose chords stay within tol of it
+// (as a CAD program regenerates a curve for a view: tol is a fraction of
+// the view's pixel), from its first point to its last. Each knot span is
+// taken as its Bezier piece, halved until its control polygon, which holds
+// it, lies that near a chord; chords run on over pieces while one line
+// passes near them all, so a straight run is two points whatever its
+// knots. Outside `sharp`, when valid, a run of pieces is its chord however
+// it bends: no view of that area sees it. Nothing for a curve not valid().
+// The curve's box (curveBox) is added to box when given.
+void flatten(const Nurbs& c, double tol, const Box& sharp, std::vector<Pt2>& out, Box* box = nullptr);
+
+// The curve's first and last points; none for a curve not valid().
+std::optional<std::pair<Pt2, Pt2>> curveEnds(const Nurbs& c);
+
+// The curve's own box, to its extremes (which its control points overreach);
+// invalid for a curve not valid().
+Box curveBox(const Nurbs& c);
 
 // The cubic through the fit points as the CAD program makes it: chord-length
 // parameters, the parameters themselves as the inner knots, and the end
@@ -34,5 +67,7 @@ std::vector<Pt2> nurbsPoints(int degree, const std::vector<double>& knots, const
 // banded system it is. Two points give their line.
 std::vector<Pt2> splineThrough(const std::vector<Pt2>& fit, const Pt2& startTangent, const Pt2& endTangent,
                                int segsPerSpan);
+// That cubic itself; none where splineThrough gives the fit points back.
+std::optional<Nurbs> curveThrough(const std::vector<Pt2>& fit, const Pt2& startTangent, const Pt2& endTangent);
 
 } // namespace kelvor::cad::geom

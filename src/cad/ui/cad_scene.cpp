@@ -236,7 +236,8 @@ void DrawingScene::follow()
             if (!dirty_.empty() && dirty_.count(e))
                 return;
             Item& item = items_[slot];
-            if (item.fixed) {
+            // a curve is flattened where it now lies, as a scene made afresh flattens it
+            if (item.fixed || item.curved) {
                 dirty_.insert(e);
                 return;
             }
@@ -316,15 +317,16 @@ void DrawingScene::settle(Item& item)
     item.firstColour = item.prims.front().colour;
 }
 
-// The items among these whose strokes were left for later, made now; each
-// keeps the box it is filed by (its loops', which holds its strokes), and
+// These items made now, their strokes left for later or their curves
+// flattened as finely as asked; each keeps the box it is filed by (its
+// loops', which holds its strokes; its curves' extremes, as before), and
 // one whose pattern misses its loops still shows as a dot while small.
-void DrawingScene::develop(const std::vector<int>& indexes)
+void DrawingScene::develop(const std::vector<int>& indexes, const scene::Fineness& fineness)
 {
     std::optional<scene::Layers> layers;
     for (int i : indexes) {
         Item& item = items_[size_t(i)];
-        if (!item.later)
+        if (!item.later && !item.curved)
             continue;
         if (!layers)
             layers.emplace(*doc_, paper_);
@@ -333,7 +335,7 @@ void DrawingScene::develop(const std::vector<int>& indexes)
         Entity* e = item.entity;
         item = Item{};
         item.entity = e;
-        scene::buildItem(*doc_, *layers, item, e, said_, false);
+        scene::buildItem(*doc_, *layers, item, e, said_, false, fineness);
         settle(item);
         item.box = box;
         if (!item.live) {
@@ -362,7 +364,7 @@ void DrawingScene::rebuild()
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
-        scene::buildItem(*doc_, layers, item, all[i], said_, true);
+        scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_);
         settle(item);
         if (item.live) {
             slot_[all[i]] = int(i);
@@ -421,7 +423,7 @@ void DrawingScene::ensure()
         item = Item{};
         item.entity = e;
         if (!e->isErased() && e->owner() == &space()) {
-            scene::buildItem(*doc_, layers, item, e, said_, true);
+            scene::buildItem(*doc_, layers, item, e, said_, true, fineness_);
         }
         settle(item);
         if (item.live) {

@@ -99,7 +99,7 @@ private:
     void ensure();
     void rebuild();
     static void settle(Item& item);
-    void develop(const std::vector<int>& indexes);
+    void develop(const std::vector<int>& indexes, const scene::Fineness& fineness);
     void follow();
     static void carry(Item& item, const cad::PlaneMap& motion);
     void file(int index);
@@ -130,6 +130,8 @@ private:
     bool extentsKnown_ = false;
     cad::BoxGrid grid_; // live items' boxes by index
     bool gridLaid_ = false; // the grid holds every live item where it now lies
+    // how finely the last view asked for curves; none before the first
+    scene::Fineness fineness_;
     Stats stats_;
 };
 

@@ -170,12 +170,14 @@ struct Builder final : cad::DrawSink {
         Map outer; // t without the entity's own plane
     };
 
-    Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later)
+    Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later,
+            const Fineness& fineness)
         : doc(doc)
         , layers(layers)
         , item(item)
         , said(said)
         , later(later)
+        , fineness(fineness)
     {
     }
 
@@ -184,10 +186,13 @@ struct Builder final : cad::DrawSink {
     Item& item;
     QStringList& said;
     const bool later; // a top-level pattern hatch's strokes left for later
+    const Fineness& fineness;
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
+    std::vector<Pt2> flat; // a curve's points, placed
 
-    void path(const std::vector<Pt2>& pts, bool closed, QRgb colour, const Map& t)
+    // Points in t's coordinates, or already placed (its dashes are still t's).
+    void path(const std::vector<Pt2>& pts, bool closed, QRgb colour, const Map& t, bool placed = false)
     {
         if (pts.empty())
             return;
@@ -199,7 +204,7 @@ struct Builder final : cad::DrawSink {
         if (item.pts.empty()) // most items are one path: made in one piece
             item.pts.reserve(pts.size());
         for (const Pt2& q : pts) {
-            const Pt2 w = t.at(q.x, q.y);
+            const Pt2 w = placed ? q : t.at(q.x, q.y);
             item.pts.push_back(w);
             item.box.add(w.x, w.y);
         }
@@ -381,6 +386,36 @@ struct Builder final : cad::DrawSink {
     // --- what the rows draw with, in the entity's coordinates
 
     void path(const std::vector<Pt2>& pts, bool closed) override { path(pts, closed, cur.colour, cur.t); }
+
+    // Flattened in place (a map of the plane takes a curve's control points
+    // where it takes its points) as finely as the view asks; boxed to its
+    // extremes, which no flattening changes. Before any view, only bounded
+    // and drawn as its ends: the first view flattens it.
+    void curve(const cad::geom::Nurbs& c) override
+    {
+        const Map& t = cur.t;
+        const bool plain = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+        cad::geom::Nurbs moved;
+        if (!plain) {
+            moved = c;
+            for (Pt2& q : moved.controls)
+                q = t.at(q.x, q.y);
+        }
+        const cad::geom::Nurbs& placed = plain ? c : moved;
+        flat.clear();
+        Box box;
+        if (fineness.seen) {
+            cad::geom::flatten(placed, fineness.tol(), fineness.sharp, flat, &box);
+            item.fineStep = qint16(fineness.step);
+        } else {
+            box = cad::geom::curveBox(placed);
+            if (const std::optional<std::pair<Pt2, Pt2>> ends = cad::geom::curveEnds(placed))
+                flat = {ends->first, ends->second};
+        }
+        path(flat, false, cur.colour, t, true);
+        item.box.add(box);
+        item.curved = true;
+    }
 
     // Drawn at its style's size as the view shows it.
     void mark(const Pt2& at, double angle) override
@@ -677,10 +712,61 @@ struct Builder final : cad::DrawSink {
 } // namespace
 
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, Entity* e, QStringList& said,
-               bool patternsLater)
+               bool patternsLater, const Fineness& fineness)
 {
-    Builder b(doc, layers, item, said, patternsLater);
+    Builder b(doc, layers, item, said, patternsLater, fineness);
     b.add(e, Map{}, QString(), aciColour(7), 0);
+    if (item.curved && fineness.sharp.valid() && !item.box.inside(fineness.sharp))
+        item.rareParts().sharp = fineness.sharp;
+}
+
+namespace {
+
+// Curves are drawn within this part of a pixel of their course, as the
+// power of two of drawing units at or below it.
+constexpr double kCurvePixels = 0.25;
+
+} // namespace
+
+double Fineness::tol() const
+{
+    return std::ldexp(1.0, step);
+}
+
+Fineness finenessOf(double scale, const Box& visible)
+{
+    Fineness f;
+    const double tol = kCurvePixels / scale;
+    if (!(tol > 0) || !std::isfinite(tol))
+        return f;
+    f.seen = true;
+    int e = 0;
+    std::frexp(tol, &e); // tol = m 2^e, m in [1/2, 1)
+    f.step = std::clamp(e - 1, -1000, 1000);
+    const double size = std::max(visible.maxX - visible.minX, visible.maxY - visible.minY);
+    if (!(size > 0) || !std::isfinite(size))
+        return f;
+    std::frexp(size, &e);
+    const double g = std::ldexp(1.0, e + 1); // at least twice the view across
+    f.sharp = {std::floor(visible.minX / g) * g, std::floor(visible.minY / g) * g, std::ceil(visible.maxX / g) * g,
+               std::ceil(visible.maxY / g) * g};
+    if (!f.sharp.finite())
+        f.sharp = Box{};
+    return f;
+}
+
+bool flattenedOtherwise(const Item& item, const Fineness& f)
+{
+    if (!item.curved || !f.seen)
+        return false;
+    if (item.fineStep != f.step)
+        return true;
+    if (item.rare && item.rare->sharp.valid()) {
+        const Box& a = item.rare->sharp;
+        const Box& b = f.sharp;
+        return !(a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY);
+    }
+    return f.sharp.valid() && !item.box.inside(f.sharp);
 }
 
 } // namespace scene

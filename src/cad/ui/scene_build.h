@@ -118,7 +118,9 @@ quint64 layerFingerprint(cad::Document& doc);
 // drawing tells its command line on the way is said once, noted in `said`.
 // With patternsLater, a pattern hatch's strokes are left for later (its
 // item's `later`): most of a big drawing's hatches are first seen as dots.
+// Its curves are flattened as finely as `fineness` asks; with none seen
+// yet, only bounded.
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, cad::Entity* e, QStringList& said,
-               bool patternsLater);
+               bool patternsLater, const Fineness& fineness);
 
 } // namespace kelvor::scene

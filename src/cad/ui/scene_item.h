@@ -60,6 +60,18 @@ struct DashText {
     double height = 0, rotation = 0, dx = 0, dy = 0;
     bool absolute = false;
 };
+// How finely curves are flattened: to within 2^step drawing units (a part
+// of a view's pixel), finely only where they meet `sharp` when it is valid.
+// Both are steps, so that every view between two steps asks the same and a
+// curve's points never depend on what views came before. No view known
+// yet: `seen` false.
+struct Fineness {
+    bool seen = false;
+    int step = 0;
+    cad::Box sharp;
+    double tol() const;
+};
+
 struct Item {
     cad::Entity* entity = nullptr;
     cad::Box box;
@@ -72,6 +84,9 @@ struct Item {
         std::vector<std::vector<double>> patterns; // dash lengths in drawing units (gaps negative)
         std::vector<std::vector<DashText>> patternTexts; // beside patterns, one list each
         std::vector<ImageRun> images;
+        // the box its curves were flattened finely within when they leave
+        // it (valid): outside it they are chords
+        cad::Box sharp;
     };
     std::unique_ptr<Rare> rare;
     Rare& rareParts()
@@ -90,8 +105,22 @@ struct Item {
     // its parts do not follow a turn and shift of its entity (a point's
     // mark in a block, a hatch's pattern, a linetype's upright texts): made again
     bool fixed = false;
+    // it holds curves, flattened to within 2^fineStep drawing units of
+    // them; kUnflattened: only bounded, drawn as their ends until seen
+    bool curved = false;
+    static constexpr qint16 kUnflattened = -32768;
+    qint16 fineStep = kUnflattened;
     QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
 };
+
+// How finely a view of that scale (pixels a drawing unit) showing
+// `visible` asks for curves: sharp over the cells of a grid of powers of
+// two at least twice its size that it meets, so that a pan within them
+// asks the same.
+Fineness finenessOf(double scale, const cad::Box& visible);
+// Whether the item's curves are flattened otherwise than f asks, so that
+// they are made again before it is shown or picked by them.
+bool flattenedOtherwise(const Item& item, const Fineness& f);
 
 } // namespace scene
 } // namespace kelvor

@@ -527,6 +527,7 @@ private:
 void DrawingScene::render(QPainter& painter, const ViewTransform& view,
                           const std::unordered_set<const Entity*>& highlighted)
 {
+    fineness_ = scene::finenessOf(view.scale, view.visible());
     ensure();
     stats_ = Stats{};
     stats_.items = int(slot_.size());
@@ -539,9 +540,10 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     auto lit = [&](const Item& it) { return (!highlighted.empty() && highlighted.count(it.entity)) || it.lit; };
     std::vector<int> larger;
     for (int index : shown)
-        if (const Item& it = items_[index]; it.later && (pixelsAcross(it, s) >= kDotPixels || lit(it)))
+        if (const Item& it = items_[index];
+            (it.later || scene::flattenedOtherwise(it, fineness_)) && (pixelsAcross(it, s) >= kDotPixels || lit(it)))
             larger.push_back(index);
-    develop(larger);
+    develop(larger, fineness_);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;

@@ -109,7 +109,16 @@ Entity* DrawingScene::pick(const Point& at, double tolerance)
     Entity* best = nullptr;
     double bestD = HUGE_VAL;
     const std::vector<int> around = near(area);
-    develop(around); // picked by the strokes it shows
+    // picked by the strokes it shows, its curves as near as a quarter of the
+    // tolerance at least
+    scene::Fineness f = fineness_;
+    if (!f.seen || f.tol() > tolerance / 4)
+        f = scene::finenessOf(1 / tolerance, area);
+    std::vector<int> rough;
+    for (int i : around)
+        if (items_[i].later || scene::flattenedOtherwise(items_[i], f))
+            rough.push_back(i);
+    develop(rough, f);
     for (int i : around) {
         const double d = itemDistance(items_[i], {at.x, at.y}, nullptr);
         if (d <= tolerance && d <= bestD) { // the later one wins a tie: it lies on top
