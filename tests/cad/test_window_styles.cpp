@@ -308,29 +308,62 @@ TEST(CadWindowStyles, PatternHatchFirstSeenAsADotIsDrawnWholeLater)
     EXPECT_EQ(neverDrawn.pick({4, 4, 0}, 0.1), doc->ModelSpace().Item(0));
 }
 
+namespace {
+
+// A drawing of one red cubic of n control points zigzagging as a contour
+// line does, clamped and uniform; course is that curve.
+std::unique_ptr<Document> zigzagSpline(int n, geom::Nurbs& course)
+{
+    QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nSPLINE\r\n  8\r\n0\r\n 62\r\n1\r\n"
+                     " 70\r\n8\r\n 71\r\n3\r\n 72\r\n"
+        + QByteArray::number(n + 4) + "\r\n 73\r\n" + QByteArray::number(n) + "\r\n";
+    course = geom::Nurbs{};
+    course.knots.assign(3, 0.0);
+    for (int k = 0; k <= n - 3; ++k)
+        course.knots.push_back(k);
+    course.knots.insert(course.knots.end(), 3, double(n - 3));
+    for (double t : course.knots)
+        dxf += " 40\r\n" + QByteArray::number(t) + "\r\n";
+    for (int k = 0; k < n; ++k) {
+        course.controls.push_back({double(k), (k * 7919 % 13) / 4.0});
+        dxf += " 10\r\n" + QByteArray::number(course.controls.back().x) + "\r\n 20\r\n"
+            + QByteArray::number(course.controls.back().y) + "\r\n 30\r\n0.0\r\n";
+    }
+    dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    return readDxfBytes(dxf);
+}
+
+// A square view of 400 pixels, `across` drawing units wide about (cx, cy).
+ViewTransform squareView(double cx, double cy, double across)
+{
+    ViewTransform v;
+    v.width = v.height = 400;
+    Box b;
+    b.add(cx - across / 2, cy - across / 2);
+    b.add(cx + across / 2, cy + across / 2);
+    v.fit(b);
+    return v;
+}
+
+QImage rendered(DrawingScene& scene, const ViewTransform& v)
+{
+    QImage image(v.width, v.height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    scene.render(p, v);
+    return image;
+}
+
+} // namespace
+
 // A spline is drawn within a pixel of its course however near it is seen:
 // in one scene at a view of the whole of it, then ten times nearer (where
 // what the first view kept would stray pixels off), then panned on, then
 // back at the whole; and nowhere does its course go undrawn.
 TEST(CadWindowStyles, SplineKeepsWithinAPixelOfItsCourseAtEveryZoom)
 {
-    // a cubic of 40 control points zigzagging as a contour line does
     geom::Nurbs course;
-    QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nSPLINE\r\n  8\r\n0\r\n 62\r\n1\r\n"
-                     " 70\r\n8\r\n 71\r\n3\r\n 72\r\n44\r\n 73\r\n40\r\n";
-    course.knots.assign(3, 0.0);
-    for (int k = 0; k <= 37; ++k)
-        course.knots.push_back(k);
-    course.knots.insert(course.knots.end(), 3, 37.0);
-    for (double t : course.knots)
-        dxf += " 40\r\n" + QByteArray::number(t) + "\r\n";
-    for (int k = 0; k < 40; ++k) {
-        course.controls.push_back({double(k), (k * 7919 % 13) / 4.0});
-        dxf += " 10\r\n" + QByteArray::number(course.controls.back().x) + "\r\n 20\r\n"
-            + QByteArray::number(course.controls.back().y) + "\r\n 30\r\n0.0\r\n";
-    }
-    dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
-    std::unique_ptr<Document> doc = readDxfBytes(dxf);
+    std::unique_ptr<Document> doc = zigzagSpline(40, course);
     const std::vector<Pt2> dense = geom::nurbsPoints(course, 512);
 
     DrawingScene scene;
@@ -346,17 +379,8 @@ TEST(CadWindowStyles, SplineKeepsWithinAPixelOfItsCourseAtEveryZoom)
     };
     for (const auto& view : views) {
         SCOPED_TRACE(view.what);
-        ViewTransform v;
-        v.width = v.height = 400;
-        Box b;
-        b.add(view.cx - view.across / 2, 1.5 - view.across / 2);
-        b.add(view.cx + view.across / 2, 1.5 + view.across / 2);
-        v.fit(b);
-        QImage image(400, 400, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        scene.render(p, v);
-        p.end();
+        const ViewTransform v = squareView(view.cx, 1.5, view.across);
+        const QImage image = rendered(scene, v);
         std::vector<QPointF> onScreen;
         for (const Pt2& q : dense)
             onScreen.push_back(v.toScreen(q.x, q.y));
@@ -395,5 +419,49 @@ TEST(CadWindowStyles, SplineKeepsWithinAPixelOfItsCourseAtEveryZoom)
             undrawn += !near;
         }
         EXPECT_EQ(undrawn, 0);
+    }
+}
+
+// A spline's picture of a view is the one a scene made afresh paints of it,
+// pixel for pixel, whatever views the scene showed before: the whole, a
+// little or much nearer, or beside it; and so are its picks along it.
+TEST(CadWindowStyles, SplinePictureOfAViewWhateverCameBefore)
+{
+    geom::Nurbs course;
+    std::unique_ptr<Document> doc = zigzagSpline(400, course);
+    const ViewTransform whole = squareView(199.5, 1.5, 420), half = squareView(199.5, 1.5, 210),
+                        quarter = squareView(120, 1.5, 105), tenth = squareView(100, 1.5, 42),
+                        beside = squareView(121, 1.5, 42), near = squareView(100, 1.5, 4.2);
+    const struct {
+        const char* what;
+        std::vector<ViewTransform> before;
+        ViewTransform view;
+    } cases[] = {
+        {"the whole after a quarter of it", {quarter}, whole},
+        {"the whole after half of it", {half}, whole},
+        {"half after the whole", {whole}, half},
+        {"a tenth after the whole", {whole}, tenth},
+        {"a tenth after nearer", {near}, tenth},
+        {"a tenth after one beside it", {whole, beside}, tenth},
+        {"beside a tenth after it", {tenth}, beside},
+        {"near after the whole and a tenth", {whole, tenth}, near},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingScene scene, fresh;
+        scene.setDocument(doc.get());
+        fresh.setDocument(doc.get());
+        for (const ViewTransform& v : c.before)
+            rendered(scene, v);
+        const QImage ours = rendered(scene, c.view), theirs = rendered(fresh, c.view);
+        int differing = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                differing += ours.pixel(x, y) != theirs.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels differ";
+        const double tolerance = 3 / c.view.scale; // three pixels
+        for (double x = c.view.cx - 10 / c.view.scale; x <= c.view.cx + 10 / c.view.scale; x += 0.7 / c.view.scale)
+            for (double y : {0.0, 0.75, 1.5, 2.25, 3.0})
+                EXPECT_EQ(scene.pick({x, y, 0}, tolerance), fresh.pick({x, y, 0}, tolerance)) << x << ", " << y;
     }
 }
