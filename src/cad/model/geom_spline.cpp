@@ -353,7 +353,7 @@ Box hullBox(const Pt2* q, int n)
 // Chords along a curve's pieces. A run of pieces from its anchor (the last
 // point out) goes on while one line from the anchor passes within tol of
 // every control point since: its direction lies within each point's wedge,
-// tol / r either side of the point's own direction at distance r (the
+// asin(tol / r) either side of the point's own direction at distance r (the
 // line's distance from the point is r times the sine of the angle between,
 // less than tol), and no point lies beyond the run's end. A run outside
 // `sharp` goes on while the box of its points stays out of it. Each piece
@@ -362,6 +362,7 @@ class Chords {
 public:
     Chords(double tol, const Box& sharp, std::vector<Pt2>& out)
         : tol_(tol)
+        , tol2_(tol * tol)
         , sharp_(sharp)
         , out_(out)
     {
@@ -377,7 +378,7 @@ public:
         Pt2 q[kPieceDegree + 1];
         for (int i = 0; i <= p; ++i)
             q[i] = seen(b[i]);
-        const Box hull = hullBox(q, p + 1);
+        const Box hull = sharp_.valid() ? hullBox(q, p + 1) : Box{};
         const bool off = sharp_.valid() && !hull.intersects(sharp_);
         if (off ? away(hull, q[p]) : near(q + 1, p))
             return;
@@ -413,9 +414,9 @@ public:
 private:
     enum class Run { None, Near, Away };
     struct Wedge {
-        double lo = -HUGE_VAL, hi = HUGE_VAL; // angles from ref
-        double reach = 0;                     // of the furthest point that narrows it
-        Pt2 ref;
+        double lo = -HUGE_VAL, hi = HUGE_VAL; // tangents of the angles from ref
+        double reach = 0;                     // of the furthest point that narrows it, squared
+        Pt2 ref;                              // the first such point's direction
         bool referred = false;
     };
 
@@ -438,29 +439,34 @@ private:
         if (run_ == Run::Away)
             return false;
         Wedge w = wedge_;
-        double endAngle = 0, endReach = 0;
+        double endSlope = 0, endReach = 0; // the reach squared
         for (int i = 0; i < n; ++i) {
             const double cx = q[i].x - anchor_.x, cy = q[i].y - anchor_.y;
-            const double r = std::sqrt(cx * cx + cy * cy);
+            const double r2 = cx * cx + cy * cy;
             if (i == n - 1)
-                endReach = r;
-            if (!(r > tol_))
+                endReach = r2;
+            if (!(r2 > tol2_))
                 continue;
             if (!w.referred) {
-                w.ref = {cx / r, cy / r};
+                w.ref = {cx, cy};
                 w.referred = true;
             }
-            const double angle = std::atan2(w.ref.x * cy - w.ref.y * cx, w.ref.x * cx + w.ref.y * cy);
-            const double half = tol_ / r; // below asin(tol / r): a wedge on the safe side
-            w.lo = std::max(w.lo, angle - half);
-            w.hi = std::min(w.hi, angle + half);
-            w.reach = std::max(w.reach, r);
+            // As tangents of the angles from ref, kept within a quarter turn
+            // of it: the point's own, c / a, and those of it turned by
+            // asin(tol / r) either way, whose tangent is tol / s.
+            const double a = w.ref.x * cx + w.ref.y * cy, c = w.ref.x * cy - w.ref.y * cx;
+            const double s = std::sqrt(r2 - tol2_);
+            if (!(a * s - std::abs(c) * tol_ > 0))
+                return false;
+            w.lo = std::max(w.lo, (c * s - tol_ * a) / (a * s + tol_ * c));
+            w.hi = std::min(w.hi, (c * s + tol_ * a) / (a * s - tol_ * c));
+            w.reach = std::max(w.reach, r2);
             if (!(w.lo <= w.hi))
                 return false;
             if (i == n - 1)
-                endAngle = angle;
+                endSlope = c / a;
         }
-        if (endReach < w.reach || (endReach > tol_ && (endAngle < w.lo || endAngle > w.hi)))
+        if (endReach < w.reach || (endReach > tol_ && (endSlope < w.lo || endSlope > w.hi)))
             return false;
         wedge_ = w;
         end_ = q[n - 1];
@@ -482,7 +488,7 @@ private:
         return true;
     }
 
-    const double tol_;
+    const double tol_, tol2_;
     const Box& sharp_;
     std::vector<Pt2>& out_;
     Pt2 anchor_, end_;
@@ -519,16 +525,143 @@ void extremes(Box& box, const Homogeneous* b, int p, int halvings = 0)
     extremes(box, right, p, halvings + 1);
 }
 
-// Each non-empty knot span's Bezier piece, in order.
+// A piece's extremes added to the box where it is a polynomial of degree
+// three at most: its ends and where its derivative's x or y is zero.
+void polynomialExtremes(Box& box, const Homogeneous* b, int p)
+{
+    Pt2 q[4];
+    for (int i = 0; i <= p; ++i)
+        q[i] = {b[i].x, b[i].y};
+    if (hullBox(q, p + 1).inside(box))
+        return;
+    box.add(q[0].x, q[0].y);
+    box.add(q[p].x, q[p].y);
+    const auto along = [&](double Pt2::*axis, double t) {
+        if (!(t > 0 && t < 1))
+            return;
+        const double s = 1 - t;
+        double v = 0;
+        if (p == 2)
+            v = s * s * (q[0].*axis) + 2 * s * t * (q[1].*axis) + t * t * (q[2].*axis);
+        else
+            v = s * s * s * (q[0].*axis) + 3 * s * t * (s * (q[1].*axis) + t * (q[2].*axis)) + t * t * t * (q[3].*axis);
+        Pt2 at = q[0];
+        at.*axis = v;
+        box.add(at.x, at.y);
+    };
+    const double lo[2] = {box.minX, box.minY}, hi[2] = {box.maxX, box.maxY};
+    for (int k = 0; k < 2; ++k) {
+        double Pt2::*axis = k == 0 ? &Pt2::x : &Pt2::y;
+        // within the box along this axis, or running one way: its ends are its extremes there
+        bool within = true, rising = true, falling = true;
+        for (int i = 0; i <= p; ++i) {
+            within = within && q[i].*axis >= lo[k] && q[i].*axis <= hi[k];
+            if (i > 0) {
+                rising = rising && q[i].*axis >= q[i - 1].*axis;
+                falling = falling && q[i].*axis <= q[i - 1].*axis;
+            }
+        }
+        if (within || rising || falling)
+            continue;
+        if (p == 2) {
+            const double d = q[0].*axis - 2 * (q[1].*axis) + q[2].*axis;
+            if (d != 0)
+                along(axis, (q[0].*axis - q[1].*axis) / d);
+        } else if (p == 3) {
+            // the derivative over three: a t^2 + b t + c
+            const double d0 = q[1].*axis - q[0].*axis, d1 = q[2].*axis - q[1].*axis, d2 = q[3].*axis - q[2].*axis;
+            const double a = d0 - 2 * d1 + d2, b = 2 * (d1 - d0), c = d0;
+            if (a == 0) {
+                if (b != 0)
+                    along(axis, -c / b);
+                continue;
+            }
+            const double disc = b * b - 4 * a * c;
+            if (disc < 0)
+                continue;
+            // the root of the larger size first, then the other by their product
+            const double big = -(b + std::copysign(std::sqrt(disc), b)) / 2;
+            if (big != 0) {
+                along(axis, big / a);
+                along(axis, c / big);
+            } else {
+                along(axis, 0);
+            }
+        }
+    }
+}
+
+// Each non-empty knot span's Bezier piece, in order. Knots clamped at both
+// ends and none inside repeated more than the degree (as a drawing's
+// splines are) are inserted one after another until each span stands
+// alone (Piegl and Tiller's decomposition), each piece made from the last;
+// others take each span's piece by its blossoms.
 template <class F>
 void eachPiece(const Nurbs& c, F&& f)
 {
+    const int p = c.degree, n = int(c.controls.size()) - 1, m = n + p + 1;
+    const std::vector<double>& u = c.knots;
+    bool sequential = u[0] == u[p] && u[m - p] == u[m] && u[p] < u[p + 1] && u[m - p - 1] < u[m - p];
+    for (int i = p + 1, run = 1; sequential && i < m - p; ++i) {
+        run = u[i] == u[i - 1] ? run + 1 : 1;
+        sequential = run <= p;
+    }
     Homogeneous b[kPieceDegree + 1];
-    for (int k = c.degree; k < int(c.controls.size()); ++k)
-        if (c.knots[k] < c.knots[k + 1]) {
-            bezierOf(c, k, b);
-            f(static_cast<const Homogeneous*>(b));
+    if (!sequential) {
+        for (int k = p; k <= n; ++k)
+            if (u[k] < u[k + 1]) {
+                bezierOf(c, k, b);
+                f(static_cast<const Homogeneous*>(b));
+            }
+        return;
+    }
+    const auto control = [&](int i) {
+        const Pt2& q = c.controls[size_t(i)];
+        const double w = c.weights.empty() ? 1 : c.weights[size_t(i)];
+        return Homogeneous{q.x * w, q.y * w, w};
+    };
+    Homogeneous next[kPieceDegree + 1];
+    double alphas[kPieceDegree];
+    for (int i = 0; i <= p; ++i)
+        b[i] = control(i);
+    int a = p, e = p + 1;
+    while (e < m) {
+        const int first = e;
+        while (e < m && u[e + 1] == u[e])
+            ++e;
+        const int mult = e - first + 1;
+        if (mult < p) {
+            const double numer = u[e] - u[a];
+            for (int j = p; j > mult; --j)
+                alphas[j - mult - 1] = numer / (u[a + j] - u[a]);
+            const int r = p - mult;
+            for (int j = 1; j <= r; ++j) {
+                const int s = mult + j;
+                for (int k = p; k >= s; --k)
+                    b[k] = lerp(b[k - 1], b[k], alphas[k - s]);
+                next[r - j] = b[p];
+            }
         }
+        f(static_cast<const Homogeneous*>(b));
+        if (e < m) {
+            for (int i = 0; i < p - mult && mult < p; ++i)
+                b[i] = next[i];
+            for (int i = std::max(p - mult, 0); i <= p; ++i)
+                b[i] = control(e - p + i);
+            a = e;
+            ++e;
+        }
+    }
+}
+
+// The piece's extremes added to the box, in closed form where it is a
+// polynomial of degree three at most.
+void pieceExtremes(Box& box, const Homogeneous* b, int p, bool polynomial)
+{
+    if (polynomial && p <= 3)
+        polynomialExtremes(box, b, p);
+    else
+        extremes(box, b, p);
 }
 
 } // namespace
@@ -556,7 +689,7 @@ void flatten(const Nurbs& c, double tol, const Box& sharp, std::vector<Pt2>& out
     bool started = false;
     eachPiece(c, [&](const Homogeneous* b) {
         if (box)
-            extremes(*box, b, c.degree);
+            pieceExtremes(*box, b, c.degree, c.weights.empty());
         const Pt2 from = seen(b[0]);
         if (!started) {
             chords.start(from);
@@ -597,7 +730,7 @@ Box curveBox(const Nurbs& c)
             box.add(q.x, q.y);
         return box;
     }
-    eachPiece(c, [&](const Homogeneous* b) { extremes(box, b, c.degree); });
+    eachPiece(c, [&](const Homogeneous* b) { pieceExtremes(box, b, c.degree, c.weights.empty()); });
     return box;
 }
 
