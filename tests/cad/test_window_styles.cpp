@@ -465,3 +465,33 @@ TEST(CadWindowStyles, SplinePictureOfAViewWhateverCameBefore)
                 EXPECT_EQ(scene.pick({x, y, 0}, tolerance), fresh.pick({x, y, 0}, tolerance)) << x << ", " << y;
     }
 }
+
+// Before any paint a spline is only bounded; a pick then finds it along its
+// course, not along the chord between its ends that stands in for it.
+TEST(CadWindowStyles, SplinePickedAlongItsCourseBeforeAnyPaint)
+{
+    geom::Nurbs course;
+    std::unique_ptr<Document> doc = zigzagSpline(40, course);
+    Entity* spline = doc->ModelSpace().Item(0);
+    const std::vector<Pt2> dense = geom::nurbsPoints(course, 16);
+    const Pt2 offCourse{19.5, 0}; // on the chord of its ends, y = 0
+    double away = HUGE_VAL; // from the course, to within its steps of a tenth or so
+    for (const Pt2& q : dense)
+        away = std::min(away, std::hypot(q.x - offCourse.x, q.y - offCourse.y));
+    ASSERT_GT(away, 0.6);
+    const struct {
+        const char* what;
+        Pt2 at;
+        Entity* found;
+    } cases[] = {
+        {"on its course", dense[dense.size() / 3], spline},
+        {"on its course further on", dense[dense.size() * 2 / 3], spline},
+        {"on the chord of its ends, away from its course", offCourse, nullptr},
+    };
+    for (const auto& c : cases) {
+        DrawingScene scene;
+        scene.setDocument(doc.get());
+        EXPECT_TRUE(scene.extents().valid()) << c.what;
+        EXPECT_EQ(scene.pick({c.at.x, c.at.y, 0}, 0.05), c.found) << c.what;
+    }
+}
