@@ -140,6 +140,7 @@ void measureOpen(benchmark::State& state, const QString& path, double units, con
     state.counters["file_MB"] = double(QFile(path).size()) / 1048576.0;
     state.counters["user_s"] = cpu.user;
     state.counters["sys_s"] = cpu.system;
+    state.counters["page_faults"] = cpu.faults;
 }
 
 // Lines, closed polylines and texts with extended data: args entities,

@@ -43,7 +43,8 @@ inline void resetPeakRss()
 // for it (a heap given back and faulted in again shows as the second).
 struct CpuTimes {
     double user = 0, system = 0;
-    CpuTimes operator-(const CpuTimes& o) const { return {user - o.user, system - o.system}; }
+    double faults = 0; // pages the process touched for the first time, or again after giving them back
+    CpuTimes operator-(const CpuTimes& o) const { return {user - o.user, system - o.system, faults - o.faults}; }
 };
 inline CpuTimes cpuTimes()
 {
@@ -51,7 +52,7 @@ inline CpuTimes cpuTimes()
     rusage u{};
     if (getrusage(RUSAGE_SELF, &u) == 0)
         return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
-                double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
+                double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6, double(u.ru_minflt + u.ru_majflt)};
 #endif
     return {};
 }
