@@ -14,7 +14,7 @@ trap 'rm -rf "$out"' EXIT
 differ=0 same=0
 save() { # bench drawing saved-as
   (KELVOR_BENCH_DXF=$2 KELVOR_BENCH_SAVED=$3 "$1" --benchmark_filter='^BM_SaveDxf$' \
-    --benchmark_min_time=0 >/dev/null 2>&1) 2>/dev/null || rm -f "$3"
+    --benchmark_min_time=0 || exit 1) >/dev/null 2>&1 || rm -f "$3"
 }
 for f in "$@"; do
   rm -f "$out"/old.dxf "$out"/new.dxf

@@ -10,6 +10,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace kelvor::cad::writing {
@@ -18,22 +19,25 @@ namespace kelvor::cad::writing {
 class CodeLines {
 public:
     static constexpr int Count = 1072;
+    static constexpr int Width = 8; // of each row, the line and what pads it
     CodeLines();
     QByteArrayView of(int c) const { return {text_[c], size_[c]}; }
 
 private:
-    char text_[Count][8];
+    char text_[Count][Width];
     char size_[Count];
 };
 
-// Passes the bytes on to `out` in pieces of about a megabyte.
+// Passes the bytes on to `out` in pieces of about a megabyte. A group's
+// bytes go straight into the piece: each group starts with room for its
+// code and a number at least, and a value of any length makes room first.
 class TagWriter {
 public:
     using Sink = std::function<void(const QByteArray&)>;
     explicit TagWriter(Sink out)
         : out_(std::move(out))
     {
-        b_.reserve(FlushAt + (64 << 10));
+        reopen(FlushAt + Slack);
     }
 
     void code(int c)
@@ -41,12 +45,14 @@ public:
         static const CodeLines lines;
         pass();
         if (c >= 0 && c < CodeLines::Count) {
-            b_.append(lines.of(c));
+            const QByteArrayView line = lines.of(c);
+            std::memcpy(at_, line.data(), CodeLines::Width); // the whole row: one move
+            at_ += line.size();
             return;
         }
         char buf[16]; // any int: a kept group may carry a code beyond the usual range
         const int n = std::snprintf(buf, sizeof buf, "%3d\r\n", c);
-        b_.append(buf, n);
+        put(buf, n);
     }
     // bareCarets: see caretEncode
     void str(int c, const QString& s, bool bareCarets = false)
@@ -61,22 +67,20 @@ public:
                 break;
             }
         if (ascii) {
-            const qsizetype at = b_.size();
-            b_.resize(at + s.size());
-            char* p = b_.data() + at;
+            room(s.size());
             for (QChar ch : s)
-                *p++ = char(ch.unicode());
+                *at_++ = char(ch.unicode());
         } else
-            b_.append(encodeDxfGbk(caretEncode(s, bareCarets)));
-        b_.append("\r\n", 2);
+            put(encodeDxfGbk(caretEncode(s, bareCarets)));
+        end();
     }
     void lit(int c, const char* s)
     {
         if (c == 9)
             place_ = QString::fromLatin1(s);
         code(c);
-        b_.append(s);
-        b_.append("\r\n", 2);
+        put(QByteArrayView(s));
+        end();
     }
     // A number no reader takes back would make the whole file unreadable:
     // the save fails instead, naming where the number stood.
@@ -87,16 +91,17 @@ public:
         code(c);
         if (v == 0)
             v = 0; // no "-0"
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        b_.append(buf, int(r.ptr - buf));
+        const auto r = std::to_chars(at_, at_ + 32, v);
         bool hasPoint = false;
-        for (char* p = buf; p < r.ptr; ++p)
+        for (const char* p = at_; p < r.ptr; ++p)
             if (*p == '.' || *p == 'e' || *p == 'n' || *p == 'i')
                 hasPoint = true;
-        if (!hasPoint)
-            b_.append(".0", 2);
-        b_.append("\r\n", 2);
+        at_ = r.ptr;
+        if (!hasPoint) {
+            std::memcpy(at_, ".0", 2);
+            at_ += 2;
+        }
+        end();
     }
     // An angle held in radians, in the degrees a file gives: the shortest
     // that reads back to the same radians, so that 15 read stays 15 and not
@@ -117,10 +122,8 @@ public:
     void integer(int c, long long v)
     {
         code(c);
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        b_.append(buf, qsizetype(r.ptr - buf));
-        b_.append("\r\n", 2);
+        at_ = std::to_chars(at_, at_ + 24, v).ptr;
+        end();
     }
     void hex(int c, quint64 h)
     {
@@ -129,13 +132,12 @@ public:
             place_.clear();
         }
         code(c);
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
-        for (char* p = buf; p < r.ptr; ++p)
+        char* const from = at_;
+        at_ = std::to_chars(at_, at_ + 24, h, 16).ptr;
+        for (char* p = from; p < at_; ++p)
             if (*p >= 'a')
                 *p = char(*p - 'a' + 'A');
-        b_.append(buf, qsizetype(r.ptr - buf));
-        b_.append("\r\n", 2);
+        end();
     }
     void point(int c, double x, double y, double z)
     {
@@ -149,11 +151,11 @@ public:
             str(r.code, r.value);
     }
     // A value kept as read, its bytes as they are.
-    void bytes(int c, const QByteArray& value)
+    void bytes(int c, QByteArrayView value)
     {
         code(c);
-        b_.append(value);
-        b_.append("\r\n", 2);
+        put(value);
+        end();
     }
     void kept(const KeptGroups& g)
     {
@@ -161,25 +163,55 @@ public:
             bytes(k.code, k.value);
     }
     // Passes on what is left.
-    void finish()
-    {
-        out_(b_);
-        b_.resize(0);
-    }
+    void finish() { flush(); }
 
 private:
     static constexpr qsizetype FlushAt = 1 << 20;
+    // Room past FlushAt: what one group's code and number take, with plenty to spare.
+    static constexpr qsizetype Slack = 64 << 10;
     void pass()
     {
-        if (b_.size() >= FlushAt) {
-            out_(b_);
-            b_.resize(0);
-        }
+        if (at_ - b_.constData() >= FlushAt)
+            flush();
+    }
+    void flush()
+    {
+        b_.resize(at_ - b_.constData());
+        out_(b_);
+        reopen(std::max(FlushAt + Slack, b_.size()));
+    }
+    // b_ holds `size` bytes to write into (the sink may share what it was
+    // given: data() then gives b_ its own).
+    void reopen(qsizetype size, qsizetype kept = 0)
+    {
+        b_.resize(size);
+        at_ = b_.data() + kept;
+        end_ = b_.data() + b_.size();
+    }
+    void room(qsizetype n)
+    {
+        if (n + 2 > end_ - at_) // with the line's end
+            reopen(b_.size() + n + Slack, at_ - b_.constData());
+    }
+    void put(QByteArrayView v)
+    {
+        room(v.size());
+        if (!v.isEmpty())
+            std::memcpy(at_, v.data(), size_t(v.size()));
+        at_ += v.size();
+    }
+    void put(const char* s, qsizetype n) { put(QByteArrayView(s, n)); }
+    void end()
+    {
+        std::memcpy(at_, "\r\n", 2);
+        at_ += 2;
     }
     [[noreturn]] void notFinite(int c) const;
 
     Sink out_;
     QByteArray b_;
+    char* at_ = nullptr; // where the next byte goes
+    char* end_ = nullptr;
     // Where the groups being written belong: a header variable, else the
     // record of handle_.
     QString place_;
