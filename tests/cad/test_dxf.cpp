@@ -948,4 +948,53 @@ TEST(CadDxf, R12DrawingReopensWithNothingLost)
     }
 }
 
+// Extended data goes out as its code's kind reads it, whatever value the
+// entity was given, and a value of any length goes out whole, by either
+// writer.
+TEST(CadDxf, ExtendedDataSavesAsItsCodeReadsIt)
+{
+    const QString longText(3 << 20, QLatin1Char('x')); // longer than a piece the writer passes on
+    const struct {
+        const char* what;
+        XDataItem item;
+        std::vector<std::pair<int, QByteArray>> written;
+    } cases[] = {
+        {"a text", xstr(1000, QStringLiteral("141111")), {{1000, "141111"}}},
+        {"a text with a caret", xstr(1000, QStringLiteral("a^b")), {{1000, "a^ b"}}},
+        {"a text of Latin-1", xstr(1000, QString::fromUtf8("\u00B15")), {{1000, "\xA1\xC0" "5"}}},
+        {"a handle", xstr(1005, QStringLiteral("1F")), {{1005, "1F"}}},
+        {"a real", {1040, 1.25}, {{1040, "1.25"}}},
+        {"a real given as a text", xstr(1040, QStringLiteral("2.5")), {{1040, "2.5"}}},
+        {"a real given as an integer", {1040, 3}, {{1040, "3.0"}}},
+        {"a real given as a point", {1040, QVariantList{1.0, 2.0, 3.0}}, {{1040, "0.0"}}},
+        {"an integer", {1070, 7}, {{1070, "7"}}},
+        {"an integer given as a text", xstr(1070, QStringLiteral("7")), {{1070, "7"}}},
+        {"an integer given as a real", {1071, 7.6}, {{1071, "8"}}},
+        {"a text given as a real", {1000, 1.5}, {{1000, "1.5"}}},
+        {"a text given as an integer", {1000, 12}, {{1000, "12"}}},
+        {"a point", {1010, QVariantList{1.5, 2.5, 0.0}}, {{1010, "1.5"}, {1020, "2.5"}, {1030, "0.0"}}},
+        {"a point of two", {1011, QVariantList{1.0, 2.0}}, {{1011, "1.0"}, {1021, "2.0"}, {1031, "0.0"}}},
+        {"a point of four", {1012, QVariantList{1.0, 2.0, 3.0, 4.0}}, {{1012, "1.0"}, {1022, "2.0"}, {1032, "3.0"}}},
+        {"a point given as a real", {1010, 4.0}, {{1010, "0.0"}, {1020, "0.0"}, {1030, "0.0"}}},
+        {"a long text", xstr(1000, longText), {{1000, longText.toLatin1()}}},
+    };
+    test::TempHome home;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document d;
+        d.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0})->SetXData({xstr(1001, QStringLiteral("T")), c.item});
+        const QString path = home.path("d:\\x.dxf");
+        writeDxf(d, path);
+        const QByteArray streamed = test::readBytes(path);
+        EXPECT_TRUE(streamed == dxfBytes(d));
+        const std::vector<std::pair<int, QByteArray>> groups = groupsOf(streamed);
+        auto at = std::find(groups.begin(), groups.end(), std::pair<int, QByteArray>{1001, "T"});
+        ASSERT_NE(at, groups.end());
+        std::vector<std::pair<int, QByteArray>> got;
+        for (++at; at != groups.end() && at->first >= 1000; ++at)
+            got.push_back(*at);
+        EXPECT_EQ(got, c.written);
+    }
+}
+
 } // namespace

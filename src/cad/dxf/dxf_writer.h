@@ -8,6 +8,7 @@
 
 #include "cad/dxf/acis_text.h"
 #include "cad/dxf/dxf_tag_writer.h"
+#include "cad/model/entity_access.h"
 #include "cad/dxf/entity_groups.h"
 #include "cad/dxf/held_handles.h"
 #include "cad/dxf/region_body.h"
@@ -55,7 +56,7 @@ private:
     void hex(int c, quint64 h) { out_.hex(c, h); }
     void point(int c, double x, double y, double z) { out_.point(c, x, y, z); }
     void raw(const RawGroups& g) { out_.raw(g); }
-    void bytes(int c, const QByteArray& value) { out_.bytes(c, value); }
+    void bytes(int c, QByteArrayView value) { out_.bytes(c, value); }
     void kept(const KeptGroups& g) { out_.kept(g); }
     // Groups R14 does not know (plotting, lineweights, plot styles, colours
     // by value, transparency) go only into an R2000 file.
@@ -215,7 +216,8 @@ private:
     void foreignBody(const Entity& e);
     void foreign(Entity& e, const std::vector<dxf::FormStep>& form);
     void foreignPart(Entity& e, const KeptRecord& part, quint64 handle);
-    void xdata(const XData& x);
+    void xdata(const Entity& e);
+    void xdataItem(int code, const QVariant& value);
     void objects();
     void acdsData();
     void groupObjects(quint64 groupDict, quint64 root);
@@ -265,7 +267,7 @@ public:
     void appGroups(const KeptGroups& g) { w_.appGroups(g); }
     void partHead(const char* type, quint64 handle) { w_.partHead(type, handle, entity.handleValue(), paper, entity.Layer()); }
     // The entity's extended data.
-    void xdata() { w_.xdata(entity.GetXData(QString())); }
+    void xdata() { w_.xdata(entity); }
     template <class G>
     static std::vector<dxf::FormStep> laterForm(QByteArrayView type, const std::vector<G>& g)
     {

@@ -1,5 +1,7 @@
 #include "cad/dxf/dxf_writer.h"
 
+#include <algorithm>
+
 namespace kelvor::cad::writing {
 
 void Writer::blocks()
@@ -33,27 +35,72 @@ void Writer::block(Block& b, bool paper)
     lit(100, "AcDbBlockEnd");
 }
 
-void Writer::xdata(const XData& x)
+// An item of extended data as its code's kind writes it.
+void Writer::xdataItem(int code, const QVariant& value)
 {
-    for (const XDataItem& it : x) {
-        switch (xdataValueKind(it.code)) {
-        case ValueKind::Real:
-            num(it.code, it.value.toDouble());
-            break;
-        case ValueKind::Int:
-            integer(it.code, it.value.toLongLong());
-            break;
-        case ValueKind::Point: {
-            const QVariantList l = it.value.toList();
-            num(it.code, l.value(0).toDouble());
-            num(it.code + 10, l.value(1).toDouble());
-            num(it.code + 20, l.value(2).toDouble());
-            break;
-        }
-        default:
-            str(it.code, it.value.toString());
-        }
+    switch (xdataValueKind(code)) {
+    case ValueKind::Real: num(code, value.toDouble()); break;
+    case ValueKind::Int: integer(code, value.toLongLong()); break;
+    case ValueKind::Point: {
+        const QVariantList l = value.toList();
+        num(code, l.value(0).toDouble());
+        num(code + 10, l.value(1).toDouble());
+        num(code + 20, l.value(2).toDouble());
+        break;
     }
+    default: str(code, value.toString());
+    }
+}
+
+// An entity's extended data from where it is packed: a value of its code's
+// kind goes straight out, any other through the variant the list holds,
+// so that the bytes are those xdataItem writes of the list.
+void Writer::xdata(const Entity& e)
+{
+    struct Out final : PackedXData::Reader {
+        Writer& w;
+        explicit Out(Writer& w) : w(w) {}
+        static bool plain(QByteArrayView s) // as TagWriter::str writes as it stands
+        {
+            return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c != '^'; }); // char is signed: no byte above 0x7F
+        }
+        void latin1(int code, QByteArrayView s) override
+        {
+            const ValueKind k = xdataValueKind(code);
+            if ((k == ValueKind::Text || k == ValueKind::Handle) && code != 9 && plain(s))
+                w.bytes(code, s);
+            else
+                w.xdataItem(code, QString::fromLatin1(s));
+        }
+        void real(int code, double d) override
+        {
+            if (xdataValueKind(code) == ValueKind::Real)
+                w.num(code, d);
+            else
+                w.xdataItem(code, d);
+        }
+        void integer(int code, int i) override
+        {
+            if (xdataValueKind(code) == ValueKind::Int)
+                w.integer(code, i);
+            else
+                w.xdataItem(code, i);
+        }
+        void reals(int code, const double* d, int count) override
+        {
+            if (xdataValueKind(code) != ValueKind::Point) {
+                QVariantList l;
+                for (int i = 0; i < count; ++i)
+                    l.push_back(d[i]);
+                w.xdataItem(code, l);
+                return;
+            }
+            for (int i = 0; i < 3; ++i)
+                w.num(code + 10 * i, i < count ? d[i] : 0.0);
+        }
+        void other(int code, const QVariant& v) override { w.xdataItem(code, v); }
+    } out(*this);
+    EntityAccess().packedXData(&e).read(out);
 }
 
 void Writer::entity(Entity& e, quint64 owner, bool paper)
@@ -80,7 +127,7 @@ void Writer::entity(Entity& e, quint64 owner, bool paper)
         keptUpTo(int(i));
     }
     if (!xdataWritten)
-        xdata(e.GetXData(QString()));
+        xdata(e);
 }
 
 // marked: the entity is written with its subclass markers

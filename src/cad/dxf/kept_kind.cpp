@@ -179,7 +179,7 @@ void Writer::foreign(Entity& e, const std::vector<dxf::FormStep>& form)
         kept(rare.foreignBody.unpacked());
     else // AcDbEntity is written with the common groups
         inForm(form, 1, rare.foreignBody.unpacked(), [this](const KeptGroup& k) { bytes(k.code, k.value); });
-    xdata(e.GetXData(QString()));
+    xdata(e);
     for (size_t i = 0; i < rare.parts().foreignParts.size(); ++i)
         foreignPart(e, rare.parts().foreignParts[i], rare.parts().subHandles[i]);
 }

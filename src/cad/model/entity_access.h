@@ -16,6 +16,7 @@ public:
     void setXData(Entity* e, const XData& x) { e->setXDataList(x); }
     void setXData(Entity* e, PackedXData x) { e->xdata_ = std::move(x); }
     XData xdata(const Entity* e) const { return e->xdata(); }
+    const PackedXData& packedXData(const Entity* e) const { return e->xdata_; }
     // names as read, before the tables are complete
     void holdNames(Entity* e, const QString& layer, const QString& linetype)
     {

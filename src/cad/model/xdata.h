@@ -45,6 +45,9 @@ public:
     class Packer;
     bool empty() const { return !block_; }
     XData unpack() const;
+    class Reader;
+    // Hands each item to `r` in stored order, as it is packed.
+    void read(Reader& r) const;
     // The name of each application (1001), in stored order, unpacking nothing else.
     std::vector<QString> applications() const;
 
@@ -72,6 +75,21 @@ private:
     friend class PackedXData;
     void start(int code, char tag);
     QByteArray out_;
+};
+
+// What PackedXData::read hands each item to: a value by what it holds, as
+// a Packer took it, with no list, variant or string made for the plain ones.
+class PackedXData::Reader {
+public:
+    virtual ~Reader() = default;
+    // A text of characters below 256, one byte each.
+    virtual void latin1(int code, QByteArrayView s) = 0;
+    virtual void real(int code, double d) = 0;
+    virtual void integer(int code, int i) = 0;
+    // A list of doubles (a point): `count` of them at `d`.
+    virtual void reals(int code, const double* d, int count) = 0;
+    // Any other value, as unpack gives it.
+    virtual void other(int code, const QVariant& v) = 0;
 };
 
 } // namespace kelvor::cad

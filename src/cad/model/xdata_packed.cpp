@@ -271,6 +271,36 @@ XData PackedXData::unpack() const
     return x;
 }
 
+void PackedXData::read(Reader& r) const
+{
+    if (!block_)
+        return;
+    walk(block_->bytes(), [&](int code, char tag, const char* p, quint32 n) {
+        switch (tag) {
+        case Latin1: r.latin1(code, QByteArrayView(p, qsizetype(n))); return;
+        case Real: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            r.real(code, d);
+            return;
+        }
+        case Integer: {
+            int i;
+            std::memcpy(&i, p, sizeof i);
+            r.integer(code, i);
+            return;
+        }
+        case Reals: {
+            double d[255]; // a count is a byte
+            std::memcpy(d, p, n);
+            r.reals(code, d, int(n / sizeof(double)));
+            return;
+        }
+        default: r.other(code, unpacked(tag, p, n));
+        }
+    });
+}
+
 std::vector<QString> PackedXData::applications() const
 {
     std::vector<QString> names;
