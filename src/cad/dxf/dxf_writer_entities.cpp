@@ -1,4 +1,5 @@
 #include "cad/dxf/dxf_writer.h"
+#include "cad/model/entity_kinds.h"
 
 #include <algorithm>
 
@@ -136,7 +137,10 @@ void Writer::commonGroups(Entity& e, quint64 owner, bool paper, bool marked)
     const Entity::Data& d = e.data();
     const bool foreign = e.kind() == EntityKind::Foreign;
     // The kind as bytes: a kept foreign kind may hold any byte, NUL included.
-    bytes(0, e.dxfName().toLatin1());
+    if (foreign)
+        bytes(0, e.dxfName().toLatin1());
+    else
+        lit(0, kindRow(e.kind()).dxfName);
     for (const dxf::CommonGroup& g : dxf::kCommonGroups) {
         switch (g.what) {
         case dxf::Common::Handle:
