@@ -115,55 +115,85 @@ public:
             return;
         if ((extent < kDotPixels && !hl && !mark && !it.endless) || tinyMark) {
             // a dot in the colour of its first part
-            batch(it.firstColour)
-                .dots.emplace_back(sx((it.box.minX + it.box.maxX) / 2), sy((it.box.minY + it.box.maxY) / 2));
+            const int b = batch(it.firstColour);
+            dots_.v.emplace_back(sx((it.box.minX + it.box.maxX) / 2), sy((it.box.minY + it.box.maxY) / 2));
+            settle(dots_, b);
             ++stats_.dots;
             return;
         }
         for (const Prim& p : it.prims) {
-            Batch& b = batch(p.colour);
-            (this->*paintOf(p.kind))(Part{it, p, it.pts.data() + p.first, b, hl ? b.dashed : b.lines, hl});
+            const int b = batch(p.colour);
+            const Part part{it, p, it.pts.data() + p.first, hl ? dashed_.v : lines_.v, lines_.v, dots_.v, hl};
+            (this->*paintOf(p.kind))(part);
+            settle(lines_, b);
+            settle(dashed_, b);
+            settle(dots_, b);
         }
     }
 
-    // The batched strokes and dots, drawn and let go.
+    // The batched strokes and dots, drawn and let go: a colour's in one
+    // call each, the colours in the order they first came.
     void finish()
     {
-        for (Batch& b : batches_) {
-            if (!b.lines.empty()) {
-                painter_.setPen(QPen(ink(b.colour), 0));
-                painter_.drawLines(b.lines.data(), int(b.lines.size()));
-                stats_.segments += int(b.lines.size());
+        if (touched_.empty())
+            return;
+        // out of order only after an earlier finish
+        if (!std::is_sorted(touched_.begin(), touched_.end()))
+            std::sort(touched_.begin(), touched_.end());
+        for (Pending<QLineF>* p : {&lines_, &dashed_})
+            group(*p);
+        group(dots_);
+        for (const int b : touched_) {
+            const QRgb c = colours_[size_t(b)];
+            if (const int n = lines_.count[b]) {
+                painter_.setPen(QPen(ink(c), 0));
+                painter_.drawLines(lines_.of(b), n);
+                stats_.segments += n;
             }
-            if (!b.dashed.empty()) {
-                painter_.setPen(QPen(ink(b.colour), 0, Qt::DashLine));
-                painter_.drawLines(b.dashed.data(), int(b.dashed.size()));
+            if (const int n = dashed_.count[b]) {
+                painter_.setPen(QPen(ink(c), 0, Qt::DashLine));
+                painter_.drawLines(dashed_.of(b), n);
             }
-            if (!b.dots.empty()) {
-                painter_.setPen(QPen(ink(b.colour), 0));
-                painter_.drawPoints(b.dots.data(), int(b.dots.size()));
+            if (const int n = dots_.count[b]) {
+                painter_.setPen(QPen(ink(c), 0));
+                painter_.drawPoints(dots_.of(b), n);
             }
-            b.lines.clear();
-            b.dashed.clear();
-            b.dots.clear();
+            lines_.count[b] = dashed_.count[b] = dots_.count[b] = 0;
         }
+        touched_.clear();
+        lines_.clear();
+        dashed_.clear();
+        dots_.clear();
     }
 
 private:
     static constexpr double kMargin = 64;
-    struct Batch {
-        QRgb colour;
-        std::vector<QLineF> lines, dashed;
-        std::vector<QPointF> dots;
+    // Strokes or dots waiting to be drawn, each beside its batch (colour).
+    // Held in one list, not one for each colour: a drawing of a true
+    // colour for each layer brings nearly a colour for each item.
+    template <class T>
+    struct Pending {
+        std::vector<T> v;
+        std::vector<int> tag;   // v's batches; v grows first, tagged after
+        std::vector<int> count; // by batch, since the last finish
+        std::vector<int> end;   // by batch, in grouped
+        std::vector<T> grouped; // v by batch, each in its order
+        const T* of(int b) const { return grouped.data() + end[size_t(b)] - count[size_t(b)]; }
+        void clear()
+        {
+            v.clear();
+            tag.clear();
+        }
     };
-    // A part of an item as it is painted: its points, its batch and the
-    // strokes it adds to (dashed while highlighted).
+    // A part of an item as it is painted: its points and what it adds to,
+    // strokes (dashed while highlighted), strokes always solid, and dots.
     struct Part {
         const Item& it;
         const Prim& p;
         const Pt2* pts;
-        Batch& b;
         std::vector<QLineF>& lines;
+        std::vector<QLineF>& solid;
+        std::vector<QPointF>& dots;
         bool hl;
     };
     using Paint = void (Painter::*)(const Part&);
@@ -178,14 +208,69 @@ private:
         return kinds[kind];
     }
 
-    Batch& batch(QRgb c)
+    // The batch of a colour, made when it first comes. Items in a row
+    // mostly share a colour; others are found in an open table of
+    // colour << 32 | batch + 1 (0 free), doubled while half full.
+    int batch(QRgb c)
     {
-        auto it = batchOf_.find(c);
-        if (it != batchOf_.end())
-            return batches_[*it];
-        batchOf_.insert(c, int(batches_.size()));
-        batches_.push_back(Batch{c, {}, {}, {}});
-        return batches_.back();
+        if (c == lastColour_ && lastBatch_ >= 0)
+            return lastBatch_;
+        if (2 * (colours_.size() + 1) > slots_.size())
+            regrow();
+        const size_t mask = slots_.size() - 1;
+        size_t i = slotOf(c) & mask;
+        while (slots_[i] != 0 && QRgb(slots_[i] >> 32) != c)
+            i = (i + 1) & mask;
+        if (slots_[i] == 0) {
+            colours_.push_back(c);
+            slots_[i] = quint64(c) << 32 | colours_.size();
+            for (Pending<QLineF>* p : {&lines_, &dashed_}) {
+                p->count.push_back(0);
+                p->end.push_back(0);
+            }
+            dots_.count.push_back(0);
+            dots_.end.push_back(0);
+        }
+        lastColour_ = c;
+        return lastBatch_ = int(quint32(slots_[i])) - 1;
+    }
+    static size_t slotOf(QRgb c) { return size_t((quint64(c) * 0x9E3779B97F4A7C15ull) >> 32); }
+    void regrow()
+    {
+        slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
+        const size_t mask = slots_.size() - 1;
+        for (size_t b = 0; b < colours_.size(); ++b) {
+            size_t i = slotOf(colours_[b]) & mask;
+            while (slots_[i] != 0)
+                i = (i + 1) & mask;
+            slots_[i] = quint64(colours_[b]) << 32 | (b + 1);
+        }
+    }
+    // What the part just painted added to p is the batch's.
+    template <class T>
+    void settle(Pending<T>& p, int b)
+    {
+        const size_t added = p.v.size() - p.tag.size();
+        if (added == 0)
+            return;
+        const size_t i = size_t(b);
+        if (lines_.count[i] == 0 && dashed_.count[i] == 0 && dots_.count[i] == 0)
+            touched_.push_back(b);
+        p.count[i] += int(added);
+        p.tag.resize(p.v.size(), b);
+    }
+    // p's entries by batch, in the batches' order, each in its own order.
+    template <class T>
+    void group(Pending<T>& p)
+    {
+        int at = 0;
+        for (const int b : touched_) {
+            p.end[size_t(b)] = at;
+            at += p.count[size_t(b)];
+        }
+        p.grouped.resize(p.v.size());
+        for (size_t k = 0; k < p.v.size(); ++k)
+            p.grouped[size_t(p.end[size_t(p.tag[k])]++)] = p.v[k];
     }
     double sx(double x) const { return (x - view_.cx) * s_ + w2_; }
     double sy(double y) const { return h2_ - (y - view_.cy) * s_; }
@@ -212,7 +297,7 @@ private:
         for (quint32 i = 0; i < a.p.count; ++i) {
             const double x = sx(a.pts[i].x), y = sy(a.pts[i].y);
             if (x >= -kMargin && y >= -kMargin && x <= xmax_ && y <= ymax_)
-                a.b.dots.emplace_back(x, y);
+                a.dots.emplace_back(x, y);
         }
     }
 
@@ -246,7 +331,7 @@ private:
     void mark(const Part& a)
     {
         std::vector<QLineF> strokes;
-        pointMark(pdmode_, QPointF(sx(a.pts[0].x), sy(a.pts[0].y)), markSize_, a.p.width, strokes, a.b.dots);
+        pointMark(pdmode_, QPointF(sx(a.pts[0].x), sy(a.pts[0].y)), markSize_, a.p.width, strokes, a.dots);
         for (const QLineF& l : strokes)
             segment(a.lines, l.x1(), l.y1(), l.x2(), l.y2());
     }
@@ -339,7 +424,7 @@ private:
                 const auto at = [&](double d) { return QPointF(px + (qx - px) * d / len, py + (qy - py) * d / len); };
                 for (double d = from - std::fmod(along + from, kPeriod); d < to; d += kPeriod)
                     if (const double s = std::max(d, from), e = std::min(d + kDash, to); e > s)
-                        a.b.lines.emplace_back(at(s), at(e));
+                        a.solid.emplace_back(at(s), at(e));
             }
             along += len;
             px = qx;
@@ -361,7 +446,7 @@ private:
         DashPhase phase;
         const std::vector<DashText>& texts = a.it.rare->patternTexts[size_t(p.pattern)];
         marks_.clear();
-        dashPath(screen_.data(), int(screen_.size()), p.closed, px, phase, dashes, a.b.dots,
+        dashPath(screen_.data(), int(screen_.size()), p.closed, px, phase, dashes, a.dots,
                  texts.empty() ? nullptr : &marks_);
         for (const QLineF& l : dashes)
             segment(a.lines, l.x1(), l.y1(), l.x2(), l.y2());
@@ -515,8 +600,13 @@ private:
     const double markSize_;
     DrawingScene::Stats& stats_;
     const double xmax_, ymax_, w2_, h2_;
-    std::vector<Batch> batches_;
-    QHash<QRgb, int> batchOf_;
+    std::vector<QRgb> colours_; // by batch
+    std::vector<quint64> slots_; // batches by colour (see batch())
+    QRgb lastColour_ = 0;
+    int lastBatch_ = -1;
+    Pending<QLineF> lines_, dashed_;
+    Pending<QPointF> dots_;
+    std::vector<int> touched_; // batches with strokes or dots since the last finish, as they came
     QHash<int, QFont> fonts_;
     std::vector<QPointF> screen_; // a path's points, for its dashes
     std::vector<DashMark> marks_; // where its elements end, for linetype texts
