@@ -121,6 +121,35 @@ std::optional<QRgb> trueColour(const cad::Entity& e)
     return e.kind() == EntityKind::Foreign ? colourIn(d.rare().foreignBody, true) : std::nullopt;
 }
 
+void Layers::spell()
+{
+    const std::vector<cad::Layer>& layers = table.items();
+    size_t size = 64;
+    while (size < 2 * layers.size())
+        size *= 2;
+    spelt.assign(size, 0);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const quint32 h = quint32(qHash(layers[i].Name));
+        size_t at = h & (size - 1);
+        while (spelt[at] != 0) // the first of a name written twice is found
+            at = (at + 1) & (size - 1);
+        spelt[at] = quint64(h) << 32 | (i + 1);
+    }
+}
+
+const Layers::L& Layers::of(const QString& name) const
+{
+    static const L none;
+    const std::vector<cad::Layer>& layers = table.items();
+    const quint32 h = quint32(qHash(name));
+    for (size_t at = h & (spelt.size() - 1); spelt[at] != 0; at = (at + 1) & (spelt.size() - 1))
+        if (quint32(spelt[at] >> 32) == h)
+            if (const size_t i = size_t(quint32(spelt[at])) - 1; layers[i].Name == name)
+                return all[i];
+    const cad::Layer* l = table.find(name); // in another case
+    return l ? all[size_t(l - layers.data())] : none;
+}
+
 quint64 layerFingerprint(cad::Document& doc)
 {
     quint64 h = 1469598103934665603ull;
@@ -362,7 +391,7 @@ struct Builder final : cad::DrawSink {
         QString layerName = e->Layer();
         if (depth > 0 && layerName == QLatin1String("0"))
             layerName = parentLayer;
-        const Layers::L l = layers.of(layerName);
+        const Layers::L& l = layers.of(layerName);
         if (!l.shown)
             return;
         const int aci = e->Color();
@@ -524,7 +553,7 @@ struct Builder final : cad::DrawSink {
 
     void attribute(const cad::TextLine& line, const QString& layer, int aci, const Map& plane) override
     {
-        const Layers::L l = layers.of(layer);
+        const Layers::L& l = layers.of(layer);
         if (!l.shown)
             return;
         const QRgb c = aci == cad::ColorByLayer ? l.colour : (aci == 0 ? cur.colour : aciColour(aci));

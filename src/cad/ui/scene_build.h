@@ -29,18 +29,26 @@ struct Layers {
         QString linetype = QStringLiteral("Continuous");
         QRgb colour = aciColour(7); // its true colour (420), else its index's
     };
-    QHash<QString, L> byName;
+    std::vector<L> all; // in the layer table's order
+    const cad::Table<cad::Layer>& table;
+    // Where each name as written stands in the table, by its hash: open
+    // addressing, at most half full, hash << 32 | position + 1 (0 free).
+    // Every entity looks its layer up; a drawing of a layer for each
+    // entity spreads a hash of strings past the cache, this stays near.
+    std::vector<quint64> spelt;
     QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
     QHash<QString, std::vector<DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
     // On paper the layers not to plot are not shown.
     explicit Layers(cad::Document& doc, bool paper = false)
+        : table(std::as_const(doc).Layers())
     {
-        for (const cad::Layer& l : std::as_const(doc.Layers()).items())
-            byName.insert(l.Name.toUpper(),
-                          L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
+        all.reserve(table.items().size());
+        for (const cad::Layer& l : table.items())
+            all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
                             trueColour(l.kept).value_or(aciColour(l.Color))});
+        spell();
         const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
         for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
             std::vector<double> p;
@@ -66,12 +74,9 @@ struct Layers {
                             [](const cad::KeptGroup& g) { return g.code == 290 && g.value.trimmed() == "0"; });
     }
 
-    // most names are kept as keyed: found without an upper-cased copy
-    L of(const QString& name) const
-    {
-        const auto it = byName.constFind(name);
-        return it != byName.cend() ? *it : byName.value(name.toUpper(), L{});
-    }
+    // A layer by its name in any case; one the table lacks is white, shown and continuous.
+    const L& of(const QString& name) const;
+    void spell();
 
     // The text elements of a linetype (flag 2 of group 74); shapes are not
     // drawn. A style of fixed height scales it, else the scale is the height.
