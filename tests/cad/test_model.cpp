@@ -5,6 +5,7 @@
 #include "cad/model/text_layout.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/handle_map.h"
+#include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
 #include "platform/paths.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -327,6 +330,98 @@ TEST(CadEntities, APickOnAWrappedNotesLaterLineFindsIt)
     for (const auto& c : cases) {
         EXPECT_EQ(scene.pick(c.at, 0.001) == m, c.hit) << c.where;
         EXPECT_EQ(entityAt(h.doc(), c.at, 0.001) == m, c.hit) << c.where;
+    }
+}
+
+// The box of what a note shows, by a layout of its own.
+Box drawnBox(const MTextLayout& l)
+{
+    Box b;
+    for (const TextLine& r : l.runs)
+        if (!r.text.isEmpty())
+            for (const Pt2& q : r.corners())
+                b.add(q.x, q.y);
+    for (const MTextLayout::Rule& r : l.rules) {
+        b.add(r.a.x, r.a.y);
+        b.add(r.b.x, r.b.y);
+    }
+    return b;
+}
+
+// A note is laid out once for all that asks where its letters stand: the
+// open measuring it, the extents, a paint, picks on screen and in the
+// drawing and a crossing share one layout. A change of its text or form
+// lays it out once more, and each of them then sees the new one; carried
+// or turned it keeps its own, and U gives back the one it had.
+TEST(CadEntities, ANoteIsLaidOutOncePerChange)
+{
+    Host h;
+    h.ms().AddMText({100, 200, 0}, 12, QStringLiteral("{\\C1;J12} 宗地界址点经外业实测\\P面积 \\S2^;"))->setHeight(2.5);
+    const QByteArray file = dxfBytes(h.doc());
+    const quint64 beforeOpen = NoteLayout::made();
+    const std::unique_ptr<Document> doc = readDxfBytes(file);
+    EXPECT_EQ(NoteLayout::made() - beforeOpen, 1u) << "the open";
+    Entity* m = doc->ModelSpace().entities().at(0);
+    DrawingScene scene;
+    scene.setDocument(doc.get());
+    QImage image(400, 300, QImage::Format_RGB32);
+    SelectionSet& crossing = doc->SelectionSets().Add(QStringLiteral("crossing"));
+    const struct {
+        const char* change;
+        std::function<void(Entity&)> make;
+        quint64 layouts;
+    } changes[] = {
+        {"none", [](Entity&) {}, 0},
+        {"its text", [](Entity& e) { e.setTextString(QStringLiteral("界址点坐标成果表经检查无误，{\\L可以提交}")); }, 1},
+        {"its height", [](Entity& e) { e.setHeight(4); }, 1},
+        {"carried", [](Entity& e) { e.Move({0, 0, 0}, {30, -20, 0}); }, 0},
+        {"turned", [](Entity& e) { e.setRotation(0.5); }, 0},
+        {"scaled", [](Entity& e) { e.ScaleEntity({100, 200, 0}, 2); }, 1},
+        {"scaled and taken back", [&doc](Entity&) { doc->history().undo(1); }, 0},
+    };
+    for (const auto& c : changes) {
+        doc->history().begin(QString::fromLatin1(c.change));
+        c.make(*m);
+        doc->history().end();
+        scene.entityChanged(m, false);
+        const Point at = m->InsertionPoint();
+        const MTextLayout fresh = layMTextWhole(m->TextString(), {at.x, at.y},
+                                                {m->Height(), m->Width(), m->AttachmentPoint(), m->Rotation(), 1});
+        ASSERT_GE(fresh.runs.size(), 2u) << c.change;
+        // the middle of its last line's widest run
+        const TextLine* run = &fresh.runs.front();
+        for (const TextLine& r : fresh.runs)
+            if (r.y0 < run->y0 - 1e-9 || (r.y0 < run->y0 + 1e-9 && r.w > run->w))
+                run = &r;
+        const std::array<Pt2, 4> q = run->corners();
+        const Point inLast{(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2, 0};
+        const Box expected = drawnBox(fresh);
+
+        const quint64 before = NoteLayout::made();
+        const Box box = m->box();
+        const Box extents = doc->modelExtents();
+        ViewTransform view;
+        view.width = image.width();
+        view.height = image.height();
+        view.fit(extents);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            scene.render(painter, view);
+        }
+        EXPECT_EQ(scene.pick(inLast, 0.001), m) << c.change;
+        EXPECT_EQ(entityAt(*doc, inLast, 0.001), m) << c.change;
+        crossing.Clear();
+        crossing.Select(SelectCrossing, {inLast.x, inLast.y, 0}, {expected.maxX + 1, expected.maxY + 1, 0});
+        EXPECT_EQ(crossing.Count(), 1) << c.change;
+        EXPECT_EQ(NoteLayout::made() - before, c.layouts) << c.change;
+
+        for (const auto& [what, got] : {std::pair{"its box", box}, {"the extents", extents}}) {
+            EXPECT_NEAR(got.minX, expected.minX, 1e-9) << c.change << ": " << what;
+            EXPECT_NEAR(got.minY, expected.minY, 1e-9) << c.change << ": " << what;
+            EXPECT_NEAR(got.maxX, expected.maxX, 1e-9) << c.change << ": " << what;
+            EXPECT_NEAR(got.maxY, expected.maxY, 1e-9) << c.change << ": " << what;
+        }
     }
 }
 

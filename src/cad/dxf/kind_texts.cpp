@@ -91,9 +91,10 @@ const OwnGroups kMTextStyle{
 
 // An mtext given its direction (11) is turned by it, as readers take it;
 // a rotation (50) the file gave beside it is kept as read among the
-// groups that go back.
+// groups that go back. Every note has its rare part, which holds its layout.
 void mtextDirection(EntityReading& r)
 {
+    r.data.rareMut();
     const std::optional<Pt2> way = cad::mtextDirection(r.data);
     if (!way)
         return;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kelvor::cad {
@@ -413,6 +414,33 @@ struct RareRegion {
     std::vector<std::vector<Vertex>> regionLoops; // the same as bulged loops (counter-clockwise), when known
 };
 
+class NoteLayout;
+// One more holder of a note's layout, and one fewer (text_layout.h).
+const NoteLayout* shareNoteLayout(const NoteLayout* layout) noexcept;
+void freeNoteLayout(const NoteLayout* layout) noexcept;
+
+// A note's layout, held with it while the text and form it was laid out
+// from stay (entity_texts.cpp); a copy shares it.
+class HeldNote {
+public:
+    HeldNote() = default;
+    HeldNote(const HeldNote& o) noexcept
+        : p_(shareNoteLayout(o.p_))
+    {
+    }
+    HeldNote& operator=(const HeldNote& o) noexcept
+    {
+        hold(shareNoteLayout(o.p_));
+        return *this;
+    }
+    ~HeldNote() { freeNoteLayout(p_); }
+    const NoteLayout* get() const { return p_; }
+    void hold(const NoteLayout* p) const noexcept { freeNoteLayout(std::exchange(p_, p)); }
+
+private:
+    mutable const NoteLayout* p_ = nullptr;
+};
+
 // What few entities carry: mtext boxes, groups kept as read, and apart
 // (each paid for only where present) old-style polyline parts,
 // attributes, images and regions. A drawing of many entities holds it
@@ -438,6 +466,7 @@ struct EntityRare {
     // extended data)
     QByteArray foreignType;
     PackedGroups foreignBody;
+    HeldNote note; // an mtext's layout
 
     const RareParts& parts() const { return parts_.get(); }
     RareParts& partsMut() { return parts_.mut(); }

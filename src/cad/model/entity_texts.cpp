@@ -43,19 +43,55 @@ double mtextSpacing(const Entity::Data& d)
     return 1;
 }
 
-// Laid out where it stands, or in its own frame, which its plane places
-// (objectPlane).
+MTextForm mtextForm(const Entity::Data& d)
+{
+    return {d.placed().height, d.rare().mtextWidth, d.rare().attachment, 0, mtextSpacing(d)};
+}
+
+// The note's layout: held with it while its text and form stay, whatever
+// moves or turns it, so that its box, its picture and its picks share one.
+// Only the window's thread asks a drawing where its letters stand, so the
+// layout is kept without a lock. A note without a rare part (none is read
+// or added so) holds none, and is laid out each time into a thread's own.
+const NoteLayout& noteLayout(const Entity::Data& d)
+{
+    const QString& raw = d.placed().textString();
+    const MTextForm form = mtextForm(d);
+    if (!d.hasRare()) {
+        thread_local NoteLayout::Ptr loose;
+        loose = NoteLayout::make(raw, form);
+        return *loose;
+    }
+    const HeldNote& held = d.rare().note;
+    if (!held.get() || !held.get()->madeFrom(raw, form))
+        held.hold(NoteLayout::make(raw, form).release());
+    return *held.get();
+}
+
+// Where its layout stands: at its insertion, turned by its rotation, or
+// in its own frame, which its plane places (objectPlane).
+struct NotePlace {
+    Pt2 at;
+    double rotation = 0;
+};
+
+NotePlace notePlace(const Entity::Data& d)
+{
+    if (mtextFrame(d))
+        return {};
+    return {p2(d.v[0]), d.placed().rotation};
+}
+
 MTextLayout mtextLayout(const Entity::Data& d)
 {
-    const EntityPlaced& x = d.placed();
-    const bool framed = mtextFrame(d).has_value();
-    return layMTextWhole(x.textString(), framed ? Pt2{} : p2(d.v[0]),
-                         {x.height, d.rare().mtextWidth, d.rare().attachment, framed ? 0 : x.rotation, mtextSpacing(d)});
+    const NotePlace at = notePlace(d);
+    return noteLayout(d).placed(at.at, at.rotation);
 }
 
 Quad mtextQuad(const Entity::Data& d)
 {
-    return mtextLayout(d).box.corners();
+    const NotePlace at = notePlace(d);
+    return noteLayout(d).box(at.at, at.rotation).corners();
 }
 
 Shape textShape(const Entity& e)
@@ -72,33 +108,38 @@ Box textBox(const Entity& e)
 // while it shows no letter.
 Shape mtextShape(const Entity& e)
 {
-    const MTextLayout l = mtextLayout(e.data());
+    const NoteLayout& l = noteLayout(e.data());
+    const NotePlace at = notePlace(e.data());
     Shape out;
-    for (const TextLine& run : l.runs)
-        if (!run.text.isEmpty())
-            out.push_back(closedChain(run.corners()));
-    for (const MTextLayout::Rule& r : l.rules)
-        out.push_back(Chain{{r.a, r.b}, false});
+    for (size_t i = 0; i < l.runCount(); ++i)
+        if (l.shows(i))
+            out.push_back(closedChain(l.run(i, at.at, at.rotation, false).corners()));
+    for (size_t i = 0; i < l.ruleCount(); ++i) {
+        const MTextLayout::Rule placed = l.rule(i, at.at, at.rotation);
+        out.push_back(Chain{{placed.a, placed.b}, false});
+    }
     if (out.empty())
-        out.push_back(closedChain(l.box.corners()));
+        out.push_back(closedChain(l.box(at.at, at.rotation).corners()));
     return out;
 }
 
 // The box of its outline, taken straight from its layout.
 Box mtextEntityBox(const Entity& e)
 {
-    const MTextLayout l = mtextLayout(e.data());
+    const NoteLayout& l = noteLayout(e.data());
+    const NotePlace at = notePlace(e.data());
     Box b;
-    for (const TextLine& run : l.runs)
-        if (!run.text.isEmpty())
-            for (const Pt2& q : run.corners())
+    for (size_t i = 0; i < l.runCount(); ++i)
+        if (l.shows(i))
+            for (const Pt2& q : l.run(i, at.at, at.rotation, false).corners())
                 b.add(q.x, q.y);
-    for (const MTextLayout::Rule& r : l.rules) {
-        b.add(r.a.x, r.a.y);
-        b.add(r.b.x, r.b.y);
+    for (size_t i = 0; i < l.ruleCount(); ++i) {
+        const MTextLayout::Rule placed = l.rule(i, at.at, at.rotation);
+        b.add(placed.a.x, placed.a.y);
+        b.add(placed.b.x, placed.b.y);
     }
     if (!b.valid())
-        for (const Pt2& q : l.box.corners())
+        for (const Pt2& q : l.box(at.at, at.rotation).corners())
             b.add(q.x, q.y);
     return b;
 }
@@ -110,11 +151,14 @@ void textDraw(const Entity& e, DrawSink& s)
 
 void mtextDraw(const Entity& e, DrawSink& s)
 {
-    const MTextLayout l = mtextLayout(e.data());
-    for (const TextLine& run : l.runs)
-        s.text(run);
-    for (const MTextLayout::Rule& r : l.rules)
-        s.rule(r.a, r.b, r.colour);
+    const NoteLayout& l = noteLayout(e.data());
+    const NotePlace at = notePlace(e.data());
+    for (size_t i = 0; i < l.runCount(); ++i)
+        s.text(l.run(i, at.at, at.rotation));
+    for (size_t i = 0; i < l.ruleCount(); ++i) {
+        const MTextLayout::Rule placed = l.rule(i, at.at, at.rotation);
+        s.rule(placed.a, placed.b, placed.colour);
+    }
 }
 
 // A mirrored text stays readable: it is reflected within its own box

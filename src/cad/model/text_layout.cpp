@@ -1,7 +1,10 @@
 #include "cad/model/text_layout.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace kelvor::cad {
 
@@ -208,15 +211,21 @@ bool breakBetween(QChar a, QChar b)
 // The codes read into cells, paragraph by paragraph.
 class MTextReader {
 public:
-    MTextReader(const QString& raw, double height)
+    // Into out, whose buffers it keeps.
+    MTextReader(const QString& raw, double height, Read& out)
         : s_(raw)
+        , out_(out)
     {
         form_.h = height;
+        out_.text.resize(0);
+        out_.forms.clear();
+        out_.cells.clear();
+        out_.ends.clear();
         out_.text.reserve(raw.size());
         out_.cells.reserve(size_t(raw.size() / 2) + 2);
     }
 
-    Read read()
+    void read()
     {
         while (i_ < s_.size()) {
             const QChar c = s_.at(i_++);
@@ -242,7 +251,6 @@ public:
             }
         }
         paragraph();
-        return std::move(out_);
     }
 
 private:
@@ -434,7 +442,7 @@ private:
     qsizetype word_ = 0; // where the word being read starts in the text
     bool glued_ = false;
     QChar last_; // the letter before, null after a space
-    Read out_;
+    Read& out_;
 };
 
 // A line: its cells, from `first` up to `last`, neither a space.
@@ -489,10 +497,14 @@ struct Placed {
     double boxWidth = 0, tall = 0;
 };
 
-Placed place(const QString& raw, const MTextForm& f)
+// Laid out into p, whose buffers it keeps.
+void place(const QString& raw, const MTextForm& f, Placed& p)
 {
-    Placed p;
-    p.read = MTextReader(raw, f.height).read();
+    MTextReader(raw, f.height, p.read).read();
+    p.lines.clear();
+    p.widths.clear();
+    p.talls.clear();
+    p.baselines.clear();
     const std::vector<Cell>& cells = p.read.cells;
     size_t begin = 0;
     for (size_t end : p.read.ends) {
@@ -518,41 +530,91 @@ Placed place(const QString& raw, const MTextForm& f)
     }
     p.boxWidth = f.boxWidth > 0 ? f.boxWidth : widest;
     p.tall = -baseline;
-    return p;
 }
 
 } // namespace
 
-MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& f)
+namespace {
+
+std::atomic<quint64> notesMade{0};
+
+using ReadForm = Form; // beside NoteLayout::Form, what a note keeps of it
+
+bool sameReal(double a, double b)
 {
-    const Placed p = place(raw, f);
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+// What a layout gathers before it is kept in one block; a thread's own,
+// so that laying out many notes allocates for none of them.
+struct Gathered {
+    Placed placed;
+    std::vector<NoteLayout::Form> forms;
+    std::vector<NoteLayout::Run> runs;
+    std::vector<NoteLayout::Rule> rules;
+    std::vector<quint32> runForms;
+};
+
+// Letters of a note past which its buffers are given back once it is laid out.
+constexpr qsizetype kKeptLetters = 1 << 16;
+
+} // namespace
+
+const NoteLayout* shareNoteLayout(const NoteLayout* layout) noexcept
+{
+    if (layout)
+        layout->holders_.fetch_add(1, std::memory_order_relaxed);
+    return layout;
+}
+
+void freeNoteLayout(const NoteLayout* layout) noexcept
+{
+    if (!layout || layout->holders_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    layout->~NoteLayout();
+    ::operator delete(const_cast<NoteLayout*>(layout));
+}
+
+void NoteLayout::Free::operator()(const NoteLayout* p) const noexcept
+{
+    freeNoteLayout(p);
+}
+
+quint64 NoteLayout::made()
+{
+    return notesMade.load(std::memory_order_relaxed);
+}
+
+bool NoteLayout::madeFrom(const QString& raw, const MTextForm& f) const
+{
+    return raw_.size() == raw.size() && sameReal(height_, f.height) && sameReal(width_, f.boxWidth)
+        && attachment_ == f.attachment && sameReal(spacing_, f.spacing)
+        && (raw_.constData() == raw.constData() || raw_ == raw);
+}
+
+NoteLayout::Ptr NoteLayout::make(const QString& raw, const MTextForm& f)
+{
+    notesMade.fetch_add(1, std::memory_order_relaxed);
+    thread_local Gathered g;
+    Placed& p = g.placed;
+    place(raw, f, p);
     const Read& read = p.read;
     const std::vector<Cell>& cells = read.cells;
     const int col = std::clamp(f.attachment - 1, 0, 8) % 3, row = std::clamp(f.attachment - 1, 0, 8) / 3;
     const double ax = p.boxWidth * col / 2.0, ay = row == 0 ? 0 : (row == 1 ? -p.tall / 2 : -p.tall);
-    MTextLayout out;
-    out.runs.reserve(p.lines.size());
-    auto piece = [&](qsizetype from, qsizetype to, double x, double y, double w, const Form& form) {
-        TextLine l;
-        l.text = read.letters(from, to).toString();
-        l.ref = insertion;
-        l.rotation = f.rotation;
-        l.x0 = x - ax;
-        l.y0 = y - ay;
-        l.w = w;
-        l.h = form.h;
-        l.oblique = form.oblique;
-        l.colour = form.colour;
-        out.runs.push_back(std::move(l));
+    g.forms.clear();
+    g.runs.clear();
+    g.rules.clear();
+    g.runForms.clear();
+    for (const ReadForm& form : read.forms)
+        g.forms.push_back({form.h, form.oblique, form.colour});
+    int plain = -1; // the form of an empty line
+    auto piece = [&](qsizetype from, qsizetype to, double x, double y, double w, int form) {
+        g.runs.push_back({x - ax, y - ay, w, quint32(from), quint32(to)});
+        g.runForms.push_back(quint32(form));
     };
-    const double cs = std::cos(f.rotation), sn = std::sin(f.rotation);
     auto rule = [&](double x0, double y0, double x1, double y1, const TextColour& colour) {
-        auto at = [&](double x, double y) {
-            x -= ax;
-            y -= ay;
-            return Pt2{insertion.x + x * cs - y * sn, insertion.y + x * sn + y * cs};
-        };
-        out.rules.push_back({at(x0, y0), at(x1, y1), colour});
+        g.rules.push_back({x0 - ax, y0 - ay, x1 - ax, y1 - ay, colour});
     };
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const Line& line = p.lines[i];
@@ -560,26 +622,28 @@ MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextF
         double x = (p.boxWidth - p.widths[i]) * col / 2.0;
         if (line.empty() || (line.last == line.first + 1 && cells[line.first].kind == Cell::Word
                              && cells[line.first].from == cells[line.first].to)) {
-            Form plain;
-            plain.h = f.height;
-            piece(0, 0, x, base, 0, line.empty() ? plain : read.forms[size_t(cells[line.first].form)]);
+            if (line.empty() && plain < 0) {
+                plain = int(g.forms.size());
+                g.forms.push_back({f.height, 0, {}});
+            }
+            piece(0, 0, x, base, 0, line.empty() ? plain : cells[line.first].form);
             continue;
         }
         for (size_t k = line.first; k < line.last;) {
             const Cell& c = cells[k];
-            const Form& form = read.forms[size_t(c.form)];
+            const ReadForm& form = read.forms[size_t(c.form)];
             const double lift = form.align == 0 ? 0 : (tall - c.tall) * (form.align == 1 ? 0.5 : 1);
             if (c.kind == Cell::Stack) {
                 const double k1 = form.h * form.widthFactor;
                 const double a = textUnits(read.letters(c.from, c.to)) * k1, b = textUnits(read.letters(c.to, c.end)) * k1;
                 if (c.stacking == u'#') {
-                    piece(c.from, c.to, x, base + lift + form.h, a, form);
-                    piece(c.to, c.end, x + a, base + lift, b, form);
+                    piece(c.from, c.to, x, base + lift + form.h, a, c.form);
+                    piece(c.to, c.end, x + a, base + lift, b, c.form);
                     const double d = std::min(c.w, c.tall) / 2;
                     rule(x + a - d, base + lift + form.h - d, x + a + d, base + lift + form.h + d, form.colour);
                 } else {
-                    piece(c.from, c.to, x + (c.w - a) / 2, base + lift + c.tall - form.h, a, form);
-                    piece(c.to, c.end, x + (c.w - b) / 2, base + lift, b, form);
+                    piece(c.from, c.to, x + (c.w - a) / 2, base + lift + c.tall - form.h, a, c.form);
+                    piece(c.to, c.end, x + (c.w - b) / 2, base + lift, b, c.form);
                     if (c.stacking == u'/')
                         rule(x, base + lift + c.tall / 2, x + c.w, base + lift + c.tall / 2, form.colour);
                 }
@@ -594,7 +658,7 @@ MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextF
                    && (cells[j].form == c.form || read.forms[size_t(cells[j].form)] == form);
                  ++j)
                 w += cells[j].w;
-            piece(c.from, cells[j - 1].to, x, base + lift, w, form);
+            piece(c.from, cells[j - 1].to, x, base + lift, w, c.form);
             const double gap = form.h / 5;
             if (form.strokes & 1)
                 rule(x, base + lift - gap, x + w, base + lift - gap, form.colour);
@@ -606,14 +670,110 @@ MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextF
             k = j;
         }
     }
-    TextLine& b = out.box;
+    const bool own = read.text != raw;
+    const qsizetype letters = own ? read.text.size() : -1;
+    NoteLayout* out = new (::operator new(sizeof(NoteLayout) + tail(g.forms.size(), g.runs.size(), g.rules.size(), letters))) NoteLayout;
+    Ptr held(out);
+    out->raw_ = raw;
+    out->letters_ = qint32(letters);
+    out->height_ = f.height;
+    out->width_ = f.boxWidth;
+    out->spacing_ = f.spacing;
+    out->attachment_ = f.attachment;
+    out->forms_ = quint32(g.forms.size());
+    out->runs_ = quint32(g.runs.size());
+    out->rules_ = quint32(g.rules.size());
+    out->tall_ = p.tall;
+    out->boxWidth_ = p.boxWidth;
+    char* end = reinterpret_cast<char*>(out + 1);
+    auto put = [&end](const auto* from, size_t n) {
+        if (n)
+            std::memcpy(end, from, n * sizeof(*from));
+        end += n * sizeof(*from);
+    };
+    put(g.forms.data(), g.forms.size());
+    put(g.runs.data(), g.runs.size());
+    put(g.rules.data(), g.rules.size());
+    if (g.forms.size() > 1)
+        put(g.runForms.data(), g.runForms.size());
+    if (own)
+        put(read.text.utf16(), size_t(read.text.size()));
+    if (raw.size() > kKeptLetters)
+        g = Gathered{};
+    return held;
+}
+
+size_t NoteLayout::tail(size_t forms, size_t runs, size_t rules, qsizetype letters)
+{
+    return forms * sizeof(Form) + runs * sizeof(Run) + rules * sizeof(Rule) + (forms > 1 ? runs * sizeof(quint32) : 0)
+        + (letters > 0 ? size_t(letters) * sizeof(char16_t) : 0);
+}
+
+Pt2 NoteLayout::hung() const
+{
+    const int col = std::clamp(attachment_ - 1, 0, 8) % 3, row = std::clamp(attachment_ - 1, 0, 8) / 3;
+    return {boxWidth_ * col / 2.0, row == 0 ? 0 : (row == 1 ? -tall_ / 2 : -tall_)};
+}
+
+TextLine NoteLayout::run(size_t i, const Pt2& insertion, double rotation, bool letters) const
+{
+    const Run& r = runsAt()[i];
+    const Form& form = formsAt()[forms_ > 1 ? runFormsAt()[i] : 0];
+    TextLine l;
+    if (letters && r.to > r.from) {
+        if (letters_ >= 0)
+            l.text = QString(reinterpret_cast<const QChar*>(lettersAt() + r.from), qsizetype(r.to - r.from));
+        else
+            l.text = r.from == 0 && r.to == raw_.size() ? raw_ : raw_.sliced(r.from, r.to - r.from);
+    }
+    l.ref = insertion;
+    l.rotation = rotation;
+    l.x0 = r.x0;
+    l.y0 = r.y0;
+    l.w = r.w;
+    l.h = form.h;
+    l.oblique = form.oblique;
+    l.colour = form.colour;
+    return l;
+}
+
+MTextLayout::Rule NoteLayout::rule(size_t i, const Pt2& insertion, double rotation) const
+{
+    const Rule& r = rulesAt()[i];
+    const double cs = std::cos(rotation), sn = std::sin(rotation);
+    auto at = [&](double x, double y) { return Pt2{insertion.x + x * cs - y * sn, insertion.y + x * sn + y * cs}; };
+    return {at(r.x0, r.y0), at(r.x1, r.y1), r.colour};
+}
+
+TextLine NoteLayout::box(const Pt2& insertion, double rotation) const
+{
+    const Pt2 a = hung();
+    TextLine b;
     b.ref = insertion;
-    b.rotation = f.rotation;
-    b.x0 = -ax;
-    b.y0 = -p.tall - ay;
-    b.w = p.boxWidth;
-    b.h = p.tall;
+    b.rotation = rotation;
+    b.x0 = -a.x;
+    b.y0 = -tall_ - a.y;
+    b.w = boxWidth_;
+    b.h = tall_;
+    return b;
+}
+
+MTextLayout NoteLayout::placed(const Pt2& insertion, double rotation) const
+{
+    MTextLayout out;
+    out.runs.reserve(runs_);
+    for (size_t i = 0; i < runs_; ++i)
+        out.runs.push_back(run(i, insertion, rotation));
+    out.rules.reserve(rules_);
+    for (size_t i = 0; i < rules_; ++i)
+        out.rules.push_back(rule(i, insertion, rotation));
+    out.box = box(insertion, rotation);
     return out;
+}
+
+MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& f)
+{
+    return NoteLayout::make(raw, f)->placed(insertion, f.rotation);
 }
 
 std::vector<TextLine> layMText(const QString& raw, const Pt2& insertion, double height, double boxWidth,

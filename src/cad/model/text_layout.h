@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace kelvor::cad {
@@ -109,6 +111,86 @@ struct MTextLayout {
     TextLine box;            // the box they stand in (its corners; no text)
 };
 MTextLayout layMTextWhole(const QString& raw, const Pt2& insertion, const MTextForm& form);
+
+class NoteLayout;
+// One more holder of a note's layout, and one fewer: the last gives it
+// back. None is nothing.
+const NoteLayout* shareNoteLayout(const NoteLayout* layout) noexcept;
+void freeNoteLayout(const NoteLayout* layout) noexcept;
+
+// An mtext laid out in its own frame (its insertion at the origin, its
+// baseline along x) and kept in one block: what a note holds while its text
+// and form stay, wherever it is placed and however turned, so that its box,
+// its picture and its picks read one layout. Its runs' letters are pieces
+// of one text, the note's own when it holds no code. The layout reads no
+// text style: every note's letters take the sans font's widths.
+class NoteLayout {
+public:
+    struct Form {
+        double h, oblique;
+        TextColour colour;
+    };
+    struct Run { // from x0, y0 below the insertion, w wide, of letters from..to
+        double x0, y0, w;
+        quint32 from, to;
+    };
+    struct Rule {
+        double x0, y0, x1, y1;
+        TextColour colour;
+    };
+    struct Free {
+        void operator()(const NoteLayout* p) const noexcept;
+    };
+    friend const NoteLayout* shareNoteLayout(const NoteLayout* layout) noexcept;
+    friend void freeNoteLayout(const NoteLayout* layout) noexcept;
+    using Ptr = std::unique_ptr<const NoteLayout, Free>;
+
+    // Laid out anew, and counted; the form's rotation is left to placing.
+    static Ptr make(const QString& raw, const MTextForm& form);
+    // How many notes have been laid out in this process (whatever thread).
+    static quint64 made();
+    // Whether it was laid out from this text and form, its rotation aside.
+    bool madeFrom(const QString& raw, const MTextForm& form) const;
+
+    size_t runCount() const { return runs_; }
+    size_t ruleCount() const { return rules_; }
+    bool shows(size_t run) const { return runsAt()[run].to > runsAt()[run].from; } // a letter
+    // Its parts placed at insertion and turned by rotation: a run (its
+    // letters only when asked for), a rule, its box, or all of them.
+    TextLine run(size_t i, const Pt2& insertion, double rotation, bool letters = true) const;
+    MTextLayout::Rule rule(size_t i, const Pt2& insertion, double rotation) const;
+    TextLine box(const Pt2& insertion, double rotation) const;
+    MTextLayout placed(const Pt2& insertion, double rotation) const;
+
+    NoteLayout(const NoteLayout&) = delete;
+    NoteLayout& operator=(const NoteLayout&) = delete;
+
+private:
+    NoteLayout() = default;
+    ~NoteLayout() = default;
+    // What follows it in its block: its forms, runs and rules, each run's
+    // form when it has more than one, and its letters when not the note's.
+    const Form* formsAt() const { return reinterpret_cast<const Form*>(this + 1); }
+    const Run* runsAt() const { return reinterpret_cast<const Run*>(formsAt() + forms_); }
+    const Rule* rulesAt() const { return reinterpret_cast<const Rule*>(runsAt() + runs_); }
+    const quint32* runFormsAt() const { return reinterpret_cast<const quint32*>(rulesAt() + rules_); }
+    const char16_t* lettersAt() const
+    {
+        return reinterpret_cast<const char16_t*>(runFormsAt() + (forms_ > 1 ? runs_ : 0));
+    }
+    static size_t tail(size_t forms, size_t runs, size_t rules, qsizetype letters);
+    Pt2 hung() const; // where its box's top left stands from the insertion, negated
+
+    mutable std::atomic<quint32> holders_{1}; // copies of a note share it
+    qint32 attachment_ = 0;
+    quint32 forms_ = 0, runs_ = 0, rules_ = 0;
+    qint32 letters_ = -1; // its own letters' count; -1: the note's
+    double height_ = 0, width_ = 0, spacing_ = 0;
+    double tall_ = 0, boxWidth_ = 0;
+    QString raw_; // what it was laid out from
+};
+static_assert(sizeof(NoteLayout) % alignof(double) == 0 && sizeof(NoteLayout::Form) % alignof(double) == 0
+              && sizeof(NoteLayout::Run) % alignof(double) == 0 && sizeof(NoteLayout::Rule) % alignof(double) == 0);
 
 // Its runs alone, and its box alone.
 std::vector<TextLine> layMText(const QString& raw, const Pt2& insertion, double height, double boxWidth,
