@@ -5,8 +5,8 @@
 // drawing typed at the window beside the same on the host alone; ALL
 // typed at the window's selection up to the next question; what an
 // open holds in memory for each entity; the first paint of sheets of
-// notes, English and Chinese; a sheet of long splines painted beside its
-// open.
+// notes, English and Chinese, and of one just opened; a sheet of long
+// splines painted beside its open.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
@@ -119,6 +119,45 @@ BENCHMARK(BM_FirstPaintNoteSheet)
     ->Args({kEntities / 4, 1})
     ->Args({kEntities / 2, 0})
     ->Args({kEntities / 2, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A sheet of Chinese notes opened from its file, then painted once at its
+// extents (args: how many): the paint timed alone, which should grow as the
+// sheet does and find each note laid out by the open; peak_MB the most the
+// open and the paint needed together.
+void BM_OpenThenPaintNotes(benchmark::State& state)
+{
+    const QByteArray dxf = dxfBytes(*kelvor::bench::noteSheet(int(state.range(0)), true));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        const std::unique_ptr<Document> few = kelvor::bench::noteSheet(100, true);
+        DrawingScene warm;
+        warm.setDocument(few.get());
+        paint(warm, extentsView(warm), image);
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kelvor::bench::resetPeakRss();
+        const double before = kelvor::bench::statusKb("VmRSS:");
+        std::unique_ptr<Document> doc = readDxfBytes(dxf);
+        auto scene = std::make_unique<DrawingScene>();
+        state.ResumeTiming();
+        scene->setDocument(doc.get());
+        paint(*scene, extentsView(*scene), image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        peak = (kelvor::bench::statusKb("VmHWM:") - before) / 1024.0;
+        scene.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenThenPaintNotes)
+    ->Arg(kEntities / 8)
+    ->Arg(kEntities / 4)
+    ->Arg(kEntities / 2)
     ->Unit(benchmark::kMillisecond);
 
 // A sheet of as many entities as a file holds them: a quarter each lines,
