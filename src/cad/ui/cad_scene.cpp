@@ -73,11 +73,12 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
     if (gone) {
         auto it = slot_.find(e);
         if (it != slot_.end()) {
-            unfile(it->second);
-            endless_.erase(it->second);
-            if (items_[it->second].box.onEdgeOf(extents_))
+            const int index = *it;
+            unfile(index);
+            endless_.erase(index);
+            if (items_[index].box.onEdgeOf(extents_))
                 extentsKnown_ = false;
-            items_[it->second] = Item{};
+            items_[index] = Item{};
             slot_.erase(it);
         }
         dirty_.erase(e);
@@ -222,7 +223,7 @@ void DrawingScene::follow()
             if (i < items_.size() && items_[i].entity == e && items_[i].live)
                 return last = i;
         const auto it = slot_.find(e);
-        return it == slot_.end() ? items_.size() : (last = size_t(it->second));
+        return it == slot_.end() ? items_.size() : (last = size_t(*it));
     };
     std::vector<int> carried;
     for (const Move& move : moves_) {
@@ -410,7 +411,7 @@ void DrawingScene::ensure()
         int index;
         auto it = slot_.find(e);
         if (it != slot_.end()) {
-            index = it->second;
+            index = *it;
             unfile(index);
             endless_.erase(index);
         } else {
@@ -433,7 +434,7 @@ void DrawingScene::ensure()
             if (item.endless)
                 endless_.insert(index);
         } else {
-            slot_.erase(e);
+            slot_.remove(e);
         }
     }
     dirty_.clear();

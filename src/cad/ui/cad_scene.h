@@ -4,6 +4,7 @@
 #include "cad/model/text_layout.h"
 #include "cad/ui/scene_item.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRgb>
@@ -115,7 +116,7 @@ private:
     bool stale_ = true;
     quint64 layerPrint_ = 0;
     std::vector<Item> items_;
-    std::unordered_map<const cad::Entity*, int> slot_;
+    QHash<const cad::Entity*, int> slot_; // open addressing: no allocation for each item
     std::unordered_set<cad::Entity*> dirty_;
     struct Move {
         std::vector<cad::Entity*> entities;
