@@ -997,4 +997,30 @@ TEST(CadDxf, ExtendedDataSavesAsItsCodeReadsIt)
     }
 }
 
+// A kind the host keeps as read goes back with its texts in GBK from a
+// UTF-8 drawing, each its own, however many it holds among plain groups.
+TEST(CadDxf, KeptKindTextsOfAUtf8DrawingSaveInGbk)
+{
+    const std::vector<std::pair<int, QString>> texts = {
+        {1, QStringLiteral("控制点")}, {3, QStringLiteral("房屋")}, {2, QStringLiteral("K7")}, {1, QStringLiteral("陡坎，加固")}};
+    QByteArray file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+                      "  0\nSECTION\n  2\nENTITIES\n  0\nACME_NOTE\n  5\nA1\n  8\n0\n 10\n1.5\n";
+    for (const auto& [code, text] : texts)
+        file += QByteArray::number(code) + "\n" + text.toUtf8() + "\n 40\n2.5\n";
+    file += "  0\nENDSEC\n  0\nEOF\n";
+    std::vector<std::pair<int, QByteArray>> want = {{8, "0"}, {10, "1.5"}};
+    for (const auto& [code, text] : texts) {
+        want.push_back({code, encodeDxfGbk(text)});
+        want.push_back({40, "2.5"});
+    }
+    const std::vector<std::pair<int, QByteArray>> groups = groupsOf(dxfBytes(*readDxfBytes(file)));
+    auto at = std::find(groups.begin(), groups.end(), std::pair<int, QByteArray>{0, "ACME_NOTE"});
+    ASSERT_NE(at, groups.end());
+    std::vector<std::pair<int, QByteArray>> got;
+    for (++at; at != groups.end() && at->first != 0; ++at)
+        if (at->first != 5 && at->first != 330 && at->first != 100)
+            got.push_back(*at);
+    EXPECT_EQ(got, want);
+}
+
 } // namespace

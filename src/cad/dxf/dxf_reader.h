@@ -182,8 +182,11 @@ private:
     PackedXData::Packer xdata_;
     // A kept entity's groups on their way to being packed: one list for all,
     // as a spline's list of a thousand points given back and taken again
-    // for each would have the heap shrink and grow with every one.
-    KeptGroups keptBody_;
+    // for each would have the heap shrink and grow with every one. They are
+    // seen in the file's bytes, or in keptText_ when the save writes other
+    // bytes than the file's: no string is made for each on the way.
+    std::vector<KeptView> keptBody_;
+    std::vector<QByteArray> keptText_;
     std::map<QString, quint64> recordHandles_;
     std::map<QString, KeptGroups> recordGroups_; // block record groups after the name
     std::vector<std::pair<QString, quint64>> styleRefs_; // linetype, text style handle of its elements

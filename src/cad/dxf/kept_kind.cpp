@@ -10,11 +10,12 @@ namespace kelvor::cad::reading {
 
 // What a kept entity's groups give the host (its handle, place, layer,
 // linetype and colour, whether records follow it); the rest of them as
-// read, up to its extended data, into keptBody_.
+// read, up to its extended data, into keptBody_ (seen where they are).
 Reader::KeptCommon Reader::keptCommon()
 {
     KeptCommon out;
     keptBody_.clear();
+    keptText_.clear();
     out.xstart = g_.size();
     for (size_t i = 0; i < g_.size(); ++i)
         if (g_[i].code >= 1000) {
@@ -62,7 +63,10 @@ Reader::KeptCommon Reader::keptCommon()
             default: break;
             }
         }
-        keptBody_.push_back({q.code, keep(q)});
+        if (hasHighBytes(q.value))
+            keptBody_.push_back({q.code, keptText_.emplace_back(keep(q))}); // its bytes stay where they are as the list grows
+        else
+            keptBody_.push_back({q.code, q.value}); // as keep() gives it
     }
     if (out.color < 0 || out.color > 256)
         out.color = ColorByLayer;
@@ -87,7 +91,7 @@ bool Reader::foreign(const Pair& start, Block& target, KeptGroups app)
     raw_.setColor(e, c.color, c.visible);
     auto& d = e->data();
     raw_.setKeptType(e, type);
-    d.rareMut().foreignBody = keptBody_;
+    d.rareMut().foreignBody.assign(keptBody_);
     d.rareMut().foreignSubclassed = c.marked;
     d.rareMut().appGroups = std::move(app);
     if (c.follows || type == "POLYLINE")

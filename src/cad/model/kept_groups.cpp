@@ -39,6 +39,40 @@ quint32 head(const char* bytes, int which)
     return v;
 }
 
+template <class Groups>
+std::unique_ptr<char[]> packed(const Groups& g)
+{
+    if (g.empty())
+        return nullptr;
+    size_t n = 0;
+    for (const auto& k : g)
+        n += (narrowCode(k.code) ? sizeof(qint16) : sizeof(qint16) + sizeof(qint32))
+            + (size_t(k.value.size()) < kLongSize ? 1 : 1 + sizeof(quint32)) + size_t(k.value.size());
+    auto bytes = std::make_unique_for_overwrite<char[]>(kHead + n);
+    char* p = bytes.get();
+    store(p, quint32(n));
+    store(p, quint32(g.size()));
+    for (const auto& k : g) {
+        if (narrowCode(k.code)) {
+            store(p, qint16(k.code));
+        } else {
+            store(p, kWideCode);
+            store(p, qint32(k.code));
+        }
+        const size_t size = size_t(k.value.size());
+        if (size < kLongSize) {
+            store(p, quint8(size));
+        } else {
+            store(p, kLongSize);
+            store(p, quint32(size));
+        }
+        if (size)
+            std::memcpy(p, k.value.data(), size);
+        p += size;
+    }
+    return bytes;
+}
+
 } // namespace
 
 PackedGroups::PackedGroups(const PackedGroups& o)
@@ -62,37 +96,12 @@ PackedGroups& PackedGroups::operator=(const PackedGroups& o)
 
 void PackedGroups::pack(const KeptGroups& g)
 {
-    if (g.empty()) {
-        bytes_.reset();
-        return;
-    }
-    size_t n = 0;
-    for (const KeptGroup& k : g)
-        n += (narrowCode(k.code) ? sizeof(qint16) : sizeof(qint16) + sizeof(qint32))
-            + (size_t(k.value.size()) < kLongSize ? 1 : 1 + sizeof(quint32)) + size_t(k.value.size());
-    auto bytes = std::make_unique_for_overwrite<char[]>(kHead + n);
-    char* p = bytes.get();
-    store(p, quint32(n));
-    store(p, quint32(g.size()));
-    for (const KeptGroup& k : g) {
-        if (narrowCode(k.code)) {
-            store(p, qint16(k.code));
-        } else {
-            store(p, kWideCode);
-            store(p, qint32(k.code));
-        }
-        const size_t size = size_t(k.value.size());
-        if (size < kLongSize) {
-            store(p, quint8(size));
-        } else {
-            store(p, kLongSize);
-            store(p, quint32(size));
-        }
-        if (size)
-            std::memcpy(p, k.value.constData(), size);
-        p += size;
-    }
-    bytes_ = std::move(bytes);
+    bytes_ = packed(g);
+}
+
+void PackedGroups::assign(const std::vector<KeptView>& g)
+{
+    bytes_ = packed(g);
 }
 
 size_t PackedGroups::size() const

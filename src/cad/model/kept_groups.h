@@ -39,6 +39,9 @@ public:
     }
     PackedGroups& operator=(const PackedGroups& o);
     PackedGroups& operator=(PackedGroups&&) noexcept = default;
+    // Packs groups seen elsewhere (a file's bytes as read), making no
+    // string of each on the way.
+    void assign(const std::vector<KeptView>& g);
 
     bool empty() const { return !bytes_; }
     size_t size() const;
