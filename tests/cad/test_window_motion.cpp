@@ -18,6 +18,7 @@
 using namespace kelvor;
 using namespace kelvor::cad;
 using kelvor::test::Host;
+using kelvor::test::sceneImage;
 
 namespace {
 
@@ -46,15 +47,6 @@ bool withinPixel(const QImage& a, const QImage& b, int x, int y)
     return false;
 }
 
-QImage painted(DrawingScene& scene, const ViewTransform& view)
-{
-    QImage image(view.width, view.height, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter p(&image);
-    scene.render(p, view);
-    return image;
-}
-
 // The window's drawing open, with its picture file beside it, every motion followed in place.
 struct MotionHost : Host {
     QTemporaryDir dir;
@@ -80,7 +72,7 @@ struct MotionHost : Host {
         const ViewTransform view = wideView();
         DrawingScene fresh;
         fresh.setDocument(&doc());
-        const QImage ours = painted(win.scene(), view), theirs = painted(fresh, view);
+        const QImage ours = sceneImage(win.scene(), view), theirs = sceneImage(fresh, view);
         int differing = 0, astray = 0;
         for (int y = 0; y < ours.height(); ++y)
             for (int x = 0; x < ours.width(); ++x)
@@ -199,7 +191,7 @@ TEST(CadWindowMotion, ABigSetMovedThenEditedAsMadeAfresh)
     h.expectAsFresh("moved, then one moved alone and one erased");
 
     h.run(kMove);
-    painted(h.win.scene(), wideView());
+    sceneImage(h.win.scene(), wideView());
     ms.Item(count - 200)->setColor(3);
     ms.Item(count - 100)->Move({0, 0, 0}, {-44, 23, 0});
     h.expectAsFresh("moved and painted, then one recoloured and one moved alone");

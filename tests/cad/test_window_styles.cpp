@@ -8,6 +8,7 @@
 #include "cad/model/geom_spline.h"
 #include "cad/ui/cad_scene.h"
 #include "cad_host.h"
+#include "window_person.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 using namespace kelvor;
 using namespace kelvor::cad;
+using kelvor::test::sceneImage;
 
 namespace {
 
@@ -345,15 +347,6 @@ ViewTransform squareView(double cx, double cy, double across)
     return v;
 }
 
-QImage rendered(DrawingScene& scene, const ViewTransform& v)
-{
-    QImage image(v.width, v.height, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter p(&image);
-    scene.render(p, v);
-    return image;
-}
-
 } // namespace
 
 // A spline is drawn within a pixel of its course however near it is seen:
@@ -380,7 +373,7 @@ TEST(CadWindowStyles, SplineKeepsWithinAPixelOfItsCourseAtEveryZoom)
     for (const auto& view : views) {
         SCOPED_TRACE(view.what);
         const ViewTransform v = squareView(view.cx, 1.5, view.across);
-        const QImage image = rendered(scene, v);
+        const QImage image = sceneImage(scene, v);
         std::vector<QPointF> onScreen;
         for (const Pt2& q : dense)
             onScreen.push_back(v.toScreen(q.x, q.y));
@@ -452,8 +445,8 @@ TEST(CadWindowStyles, SplinePictureOfAViewWhateverCameBefore)
         scene.setDocument(doc.get());
         fresh.setDocument(doc.get());
         for (const ViewTransform& v : c.before)
-            rendered(scene, v);
-        const QImage ours = rendered(scene, c.view), theirs = rendered(fresh, c.view);
+            sceneImage(scene, v);
+        const QImage ours = sceneImage(scene, c.view), theirs = sceneImage(fresh, c.view);
         int differing = 0;
         for (int y = 0; y < ours.height(); ++y)
             for (int x = 0; x < ours.width(); ++x)

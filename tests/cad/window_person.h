@@ -2,6 +2,7 @@
 // and keys given to the questions as they come; where a colour lies in what
 // the view shows.
 #pragma once
+#include "cad/ui/cad_scene.h"
 #include "cad/ui/cad_view.h"
 #include "cad/ui/cad_window.h"
 #include "cad_host.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -105,6 +107,16 @@ struct Host : CadHost {
     QImage image() { return win.view()->renderImage(); }
     double pixel() const { return 1 / win.view()->view().scale; }
 };
+
+// What a scene draws of a view, on the drawing's black ground, without a window.
+inline QImage sceneImage(DrawingScene& scene, const ViewTransform& view)
+{
+    QImage image(view.width, view.height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    scene.render(p, view);
+    return image;
+}
 
 // Where pixels of the colour lie in the image.
 inline QRect litArea(const QImage& img, QRgb colour)
