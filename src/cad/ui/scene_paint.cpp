@@ -109,8 +109,9 @@ public:
         ++stats_.drawn;
         const bool mark = it.markFirst && pdmode_ != 0;
         // a point style smaller than a pixel or two shows as a dot, as a small
-        // entity does; drawing its strokes at every point cost whole seconds
-        const bool tinyMark = mark && markSize_ < 1.5 && !hl;
+        // entity does, highlighted or not (a dash cannot show within it):
+        // drawing its strokes at every point cost whole seconds
+        const bool tinyMark = mark && markSize_ < 1.5;
         if (tinyMark && pdmode_ == 1)
             return;
         if ((extent < kDotPixels && !hl && !mark && !it.endless) || tinyMark) {
