@@ -79,20 +79,26 @@ void BM_SaveDxf(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDxf)->Unit(benchmark::kMillisecond);
 
-// One open and save as a person does it; peak_extra_MB is what it needed
-// above the process's size before.
-void BM_OpenSave(benchmark::State& state)
+// Opens `path` and saves it as `out` each round; peak_extra_MB is what that
+// needed above the process's size before.
+void openAndSave(benchmark::State& state, const QString& path, const QString& out)
 {
-    const QString path = files().path();
-    const QString out = files().dir.filePath(QStringLiteral("saved.dxf"));
     kelvor::bench::resetPeakRss();
     const double baseKb = kelvor::bench::statusKb("VmRSS:");
     for (auto _ : state) {
         auto d = readDxf(path);
         writeDxf(*d, out);
     }
-    state.counters["file_MB"] = double(QFile(path).size()) / 1048576.0;
     state.counters["peak_extra_MB"] = (kelvor::bench::statusKb("VmHWM:") - baseKb) / 1024.0;
+}
+
+// One open and save as a person does it; peak_extra_MB is what it needed
+// above the process's size before.
+void BM_OpenSave(benchmark::State& state)
+{
+    const QString path = files().path();
+    openAndSave(state, path, files().dir.filePath(QStringLiteral("saved.dxf")));
+    state.counters["file_MB"] = double(QFile(path).size()) / 1048576.0;
 }
 BENCHMARK(BM_OpenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -182,14 +188,7 @@ void BM_OpenSaveForeignSheet(benchmark::State& state)
     const QString path = foreignDrawing(state, QStringLiteral("sheet"), int(state.range(0)));
     if (path.isEmpty())
         return;
-    const QString out = files().dir.filePath(QStringLiteral("foreign-saved.dxf"));
-    kelvor::bench::resetPeakRss();
-    const double baseKb = kelvor::bench::statusKb("VmRSS:");
-    for (auto _ : state) {
-        auto d = readDxf(path);
-        writeDxf(*d, out);
-    }
-    state.counters["peak_extra_MB"] = (kelvor::bench::statusKb("VmHWM:") - baseKb) / 1024.0;
+    openAndSave(state, path, files().dir.filePath(QStringLiteral("foreign-saved.dxf")));
 }
 BENCHMARK(BM_OpenSaveForeignSheet)->Arg(200000)->Unit(benchmark::kMillisecond);
 

@@ -30,13 +30,17 @@ struct Rows : Host {
     static constexpr int kLines = 20000;
     Rows()
     {
-        for (int i = 0; i < kLines; ++i)
-            addLine(i);
+        addAll(ms());
         showing({0, 0}, {200, 100});
         win.setProgressDelay(0);
         win.setProgressEvery(0);
     }
-    void addLine(int i) { ms().AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0}); }
+    static void addLine(Block& ms, int i) { ms.AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0}); }
+    static void addAll(Block& ms)
+    {
+        for (int i = 0; i < kLines; ++i)
+            addLine(ms, i);
+    }
     // The lines no longer where addLine put them, or gone, or added.
     int changed()
     {
@@ -66,11 +70,7 @@ TEST(CadWindowProgress, ALongToolboxCommandShowsItsProgressAndTheDrawingWhenDone
     };
     const QImage before = h.win.view()->grab().toImage();
     CommandRegistry toolbox;
-    toolbox.add(QStringLiteral("Command37"), [](Context& ctx) {
-        Block& ms = ctx.cad()->ActiveDocument().ModelSpace();
-        for (int i = 0; i < Rows::kLines; ++i)
-            ms.AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
-    });
+    toolbox.add(QStringLiteral("Command37"), [](Context& ctx) { Rows::addAll(ctx.cad()->ActiveDocument().ModelSpace()); });
     WorkWatch watch(h.win);
     ASSERT_TRUE(toolbox.run(QStringLiteral("Command37"), h.context));
     watch.timer.stop();
@@ -137,11 +137,7 @@ TEST(CadWindowProgress, AToolboxCommandIsShownByItsCaptionWhereItWasGiven)
         ASSERT_TRUE(QTest::qWaitForWindowActive(givenIn)) << c.name;
         CommandRegistry toolbox;
         toolbox.setCaption(QStringLiteral("zhuobiaozhuji"), QStringLiteral("坐标标注 [引线式]"));
-        toolbox.add(QStringLiteral("zhuobiaozhuji"), [](Context& ctx) {
-            Block& ms = ctx.cad()->ActiveDocument().ModelSpace();
-            for (int i = 0; i < Rows::kLines; ++i)
-                ms.AddLine({double(i % 200), double(i / 200), 0}, {i % 200 + 0.5, double(i / 200), 0});
-        });
+        toolbox.add(QStringLiteral("zhuobiaozhuji"), [](Context& ctx) { Rows::addAll(ctx.cad()->ActiveDocument().ModelSpace()); });
         WorkWatch watch(h.win);
         ASSERT_TRUE(toolbox.run(QStringLiteral("zhuobiaozhuji"), h.context));
         watch.timer.stop();
