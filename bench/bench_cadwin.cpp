@@ -36,6 +36,7 @@ namespace {
 using kelvor::bench::bigDrawing;
 using kelvor::bench::fillBigDrawing;
 using kelvor::bench::kEntities;
+using kelvor::bench::Scatter;
 
 Document& drawing()
 {
@@ -172,11 +173,7 @@ const QByteArray& hatchedSheetDxf()
             dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
         };
         auto num = [](double v) { return QByteArray::number(v, 'f', 3); };
-        unsigned seed = 12345;
-        auto rnd = [&] {
-            seed = seed * 1103515245u + 12345u;
-            return double((seed >> 8) % 10000000) / 1000.0;
-        };
+        Scatter rnd;
         for (int i = 0; i < kEntities; ++i) {
             const double x = 534000 + rnd(), y = 2551000 + rnd();
             switch (i % 4) {

@@ -11,6 +11,16 @@
 
 namespace kelvor::bench {
 
+// The same spread of coordinates in every run: 0 to 10,000 m by millimetres.
+struct Scatter {
+    unsigned seed = 12345;
+    double operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000000) / 1000.0;
+    }
+};
+
 inline const int kEntities = [] {
     const int n = qEnvironmentVariableIntValue("KELVOR_BENCH_ENTITIES");
     return n > 0 ? n : 200000;
@@ -38,11 +48,7 @@ inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
     d->SetVariable(QStringLiteral("PDMODE"), 34);
     d->SetVariable(QStringLiteral("PDSIZE"), 0.5);
     Block& ms = d->ModelSpace();
-    unsigned seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return double((seed >> 8) % 10000000) / 1000.0; // 0 .. 10000 m
-    };
+    Scatter rnd;
     for (int i = 0; i < options.entities; ++i) {
         const double x = 534000 + rnd(), y = 2551000 + rnd();
         Entity* e = nullptr;
@@ -73,11 +79,7 @@ inline std::unique_ptr<cad::Document> noteSheet(int count, bool chinese, bool as
     using namespace kelvor::cad;
     auto d = std::make_unique<cad::Document>();
     Block& ms = d->ModelSpace();
-    unsigned seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return double((seed >> 8) % 10000000) / 1000.0;
-    };
+    Scatter rnd;
     for (int i = 0; i < count; ++i) {
         const double x = 534000 + rnd(), y = 2551000 + rnd();
         const QString note = chinese
@@ -126,11 +128,7 @@ inline QByteArray manyLayersDxf(int layers)
     put(0, "ENDSEC");
     put(0, "SECTION");
     put(2, "ENTITIES");
-    unsigned seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return double((seed >> 8) % 10000000) / 1000.0; // 0 .. 10000 m
-    };
+    Scatter rnd;
     auto num = [](double v) { return QByteArray::number(v, 'f', 3); };
     for (int i = 0; i < layers; ++i) {
         const double x = 534000 + rnd(), y = 2551000 + rnd();
