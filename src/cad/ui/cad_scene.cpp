@@ -102,7 +102,7 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
         return;
     }
     if (gone) {
-        auto it = slot_.find(e);
+        auto it = slotMap().find(e);
         if (it != slot_.end()) {
             const int index = *it;
             unfile(index);
@@ -111,6 +111,7 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
                 extentsKnown_ = false;
             items_[index] = Item{};
             slot_.erase(it);
+            --live_;
         }
         dirty_.erase(e);
         return;
@@ -253,7 +254,7 @@ void DrawingScene::follow()
         for (const size_t i : {last - 1, last + 1})
             if (i < items_.size() && items_[i].entity == e && items_[i].live)
                 return last = i;
-        const auto it = slot_.find(e);
+        const auto it = slotMap().find(e);
         return it == slot_.end() ? items_.size() : (last = size_t(*it));
     };
     std::vector<int> carried;
@@ -382,6 +383,8 @@ void DrawingScene::rebuild()
     items_.clear();
     endless_.clear();
     slot_.clear();
+    slotted_ = false;
+    live_ = 0;
     dirty_.clear();
     moves_.clear();
     stale_ = false;
@@ -392,14 +395,13 @@ void DrawingScene::rebuild()
     const scene::Layers layers(*doc_, paper_);
     const std::vector<Entity*> all = space().entities();
     items_.resize(all.size());
-    slot_.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
         scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_);
         settle(item);
         if (item.live) {
-            slot_[all[i]] = int(i);
+            ++live_;
             if (item.endless)
                 endless_.insert(int(i));
         }
@@ -440,7 +442,7 @@ void DrawingScene::ensure()
     std::sort(changed.begin(), changed.end(), [](Entity* a, Entity* b) { return a->sequence() < b->sequence(); });
     for (Entity* e : changed) {
         int index;
-        auto it = slot_.find(e);
+        auto it = slotMap().find(e);
         if (it != slot_.end()) {
             index = *it;
             unfile(index);
@@ -452,12 +454,14 @@ void DrawingScene::ensure()
         Item& item = items_[index];
         if (item.live && item.box.onEdgeOf(extents_))
             extentsKnown_ = false;
+        live_ -= int(item.live);
         item = Item{};
         item.entity = e;
         if (!e->isErased() && e->owner() == &space()) {
             scene::buildItem(*doc_, layers, item, e, said_, true, fineness_);
         }
         settle(item);
+        live_ += int(item.live);
         if (item.live) {
             extents_.add(item.box);
             slot_[e] = index;
@@ -519,7 +523,22 @@ std::vector<int> DrawingScene::near(const Box& area)
 int DrawingScene::itemCount()
 {
     ensure();
-    return int(slot_.size());
+    return live_;
+}
+
+// Made when first asked for after a build: a first paint never needs it,
+// and its look-ups, each at a place of its own in a table larger than the
+// cache, cost a build of many items more than all else it does for each.
+QHash<const Entity*, int>& DrawingScene::slotMap()
+{
+    if (!slotted_) {
+        slot_.reserve(live_);
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].live)
+                slot_[items_[i].entity] = int(i);
+        slotted_ = true;
+    }
+    return slot_;
 }
 
 Box DrawingScene::extents()

@@ -108,6 +108,7 @@ private:
     cad::Box layGrid();
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
+    QHash<const cad::Entity*, int>& slotMap();
 
     cad::Block& space() const;
     cad::Document* doc_ = nullptr;
@@ -116,7 +117,9 @@ private:
     bool stale_ = true;
     quint64 layerPrint_ = 0;
     std::vector<Item> items_;
-    QHash<const cad::Entity*, int> slot_; // open addressing: no allocation for each item
+    QHash<const cad::Entity*, int> slot_; // live items by entity, once slotted_; open addressing
+    bool slotted_ = false;
+    int live_ = 0; // live items
     std::unordered_set<cad::Entity*> dirty_;
     struct Move {
         std::vector<cad::Entity*> entities;

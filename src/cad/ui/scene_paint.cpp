@@ -621,7 +621,7 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     fineness_ = scene::finenessOf(view.scale, view.visible());
     ensure();
     stats_ = Stats{};
-    stats_.items = int(slot_.size());
+    stats_.items = live_;
     const double s = view.scale;
     const double half = 1.0 / s; // a pixel in drawing units
     Box vis = view.visible();
