@@ -391,8 +391,8 @@ void DrawingScene::rebuild()
     extentsKnown_ = false;
     if (!doc_)
         return;
-    layerPrint_ = scene::layerFingerprint(*doc_);
     const scene::Layers layers(*doc_, paper_);
+    layerPrint_ = layers.print;
     const std::vector<Entity*> all = space().entities();
     items_.resize(all.size());
     for (size_t i = 0; i < all.size(); ++i) {

@@ -121,19 +121,90 @@ std::optional<QRgb> trueColour(const cad::Entity& e)
     return e.kind() == EntityKind::Foreign ? colourIn(d.rare().foreignBody, true) : std::nullopt;
 }
 
-void Layers::spell()
+namespace {
+
+// What a scene is built with of the tables and variables, hashed: layer by
+// layer as they are walked, then the rest.
+struct Print {
+    quint64 h = 1469598103934665603ull;
+    void mix(quint64 v) { h = (h ^ v) * 1099511628211ull; }
+    // the groups kept as read whole, not the true colour and the mark not
+    // to plot read out of them: this runs before every paint, over every layer
+    void layer(const cad::Layer& l, size_t nameHash)
+    {
+        mix(nameHash);
+        mix(quint64(l.Color + 1000));
+        mix(l.LayerOn ? 3 : 5);
+        mix(l.Freeze ? 7 : 11);
+        mix(qHash(l.Linetype));
+        for (const cad::KeptGroup& g : l.kept) {
+            mix(quint64(g.code + 19));
+            mix(qHash(g.value));
+        }
+        mix(l.kept.size());
+    }
+    // what every item is built with: linetype scale and patterns, image frames
+    quint64 rest(cad::Document& doc)
+    {
+        mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
+        mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
+        mix(quint64(doc.GetVariable(QStringLiteral("FILLMODE")).toInt() + 17));
+        for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
+            mix(qHash(t.Name));
+            for (double d : t.pattern)
+                mix(qHash(d));
+        }
+        return h;
+    }
+};
+
+} // namespace
+
+// Each layer is visited once: a drawing of 100,000 layers holds them past
+// the cache, and every further walk over them waits on memory.
+Layers::Layers(cad::Document& doc, bool paper)
+    : table(std::as_const(doc).Layers())
 {
-    const std::vector<cad::Layer>& layers = table.items();
+    Print p;
+    std::vector<quint32> hashes;
+    hashes.reserve(table.items().size());
+    all.reserve(table.items().size());
+    for (const cad::Layer& l : table.items()) {
+        const size_t h = qHash(l.Name);
+        hashes.push_back(quint32(h));
+        p.layer(l, h);
+        all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
+                        trueColour(l.kept).value_or(aciColour(l.Color))});
+    }
+    print = p.rest(doc);
+    spell(hashes);
+    const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
+    for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
+        std::vector<double> pattern;
+        for (double d : t.pattern)
+            pattern.push_back(d * (ltscale > 0 ? ltscale : 1));
+        if (std::any_of(pattern.begin(), pattern.end(), [](double d) { return d < 0; })) {
+            patterns.insert(t.Name.toUpper(), std::move(pattern)); // without a gap it is drawn solid
+            std::vector<DashText> x = dashTexts(doc, t, ltscale > 0 ? ltscale : 1);
+            if (!x.empty())
+                texts.insert(t.Name.toUpper(), std::move(x));
+        }
+    }
+    frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
+    fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
+}
+
+void Layers::spell(const std::vector<quint32>& hashes)
+{
     size_t size = 64;
-    while (size < 2 * layers.size())
+    while (size < 2 * hashes.size())
         size *= 2;
     spelt.assign(size, 0);
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const quint32 h = quint32(qHash(layers[i].Name));
-        size_t at = h & (size - 1);
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        size_t at = hashes[i] & (size - 1);
         while (spelt[at] != 0) // the first of a name written twice is found
             at = (at + 1) & (size - 1);
-        spelt[at] = quint64(h) << 32 | (i + 1);
+        spelt[at] = quint64(hashes[i]) << 32 | (i + 1);
     }
 }
 
@@ -152,27 +223,10 @@ const Layers::L& Layers::of(const QString& name) const
 
 quint64 layerFingerprint(cad::Document& doc)
 {
-    quint64 h = 1469598103934665603ull;
-    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
-    for (const cad::Layer& l : std::as_const(doc.Layers()).items()) {
-        mix(qHash(l.Name));
-        mix(quint64(l.Color + 1000));
-        mix(l.LayerOn ? 3 : 5);
-        mix(l.Freeze ? 7 : 11);
-        mix(qHash(l.Linetype));
-        mix(trueColour(l.kept).value_or(0x1000000));
-        mix(Layers::plots(l) ? 19 : 23);
-    }
-    // what every item is built with: linetype scale and patterns, image frames
-    mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
-    mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
-    mix(quint64(doc.GetVariable(QStringLiteral("FILLMODE")).toInt() + 17));
-    for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
-        mix(qHash(t.Name));
-        for (double d : t.pattern)
-            mix(qHash(d));
-    }
-    return h;
+    Print p;
+    for (const cad::Layer& l : std::as_const(doc.Layers()).items())
+        p.layer(l, qHash(l.Name));
+    return p.rest(doc);
 }
 
 namespace {

@@ -40,30 +40,11 @@ struct Layers {
     QHash<QString, std::vector<DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
+    // The fingerprint of what was read (see layerFingerprint), taken on
+    // the same walk over the layers.
+    quint64 print = 0;
     // On paper the layers not to plot are not shown.
-    explicit Layers(cad::Document& doc, bool paper = false)
-        : table(std::as_const(doc).Layers())
-    {
-        all.reserve(table.items().size());
-        for (const cad::Layer& l : table.items())
-            all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
-                            trueColour(l.kept).value_or(aciColour(l.Color))});
-        spell();
-        const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
-        for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
-            std::vector<double> p;
-            for (double d : t.pattern)
-                p.push_back(d * (ltscale > 0 ? ltscale : 1));
-            if (std::any_of(p.begin(), p.end(), [](double d) { return d < 0; })) {
-                patterns.insert(t.Name.toUpper(), std::move(p)); // without a gap it is drawn solid
-                std::vector<DashText> x = dashTexts(doc, t, ltscale > 0 ? ltscale : 1);
-                if (!x.empty())
-                    texts.insert(t.Name.toUpper(), std::move(x));
-            }
-        }
-        frames = doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() != 0;
-        fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
-    }
+    explicit Layers(cad::Document& doc, bool paper = false);
     // The CAD program prints neither a layer marked not to plot (290 = 0)
     // nor Defpoints, which holds the dimensions' definition points.
     static bool plots(const cad::Layer& l)
@@ -76,7 +57,7 @@ struct Layers {
 
     // A layer by its name in any case; one the table lacks is white, shown and continuous.
     const L& of(const QString& name) const;
-    void spell();
+    void spell(const std::vector<quint32>& hashes);
 
     // The text elements of a linetype (flag 2 of group 74); shapes are not
     // drawn. A style of fixed height scales it, else the scale is the height.
