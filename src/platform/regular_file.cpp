@@ -35,17 +35,10 @@ bool digestOf(int fd, quint64& digest)
     QByteArray chunk(kDigestChunk, Qt::Uninitialized);
     quint64 h = kDigestStart;
     for (off_t at = 0;;) {
-        qsizetype n = 0; // a whole chunk, as a reader holding the bytes cuts them
-        while (n < chunk.size()) {
-            const ssize_t got = ::pread(fd, chunk.data() + n, size_t(chunk.size() - n), at + n);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            n += got;
-        }
+        // a whole chunk, as a reader holding the bytes cuts them
+        const qsizetype n = readAt(fd, chunk.data(), chunk.size(), at);
+        if (n < 0)
+            return false;
         if (n == 0)
             break;
         h = kelvor::digestOf(QByteArrayView(chunk.constData(), n), h);
@@ -78,6 +71,22 @@ int openRegular(const QString& nativePath)
 }
 
 } // namespace
+
+qsizetype readAt(int fd, char* into, qsizetype n, qint64 at)
+{
+    qsizetype done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, into + done, size_t(n - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
 
 quint64 digestOf(QByteArrayView bytes, quint64 digested)
 {

@@ -4,6 +4,7 @@
 #include "cad/dxf/dxf_tagger.h"
 #include "test_support.h"
 
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,12 +18,26 @@ using test::u;
 
 namespace {
 
-// The pairs as "code:value@line", one a line; or the refusal's reason.
-QString tagged(const QByteArray& bytes)
+// The bytes in a file, open for reading.
+struct FileOf {
+    explicit FileOf(const QByteArray& bytes)
+    {
+        EXPECT_TRUE(file.open());
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        EXPECT_TRUE(file.flush());
+    }
+    int fd() { return file.handle(); }
+    QTemporaryFile file;
+};
+
+// The pairs as "code:value@line", one a line; or the refusal's reason. The
+// bytes are at hand, or with `chunk` read from a file that many at a time.
+QString tagged(const QByteArray& bytes, qsizetype chunk = 0)
 {
+    FileOf file(bytes);
     QString out;
     try {
-        Tagger tags(bytes, false);
+        Tagger tags = chunk ? Tagger(file.fd(), bytes.size(), chunk) : Tagger(bytes);
         Pair p;
         while (tags.next(p))
             out += QStringLiteral("%1:%2@%3\n").arg(p.code).arg(QString::fromLatin1(p.value)).arg(p.line);
@@ -64,8 +79,85 @@ TEST(DxfTagger, ReadsPairsWhateverEndsTheLines)
         {"a NUL far into a long value", QByteArray("  1\r\nabcdefghijklmnop\0qrstuvwxyz\r\n  0\r\nEOF\r\n", 44),
          "第 2 行：组码 1 的值含有 NUL 字节"},
     };
+    // the same read a few bytes at a time: every line's end falls at the end of a chunk
     for (const auto& c : cases)
-        EXPECT_EQ(tagged(c.bytes), u(c.pairs)) << c.name;
+        for (const qsizetype chunk : {0, 1, 2, 4, 8, 16})
+            EXPECT_EQ(tagged(c.bytes, chunk), u(c.pairs)) << c.name << ", chunks of " << chunk;
+}
+
+// A record's pairs hold where their bytes were read while the buffer goes
+// on to the next chunks, and a value longer than the buffer reads whole.
+TEST(DxfTagger, KeepsARecordsPairsWhileReadingOnAChunkAtATime)
+{
+    const QByteArray longText(100, 'w');
+    QByteArray bytes;
+    std::vector<std::vector<QByteArray>> records; // their values as written
+    for (int r = 0; r < 6; ++r) {
+        std::vector<QByteArray>& values = records.emplace_back();
+        bytes += "  0\r\nSPLINE\r\n";
+        for (int i = 0; i < 40; ++i) {
+            values.push_back(r == 3 && i == 20 ? longText : QByteArray::number(r * 1000 + i) + ".25");
+            bytes += " 10\r\n" + values.back() + "\r\n";
+        }
+    }
+    bytes += "  0\r\nENDSEC\r\n";
+    for (const qsizetype chunk : {4, 16, 64}) {
+        FileOf file(bytes);
+        Tagger tags(file.fd(), bytes.size(), chunk);
+        Pair p;
+        std::vector<Pair> groups;
+        for (size_t r = 0; r < records.size(); ++r) {
+            ASSERT_TRUE(tags.nextRecord(p, groups, "SPLINE")) << r;
+            ASSERT_EQ(groups.size(), records[r].size()) << r;
+            EXPECT_EQ(p.value, "SPLINE") << "the record's type, chunks of " << chunk;
+            for (size_t i = 0; i < groups.size(); ++i)
+                EXPECT_EQ(groups[i].value, records[r][i])
+                    << "record " << r << ", group " << i << ", chunks of " << chunk;
+        }
+        EXPECT_FALSE(tags.nextRecord(p, groups, "SPLINE"));
+    }
+}
+
+// What reading a file decides from all of its bytes, read ahead of the
+// pairs or after the end marker: the digest, whether its texts are UTF-8,
+// whether the file was shorter than said.
+TEST(DxfTagger, TakesFromTheWholeFileWhatDependsOnIt)
+{
+    QByteArray pairs;
+    for (int i = 0; i < 80000; ++i)
+        pairs += "  8\r\nlayer" + QByteArray::number(i) + "\r\n";
+    const QByteArray utf8 = "  1\r\n\xE6\xB5\x8B\xE9\x87\x8F\r\n", gbk = "  1\r\n\xB2\xCB\xB5\xD8\r\n";
+    const QByteArray end = "  0\r\nEOF\r\n" + QByteArray(5000, ' ');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* firstText;
+    } cases[] = {
+        {"UTF-8 throughout", utf8 + pairs + utf8 + end, "测量"},
+        {"GBK far after the first text", utf8 + pairs + gbk + end, "娴嬮噺"},
+        {"GBK past the end marker", utf8 + pairs + end + gbk, "娴嬮噺"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.bytes.size(), kDigestChunk) << c.name;
+        for (const qsizetype chunk : std::initializer_list<qsizetype>{0, 64, 4096, kDigestChunk}) {
+            FileOf file(c.bytes);
+            Tagger tags = chunk ? Tagger(file.fd(), c.bytes.size(), chunk) : Tagger(c.bytes);
+            TagTexts texts(tags);
+            EXPECT_EQ(texts.text(tags.must()), u(c.firstText)) << c.name << ", chunks of " << chunk;
+            Pair p;
+            while (tags.next(p) && !(p.code == 0 && is(p, "EOF"))) {
+            }
+            EXPECT_EQ(tags.digest(), digestOf(c.bytes)) << c.name << ", chunks of " << chunk;
+            EXPECT_FALSE(tags.cut()) << c.name;
+            if (!chunk)
+                continue;
+            Tagger longer(file.fd(), c.bytes.size() + 1, chunk);
+            while (longer.next(p) && !(p.code == 0 && is(p, "EOF"))) {
+            }
+            longer.digest();
+            EXPECT_TRUE(longer.cut()) << c.name << ", chunks of " << chunk;
+        }
+    }
 }
 
 // A number read the short way is the very double a full parse makes.
@@ -131,7 +223,7 @@ TEST(DxfTagger, DecodesTextsAsTheReaderDoes)
     };
     for (const auto& c : cases) {
         const QByteArray file = "  1\r\n" + c.value + "\r\n";
-        Tagger tags(file, false);
+        Tagger tags(file);
         TagTexts texts(tags);
         const Pair p = tags.must();
         EXPECT_EQ(texts.text(p), u(c.text)) << c.name;
@@ -142,7 +234,7 @@ TEST(DxfTagger, DecodesTextsAsTheReaderDoes)
 TEST(DxfTagger, RefusesBytesThatAreNoText)
 {
     const QByteArray file = "  0\r\nLINE\r\n  8\r\n\xFF\xFE\r\n";
-    Tagger tags(file, false);
+    Tagger tags(file);
     TagTexts texts(tags);
     tags.must();
     try {

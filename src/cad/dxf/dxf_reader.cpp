@@ -134,6 +134,7 @@ void readBodies(Tagger& tags, const TagTexts& texts, KeptGroups& out)
 {
     out.clear();
     while (true) {
+        tags.release(); // each group is kept as it comes
         Pair p = tags.must();
         if (p.code == 0 && is(p, "ENDSEC"))
             return;
@@ -144,6 +145,7 @@ void readBodies(Tagger& tags, const TagTexts& texts, KeptGroups& out)
 void skipSection(Tagger& tags)
 {
     while (true) {
+        tags.release();
         Pair p = tags.must();
         if (p.code == 0 && is(p, "ENDSEC"))
             return;
@@ -451,30 +453,47 @@ std::unique_ptr<Document> readDxf(const DrawingFile& file, DocumentHost* app, Do
         else
             sayRecovery(settled);
     }
-    // Mapped, the file is read in place, guarded: another program cutting
-    // it meanwhile makes it read short, never kills the program. A drawing
-    // changed while read is refused, not read half old, half new.
+    // The file is read a chunk at a time: another program cutting it
+    // meanwhile makes it read short. A drawing changed while read is
+    // refused, not read half old, half new.
     // The digest is taken of the bytes as read: the state after the reading
     // shows whether they are the file's bytes still.
     FileStamp before = stateOf(f.handle());
-    const GuardedBytes mapped(f, before.size);
-    const QByteArray& bytes = mapped.bytes();
+    bool cut = false;
     const auto refuseIfChanged = [&] {
-        if (mapped.cut() || !stateOf(f.handle()).sameState(before))
+        if (cut || !stateOf(f.handle()).sameState(before))
             throw UnreadableDrawing(QStringLiteral("读取期间文件已被其他程序修改"));
     };
     std::unique_ptr<Document> doc;
     try {
         doc = withinLimits([&] {
-            if (isBinaryDxf(bytes)) {
-                const QByteArray ascii = asciiFromBinaryDxf(bytes);
-                std::unique_ptr<Document> d = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
-                before.digest = digestOf(bytes);
+            char start[32];
+            const qsizetype n = readAt(f.handle(), start, std::min<qint64>(sizeof start, before.size), 0);
+            if (isBinaryDxf(QByteArrayView(start, std::max<qsizetype>(n, 0)))) {
+                // the binary form is made text whole first: read whole, mapped
+                const GuardedBytes mapped(f, before.size);
+                std::unique_ptr<Document> d;
+                try {
+                    const QByteArray ascii = asciiFromBinaryDxf(mapped.bytes());
+                    d = Reader(ascii, QFileInfo(path).fileName(), noteTo).run(app);
+                } catch (const RunError&) {
+                    cut = mapped.cut();
+                    throw;
+                }
+                before.digest = digestOf(mapped.bytes());
+                cut = mapped.cut();
                 return d;
             }
-            Reader r(bytes, QFileInfo(path).fileName(), noteTo, mapped.mapped());
-            std::unique_ptr<Document> d = r.run(app);
+            Reader r(f.handle(), before.size, QFileInfo(path).fileName(), noteTo);
+            std::unique_ptr<Document> d;
+            try {
+                d = r.run(app);
+            } catch (const RunError&) {
+                cut = r.cut();
+                throw;
+            }
             before.digest = r.digest();
+            cut = r.cut();
             return d;
         });
         before.digested = before.known();

@@ -56,11 +56,17 @@ class EntityReading;
 // its tables, its blocks, entities and objects.
 class Reader {
 public:
-    // mapped: the bytes are a file's pages mapped read-only, which may be
-    // given back once read
     // encodingNoteTo: whose command line hears how the texts were read
-    Reader(const QByteArray& bytes, const QString& name, DocumentHost* encodingNoteTo, bool mapped = false)
-        : tags_(bytes, mapped)
+    Reader(const QByteArray& bytes, const QString& name, DocumentHost* encodingNoteTo)
+        : tags_(bytes)
+        , texts_(tags_)
+        , name_(name)
+        , encodingNoteTo_(encodingNoteTo)
+    {
+    }
+    // The first `size` bytes of the open file `fd`, read a chunk at a time.
+    Reader(int fd, qint64 size, const QString& name, DocumentHost* encodingNoteTo)
+        : tags_(fd, size)
         , texts_(tags_)
         , name_(name)
         , encodingNoteTo_(encodingNoteTo)
@@ -69,6 +75,8 @@ public:
     std::unique_ptr<Document> run(DocumentHost* app);
     // Of the bytes read (digestOf).
     quint64 digest() { return tags_.digest(); }
+    // The file ended before its size (Tagger::cut).
+    bool cut() const { return tags_.cut(); }
 
 private:
     friend class EntityReading;

@@ -70,6 +70,7 @@ void Reader::blocks()
 void Reader::entities(Block& target, const char* endMarker)
 {
     while (true) {
+        tags_.release(); // each entity is made of its own groups
         const Pair p = must();
         if (p.code != 0)
             error(p.line, QStringLiteral("此处应为实体，却是组码 %1").arg(p.code));

@@ -21,6 +21,7 @@ void Reader::tables()
             doc_->structuralHandles()[QStringLiteral("TABLE:") + table] = tableHandle;
         }
         while (true) {
+            tags_.release(); // each record is made of its own groups
             Pair r = must();
             if (is(r, "ENDTAB"))
                 break;

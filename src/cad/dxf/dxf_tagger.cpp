@@ -4,12 +4,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace kelvor::cad::reading {
 
@@ -61,12 +58,125 @@ int Tagger::checkedCode(QByteArrayView c, int line)
     return code;
 }
 
-Tagger::Tagger(const QByteArray& bytes, bool mapped)
-    : data_(bytes)
-    , mapped_(mapped)
+Tagger::Tagger(const QByteArray& bytes)
+    : data_(bytes.constData())
+    , size_(bytes.size())
+    , total_(bytes.size())
+    , readTo_(bytes.size())
 {
-    if (QByteArrayView(data_).startsWith("\xEF\xBB\xBF"))
+    if (QByteArrayView(data_, size_).startsWith("\xEF\xBB\xBF"))
         pos_ = 3; // the mark some editors put first
+}
+
+Tagger::Tagger(int fd, qint64 size, qsizetype chunk)
+    : total_(size)
+    , fd_(fd)
+    , chunk_(chunk)
+{
+    Q_ASSERT(chunk > 0 && kDigestChunk % chunk == 0);
+    while (size_ < 3 && refill()) {
+    }
+    if (QByteArrayView(data_, size_).startsWith("\xEF\xBB\xBF"))
+        pos_ = 3;
+}
+
+bool Tagger::blank() const
+{
+    if (!QByteArrayView(data_, size_).sliced(pos_).trimmed().isEmpty())
+        return false;
+    if (readTo_ >= total_)
+        return true;
+    const std::unique_ptr<char[]> chunk(new char[size_t(kStep)]);
+    for (qint64 at = readTo_; at < total_;) {
+        const qsizetype n = readAt(fd_, chunk.get(), qsizetype(std::min<qint64>(kStep, total_ - at)), at);
+        if (n <= 0)
+            break;
+        if (!QByteArrayView(chunk.get(), n).trimmed().isEmpty())
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+bool Tagger::refill()
+{
+    if (fd_ < 0 || readTo_ >= total_ || cut_)
+        return false;
+    if (buffer_.size - size_ < chunk_) {
+        const qsizetype line = size_ - pos_; // begun, to be kept
+        if (keepFrom_ >= pos_ && buffer_.size >= line + chunk_) {
+            std::memmove(buffer_.bytes.get(), data_ + pos_, size_t(line)); // no pair points before it
+        } else {
+            Buffer next = std::move(spare_);
+            if (next.size < line + chunk_) {
+                next = Buffer(std::max(2 * chunk_, line + chunk_));
+            }
+            if (line)
+                std::memcpy(next.bytes.get(), data_ + pos_, size_t(line));
+            if (keepFrom_ < pos_) { // pairs point into it
+                buffer_.base = base_;
+                held_.push_back(std::move(buffer_));
+            }
+            buffer_ = std::move(next);
+        }
+        base_ += pos_;
+        reportAt_ -= pos_;
+        keepFrom_ = std::max<qsizetype>(keepFrom_ - pos_, 0);
+        size_ = line;
+        pos_ = 0;
+        data_ = buffer_.bytes.get();
+    }
+    const qsizetype want = qsizetype(std::min<qint64>(chunk_, total_ - readTo_));
+    char* into = buffer_.bytes.get() + size_;
+    const qsizetype got = std::max<qsizetype>(readAt(fd_, into, want, readTo_), 0);
+    cut_ = got < want;
+    digestChunk(QByteArrayView(into, got));
+    size_ += got;
+    readTo_ += got;
+    return got > 0;
+}
+
+void Tagger::digestChunk(QByteArrayView bytes)
+{
+    if (chunk_ == kDigestChunk) {
+        digest_ = digestOf(bytes, digest_);
+        return;
+    }
+    staged_.insert(staged_.end(), bytes.begin(), bytes.end());
+    if (qsizetype(staged_.size()) == kDigestChunk) {
+        digest_ = digestOf(QByteArrayView(staged_.data(), kDigestChunk), digest_);
+        staged_.clear();
+    }
+}
+
+void Tagger::release()
+{
+    if (!pushed_) {
+        keepFrom_ = pos_;
+    } else if (const qint64 at = offsetOf(back_.value.data()); at >= base_) {
+        keepFrom_ = qsizetype(at - base_);
+    } else {
+        return; // the pair pushed back is in a buffer before: all stay
+    }
+    for (Buffer& b : held_)
+        if (b.size > spare_.size)
+            spare_ = std::move(b);
+    held_.clear();
+}
+
+qint64 Tagger::offsetOf(const char* at) const
+{
+    const auto in = [at](const char* from, qsizetype n) {
+        const std::uintptr_t a = std::uintptr_t(at), f = std::uintptr_t(from);
+        return a >= f && a <= f + std::uintptr_t(n);
+    };
+    if (in(data_, size_))
+        return base_ + (at - data_);
+    for (const Buffer& b : held_)
+        if (in(b.bytes.get(), b.size))
+            return b.base + (at - b.bytes.get());
+    Q_ASSERT(false); // a pair released
+    return base_;
 }
 
 void Tagger::collect(std::vector<Pair>& out, bool noteHandle)
@@ -92,6 +202,7 @@ void Tagger::collect(std::vector<Pair>& out, bool noteHandle)
 
 bool Tagger::nextRecord(Pair& p, std::vector<Pair>& groups, const char* type)
 {
+    release();
     while (true) {
         p = must();
         if (p.code == 0 && is(p, "ENDSEC"))
@@ -103,59 +214,54 @@ bool Tagger::nextRecord(Pair& p, std::vector<Pair>& groups, const char* type)
     }
 }
 
-// Pages of a mapped file read already leave the process (touched again,
-// they come back from the file): reading costs the drawing's memory, not
-// the file's too.
 void Tagger::report()
 {
     reportAt_ = pos_ + kStep;
-    static_assert(kDigestChunk <= kStep); // digested before given back
-    digestTo(pos_ / kDigestChunk * kDigestChunk);
-    dropped_ = std::max(dropped_, giveBack(dropped_, pos_ - kStep));
     if (const FileProgress& progress = fileProgress())
-        progress(pos_, data_.size());
-}
-
-void Tagger::digestTo(qsizetype to)
-{
-    if (to > digested_)
-        digest_ = digestOf(QByteArrayView(data_).sliced(digested_, to - digested_), digest_);
-    digested_ = std::max(digested_, to);
+        progress(base_ + pos_, total_);
 }
 
 quint64 Tagger::digest()
 {
-    digestTo(data_.size());
+    if (fd_ < 0)
+        return digestOf(QByteArrayView(data_, size_));
+    if (readTo_ < total_ && !cut_) {
+        const std::unique_ptr<char[]> chunk(new char[size_t(chunk_)]);
+        while (readTo_ < total_ && !cut_) {
+            const qsizetype want = qsizetype(std::min<qint64>(chunk_, total_ - readTo_));
+            const qsizetype got = std::max<qsizetype>(readAt(fd_, chunk.get(), want, readTo_), 0);
+            cut_ = got < want;
+            digestChunk(QByteArrayView(chunk.get(), got));
+            readTo_ += got;
+        }
+    }
+    if (!staged_.empty()) {
+        digest_ = digestOf(QByteArrayView(staged_.data(), qsizetype(staged_.size())), digest_);
+        staged_.clear();
+    }
     return digest_;
 }
 
 bool Tagger::utf8From(QByteArrayView first) const
 {
     Utf8Survey s;
-    for (qsizetype at = first.data() - data_.constData(); at < data_.size() && !s.refuted(); at += kStep) {
-        const qsizetype n = std::min(kStep, data_.size() - at);
-        s.feed(QByteArrayView(data_).sliced(at, n));
-        if (at > pos_ + kStep)
-            giveBack(at, at + n); // reading comes back to them
+    qint64 at = offsetOf(first.data());
+    if (at >= base_) { // the buffer's bytes, then the file's past them
+        for (qsizetype i = qsizetype(at - base_); i < size_ && !s.refuted(); i += kStep)
+            s.feed(QByteArrayView(data_ + i, std::min(kStep, size_ - i)));
+        at = readTo_;
+    }
+    if (at < total_ && !s.refuted()) {
+        const std::unique_ptr<char[]> chunk(new char[size_t(kStep)]);
+        while (at < total_ && !s.refuted()) {
+            const qsizetype n = readAt(fd_, chunk.get(), qsizetype(std::min<qint64>(kStep, total_ - at)), at);
+            if (n <= 0)
+                break;
+            s.feed(QByteArrayView(chunk.get(), n));
+            at += n;
+        }
     }
     return s.utf8();
-}
-
-// Gives back the whole pages of [from, to) of a mapped file; returns where
-// they end.
-qsizetype Tagger::giveBack(qsizetype from, qsizetype to) const
-{
-#if defined(Q_OS_LINUX)
-    static const qsizetype page = sysconf(_SC_PAGESIZE);
-    from = (from + page - 1) / page * page;
-    to = to / page * page;
-    if (mapped_ && to > from)
-        madvise(const_cast<char*>(data_.constData()) + from, size_t(to - from), MADV_DONTNEED);
-    return to;
-#else
-    Q_UNUSED(from);
-    return to;
-#endif
 }
 
 // Bytes that are no text would come back as "?" when the drawing is saved,

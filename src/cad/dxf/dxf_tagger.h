@@ -14,6 +14,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvor::cad::reading {
@@ -143,16 +145,26 @@ quint64 handle(const Pair& p);
 // The pairs of a DXF file's lines, each line ended by CR LF, LF or CR.
 // Passes over a UTF-8 mark before the first pair. Reading tells the file
 // progress hook how far it has come, about once a megabyte.
+//
+// A file is read a chunk at a time into a buffer used again and again: the
+// pairs handed out point into it, and stay valid until release(). A record
+// that outgrows the buffer goes on in another while the one before it is
+// kept for the pairs that point there.
 class Tagger {
 public:
-    // mapped: the bytes are a file's pages mapped read-only, which may be
-    // given back once read
-    Tagger(const QByteArray& bytes, bool mapped);
+    // All the bytes of a file, at hand.
+    explicit Tagger(const QByteArray& bytes);
+    // The first `size` bytes of the open file `fd`, read `chunk` bytes at a
+    // time (kDigestChunk or a divisor of it).
+    Tagger(int fd, qint64 size, qsizetype chunk = kDigestChunk);
 
     // Nothing but blanks before the end.
-    bool blank() const { return QByteArrayView(data_).sliced(pos_).trimmed().isEmpty(); }
+    bool blank() const;
     int line() const { return line_; } // of the last line read
-    qsizetype left() const { return data_.size() - pos_; } // bytes not read yet
+    qint64 left() const { return total_ - (base_ + pos_); } // bytes not read yet
+    // The file ended before the size it was given: another program cut it,
+    // or it could not be read.
+    bool cut() const { return cut_; }
 
     // The next pair; false at the end of the data.
     bool next(Pair& out)
@@ -162,7 +174,7 @@ public:
             pushed_ = false;
             return true;
         }
-        if (pos_ >= data_.size())
+        if (pos_ >= size_ && !refill())
             return false;
         bool nul = false;
         const QByteArrayView c = readLine(nul);
@@ -170,7 +182,7 @@ public:
         int code = 0;
         if (nul || !plainCode(c, code))
             code = checkedCode(c, line);
-        if (pos_ >= data_.size())
+        if (pos_ >= size_ && !refill())
             error(line, QStringLiteral("文件在组码 %1 之后结束，缺少它的值").arg(code));
         out.code = code;
         out.value = readLine(nul);
@@ -191,12 +203,15 @@ public:
             error(line_, kCutShort);
         return p;
     }
-    // `p` comes again from next.
+    // `p`, the pair read last, comes again from next.
     void pushBack(const Pair& p)
     {
         back_ = p;
         pushed_ = true;
     }
+    // The pairs handed out so far are no longer looked at, but for the one
+    // pushed back: the bytes they point into may be used again.
+    void release();
     // The groups of one record up to (not including) the next 0; its handle
     // is noted among those seen unless the caller keeps it itself.
     void collect(std::vector<Pair>& out, bool noteHandle = true);
@@ -215,44 +230,55 @@ public:
         seenWide_ = {};
     }
     // The next record of a section (of the given type, when one is given)
-    // with its groups in `groups`; false at the section's end.
+    // with its groups in `groups`; false at the section's end. The pairs of
+    // the records before are released.
     bool nextRecord(Pair& p, std::vector<Pair>& groups, const char* type = nullptr);
 
-    // Whether the texts from `first` (bytes of this data) to the end are
-    // UTF-8 (Utf8Survey).
+    // Whether the texts from `first` (a value not yet released) to the end
+    // are UTF-8 (Utf8Survey).
     bool utf8From(QByteArrayView first) const;
     // The digest of all the bytes (digestOf), taken chunk by chunk as they
-    // were read, before their pages were given back.
+    // were read; the bytes past the end marker are read for it.
     quint64 digest();
 
 private:
     // The next line; `nul` tells whether it holds a NUL byte.
     QByteArrayView readLine(bool& nul)
     {
-        const qsizetype n = data_.size();
-        const char* p = data_.constData();
-        const qsizetype start = pos_;
         qsizetype i = pos_;
-        while (i < n) {
-            // eight bytes at a time up to one below 0x0E, which a line's end
-            // and a NUL are and a text's bytes seldom
-            if (i + 8 <= n) {
-                quint64 w;
-                std::memcpy(&w, p + i, sizeof w);
-                const quint64 low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
-                if (!low) {
-                    i += 8;
-                    continue;
+        while (true) {
+            const qsizetype n = size_;
+            const char* p = data_;
+            while (i < n) {
+                // eight bytes at a time up to one below 0x0E, which a line's end
+                // and a NUL are and a text's bytes seldom
+                if (i + 8 <= n) {
+                    quint64 w;
+                    std::memcpy(&w, p + i, sizeof w);
+                    const quint64 low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+                    if (!low) {
+                        i += 8;
+                        continue;
+                    }
+                    i += qCountTrailingZeroBits(low) / 8; // the first such byte: x86 is little-endian
                 }
-                i += qCountTrailingZeroBits(low) / 8; // the first such byte: x86 is little-endian
+                const char c = p[i];
+                if (c == '\n' || c == '\r')
+                    break;
+                nul |= c == '\0';
+                ++i;
             }
-            const char c = p[i];
-            if (c == '\n' || c == '\r')
+            // the line, or the LF after its CR, may go on in the next chunk
+            if (i + 1 < n || (i + 1 == n && p[i] == '\n'))
                 break;
-            nul |= c == '\0';
-            ++i;
+            const qsizetype from = pos_;
+            if (!refill())
+                break;
+            i -= from - pos_; // the line starts at pos_ now
         }
-        QByteArrayView v(p + start, i - start);
+        const qsizetype n = size_;
+        const char* p = data_;
+        QByteArrayView v(p + pos_, i - pos_);
         if (i < n && p[i] == '\r')
             ++i;
         if (i < n && p[i] == '\n')
@@ -280,19 +306,57 @@ private:
     // Any other code line: a number or a refusal.
     static int checkedCode(QByteArrayView c, int line);
     void report();
-    qsizetype giveBack(qsizetype from, qsizetype to) const;
-    void digestTo(qsizetype to);
+    // Reads the next chunk, keeping the bytes from pos_ on; false when the
+    // file has no more.
+    bool refill();
+    // Reads up to `n` bytes at `at` into `into`; fewer when the file ends.
+    qsizetype readChunk(char* into, qsizetype n, qint64 at);
+    void digestChunk(QByteArrayView bytes);
+    // Where the bytes at `at` (read, not yet released) are in the file.
+    qint64 offsetOf(const char* at) const;
 
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        qsizetype size = 0;
+        qint64 base = 0; // the file's offset of its first byte, when held
+        Buffer() = default;
+        Buffer(qsizetype n)
+            : bytes(new char[size_t(n)])
+            , size(n)
+        {
+        }
+        Buffer(Buffer&& o) noexcept
+            : bytes(std::move(o.bytes))
+            , size(std::exchange(o.size, 0))
+            , base(o.base)
+        {
+        }
+        Buffer& operator=(Buffer&& o) noexcept
+        {
+            bytes = std::move(o.bytes);
+            size = std::exchange(o.size, 0);
+            base = o.base;
+            return *this;
+        }
+    };
     static constexpr qsizetype kStep = 1 << 20;
-    const QByteArray& data_;
-    bool mapped_ = false;
-    qsizetype dropped_ = 0;
-    qsizetype digested_ = 0;
+    const char* data_ = nullptr; // bytes of the file from base_ on
+    qsizetype size_ = 0;
+    qsizetype pos_ = 0; // in data_
+    qint64 base_ = 0;
+    qint64 total_ = 0; // the file's bytes
+    qint64 readTo_ = 0; // read so far
+    int fd_ = -1; // -1: all the bytes at hand
+    qsizetype chunk_ = 0;
+    bool cut_ = false;
+    qsizetype keepFrom_ = 0; // in data_: the pairs not released point from here on
+    Buffer buffer_, spare_;
+    std::vector<Buffer> held_; // buffers before, pairs not released point into
+    std::vector<char> staged_; // a digest chunk of smaller chunks
     quint64 digest_ = kDigestStart;
     std::vector<quint32> seen_; // most handles fit: half the memory on a big drawing
     std::vector<quint64> seenWide_;
-    qsizetype pos_ = 0;
-    qsizetype reportAt_ = kStep;
+    qsizetype reportAt_ = kStep; // in data_
     int line_ = 0;
     Pair back_;
     bool pushed_ = false;
