@@ -6,8 +6,10 @@
 #include "cad/cad.h"
 #include "cad/dxf/dxf.h"
 #include "cad/model/plot_devices.h"
+#include "cad/model/text_layout.h"
 #include "cad/ui/cad_scene.h"
 #include "cad/ui/plot_output.h"
+#include "cad/ui/scene_build.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -461,6 +463,57 @@ TEST_F(KindPictures, PlanesPickedWhereDrawn)
         EXPECT_NEAR(boxes.minY, ink.minY, pixels) << c;
         EXPECT_NEAR(boxes.maxX, ink.maxX, pixels) << c;
         EXPECT_NEAR(boxes.maxY, ink.maxY, pixels) << c;
+    }
+}
+
+// What the window keeps of a note to paint: each of its lines' letters
+// as its layout sets them, on its own or in a block, whatever becomes of
+// the note and its layout after its item was made, and in a copy of its
+// lines that outlives the item.
+TEST(KindPicturesByHand, NoteLettersKeptByTheWindow)
+{
+    const struct {
+        const char* name;
+        QString raw;
+        double width;
+    } cases[] = {
+        {"wrapped", QStringLiteral("Parcel J7 marks surveyed, adjusted and checked, area 12.5 sq m"), 30},
+        {"Chinese", QStringLiteral("J7号宗地界址点经外业实测，内业平差计算检查无误，面积12.5平方米"), 30},
+        {"coded", QStringLiteral("{\\C1;red} plain \\Lunder\\l x\\S2^3; end\\P\\P{\\H2x;big}"), 0},
+        {"one line", QStringLiteral("J7"), 0},
+        {"nothing shown", QStringLiteral("\\P"), 0},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        Entity* note = doc.ModelSpace().AddMText({3, 4, 0}, c.width, c.raw);
+        note->setHeight(2.5);
+        Block& held = doc.BlocksAdd({0, 0, 0}, QStringLiteral("NOTES"));
+        held.AddMText({0, 0, 0}, c.width, c.raw)->setHeight(2.5);
+        held.AddMText({0, 9, 0}, c.width, c.raw)->setHeight(2.5);
+        Entity* ref = doc.ModelSpace().InsertBlock({50, 50, 0}, QStringLiteral("NOTES"), 1, 1, 1, 0);
+        QStringList expected;
+        for (const TextLine& l : layMTextWhole(c.raw, {0, 0}, {2.5, c.width}).runs)
+            if (!l.text.isEmpty())
+                expected.append(l.text);
+        const scene::Layers layers(doc);
+        QStringList said;
+        auto letters = [](const scene::Item& item) {
+            QStringList out;
+            for (const scene::TextRun& r : item.texts)
+                out.append(QString(r.text.constData(), r.text.size())); // read, not shared
+            return out;
+        };
+        scene::Item alone, inBlock;
+        scene::buildItem(doc, layers, alone, note, said, true, {});
+        scene::buildItem(doc, layers, inBlock, ref, said, true, {});
+        EXPECT_EQ(letters(alone), expected) << c.name;
+        EXPECT_EQ(letters(inBlock), expected + expected) << c.name;
+        scene::Item copy;
+        copy.texts = alone.texts;
+        alone = scene::Item{};
+        note->setTextString(QStringLiteral("changed"));
+        EXPECT_FALSE(note->shape().empty()) << c.name; // laid out again, the old layout let go
+        EXPECT_EQ(letters(copy), expected) << c.name;
     }
 }
 

@@ -44,6 +44,9 @@ public:
     virtual void text(const TextLine& line) = 0;
     // A text's under- or overline or a fraction's bar, in its text's colour.
     virtual void rule(const Pt2& a, const Pt2& b, const TextColour& colour) = 0;
+    // A note's layout placed at `at`, turned by rotation: its runs as texts
+    // and its rules, taken whole so that room for them is made at once.
+    virtual void note(const NoteLayout& layout, const Pt2& at, double rotation) = 0;
     // A polyline's vertices with their bulges and widths (a plane one's;
     // a 3D polyline is straight and thin). A linetype's pattern starts
     // again at every vertex unless it runs on.

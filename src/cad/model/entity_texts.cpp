@@ -151,14 +151,8 @@ void textDraw(const Entity& e, DrawSink& s)
 
 void mtextDraw(const Entity& e, DrawSink& s)
 {
-    const NoteLayout& l = noteLayout(e.data());
     const NotePlace at = notePlace(e.data());
-    for (size_t i = 0; i < l.runCount(); ++i)
-        s.text(l.run(i, at.at, at.rotation));
-    for (size_t i = 0; i < l.ruleCount(); ++i) {
-        const MTextLayout::Rule placed = l.rule(i, at.at, at.rotation);
-        s.rule(placed.a, placed.b, placed.colour);
-    }
+    s.note(noteLayout(e.data()), at.at, at.rotation);
 }
 
 // A mirrored text stays readable: it is reflected within its own box

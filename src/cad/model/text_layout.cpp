@@ -715,6 +715,15 @@ Pt2 NoteLayout::hung() const
     return {boxWidth_ * col / 2.0, row == 0 ? 0 : (row == 1 ? -tall_ / 2 : -tall_)};
 }
 
+QStringView NoteLayout::letters(size_t run) const
+{
+    const Run& r = runsAt()[run];
+    const qsizetype n = qsizetype(r.to) - qsizetype(r.from);
+    if (n <= 0)
+        return {};
+    return letters_ >= 0 ? QStringView(lettersAt() + r.from, n) : QStringView(raw_).sliced(r.from, n);
+}
+
 TextLine NoteLayout::run(size_t i, const Pt2& insertion, double rotation, bool letters) const
 {
     const Run& r = runsAt()[i];
@@ -722,7 +731,7 @@ TextLine NoteLayout::run(size_t i, const Pt2& insertion, double rotation, bool l
     TextLine l;
     if (letters && r.to > r.from) {
         if (letters_ >= 0)
-            l.text = QString(reinterpret_cast<const QChar*>(lettersAt() + r.from), qsizetype(r.to - r.from));
+            l.text = this->letters(i).toString();
         else
             l.text = r.from == 0 && r.to == raw_.size() ? raw_ : raw_.sliced(r.from, r.to - r.from);
     }

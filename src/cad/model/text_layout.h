@@ -155,6 +155,8 @@ public:
     size_t runCount() const { return runs_; }
     size_t ruleCount() const { return rules_; }
     bool shows(size_t run) const { return runsAt()[run].to > runsAt()[run].from; } // a letter
+    // A run's letters, kept in the layout or in the text it was made from.
+    QStringView letters(size_t run) const;
     // Its parts placed at insertion and turned by rotation: a run (its
     // letters only when asked for), a rule, its box, or all of them.
     TextLine run(size_t i, const Pt2& insertion, double rotation, bool letters = true) const;

@@ -523,6 +523,50 @@ struct Builder final : cad::DrawSink {
 
     void text(const cad::TextLine& line) override { placeText(line, cur.t, colourOf(line.colour)); }
 
+    // Room for a note's parts is made at once, and its lines' letters are
+    // pieces of one string held by its first line's: a sheet of notes makes
+    // a few blocks for each note, not a few for each of its lines.
+    void note(const cad::NoteLayout& layout, const Pt2& at, double rotation) override
+    {
+        const size_t runs = layout.runCount(), rules = layout.ruleCount();
+        qsizetype letters = 0;
+        size_t shown = 0;
+        for (size_t i = 0; i < runs; ++i)
+            if (layout.shows(i)) {
+                letters += layout.letters(i).size() + 1;
+                ++shown;
+            }
+        if (cur.depth == 0) { // in a block, room made for each note would undo the lists' doubling
+            item.texts.reserve(item.texts.size() + shown);
+            item.prims.reserve(item.prims.size() + shown + rules);
+            item.pts.reserve(item.pts.size() + 2 * rules);
+        }
+        // each line's letters and a null: cut short to its own, the first
+        // line's string keeps the whole block, which the others read in place
+        QString all(letters, Qt::Uninitialized);
+        QChar* end = all.data();
+        for (size_t i = 0; i < runs; ++i) {
+            const QStringView s = layout.letters(i);
+            cad::TextLine l = layout.run(i, at, rotation, false);
+            if (s.isEmpty() || l.h <= 0) // as textRun leaves it out
+                continue;
+            std::copy(s.begin(), s.end(), end);
+            end[s.size()] = QChar();
+            if (!all.isEmpty()) {
+                all.truncate(s.size());
+                l.text = std::move(all);
+            } else {
+                l.text = QString::fromRawData(end, s.size());
+            }
+            end += s.size() + 1;
+            text(l);
+        }
+        for (size_t i = 0; i < rules; ++i) {
+            const cad::MTextLayout::Rule placed = layout.rule(i, at, rotation);
+            rule(placed.a, placed.b, placed.colour);
+        }
+    }
+
     void rule(const Pt2& a, const Pt2& b, const cad::TextColour& colour) override
     {
         const std::vector<double> dashes = std::exchange(cur.dashes, {}); // as its letters, never dashed
