@@ -9,6 +9,7 @@
 #include "cad/dxf/region_body.h"
 #include "cad/model/entity_access.h"
 #include "cad/model/entity_kinds.h"
+#include "platform/heap.h"
 
 #include <QHash>
 #include <algorithm>
@@ -132,6 +133,18 @@ private:
     void linetypeStyles();
     void blocks();
     void entities(Block& target, const char* endMarker);
+    // The entities are laid out in the heap as the file is read: each
+    // megabyte of it, as much heap as the one before took is faulted in
+    // ahead, in one call, rather than a page at a time as first touched.
+    void heapAhead()
+    {
+        if (tags_.left() > heapStepAt_)
+            return;
+        const qint64 inUse = heapInUse();
+        faultInHeap(qsizetype(std::clamp<qint64>(inUse - heapInUse_, 0, 16 << 20)));
+        heapInUse_ = inUse;
+        heapStepAt_ = tags_.left() - (1 << 20);
+    }
     void objects();
     void keepUnheldPointers();
     bool heldAsRead(quint64 h) const;
@@ -176,6 +189,7 @@ private:
     TagTexts texts_;
     QString name_;
     DocumentHost* encodingNoteTo_ = nullptr;
+    qint64 heapInUse_ = heapInUse(), heapStepAt_ = tags_.left() - (1 << 20); // at the last megabyte's step
     std::unique_ptr<Document> doc_;
     std::vector<Pair> g_, sub_;
     std::unordered_map<quint64, std::vector<Entity*>> images_; // imagedef handle -> its images

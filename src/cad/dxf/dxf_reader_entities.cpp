@@ -71,6 +71,7 @@ void Reader::entities(Block& target, const char* endMarker)
 {
     while (true) {
         tags_.release(); // each entity is made of its own groups
+        heapAhead();
         const Pair p = must();
         if (p.code != 0)
             error(p.line, QStringLiteral("此处应为实体，却是组码 %1").arg(p.code));

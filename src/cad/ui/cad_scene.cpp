@@ -6,13 +6,11 @@
 #include "cad/model/document.h"
 #include "cad/model/entity.h"
 #include "cad/ui/scene_build.h"
+#include "platform/heap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace kelvor {
 
@@ -44,33 +42,9 @@ void ViewTransform::fit(const cad::Box& box, int margin)
     scale = std::min(sx, sy);
 }
 
-namespace {
-
-// A scene of a big drawing is tens of megabytes, made and dropped whole (a
-// drawing opened again, a layer changed). By default the C library gives
-// the heap freed at the top back to the system as soon as it passes a
-// limit it moves as it goes, so that the next scene faults every page in
-// again, or not, as it happens: first paints took twice as long in one
-// process as in another. Kept instead, up to a size a drawing's scene
-// does not pass; blocks up to 32 MB come from the heap, not a map of their
-// own unmapped when freed.
-void keepHeap()
-{
-#if defined(__GLIBC__)
-    static const bool kept = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        return true;
-    }();
-    (void)kept;
-#endif
-}
-
-} // namespace
-
 DrawingScene::DrawingScene()
 {
-    keepHeap();
+    keepHeap(); // a big drawing's scene, made and dropped whole, is made again in pages already faulted in
 }
 
 DrawingScene::~DrawingScene() = default;
