@@ -173,7 +173,7 @@ Layers::Layers(cad::Document& doc, bool paper)
         const size_t h = qHash(l.Name);
         hashes.push_back(quint32(h));
         p.layer(l, h);
-        all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), l.Linetype,
+        all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), &l.Linetype,
                         trueColour(l.kept).value_or(aciColour(l.Color))});
     }
     print = p.rest(doc);
@@ -319,7 +319,9 @@ struct Builder final : cad::DrawSink {
     QString linetypeKey(const QString& linetype, const QString& layer) const
     {
         const bool byLayer = linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0;
-        return (byLayer ? layers.of(layer).linetype : linetype).toUpper();
+        static const QString continuous = QStringLiteral("Continuous");
+        const QString* own = byLayer ? layers.of(layer).linetype : &linetype;
+        return (own ? *own : continuous).toUpper();
     }
 
     // The pattern of a linetype name as the entity resolves it: its own,

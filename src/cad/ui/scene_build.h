@@ -26,7 +26,9 @@ struct Layers {
     struct L {
         int aci = 7;
         bool shown = true;
-        QString linetype = QStringLiteral("Continuous");
+        // the table's own, which outlives every build: no string is copied
+        // (and let go) for each of 100,000 layers; null: continuous
+        const QString* linetype = nullptr;
         QRgb colour = aciColour(7); // its true colour (420), else its index's
     };
     std::vector<L> all; // in the layer table's order
