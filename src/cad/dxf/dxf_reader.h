@@ -65,9 +65,10 @@ public:
         , encodingNoteTo_(encodingNoteTo)
     {
     }
-    // The first `size` bytes of the open file `fd`, read a chunk at a time.
-    Reader(int fd, qint64 size, const QString& name, DocumentHost* encodingNoteTo)
-        : tags_(fd, size)
+    // The first `size` bytes of the open file `fd`, read a chunk at a time
+    // (Tagger's `chunk`).
+    Reader(int fd, qint64 size, const QString& name, DocumentHost* encodingNoteTo, qsizetype chunk = kDigestChunk)
+        : tags_(fd, size, chunk)
         , texts_(tags_)
         , name_(name)
         , encodingNoteTo_(encodingNoteTo)
