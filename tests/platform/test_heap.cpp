@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -34,6 +35,22 @@ long faultsMaking(qsizetype n, std::vector<void*>& made)
     return minorFaults() - before;
 }
 
+// Linux before 5.14 has no way to fault pages in ahead; there the heap is
+// faulted in as touched, as it always was.
+bool kernelFaultsInAhead()
+{
+#if defined(MADV_POPULATE_WRITE)
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return false;
+    const bool can = madvise(page, 4096, MADV_POPULATE_WRITE) == 0;
+    munmap(page, 4096);
+    return can;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 TEST(Heap, BlocksMadeWhereTheHeapWasFaultedInAheadFaultNoPage)
@@ -45,6 +62,8 @@ TEST(Heap, BlocksMadeWhereTheHeapWasFaultedInAheadFaultNoPage)
     GTEST_SKIP() << "the sanitizer's allocator is not the C library's heap";
 #endif
 #endif
+    if (!kernelFaultsInAhead())
+        GTEST_SKIP() << "this kernel faults pages in only as they are touched";
     constexpr qsizetype n = 8 << 20;
     std::vector<void*> made;
     made.reserve(1000);
