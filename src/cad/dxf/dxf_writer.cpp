@@ -192,7 +192,7 @@ void Writer::allocate()
         if (!g->handle)
             g->handle = doc_.newHandle();
     auto entityHandles = [&](Block& b) {
-        for (Entity* e : b.entities()) {
+        for (Entity* e : b.listed()) {
             auto& d = e->data();
             size_t subs = 0;
             if (e->kind() == EntityKind::Polyline2d || e->kind() == EntityKind::Polyline3d)
@@ -252,7 +252,7 @@ void Writer::hold()
         held_.add(b.recordHandle);
         held_.add(b.beginHandle);
         held_.add(b.endHandle);
-        for (Entity* e : b.entities())
+        for (Entity* e : b.listed())
             for (quint64 s : e->data().rare().parts().subHandles)
                 held_.add(s);
     };
@@ -277,10 +277,12 @@ void Writer::hold()
 void Writer::run()
 {
     // Handles and extents first: the header names the handle seed and the extents.
+    // A save adds and erases nothing, so its walks take each block's list
+    // as it stands, with no copy of a million entities for each.
     allocate();
     if (!doc_.kept().bodies.empty())
         satBodies_ = satBodiesOf(doc_.kept().bodies);
-    for (Entity* e : doc_.ModelSpace().entities())
+    for (Entity* e : doc_.ModelSpace().listed())
         ext_.add(e->box());
     writeHeader(out_, doc_, ext_, r2000_);
     writeClasses(out_, doc_.kept().classes, !images_.empty());
@@ -288,9 +290,9 @@ void Writer::run()
     blocks();
     lit(0, "SECTION");
     lit(2, "ENTITIES");
-    for (Entity* e : doc_.ModelSpace().entities())
+    for (Entity* e : doc_.ModelSpace().listed())
         entity(*e, doc_.ModelSpace().recordHandle, false);
-    for (Entity* e : doc_.PaperSpace().entities())
+    for (Entity* e : doc_.PaperSpace().listed())
         entity(*e, doc_.PaperSpace().recordHandle, true);
     lit(0, "ENDSEC");
     objects();

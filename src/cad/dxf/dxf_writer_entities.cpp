@@ -30,7 +30,7 @@ void Writer::block(Block& b, bool paper)
     if (!b.description.isEmpty())
         str(4, b.description);
     if (!b.isModelSpace() && &b != &doc_.PaperSpace())
-        for (Entity* e : b.entities())
+        for (Entity* e : b.listed())
             entity(*e, b.recordHandle, false);
     partHead("ENDBLK", b.endHandle, b.recordHandle, paper, layer);
     lit(100, "AcDbBlockEnd");
