@@ -1,7 +1,8 @@
 #pragma once
 // The bytes the process holds on its heap now, as its allocator counts them
-// (the sanitizer's own under AddressSanitizer, glibc's otherwise): what a
-// test measures a structure's memory by, rather than by its own count.
+// (the sanitizer's own under AddressSanitizer, glibc's and the entities'
+// pool's otherwise): what a test measures a structure's memory by, rather
+// than by its own count.
 #include <cstddef>
 
 #if defined(__has_feature)
@@ -16,6 +17,7 @@
 #if defined(KELVOR_HEAP_ASAN)
 #include <sanitizer/allocator_interface.h>
 #else
+#include "cad/model/entity_pool.h"
 #include <malloc.h>
 #endif
 
@@ -26,7 +28,7 @@ inline size_t heapBytes()
 #if defined(KELVOR_HEAP_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + cad::entityPoolBytes();
 #endif
 }
 

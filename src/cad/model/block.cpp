@@ -59,6 +59,12 @@ Entity* Block::Item(int index) const
     return items_[index];
 }
 
+void Block::reserve(size_t count)
+{
+    owned_.reserve(count);
+    items_.reserve(count);
+}
+
 std::vector<Entity*> Block::entities() const
 {
     return listed();

@@ -49,6 +49,9 @@ public:
     // linetype and colour; used by the Add members and the file reader,
     // which gives the file's handle when no entity holds it.
     Entity* create(EntityKind kind, quint64 handle = 0);
+    // Room for that many entities in all, so a file's are listed without a
+    // move of the lists.
+    void reserve(size_t count);
     // A copy of an entity of any drawing, with a new handle, appended here.
     Entity* copyOf(const Entity& source);
     // The box of the entities, measured once per change of any block's

@@ -153,7 +153,12 @@ public:
     enum class Handseed { AsRead, Lowered, NoRoom };
     Handseed settleHandseed(quint64 fileSeed);
     void registerEntity(Entity* e);
-    void reserveEntities(size_t count) { byHandle_.reserve(count); }
+    // Room for as many entities as a file is about to bring, made at once.
+    void reserveEntities(size_t count)
+    {
+        byHandle_.reserve(count);
+        model_->reserve(count);
+    }
     void assignHandle(Entity* e, quint64 handle); // the file reader keeps the file's handles
     void forgetEntity(Entity* e);
     quint64 nextSequence() { return ++sequence_; }

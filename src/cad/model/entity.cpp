@@ -263,7 +263,17 @@ void* Entity::operator new(size_t)
 
 void Entity::operator delete(void* p)
 {
-    giveEntityMemory(p);
+    giveEntityMemory(p, dataAt() + sizeof(Data));
+}
+
+void* EntityPlaced::operator new(size_t size)
+{
+    return takeEntityMemory(size);
+}
+
+void EntityPlaced::operator delete(void* p, size_t size)
+{
+    giveEntityMemory(p, size);
 }
 
 Entity::Entity(EntityKind kind, Block* owner)

@@ -513,6 +513,10 @@ struct EntityPlaced {
     StyleId style;
     int hAlign = 0, vAlign = 0;
     int textGeneration = 0;        // DXF 71 of a text: 2 mirrored in x, 4 upside down
+
+    // Beside its entity in the entities' pool: a sheet holds one for each text.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 };
 
 struct Entity::Data {

@@ -1,6 +1,8 @@
 #include "cad/model/entity_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -23,40 +25,63 @@ namespace {
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !KELVOR_HAS_ASAN
 #define KELVOR_ENTITY_POOL 1
-// The slabs go back when the last entity does.
+// Pieces are cut from the newest slab in the order taken, so an entity and
+// its vertices lie side by side; a piece given back waits for the next of
+// its size. The slabs go back when the last piece does.
 class EntityPool {
 public:
     void* take(size_t size)
     {
+        const size_t slot = slotOf(size);
         std::lock_guard lock(mutex_);
-        if (slot_ == 0)
-            slot_ = (size + 15) / 16 * 16;
-        if (!free_)
-            grow();
-        Free* f = free_;
-        free_ = f->next;
+        void* p = nullptr;
+        if (Free*& f = free_[slot / Grain]) {
+            p = f;
+            f = f->next;
+        } else {
+            const size_t align = slot % 16 == 0 ? 16 : Grain;
+            size_t at = (used_ + align - 1) / align * align;
+            if (slabs_.empty() || at + slot > Slab) {
+                grow();
+                at = 0;
+            }
+            used_ = at + slot;
+            p = static_cast<char*>(slabs_.back()) + at;
+        }
         ++live_;
-        return f;
+        bytes_ += slot;
+        return p;
     }
-    void give(void* p)
+    size_t bytes()
     {
         std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+    void give(void* p, size_t size)
+    {
+        const size_t slot = slotOf(size);
+        std::lock_guard lock(mutex_);
+        bytes_ -= slot;
         auto* f = static_cast<Free*>(p);
-        f->next = free_;
-        free_ = f;
+        Free*& list = free_[slot / Grain];
+        f->next = list;
+        list = f;
         if (--live_ == 0) {
             for (void* s : slabs_)
                 std::free(s);
             slabs_.clear();
-            free_ = nullptr;
+            std::fill(std::begin(free_), std::end(free_), nullptr);
+            used_ = 0;
         }
     }
 
 private:
     static constexpr size_t Slab = 2 << 20;
+    static constexpr size_t Grain = 8;
     struct Free {
         Free* next;
     };
+    static size_t slotOf(size_t size) { return std::max<size_t>((size + Grain - 1) / Grain * Grain, Grain); }
     void grow()
     {
         void* s = std::aligned_alloc(Slab, Slab);
@@ -64,18 +89,13 @@ private:
             throw std::bad_alloc();
         madvise(s, Slab, MADV_HUGEPAGE);
         slabs_.push_back(s);
-        char* base = static_cast<char*>(s);
-        for (size_t n = Slab / slot_; n-- > 0;) { // handed out in address order
-            auto* f = reinterpret_cast<Free*>(base + n * slot_);
-            f->next = free_;
-            free_ = f;
-        }
     }
 
     std::mutex mutex_;
-    size_t slot_ = 0;
     size_t live_ = 0;
-    Free* free_ = nullptr;
+    size_t bytes_ = 0; // of the pieces out
+    size_t used_ = 0; // bytes of the newest slab handed out
+    Free* free_[PooledMost / Grain + 1] = {};
     std::vector<void*> slabs_;
 };
 
@@ -91,18 +111,29 @@ EntityPool& entityPool()
 void* takeEntityMemory(size_t size)
 {
 #ifdef KELVOR_ENTITY_POOL
-    return entityPool().take(size);
-#else
-    return ::operator new(size);
+    if (size <= PooledMost)
+        return entityPool().take(size);
 #endif
+    return ::operator new(size);
 }
 
-void giveEntityMemory(void* p)
+void giveEntityMemory(void* p, [[maybe_unused]] size_t size)
 {
 #ifdef KELVOR_ENTITY_POOL
-    entityPool().give(p);
-#else
+    if (size <= PooledMost) {
+        entityPool().give(p, size);
+        return;
+    }
+#endif
     ::operator delete(p);
+}
+
+size_t entityPoolBytes()
+{
+#ifdef KELVOR_ENTITY_POOL
+    return entityPool().bytes();
+#else
+    return 0;
 #endif
 }
 

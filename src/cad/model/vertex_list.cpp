@@ -1,5 +1,7 @@
 #include "cad/model/vertex_list.h"
 
+#include "cad/model/entity_pool.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,26 @@
 namespace kelvor::cad {
 
 namespace {
+
+// A short list (a line's two points, a closed polyline's four) lies in the
+// entities' pool beside its entity, with no heap block of its own.
+void* takeBlock(size_t bytes)
+{
+    if (bytes <= PooledMost)
+        return takeEntityMemory(bytes);
+    void* b = std::malloc(bytes);
+    if (!b)
+        throw std::bad_alloc();
+    return b;
+}
+
+void giveBlock(void* b, size_t bytes)
+{
+    if (bytes <= PooledMost)
+        giveEntityMemory(b, bytes);
+    else
+        std::free(b);
+}
 
 // +0 only: a -0 is a value the file gave.
 bool bare(const Vertex& v)
@@ -62,7 +84,8 @@ VertexList& VertexList::operator=(VertexList&& o) noexcept
 
 VertexList::~VertexList()
 {
-    std::free(b_);
+    if (b_)
+        giveBlock(b_, bytes());
 }
 
 size_t VertexList::bytes() const
@@ -76,9 +99,8 @@ void VertexList::regrow(size_t capacity, bool extras)
 {
     if (capacity > 0x7fffffff)
         throw std::bad_alloc();
-    auto* nb = static_cast<Head*>(std::malloc(sizeof(Head) + capacity * sizeof(double) * (extras ? 6 : 3)));
-    if (!nb)
-        throw std::bad_alloc();
+    const size_t oldBytes = bytes();
+    auto* nb = static_cast<Head*>(takeBlock(sizeof(Head) + capacity * sizeof(double) * (extras ? 6 : 3)));
     nb->size = b_ ? b_->size : 0;
     nb->capacity = std::uint32_t(capacity);
     nb->extras = extras;
@@ -94,7 +116,7 @@ void VertexList::regrow(size_t capacity, bool extras)
         else
             std::memset(extrasAt(0), 0, 3 * sizeof(double) * n);
     }
-    std::free(old);
+    giveBlock(old, oldBytes);
 }
 
 void VertexList::set(size_t i, const Vertex& v)
