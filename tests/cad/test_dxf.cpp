@@ -2,6 +2,7 @@
 // the stored sample drawing, malformed files, and the export that the
 // independent ezdxf check reads.
 #include "cad/cad.h"
+#include "cad/dxf/dxf_tag_writer.h"
 #include "cad/dxf/dxf_text.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -14,8 +15,10 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace kelvor;
@@ -994,6 +997,63 @@ TEST(CadDxf, ExtendedDataSavesAsItsCodeReadsIt)
         for (++at; at != groups.end() && at->first >= 1000; ++at)
             got.push_back(*at);
         EXPECT_EQ(got, c.written);
+    }
+}
+
+// A real goes out as the shortest text that reads back the same, never
+// as "-0", with ".0" after a whole number: the decimals of a survey's
+// coordinates as they stand, and every other number as std::to_chars
+// gives it.
+TEST(CadDxf, RealsGoOutAsTheirShortestText)
+{
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "0.0"},
+        {1, "1.0"},
+        {-2, "-2.0"},
+        {10000, "10000.0"},
+        {99999, "99999.0"},
+        {100000, "1e+05"},
+        {123456, "123456.0"},
+        {2.5, "2.5"},
+        {536485.48, "536485.48"},
+        {-536485.48, "-536485.48"},
+        {2554451.311, "2554451.311"},
+        {536485.4812345678, "536485.4812345678"},
+        {1.0000000000000002, "1.0000000000000002"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {0.5, "0.5"},
+        {0.001, "0.001"},
+        {0.0001, "1e-04"},
+        {0.00001, "1e-05"},
+        {9999999999999.5, "9999999999999.5"},
+        {1e13, "1e+13"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        EXPECT_EQ(std::string(out, writing::realText(out, c.v)), c.text) << c.text;
+    }
+    // Decimals of every length and plain bit patterns, against std::to_chars.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const auto bits = random();
+        double v = double(std::int64_t(bits % 2000000000000000) - 1000000000000000) / std::pow(10.0, double(bits >> 60));
+        if (i % 4 == 3)
+            std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || v == 0)
+            continue;
+        char want[40];
+        char* end = std::to_chars(want, want + 32, v).ptr;
+        if (std::string_view(want, size_t(end - want)).find_first_of(".e") == std::string_view::npos)
+            end = std::copy_n(".0", 2, end);
+        char out[32];
+        ASSERT_EQ(std::string(out, writing::realText(out, v)), std::string(want, end)) << want;
     }
 }
 

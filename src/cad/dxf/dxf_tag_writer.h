@@ -28,6 +28,11 @@ private:
     char size_[Count];
 };
 
+// Writes a finite v at `at` as a file gives a real: the shortest text that
+// reads back the same (std::to_chars), never "-0", and ".0" after a whole
+// number; returns where it ends. At most 26 bytes.
+char* realText(char* at, double v);
+
 // Passes the bytes on to `out` in pieces of about a megabyte. A group's
 // bytes go straight into the piece: each group starts with room for its
 // code and a number at least, and a value of any length makes room first.
@@ -89,18 +94,7 @@ public:
         if (!std::isfinite(v))
             notFinite(c);
         code(c);
-        if (v == 0)
-            v = 0; // no "-0"
-        const auto r = std::to_chars(at_, at_ + 32, v);
-        bool hasPoint = false;
-        for (const char* p = at_; p < r.ptr; ++p)
-            if (*p == '.' || *p == 'e' || *p == 'n' || *p == 'i')
-                hasPoint = true;
-        at_ = r.ptr;
-        if (!hasPoint) {
-            std::memcpy(at_, ".0", 2);
-            at_ += 2;
-        }
+        at_ = realText(at_, v);
         end();
     }
     // An angle held in radians, in the degrees a file gives: the shortest
