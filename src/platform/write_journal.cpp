@@ -2,6 +2,7 @@
 
 #include "folder_entries.h"
 #include "paths.h"
+#include "regular_file.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -65,23 +66,6 @@ quint64 pageDigest(const char* p, qsizetype n)
 qint64 pagesOf(qint64 size)
 {
     return (size + kPage - 1) / kPage;
-}
-
-// Reads up to n bytes at offset; the count read, -1 on failure.
-qsizetype readAt(int fd, char* p, qsizetype n, off_t at)
-{
-    qsizetype got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, p + got, size_t(n - got), at + got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += r;
-    }
-    return got;
 }
 
 // The digests of the pages of the open file's bytes; false when a read fails.
