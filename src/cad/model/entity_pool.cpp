@@ -1,6 +1,7 @@
 #include "cad/model/entity_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
@@ -68,7 +69,7 @@ public:
         list = f;
         if (--live_ == 0) {
             for (void* s : slabs_)
-                std::free(s);
+                munmap(s, Slab);
             slabs_.clear();
             std::fill(std::begin(free_), std::end(free_), nullptr);
             used_ = 0;
@@ -82,11 +83,19 @@ private:
         Free* next;
     };
     static size_t slotOf(size_t size) { return std::max<size_t>((size + Grain - 1) / Grain * Grain, Grain); }
+    // Mapped, not from the heap: the heap the open faults in ahead by how
+    // fast it grows would count the slabs too.
     void grow()
     {
-        void* s = std::aligned_alloc(Slab, Slab);
-        if (!s)
+        slabs_.reserve(slabs_.size() + 1);
+        void* m = mmap(nullptr, 2 * Slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
             throw std::bad_alloc();
+        char* const from = static_cast<char*>(m);
+        char* const s = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(from) + Slab - 1) & ~(Slab - 1));
+        if (s > from)
+            munmap(from, size_t(s - from));
+        munmap(s + Slab, size_t(from + 2 * Slab - (s + Slab)));
         madvise(s, Slab, MADV_HUGEPAGE);
         slabs_.push_back(s);
     }
