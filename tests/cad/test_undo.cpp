@@ -513,8 +513,9 @@ TEST(CadUndo, MoveAllAndItsUAddLessThanTheDrawing)
     h.type(QStringLiteral("MOVE\rALL\r\r0,0\r1,1\r"));
     h.type(QStringLiteral("U\r"));
     h.app.clearRecords();
-    const size_t history = test::heapBytes() - empty - drawing;
-    EXPECT_LT(history, drawing / 2) << "drawing " << drawing << " B, history " << history << " B";
+    // signed: the heap may end below where it stood (a cache let go)
+    const auto history = qint64(test::heapBytes()) - qint64(empty) - qint64(drawing);
+    EXPECT_LT(history, qint64(drawing / 2)) << "drawing " << drawing << " B, history " << history << " B";
     EXPECT_DOUBLE_EQ(h.ms().Item(0)->StartPoint().x, 0);
 }
 
