@@ -145,9 +145,10 @@ bool asOurWriteLeftIt(int target, int kept, const JournalHead& head)
             const qint64 page = (at + p) / kPage;
             const qsizetype newEnd = qsizetype(std::min<qint64>(at + end, head.newSize) - at);
             quint64 d = 0;
-            if (page < pagesOf(head.newSize))
+            const bool digested = page < pagesOf(head.newSize) && (page + 1) * 8 <= head.digests.size();
+            if (digested)
                 std::memcpy(&d, head.digests.constData() + page * 8, 8);
-            const bool isNew = page < pagesOf(head.newSize) && pageDigest(mine.constData() + p, newEnd - p) == d
+            const bool isNew = digested && pageDigest(mine.constData() + p, newEnd - p) == d
                                && (newEnd == end || sameAsOld(newEnd));
             if (!isNew)
                 return false;
