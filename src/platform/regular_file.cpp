@@ -72,22 +72,6 @@ int openRegular(const QString& nativePath)
 
 } // namespace
 
-qsizetype readAt(int fd, char* into, qsizetype n, qint64 at)
-{
-    qsizetype done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd, into + done, size_t(n - done), off_t(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
 quint64 digestOf(QByteArrayView bytes, quint64 digested)
 {
     size_t h = size_t(digested);

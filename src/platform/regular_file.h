@@ -48,10 +48,6 @@ constexpr quint64 kDigestStart = 0x6b656c766f72; // any fixed seed: digests are 
 constexpr qsizetype kDigestChunk = 1 << 20;
 quint64 digestOf(QByteArrayView bytes, quint64 digested = kDigestStart);
 
-// Reads up to `n` bytes of the open file from `at` into `into`: fewer only
-// where the file ends, -1 when a read fails.
-qsizetype readAt(int fd, char* into, qsizetype n, qint64 at);
-
 // A person's drawing, document or sheet is stamped when opened and saved,
 // and checked here before it is saved again: raises ChangedOnDisk (75),
 // nothing written, when the file at the path now holds other bytes than the

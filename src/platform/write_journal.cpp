@@ -2,7 +2,6 @@
 
 #include "folder_entries.h"
 #include "paths.h"
-#include "regular_file.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -262,6 +261,22 @@ int createBeside(const QString& folder, const QString& prefix, mode_t mode, QStr
             return -1;
         }
     }
+}
+
+qsizetype readAt(int fd, char* into, qsizetype n, qint64 at)
+{
+    qsizetype done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, into + done, size_t(n - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 int writeAllAt(int fd, const char* p, qsizetype size, off_t at)

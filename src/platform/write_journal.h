@@ -62,6 +62,10 @@ QString temporaryPrefix(quint64 device, quint64 inode);
 // made.
 int createBeside(const QString& folder, const QString& prefix, mode_t mode, QString& made);
 
+// Reads up to `n` bytes of the open file from `at` into `into`: fewer only
+// where the file ends, -1 when a read fails.
+qsizetype readAt(int fd, char* into, qsizetype n, qint64 at);
+
 // Writes all of the bytes at offset; 0, or the errno of the failure.
 int writeAllAt(int fd, const char* p, qsizetype size, off_t at);
 // Copies the bytes of `from` after fromAt over `to` from toAt on and cuts
