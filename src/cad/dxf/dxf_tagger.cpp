@@ -80,22 +80,33 @@ Tagger::Tagger(int fd, qint64 size, qsizetype chunk)
         pos_ = 3;
 }
 
+namespace {
+
+// Hands `take` the open file's bytes from `at` to `end`, a step at a time,
+// until it answers false or a read fails.
+template <class Take>
+void readOnward(int fd, qint64 at, qint64 end, qsizetype step, Take take)
+{
+    if (at >= end)
+        return;
+    const std::unique_ptr<char[]> chunk(new char[size_t(step)]);
+    while (at < end) {
+        const qsizetype n = readAt(fd, chunk.get(), qsizetype(std::min<qint64>(step, end - at)), at);
+        if (n <= 0 || !take(QByteArrayView(chunk.get(), n)))
+            return;
+        at += n;
+    }
+}
+
+} // namespace
+
 bool Tagger::blank() const
 {
     if (!QByteArrayView(data_, size_).sliced(pos_).trimmed().isEmpty())
         return false;
-    if (readTo_ >= total_)
-        return true;
-    const std::unique_ptr<char[]> chunk(new char[size_t(kStep)]);
-    for (qint64 at = readTo_; at < total_;) {
-        const qsizetype n = readAt(fd_, chunk.get(), qsizetype(std::min<qint64>(kStep, total_ - at)), at);
-        if (n <= 0)
-            break;
-        if (!QByteArrayView(chunk.get(), n).trimmed().isEmpty())
-            return false;
-        at += n;
-    }
-    return true;
+    bool blank = true;
+    readOnward(fd_, readTo_, total_, kStep, [&](QByteArrayView bytes) { return blank = bytes.trimmed().isEmpty(); });
+    return blank;
 }
 
 bool Tagger::refill()
@@ -251,16 +262,11 @@ bool Tagger::utf8From(QByteArrayView first) const
             s.feed(QByteArrayView(data_ + i, std::min(kStep, size_ - i)));
         at = readTo_;
     }
-    if (at < total_ && !s.refuted()) {
-        const std::unique_ptr<char[]> chunk(new char[size_t(kStep)]);
-        while (at < total_ && !s.refuted()) {
-            const qsizetype n = readAt(fd_, chunk.get(), qsizetype(std::min<qint64>(kStep, total_ - at)), at);
-            if (n <= 0)
-                break;
-            s.feed(QByteArrayView(chunk.get(), n));
-            at += n;
-        }
-    }
+    if (!s.refuted())
+        readOnward(fd_, at, total_, kStep, [&](QByteArrayView bytes) {
+            s.feed(bytes);
+            return !s.refuted();
+        });
     return s.utf8();
 }
 
