@@ -164,8 +164,8 @@ BENCHMARK(BM_OpenForeignSheet)
     ->Iterations(1);
 
 // A sheet of notes as a file holds them (args: how many; the same strings
-// as single-line texts 0, as multi-line notes wrapped onto three or four
-// lines 1), each measured as the open measures it.
+// as single-line texts 0, as multi-line notes wrapped onto four lines 1),
+// each measured as the open measures it.
 void BM_OpenNotes(benchmark::State& state)
 {
     static QTemporaryDir scratch;

@@ -109,7 +109,7 @@ void BM_FirstPaintNotes(benchmark::State& state)
 BENCHMARK(BM_FirstPaintNotes)->Unit(benchmark::kMillisecond);
 
 // A sheet of notes alone (args: how many; English 0, Chinese 1), each
-// wrapped onto three or four lines as its first paint lays it out.
+// wrapped onto four or five lines as its first paint lays it out.
 void BM_FirstPaintNoteSheet(benchmark::State& state)
 {
     const std::unique_ptr<Document> notes = kelvor::bench::noteSheet(int(state.range(0)), state.range(1) == 1);

@@ -71,9 +71,11 @@ inline void fillBigDrawing(cad::Document* d, DrawingOptions options)
 }
 
 // A sheet of notes alone, spread as the big drawing's entities are: each
-// 2.5 high in a box 30 wide, where it wraps onto three or four lines, in
-// Chinese (chinese) or in English of about the same length; as single-line
-// texts of the same strings (asTexts), which nothing wraps.
+// 2.5 high in a box 30 wide, where it wraps onto four lines in Chinese
+// (chinese), five in English of about the same length; as single-line
+// texts of the same strings (asTexts), which nothing wraps. Their numbers
+// are six digits at any count, so that a larger sheet is more of the same
+// notes, not longer ones that wrap onto more lines.
 inline std::unique_ptr<cad::Document> noteSheet(int count, bool chinese, bool asTexts = false)
 {
     using namespace kelvor::cad;
@@ -82,9 +84,10 @@ inline std::unique_ptr<cad::Document> noteSheet(int count, bool chinese, bool as
     Scatter rnd;
     for (int i = 0; i < count; ++i) {
         const double x = 534000 + rnd(), y = 2551000 + rnd();
+        const QString number = QStringLiteral("%1").arg(i, 6, 10, QChar(u'0'));
         const QString note = chinese
-            ? QStringLiteral("J%1号宗地界址点经外业实测，内业平差计算检查无误，面积%2.5平方米").arg(i).arg(i % 700)
-            : QStringLiteral("Parcel J%1 marks surveyed, adjusted and checked, area %2.5 sq m").arg(i).arg(i % 700);
+            ? QStringLiteral("J%1号宗地界址点经外业实测，内业平差计算检查无误，面积%2.5平方米").arg(number).arg(i % 700)
+            : QStringLiteral("Parcel J%1 marks surveyed, adjusted and checked, area %2.5 sq m").arg(number).arg(i % 700);
         if (asTexts) {
             ms.AddText(note, {x, y, 0}, 2.5);
         } else {
