@@ -517,6 +517,45 @@ TEST(KindPicturesByHand, NoteLettersKeptByTheWindow)
     }
 }
 
+// Where the window keeps each line of a note: as its layout places it,
+// turned with the note, each line leaning as its own codes say, before or
+// after lines that lean otherwise.
+TEST(KindPicturesByHand, NoteLinesPlacedByTheirLayout)
+{
+    const struct {
+        const char* name;
+        QString raw;
+        double rotation;
+    } cases[] = {
+        {"turned", QStringLiteral("first\\Psecond\\Pthird"), 0.5},
+        {"leaning second", QStringLiteral("upright\\P{\\Q20;leaning}\\Pupright"), 0.5},
+        {"leaning first", QStringLiteral("{\\Q-15;leaning}\\Pupright\\P{\\Q30;more}"), -2},
+        {"leaning on one line", QStringLiteral("up {\\Q20;leaning} up"), 1},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        Entity* note = doc.ModelSpace().AddMText({3, 4, 0}, 0, c.raw);
+        note->setHeight(2.5);
+        note->setRotation(c.rotation);
+        const NoteLayout::Ptr layout = NoteLayout::make(c.raw, {.height = 2.5});
+        std::vector<PlaneMap> expected;
+        for (size_t i = 0; i < layout->runCount(); ++i)
+            if (layout->shows(i))
+                expected.push_back(layout->run(i, {3, 4}, c.rotation).frame());
+        const scene::Layers layers(doc);
+        QStringList said;
+        scene::Item item;
+        scene::buildItem(doc, layers, item, note, said, true, {});
+        ASSERT_EQ(item.texts.size(), expected.size()) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const PlaneMap& m = expected[i];
+            const double want[] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(item.texts[i].m[k], want[k], 1e-9) << c.name << " line " << i << " term " << k;
+        }
+    }
+}
+
 // A Chinese note wraps at its box between characters, as a CAD program
 // breaks it. ezdxf's add-on does not wrap Chinese, so the picture's lines
 // are counted and measured by hand: 35 characters 5 high (and so 5 wide) in

@@ -45,8 +45,11 @@ QStringList mtextLines(const QString& raw)
 
 PlaneMap TextLine::frame() const
 {
-    const double cs = std::cos(rotation), sn = std::sin(rotation);
-    const double k = std::tan(oblique);
+    return frame(std::cos(rotation), std::sin(rotation), std::tan(oblique));
+}
+
+PlaneMap TextLine::frame(double cs, double sn, double k) const
+{
     const double fx = backward ? -1 : 1, fy = upsideDown ? -1 : 1;
     PlaneMap m;
     m.a = cs * fx;

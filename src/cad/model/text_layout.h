@@ -63,6 +63,9 @@ struct TextLine {
     // The line's own units (u along the baseline from the box's lower left,
     // v up, leaning by the oblique angle) onto the drawing.
     PlaneMap frame() const;
+    // The same from the cosine and sine of its rotation and the tangent of
+    // its oblique angle, which the lines of a note share.
+    PlaneMap frame(double cs, double sn, double k) const;
     // The box's corners from its lower left, counter-clockwise unless the
     // line is mirrored; the lean of oblique letters is left out.
     std::array<Pt2, 4> corners() const;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -547,6 +548,9 @@ struct Builder final : cad::DrawSink {
         // line's string keeps the whole block, which the others read in place
         QString all(letters, Qt::Uninitialized);
         QChar* end = all.data();
+        // its lines share its turn, and mostly one lean
+        const double cs = std::cos(rotation), sn = std::sin(rotation);
+        double oblique = 0, k = 0;
         for (size_t i = 0; i < runs; ++i) {
             const QStringView s = layout.letters(i);
             cad::TextLine l = layout.run(i, at, rotation, false);
@@ -561,7 +565,11 @@ struct Builder final : cad::DrawSink {
                 l.text = QString::fromRawData(end, s.size());
             }
             end += s.size() + 1;
-            text(l);
+            if (std::bit_cast<quint64>(l.oblique) != std::bit_cast<quint64>(oblique)) {
+                oblique = l.oblique;
+                k = std::tan(oblique);
+            }
+            textRun(l.text, l.w, l.h, l.frame(cs, sn, k), cur.t, colourOf(l.colour));
         }
         for (size_t i = 0; i < rules; ++i) {
             const cad::MTextLayout::Rule placed = layout.rule(i, at, rotation);
