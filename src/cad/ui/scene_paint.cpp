@@ -260,10 +260,16 @@ private:
         p.count[i] += int(added);
         p.tag.resize(p.v.size(), b);
     }
-    // p's entries by batch, in the batches' order, each in its own order.
+    // p's entries by batch, in the batches' order, each in its own order:
+    // of one batch, as a view of one colour's are, they stand as they came.
     template <class T>
     void group(Pending<T>& p)
     {
+        if (touched_.size() == 1) {
+            p.end[size_t(touched_[0])] = int(p.v.size());
+            std::swap(p.grouped, p.v);
+            return;
+        }
         int at = 0;
         for (const int b : touched_) {
             p.end[size_t(b)] = at;
