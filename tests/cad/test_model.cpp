@@ -2,6 +2,7 @@
 // selection, command-line questions and commands, shared drawing routines.
 #include "cad/cad.h"
 #include "cad/model/box_grid.h"
+#include "cad/model/entity_kinds.h"
 #include "cad/model/text_layout.h"
 #include "cad/model/geom_boundary.h"
 #include "cad/model/handle_map.h"
@@ -575,6 +576,53 @@ TEST(CadKeptGroups, AnEditIsPackedAgain)
     });
     EXPECT_EQ(packed.unpacked(), (KeptGroups{{10, "5.5"}, {20, "2.0"}, {30, QByteArray(300, '9')}}));
     EXPECT_EQ(before.unpacked(), (KeptGroups{{10, "1.0"}, {20, "2.0"}}));
+}
+
+// A kept group's number is the double nearest its text, to the last bit,
+// whatever the text's length or form; a text that is no finite number
+// gives none.
+TEST(CadKeptGroups, NumbersAreTheNearestDoubles)
+{
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        {"6989.721", 6989.721},
+        {"0.1", 0.1},
+        {"-172.61", -172.61},
+        {"+3.25", 3.25},
+        {"-0.0", -0.0},
+        {"997", 997.0},
+        {"123456789012345", 123456789012345.0},
+        {"0.000000000000001", 1e-15},
+        {"95142426273599.37", 95142426273599.38}, // sixteen digits: a double rounding would give .36
+        {"43591.010316006538", 43591.01031600654},
+        {"76.54519064075202004", 76.54519064075203},
+        {"0.00000000000000000000925347", 9.25347e-21},
+        {"1.5e3", 1500.0},
+        {" 2.5 ", 2.5},
+        {"\t-7.5\r", -7.5},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12a", std::nullopt},
+        {"1,5", std::nullopt},
+        {"--1", std::nullopt},
+        {"1e400", std::nullopt},
+        {"nan", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> v = keptNumber(KeptView{10, QByteArrayView(c.text)});
+        ASSERT_EQ(v.has_value(), c.number.has_value());
+        if (v) {
+            EXPECT_EQ(*v, *c.number);
+            EXPECT_EQ(std::signbit(*v), std::signbit(*c.number));
+        }
+    }
 }
 
 TEST(CadFilters, WildcardsFollowTheDrawingProgramsRules)

@@ -176,8 +176,49 @@ std::optional<double> keptNumber(const KeptGroup& g)
     return keptNumber(KeptView{g.code, g.value});
 }
 
+namespace {
+
+// A plain decimal text (a sign, digits, a point between digits) of at most
+// 15 digits: the whole of its digits and the power of ten it stands over
+// are both exact as doubles, so their one division rounds as from_chars
+// does (Clinger's fast path); false for any other text. Most numbers of a
+// drawing are such, and a drawing's first paint reads every one of them.
+bool plainDecimal(QByteArrayView s, double& v)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool minus = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    quint64 whole = 0;
+    int digits = 0, point = -1; // the digits before the point
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            whole = whole * 10 + quint64(*p - '0');
+            if (++digits > 15)
+                return false;
+        } else if (*p == '.' && point < 0 && digits > 0) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || point == digits)
+        return false;
+    v = point < 0 ? double(whole) : double(whole) / kTens[digits - point];
+    if (minus)
+        v = -v;
+    return true;
+}
+
+} // namespace
+
 std::optional<double> keptNumber(const KeptView& g)
 {
+    if (double v = 0; plainDecimal(g.value, v))
+        return v;
     QByteArrayView s = g.value.trimmed();
     if (s.startsWith('+'))
         s = s.sliced(1);
