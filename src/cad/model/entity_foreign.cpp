@@ -187,45 +187,52 @@ bool plainDecimal(QByteArrayView s, double& v)
 {
     static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (s.isEmpty() || s.size() > 17) // 15 digits, a sign and a point
+        return false;
     const char* p = s.data();
     const char* const end = p + s.size();
-    const bool minus = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+'))
+    const bool minus = *p == '-';
+    if (*p == '-' || *p == '+')
         ++p;
-    quint64 whole = 0;
-    int digits = 0, point = -1; // the digits before the point
+    const char* const first = p;
+    const char* point = nullptr;
+    quint64 whole = 0; // 17 digits at most: no overflow
     for (; p != end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            whole = whole * 10 + quint64(*p - '0');
-            if (++digits > 15)
-                return false;
-        } else if (*p == '.' && point < 0 && digits > 0) {
-            point = digits;
-        } else {
+        if (const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0'; d < 10)
+            whole = whole * 10 + d;
+        else if (*p == '.' && !point)
+            point = p;
+        else
             return false;
-        }
     }
-    if (digits == 0 || point == digits)
+    const qsizetype digits = end - first - (point ? 1 : 0);
+    if (digits == 0 || digits > 15 || point == first || point == end - 1)
         return false;
-    v = point < 0 ? double(whole) : double(whole) / kTens[digits - point];
+    v = point ? double(whole) / kTens[end - point - 1] : double(whole);
     if (minus)
         v = -v;
     return true;
 }
 
-} // namespace
-
-std::optional<double> keptNumber(const KeptView& g)
+// Any other text, with its blanks, a plus or an exponent.
+[[gnu::noinline]] bool anyNumber(QByteArrayView s, double& v)
 {
-    if (double v = 0; plainDecimal(g.value, v))
-        return v;
-    QByteArrayView s = g.value.trimmed();
+    s = s.trimmed();
     if (s.startsWith('+'))
         s = s.sliced(1);
-    double v = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return error == std::errc() && end == s.data() + s.size() && std::isfinite(v) ? std::optional<double>(v)
-                                                                                 : std::nullopt;
+    double read = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), read);
+    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(read))
+        return false;
+    v = read;
+    return true;
+}
+
+} // namespace
+
+bool keptNumber(QByteArrayView text, double& v)
+{
+    return plainDecimal(text, v) || anyNumber(text, v);
 }
 
 const KindRow kForeignRow{.kind = EntityKind::Foreign, .dxfName = "", .objectName = "", .automation = 0, .has = 0,

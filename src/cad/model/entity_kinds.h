@@ -175,7 +175,12 @@ QString foreignDxfName(const Entity::Data& d);
 int foreignAutomation(const KindRow& row, const Entity::Data& d);
 // A kept group's number; none when it holds no finite one.
 std::optional<double> keptNumber(const KeptGroup& g);
-std::optional<double> keptNumber(const KeptView& g);
+bool keptNumber(QByteArrayView text, double& v); // v set when true
+inline std::optional<double> keptNumber(const KeptView& g)
+{
+    double v = 0;
+    return keptNumber(g.value, v) ? std::optional<double>(v) : std::nullopt;
+}
 
 // An mtext's direction as its file gave it (11, 21 among the groups kept
 // as read): where it stands, readers take it over the rotation (50).
