@@ -29,29 +29,27 @@ geom::Nurbs splineCurve(const PackedGroups& g)
     c.controls.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 73, 0)))));
     std::vector<Pt2> fit;
     std::optional<double> flags;
-    // one walk over the groups: a control point is its 10 with the 20 right after
-    std::optional<double> x10, x11;
+    // one walk over the groups: a point is its x (10, 11) with its y (20, 21) right after
+    double x = 0;
+    int xCode = 0; // of the group before when it held a number, else 0
     for (const KeptView& k : g) {
-        switch (k.code) {
-        case 20:
-        case 21:
-            if (const std::optional<double>& x = k.code == 20 ? x10 : x11)
-                if (const auto y = keptNumber(k))
-                    (k.code == 20 ? c.controls : fit).push_back({*x, *y});
-            break;
-        case 40:
-        case 41:
-            if (const auto v = keptNumber(k))
-                (k.code == 40 ? c.knots : c.weights).push_back(*v);
-            break;
-        case 70:
-            if (!flags) // the first that holds a number, as first() reads them
-                flags = keptNumber(k);
-            break;
-        default: break;
+        const int code = k.code;
+        if (code == 10 || code == 11) {
+            const std::optional<double> v = keptNumber(k);
+            x = v.value_or(0);
+            xCode = v ? code : 0;
+            continue;
         }
-        x10 = k.code == 10 ? keptNumber(k) : std::nullopt;
-        x11 = k.code == 11 ? keptNumber(k) : std::nullopt;
+        if ((code == 20 || code == 21) && code == xCode + 10) {
+            if (const auto y = keptNumber(k))
+                (code == 20 ? c.controls : fit).push_back({x, *y});
+        } else if (code == 40 || code == 41) {
+            if (const auto v = keptNumber(k))
+                (code == 40 ? c.knots : c.weights).push_back(*v);
+        } else if (code == 70 && !flags) { // the first that holds a number, as first() reads them
+            flags = keptNumber(k);
+        }
+        xCode = 0;
     }
     if (!(int(flags.value_or(0)) & 4))
         c.weights.clear();
