@@ -288,9 +288,10 @@ Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t)
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.w + t * b.w};
 }
 
+// A polynomial curve's weights stay 1 (mostly): no division, the same point.
 Pt2 seen(const Homogeneous& h)
 {
-    return {h.x / h.w, h.y / h.w};
+    return h.w == 1 ? Pt2{h.x, h.y} : Pt2{h.x / h.w, h.y / h.w};
 }
 
 // The control points of knot span k as a Bezier piece: each its blossom at
