@@ -342,7 +342,7 @@ void DrawingScene::develop(const std::vector<int>& indexes, const scene::Finenes
         Entity* e = item.entity;
         item = Item{};
         item.entity = e;
-        scene::buildItem(*doc_, *layers, item, e, said_, false, fineness);
+        scene::buildItem(*doc_, *layers, item, e, said_, false, fineness, &box);
         settle(item);
         item.box = box;
         if (!item.live) {

@@ -255,13 +255,14 @@ struct Builder final : cad::DrawSink {
     };
 
     Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later,
-            const Fineness& fineness)
+            const Fineness& fineness, const Box* filed)
         : doc(doc)
         , layers(layers)
         , item(item)
         , said(said)
         , later(later)
         , fineness(fineness)
+        , filed(filed)
     {
     }
 
@@ -271,6 +272,7 @@ struct Builder final : cad::DrawSink {
     QStringList& said;
     const bool later; // a top-level pattern hatch's strokes left for later
     const Fineness& fineness;
+    const Box* const filed; // the item's box, known: its curves are not bounded
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
     std::vector<Pt2> flat; // a curve's points, placed
@@ -491,7 +493,7 @@ struct Builder final : cad::DrawSink {
         flat.clear();
         Box box;
         if (fineness.seen) {
-            cad::geom::flatten(placed, fineness.tol(), fineness.sharp, flat, &box);
+            cad::geom::flatten(placed, fineness.tol(), fineness.sharp, flat, filed ? nullptr : &box);
             item.fineStep = qint16(fineness.step);
         } else {
             box = cad::geom::curveBox(placed);
@@ -849,11 +851,11 @@ struct Builder final : cad::DrawSink {
 } // namespace
 
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, Entity* e, QStringList& said,
-               bool patternsLater, const Fineness& fineness)
+               bool patternsLater, const Fineness& fineness, const Box* filed)
 {
-    Builder b(doc, layers, item, said, patternsLater, fineness);
+    Builder b(doc, layers, item, said, patternsLater, fineness, filed);
     b.add(e, Map{}, QString(), aciColour(7), 0);
-    if (item.curved && fineness.sharp.valid() && !item.box.inside(fineness.sharp))
+    if (item.curved && fineness.sharp.valid() && !(filed ? *filed : item.box).inside(fineness.sharp))
         item.rareParts().sharp = fineness.sharp;
 }
 

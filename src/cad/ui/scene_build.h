@@ -107,8 +107,9 @@ quint64 layerFingerprint(cad::Document& doc);
 // With patternsLater, a pattern hatch's strokes are left for later (its
 // item's `later`): most of a big drawing's hatches are first seen as dots.
 // Its curves are flattened as finely as `fineness` asks; with none seen
-// yet, only bounded.
+// yet, only bounded. `filed`: the box the item is already filed by, which
+// holds its curves' extremes: they are not bounded again.
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, cad::Entity* e, QStringList& said,
-               bool patternsLater, const Fineness& fineness);
+               bool patternsLater, const Fineness& fineness, const cad::Box* filed = nullptr);
 
 } // namespace kelvor::scene
