@@ -2,6 +2,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
 #include <sys/mman.h>
 #endif
 #include <cstdint>
@@ -21,21 +23,35 @@ void keepHeap()
 #endif
 }
 
+namespace {
+constexpr qsizetype kPage = 4096;
+}
+
+void faultIn(void* p, qsizetype bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // its whole pages: the chunk's header before and the top's after are the heap's
+    char* const at = static_cast<char*>(p);
+    char* const from = reinterpret_cast<char*>((std::uintptr_t(at) + kPage - 1) & ~std::uintptr_t(kPage - 1));
+    char* const to = reinterpret_cast<char*>(std::uintptr_t(at + bytes) & ~std::uintptr_t(kPage - 1));
+    if (to > from)
+        madvise(from, size_t(to - from), MADV_POPULATE_WRITE); // an older kernel refuses: faulted in as touched
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(bytes);
+#endif
+}
+
 void faultInHeap(qsizetype bytes)
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    constexpr qsizetype kPage = 4096;
     if (bytes < 4 * kPage || bytes >= 32 << 20)
         return; // not worth a call, or more than keepHeap keeps in the heap
     keepHeap();
-    char* const p = static_cast<char*>(std::malloc(size_t(bytes)));
+    void* const p = std::malloc(size_t(bytes));
     if (!p)
         return;
-    // its whole pages: the chunk's header before and the top's after are the heap's
-    char* const from = reinterpret_cast<char*>((std::uintptr_t(p) + kPage - 1) & ~std::uintptr_t(kPage - 1));
-    char* const to = reinterpret_cast<char*>(std::uintptr_t(p + bytes) & ~std::uintptr_t(kPage - 1));
-    if (to > from)
-        madvise(from, size_t(to - from), MADV_POPULATE_WRITE); // an older kernel refuses: faulted in as touched
+    faultIn(p, bytes);
     std::free(p);
 #else
     Q_UNUSED(bytes);

@@ -18,6 +18,11 @@ void keepHeap();
 // Keeps the heap (keepHeap), or they would be given back at once.
 void faultInHeap(qsizetype bytes);
 
+// Makes the whole pages of the block at `p` present in one call to the
+// system, as faultInHeap does for the heap's next bytes: for a block made
+// to be written through at once, such as a file's read buffer.
+void faultIn(void* p, qsizetype bytes);
+
 // The bytes the heap has handed out and not yet had back.
 qint64 heapInUse();
 

@@ -75,3 +75,35 @@ TEST(Heap, BlocksMadeWhereTheHeapWasFaultedInAheadFaultNoPage)
     ASSERT_GT(touched, n / 4096 / 2) << "the heap's pages were there before: nothing to compare";
     EXPECT_LT(ahead, touched / 10) << "faulted in ahead: " << ahead << ", as touched: " << touched;
 }
+
+// A byte written on each page from `p` for `n` bytes, with no look at the
+// sanitizer's shadow of them, whose pages would fault in their own right.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("address")))
+#endif
+static void touchPages(char* p, size_t n)
+{
+    volatile char* v = p;
+    for (size_t i = 0; i < n; i += 4096)
+        v[i] = 1;
+    v[n - 1] = 1;
+}
+
+// A block faulted in whole, as a file's read buffer is, is written through
+// with its pages already there.
+TEST(Heap, ABlockFaultedInIsWrittenWithoutFaults)
+{
+    if (!kernelFaultsInAhead())
+        GTEST_SKIP() << "this kernel faults pages in only as they are touched";
+    constexpr size_t n = 4 << 20;
+    void* const map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char* const block = static_cast<char*>(map) + 100; // not on a page's start, as the heap hands one out
+    const qsizetype size = qsizetype(n) - 200;
+    faultIn(block, size);
+    const long before = minorFaults();
+    touchPages(block, size_t(size));
+    const long faults = minorFaults() - before;
+    munmap(map, n);
+    EXPECT_LE(faults, 2) << "only the partly covered pages at either end may fault";
+}

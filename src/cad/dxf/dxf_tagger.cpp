@@ -1,5 +1,6 @@
 #include "cad/dxf/dxf_tagger.h"
 
+#include "platform/heap.h"
 #include "platform/text_rule.h"
 
 #include <QHash>
@@ -78,6 +79,13 @@ Tagger::Tagger(int fd, qint64 size, qsizetype chunk)
     }
     if (QByteArrayView(data_, size_).startsWith("\xEF\xBB\xBF"))
         pos_ = 3;
+}
+
+Tagger::Buffer::Buffer(qsizetype n)
+    : bytes(new char[size_t(n)])
+    , size(n)
+{
+    faultIn(bytes.get(), n);
 }
 
 namespace {

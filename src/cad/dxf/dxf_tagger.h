@@ -320,11 +320,7 @@ private:
         qsizetype size = 0;
         qint64 base = 0; // the file's offset of its first byte, when held
         Buffer() = default;
-        Buffer(qsizetype n)
-            : bytes(new char[size_t(n)])
-            , size(n)
-        {
-        }
+        explicit Buffer(qsizetype n); // its pages present: the file is read into it at once
         Buffer(Buffer&& o) noexcept
             : bytes(std::move(o.bytes))
             , size(std::exchange(o.size, 0))
