@@ -546,6 +546,17 @@ TEST(CadKeptGroups, PackedGroupsComeBackAsRead)
         {"a long body", {{1, QByteArray(70000, 'x')}}},
         {"GBK bytes", {{1, QByteArray("\xb7\xbf\xce\xdd")}}},
         {"codes beyond 16 bits and below zero", {{-5, "x"}, {40000, "y"}, {-32768, "z"}, {1071, "3"}}},
+        {"a curve's points, knots and weights about 31 bytes long",
+         {{10, QByteArray(31, '1')},
+          {20, QByteArray(32, '2')},
+          {30, ""},
+          {40, "12.0"},
+          {41, QByteArray(300, '4')},
+          {11, "-6989.721"},
+          {21, QByteArray(30, '5')},
+          {31, QByteArray(31, '6')},
+          {31, QByteArray(30, '7')},
+          {32, "0.0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

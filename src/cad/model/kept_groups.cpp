@@ -11,6 +11,37 @@ constexpr size_t kHead = 2 * sizeof(quint32);
 constexpr qint16 kWideCode = std::numeric_limits<qint16>::min();
 constexpr quint8 kLongSize = 0xFF;
 
+// The codes of a curve's points, knots and weights, which make up nearly
+// all of a big body: such a group of up to 31 bytes is told by one byte,
+// its code's place here (shortCode) and its size. The byte kOtherGroup
+// starts any other, its code and size written out in full.
+constexpr int kShortCodes[8] = {10, 20, 30, 40, 41, 11, 21, 31};
+constexpr quint8 kOtherGroup = 0xFF;
+constexpr size_t kShortSize = 31;
+
+int shortCode(int code)
+{
+    switch (code) {
+    case 10: return 0;
+    case 20: return 1;
+    case 30: return 2;
+    case 40: return 3;
+    case 41: return 4;
+    case 11: return 5;
+    case 21: return 6;
+    case 31: return 7;
+    default: return -1;
+    }
+}
+
+// The group's byte when it has one: never kOtherGroup.
+int shortForm(int code, size_t size)
+{
+    const int i = size <= kShortSize ? shortCode(code) : -1;
+    const int b = i < 0 ? -1 : i << 5 | int(size);
+    return b == kOtherGroup ? -1 : b;
+}
+
 template <class T>
 T load(const char*& p)
 {
@@ -45,26 +76,35 @@ std::unique_ptr<char[]> packed(const Groups& g)
     if (g.empty())
         return nullptr;
     size_t n = 0;
-    for (const auto& k : g)
-        n += (narrowCode(k.code) ? sizeof(qint16) : sizeof(qint16) + sizeof(qint32))
-            + (size_t(k.value.size()) < kLongSize ? 1 : 1 + sizeof(quint32)) + size_t(k.value.size());
+    for (const auto& k : g) {
+        const size_t size = size_t(k.value.size());
+        n += size + 1;
+        if (shortForm(k.code, size) < 0)
+            n += (narrowCode(k.code) ? sizeof(qint16) : sizeof(qint16) + sizeof(qint32))
+                + (size < kLongSize ? 1 : 1 + sizeof(quint32));
+    }
     auto bytes = std::make_unique_for_overwrite<char[]>(kHead + n);
     char* p = bytes.get();
     store(p, quint32(n));
     store(p, quint32(g.size()));
     for (const auto& k : g) {
-        if (narrowCode(k.code)) {
-            store(p, qint16(k.code));
-        } else {
-            store(p, kWideCode);
-            store(p, qint32(k.code));
-        }
         const size_t size = size_t(k.value.size());
-        if (size < kLongSize) {
-            store(p, quint8(size));
+        if (const int b = shortForm(k.code, size); b >= 0) {
+            store(p, quint8(b));
         } else {
-            store(p, kLongSize);
-            store(p, quint32(size));
+            store(p, kOtherGroup);
+            if (narrowCode(k.code)) {
+                store(p, qint16(k.code));
+            } else {
+                store(p, kWideCode);
+                store(p, qint32(k.code));
+            }
+            if (size < kLongSize) {
+                store(p, quint8(size));
+            } else {
+                store(p, kLongSize);
+                store(p, quint32(size));
+            }
         }
         if (size)
             std::memcpy(p, k.value.data(), size);
@@ -114,10 +154,17 @@ void PackedGroups::const_iterator::read()
     if (at_ == end_)
         return;
     const char* p = at_;
-    const qint16 code = load<qint16>(p);
-    view_.code = code == kWideCode ? load<qint32>(p) : code;
-    const quint8 size = load<quint8>(p);
-    const qsizetype n = size == kLongSize ? qsizetype(load<quint32>(p)) : size;
+    const quint8 b = load<quint8>(p);
+    qsizetype n;
+    if (b != kOtherGroup) {
+        view_.code = kShortCodes[b >> 5];
+        n = b & kShortSize;
+    } else {
+        const qint16 code = load<qint16>(p);
+        view_.code = code == kWideCode ? load<qint32>(p) : code;
+        const quint8 size = load<quint8>(p);
+        n = size == kLongSize ? qsizetype(load<quint32>(p)) : size;
+    }
     view_.value = QByteArrayView(p, n);
     next_ = p + n;
 }

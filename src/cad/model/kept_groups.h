@@ -93,8 +93,9 @@ public:
 private:
     void pack(const KeptGroups& g);
     // their byte count and group count (quint32 each), then each group:
-    // its code (qint16, or the mark and a qint32), its size (a byte, or
-    // the mark and a quint32) and its bytes
+    // one byte for a point's, knot's or weight's code and a size below 32,
+    // or the mark, its code (qint16, or the mark and a qint32) and its size
+    // (a byte, or the mark and a quint32); then its bytes
     std::unique_ptr<char[]> bytes_;
 };
 
