@@ -20,11 +20,14 @@ using namespace kept;
 
 // A spline as its groups define it: the curve of its control points,
 // knots and weights, or (fit points only) the curve through its fit
-// points; else (not valid) its control points, drawn joined.
-geom::Nurbs splineCurve(const PackedGroups& g)
+// points; else (not valid) its control points, drawn joined. Made in c,
+// whose room is kept from its last use.
+void splineCurve(const PackedGroups& g, geom::Nurbs& c)
 {
-    geom::Nurbs c;
     c.degree = int(first(g, 71, 3));
+    c.knots.clear();
+    c.controls.clear();
+    c.weights.clear();
     c.knots.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 72, 0)))));
     c.controls.reserve(std::min(g.size(), size_t(std::max(0.0, first(g, 73, 0)))));
     std::vector<Pt2> fit;
@@ -54,27 +57,31 @@ geom::Nurbs splineCurve(const PackedGroups& g)
     if (!(int(flags.value_or(0)) & 4))
         c.weights.clear();
     if (c.valid() || fit.size() <= 1)
-        return c;
+        return;
     const std::vector<Pt2> start = points(g, 12), end = points(g, 13);
     if (std::optional<geom::Nurbs> through =
-            geom::curveThrough(fit, start.empty() ? Pt2{0, 0} : start[0], end.empty() ? Pt2{0, 0} : end[0]))
-        return std::move(*through);
+            geom::curveThrough(fit, start.empty() ? Pt2{0, 0} : start[0], end.empty() ? Pt2{0, 0} : end[0])) {
+        c = std::move(*through);
+        return;
+    }
     c.knots.clear(); // two fit points, or fit points no cubic passes: their line
     c.controls = fit;
-    return c;
 }
 
 // Its points, segsPerSpan to each knot span.
 std::vector<Pt2> splinePoints(const PackedGroups& g, int segsPerSpan)
 {
-    geom::Nurbs c = splineCurve(g);
+    geom::Nurbs c;
+    splineCurve(g, c);
     std::vector<Pt2> pts = geom::nurbsPoints(c, segsPerSpan);
     return pts.empty() ? std::move(c.controls) : pts;
 }
 
 void drawSpline(const Entity& e, DrawSink& s)
 {
-    const geom::Nurbs c = splineCurve(e.data().rare().foreignBody);
+    // a sheet of splines is drawn in the room of its largest, not in an allocation for each
+    thread_local geom::Nurbs c;
+    splineCurve(e.data().rare().foreignBody, c);
     if (c.valid())
         s.curve(c);
     else if (!c.controls.empty())
