@@ -275,7 +275,6 @@ struct Builder final : cad::DrawSink {
     const Box* const filed; // the item's box, known: its curves are not bounded
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
-    std::vector<Pt2> flat; // a curve's points, placed
 
     // Points in t's coordinates, or already placed (its dashes are still t's).
     void path(const std::vector<Pt2>& pts, bool closed, QRgb colour, const Map& t, bool placed = false)
@@ -490,6 +489,8 @@ struct Builder final : cad::DrawSink {
                 q = t.at(q.x, q.y);
         }
         const cad::geom::Nurbs& placed = plain ? c : moved;
+        // kept from curve to curve: a sheet of them is flattened in the room of its largest
+        thread_local std::vector<Pt2> flat;
         flat.clear();
         Box box;
         if (fineness.seen) {
@@ -498,7 +499,7 @@ struct Builder final : cad::DrawSink {
         } else {
             box = cad::geom::curveBox(placed);
             if (const std::optional<std::pair<Pt2, Pt2>> ends = cad::geom::curveEnds(placed))
-                flat = {ends->first, ends->second};
+                flat.assign({ends->first, ends->second});
         }
         path(flat, false, cur.colour, t, true);
         item.box.add(box);
