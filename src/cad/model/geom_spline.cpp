@@ -527,9 +527,12 @@ void extremes(Box& box, const Homogeneous* b, int p, int halvings = 0)
 }
 
 // A piece's extremes added to the box where it is a polynomial of degree
-// three at most: its ends and where its derivative's x or y is zero.
-void polynomialExtremes(Box& box, const Homogeneous* b, int p)
+// three at most: its ends and where its derivative's x or y is zero. Of
+// its degree p as a constant, so that its loops over the points unroll.
+template <int p>
+void polynomialExtremes(Box& box, const Homogeneous* b)
 {
+    static_assert(p >= 1 && p <= 3);
     Pt2 q[4];
     for (int i = 0; i <= p; ++i)
         q[i] = {b[i].x, b[i].y};
@@ -537,12 +540,12 @@ void polynomialExtremes(Box& box, const Homogeneous* b, int p)
         return;
     box.add(q[0].x, q[0].y);
     box.add(q[p].x, q[p].y);
-    const auto along = [&](double Pt2::*axis, double t) {
+    [[maybe_unused]] const auto along = [&](double Pt2::*axis, double t) {
         if (!(t > 0 && t < 1))
             return;
         const double s = 1 - t;
         double v = 0;
-        if (p == 2)
+        if constexpr (p == 2)
             v = s * s * (q[0].*axis) + 2 * s * t * (q[1].*axis) + t * t * (q[2].*axis);
         else
             v = s * s * s * (q[0].*axis) + 3 * s * t * (s * (q[1].*axis) + t * (q[2].*axis)) + t * t * t * (q[3].*axis);
@@ -564,11 +567,11 @@ void polynomialExtremes(Box& box, const Homogeneous* b, int p)
         }
         if (within || rising || falling)
             continue;
-        if (p == 2) {
+        if constexpr (p == 2) {
             const double d = q[0].*axis - 2 * (q[1].*axis) + q[2].*axis;
             if (d != 0)
                 along(axis, (q[0].*axis - q[1].*axis) / d);
-        } else if (p == 3) {
+        } else if constexpr (p == 3) {
             // the derivative over three: a t^2 + b t + c
             const double d0 = q[1].*axis - q[0].*axis, d1 = q[2].*axis - q[1].*axis, d2 = q[3].*axis - q[2].*axis;
             const double a = d0 - 2 * d1 + d2, b = 2 * (d1 - d0), c = d0;
@@ -659,8 +662,12 @@ void eachPiece(const Nurbs& c, F&& f)
 // polynomial of degree three at most.
 void pieceExtremes(Box& box, const Homogeneous* b, int p, bool polynomial)
 {
-    if (polynomial && p <= 3)
-        polynomialExtremes(box, b, p);
+    if (polynomial && p == 3) // the usual degree first
+        polynomialExtremes<3>(box, b);
+    else if (polynomial && p == 2)
+        polynomialExtremes<2>(box, b);
+    else if (polynomial && p == 1)
+        polynomialExtremes<1>(box, b);
     else
         extremes(box, b, p);
 }
@@ -695,7 +702,8 @@ void flatten(const Nurbs& c, double tol, const Box& sharp, std::vector<Pt2>& out
         if (!started) {
             chords.start(from);
             started = true;
-        } else if (const Pt2& at = chords.last(); std::hypot(from.x - at.x, from.y - at.y) > tol) {
+        } else if (const Pt2& at = chords.last();
+                   (from.x != at.x || from.y != at.y) && std::hypot(from.x - at.x, from.y - at.y) > tol) {
             chords.chord(from); // a knot the curve breaks at
         }
         chords.piece(b, c.degree);
