@@ -235,6 +235,63 @@ TEST(CadWindow, DrawingChangesShowAtOnce)
     EXPECT_EQ(litCount(h.image(), red), 0);
 }
 
+// A command may hold a layer and change it while the drawing is painted,
+// and paint once more after it ended; code outside any command may hold one
+// as long as it likes, commands running meanwhile: each change shows at the
+// next paint.
+TEST(CadWindow, ChangesOfAHeldLayerShow)
+{
+    Host h;
+    h.app.beginCommand();
+    h.doc().Layers().Add(QStringLiteral("JMD")).Color = 1;
+    h.ms().AddLine({10, 50, 0}, {90, 50, 0})->setLayer(QStringLiteral("JMD"));
+    h.app.endCommand();
+    DrawingScene scene;
+    scene.setDocument(&h.doc());
+    ViewTransform view;
+    view.width = view.height = 200;
+    view.fit(Box{0, 0, 100, 100});
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const struct {
+        const char* what;
+        void (*change)(Layer&);
+        QRgb shown; // 0: nothing
+    } cases[] = {
+        {"coloured", [](Layer& l) { l.Color = 5; }, blue},
+        {"off", [](Layer& l) { l.LayerOn = false; }, 0},
+        {"frozen", [](Layer& l) { l.Freeze = true; }, 0},
+    };
+    enum Held { PaintedInside, PaintedAfter, OutsideAcrossACommand };
+    auto lit = [&](QRgb colour) {
+        const QImage image = test::sceneImage(scene, view);
+        return colour ? litCount(image, colour) > 50 : litCount(image, red) + litCount(image, blue) == 0;
+    };
+    for (const auto& c : cases)
+        for (const Held held : {PaintedInside, PaintedAfter, OutsideAcrossACommand}) {
+            SCOPED_TRACE(std::string(c.what) + " held " + std::to_string(int(held)));
+            ASSERT_TRUE(lit(red));
+            if (held != OutsideAcrossACommand)
+                h.app.beginCommand();
+            Layer& l = h.doc().Layers().Item(QStringLiteral("JMD"));
+            EXPECT_TRUE(lit(red));
+            if (held == OutsideAcrossACommand) {
+                h.app.beginCommand();
+                h.app.endCommand();
+                EXPECT_TRUE(lit(red));
+            }
+            c.change(l);
+            if (held == PaintedInside) {
+                EXPECT_TRUE(lit(c.shown));
+            }
+            if (held != OutsideAcrossACommand)
+                h.app.endCommand();
+            EXPECT_TRUE(lit(c.shown));
+            h.app.beginCommand();
+            h.doc().Layers().Item(QStringLiteral("JMD")) = Layer{QStringLiteral("JMD"), 1};
+            h.app.endCommand();
+        }
+}
+
 TEST(CadWindow, BlocksWidthsAndTextsArePainted)
 {
     Host h;

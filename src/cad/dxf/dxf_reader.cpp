@@ -366,6 +366,7 @@ std::unique_ptr<Document> Reader::run(DocumentHost* app)
         throw UnreadableDrawing(QStringLiteral("图形的句柄已近上限 FFFFFFFFFFFFFFFF，无法给新对象句柄"));
     for (Entity* e : mended_)
         doc_->assignHandle(e, doc_->newHandle());
+    doc_->tablesRead();
     doc_->markSaved();
     if (const QString other = texts_.codec().otherUsed(); !other.isEmpty() && encodingNoteTo_)
         encodingNoteTo_->appendTranscript(QStringLiteral("\r\n图形文件 %1 中的文字不是所声明的 %2 编码，已按 %3 编码读取。")

@@ -62,6 +62,8 @@ template <class T>
 void Table<T>::touch()
 {
     doc_->tableChanging(part_);
+    ++changes_;
+    (doc_->inCommand() ? heldByCommand_ : heldOutside_) = true;
 }
 
 template <class T>
@@ -146,6 +148,15 @@ template class Table<TextStyle>;
 template class Table<RegisteredApplication>;
 
 // ---------------------------------------------------------------- Document
+
+void Document::letGo(bool byCommand)
+{
+    auto free = [byCommand](auto& table) { (byCommand ? table.heldByCommand_ : table.heldOutside_) = false; };
+    free(layers_);
+    free(linetypes_);
+    free(styles_);
+    free(appids_);
+}
 
 bool Document::Saved() const
 {

@@ -195,6 +195,8 @@ public:
     const std::vector<Entity*>& previousSelection() const;
     void setPreviousSelection(SelectionList list) { previous_ = std::move(list); }
     void ensureStandardTables();
+    // The drawing was read: its reader holds none of the table records it filled.
+    void tablesRead() { letGo(false); }
 
     // The drawing's undo history (see UndoHistory): kept across saves,
     // dropped when the drawing closes.
@@ -251,6 +253,10 @@ private:
     // Drops from s what is as s holds it.
     void dropUnchanged(TablesState& s) const;
     void restoreTables(const TablesState& s);
+    bool inCommand() const;
+    // The records handed out by a command that ended (or, not byCommand,
+    // by the code that read or made the drawing) are held no longer.
+    void letGo(bool byCommand);
     // The changes of moving_ gathered, told the host as one motion at the close.
     void openMotion(const Affine& motion);
     void closeMotion();

@@ -134,6 +134,11 @@ TablesState* Document::keptSinceSave()
     return sinceSave_.get();
 }
 
+bool Document::inCommand() const
+{
+    return history_->inCommand();
+}
+
 void Document::tableChanging(TablePart part)
 {
     history_->tableChanging(part);

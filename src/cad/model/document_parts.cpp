@@ -77,6 +77,7 @@ Document::Document(DocumentHost* host)
     for (const auto& [k, v] : defaults)
         vars_[QLatin1String(k)] = v;
     ensureStandardTables();
+    tablesRead();
     markSaved();
     std::lock_guard lock(drawings().mutex);
     drawings().all.push_back(this);

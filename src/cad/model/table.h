@@ -33,6 +33,11 @@ public:
     void remove(const QString& name);
     std::vector<T>& items();
     const std::vector<T>& items() const { return items_; }
+    // How often the records were handed out to be changed, and whether one
+    // may still be changed where it is held: a command may keep a record and
+    // change it until it ends; other code, until the drawing is read again.
+    quint64 changes() const { return changes_; }
+    bool held() const { return heldByCommand_ || heldOutside_; }
 
 private:
     friend class Document;
@@ -52,6 +57,8 @@ private:
     // of every one costs more than the rest of a walk over the drawing.
     mutable QHash<QString, qsizetype> asWritten_;
     mutable bool stale_ = false;
+    quint64 changes_ = 0;
+    bool heldByCommand_ = false, heldOutside_ = false;
 };
 
 } // namespace kelvor::cad

@@ -240,7 +240,10 @@ void UndoHistory::begin(const QString& name)
 
 void UndoHistory::end()
 {
-    if (depth_ == 0 || --depth_ > 0 || !enabled_)
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    doc_.letGo(true);
+    if (!enabled_)
         return;
     if (pending_) {
         doc_.dropUnchanged(*pending_);

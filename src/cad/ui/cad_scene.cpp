@@ -367,6 +367,8 @@ void DrawingScene::rebuild()
         return;
     const scene::Layers layers(*doc_, paper_);
     layerPrint_ = layers.print;
+    layersPrint_ = layers.layersPrint;
+    layerChanges_ = changesSeen();
     const std::vector<Entity*> all = space().entities();
     items_.resize(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
@@ -384,10 +386,22 @@ void DrawingScene::rebuild()
     extentsKnown_ = true;
 }
 
+// A record held to be changed may change after it was read: what is read
+// then is trusted no longer than the walk.
+quint64 DrawingScene::changesSeen() const
+{
+    const cad::Table<cad::Layer>& table = std::as_const(*doc_).Layers();
+    return table.held() ? kHeld : table.changes();
+}
+
 void DrawingScene::ensure()
 {
-    if (!stale_ && doc_ && scene::layerFingerprint(*doc_) != layerPrint_)
-        stale_ = true;
+    if (!stale_ && doc_) {
+        const quint64 seen = changesSeen();
+        const bool same = seen == layerChanges_ && seen != kHeld;
+        stale_ = scene::layerFingerprint(*doc_, same ? std::optional(layersPrint_) : std::nullopt) != layerPrint_;
+        layerChanges_ = seen;
+    }
     if (stale_) {
         rebuild();
         return;

@@ -177,6 +177,7 @@ Layers::Layers(cad::Document& doc, bool paper)
         all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), &l.Linetype,
                         trueColour(l.kept).value_or(aciColour(l.Color))});
     }
+    layersPrint = p.h;
     print = p.rest(doc);
     spell(hashes);
     const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
@@ -222,11 +223,14 @@ const Layers::L& Layers::of(const QString& name) const
     return l ? all[size_t(l - layers.data())] : none;
 }
 
-quint64 layerFingerprint(cad::Document& doc)
+quint64 layerFingerprint(cad::Document& doc, std::optional<quint64> layers)
 {
     Print p;
-    for (const cad::Layer& l : std::as_const(doc.Layers()).items())
-        p.layer(l, qHash(l.Name));
+    if (layers)
+        p.h = *layers;
+    else
+        for (const cad::Layer& l : std::as_const(doc.Layers()).items())
+            p.layer(l, qHash(l.Name));
     return p.rest(doc);
 }
 

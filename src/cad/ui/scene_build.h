@@ -43,8 +43,8 @@ struct Layers {
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
     // The fingerprint of what was read (see layerFingerprint), taken on
-    // the same walk over the layers.
-    quint64 print = 0;
+    // the same walk over the layers, and its part over the layer table.
+    quint64 print = 0, layersPrint = 0;
     // On paper the layers not to plot are not shown.
     explicit Layers(cad::Document& doc, bool paper = false);
     // The CAD program prints neither a layer marked not to plot (290 = 0)
@@ -99,8 +99,9 @@ struct Layers {
     }
 };
 
-// A fingerprint of what Layers reads: when it changes, every item is built again.
-quint64 layerFingerprint(cad::Document& doc);
+// A fingerprint of what Layers reads: when it changes, every item is built
+// again. `layers`: its part over the layer table, when that is known unchanged.
+quint64 layerFingerprint(cad::Document& doc, std::optional<quint64> layers = std::nullopt);
 
 // Builds the item of a top-level entity of the shown block; what the
 // drawing tells its command line on the way is said once, noted in `said`.
