@@ -1,7 +1,7 @@
 #pragma once
 // The bytes the process holds on its heap now, as its allocator counts them
-// (the sanitizer's own under AddressSanitizer, glibc's and the entities'
-// pool's otherwise): what a test measures a structure's memory by, rather
+// (the sanitizer's own under AddressSanitizer, glibc's otherwise) with the
+// entities' pool's: what a test measures a structure's memory by, rather
 // than by its own count.
 #include <cstddef>
 
@@ -14,10 +14,10 @@
 #define KELVOR_HEAP_ASAN 1
 #endif
 
+#include "cad/model/entity_pool.h"
 #if defined(KELVOR_HEAP_ASAN)
 #include <sanitizer/allocator_interface.h>
 #else
-#include "cad/model/entity_pool.h"
 #include <malloc.h>
 #endif
 
@@ -26,7 +26,7 @@ namespace kelvor::test {
 inline size_t heapBytes()
 {
 #if defined(KELVOR_HEAP_ASAN)
-    return __sanitizer_get_current_allocated_bytes();
+    return __sanitizer_get_current_allocated_bytes() + cad::entityPoolBytes();
 #else
     return mallinfo2().uordblks + cad::entityPoolBytes();
 #endif
