@@ -47,17 +47,17 @@ namespace {
 constexpr size_t Guard = 16;
 constexpr size_t Held = 16 << 20;
 
-void hide(const void* p, size_t n)
+void poisonBytes(const void* p, size_t n)
 {
     ASAN_POISON_MEMORY_REGION(p, n);
 }
 
-void show(const void* p, size_t n)
+void unpoisonBytes(const void* p, size_t n)
 {
     ASAN_UNPOISON_MEMORY_REGION(p, n);
 }
 
-[[noreturn]] void fault(const void* p, const char* what)
+[[noreturn]] void pieceMisused(const void* p, const char* what)
 {
     std::fprintf(stderr, "ERROR: the entities' pool: the piece at %p %s\n", p, what);
     __sanitizer_print_stack_trace();
@@ -66,24 +66,24 @@ void show(const void* p, size_t n)
 #else
 constexpr size_t Guard = 0;
 
-void hide(const void*, size_t) {}
-void show(const void*, size_t) {}
+void poisonBytes(const void*, size_t) {}
+void unpoisonBytes(const void*, size_t) {}
 #endif
 
 // The pool's own word in a piece or guard that no one else may touch.
 std::uintptr_t wordAt(const void* p)
 {
-    show(p, sizeof(std::uintptr_t));
+    unpoisonBytes(p, sizeof(std::uintptr_t));
     const std::uintptr_t w = *static_cast<const std::uintptr_t*>(p);
-    hide(p, sizeof(std::uintptr_t));
+    poisonBytes(p, sizeof(std::uintptr_t));
     return w;
 }
 
 void setWordAt(void* p, std::uintptr_t w)
 {
-    show(p, sizeof(std::uintptr_t));
+    unpoisonBytes(p, sizeof(std::uintptr_t));
     *static_cast<std::uintptr_t*>(p) = w;
-    hide(p, sizeof(std::uintptr_t));
+    poisonBytes(p, sizeof(std::uintptr_t));
 }
 
 // Pieces are cut from the newest slab in the order taken, so an entity and
@@ -113,7 +113,7 @@ public:
         bytes_ += slot;
         if (Guard > 0) {
             setWordAt(p - Guard, size);
-            show(p, size);
+            unpoisonBytes(p, size);
         }
         return p;
     }
@@ -129,22 +129,22 @@ public:
         std::lock_guard lock(mutex_);
 #if KELVOR_HAS_ASAN
         if (__asan_address_is_poisoned(p))
-            fault(p, "was given back twice, or never taken");
+            pieceMisused(p, "was given back twice, or never taken");
         if (const size_t taken = wordAt(p - Guard); taken != size) {
             char why[80];
             std::snprintf(why, sizeof why, "was taken as %zu bytes, given back as %zu", taken, size);
-            fault(p, why);
+            pieceMisused(p, why);
         }
         // Nothing it held stays for the leak check to take as a pointer.
         std::fill_n(p, size, 0);
-        hide(p, slot);
+        poisonBytes(p, slot);
 #endif
         bytes_ -= slot;
         wait(p, slot);
         if (--live_ == 0) {
             for (void* s : slabs_) {
 #if KELVOR_HAS_ASAN
-                show(s, Slab);
+                unpoisonBytes(s, Slab);
                 __lsan_unregister_root_region(s, Slab);
 #endif
                 munmap(s, Slab);
@@ -208,7 +208,7 @@ private:
         munmap(s + Slab, size_t(from + 2 * Slab - (s + Slab)));
         madvise(s, Slab, MADV_HUGEPAGE);
 #if KELVOR_HAS_ASAN
-        hide(s, Slab);
+        poisonBytes(s, Slab);
         // Entities in the slabs hold the heap's blocks: not leaks.
         __lsan_register_root_region(s, Slab);
 #endif
