@@ -258,6 +258,9 @@ void readHeader(Tagger& tags, TagTexts& texts, Document& doc, HeaderFacts& facts
 
 std::unique_ptr<Document> Reader::run(DocumentHost* app)
 {
+    // The first megabyte has no step before it to go by: its tables and the
+    // first records' scratch would fault the heap in a page at a time.
+    faultInHeap(qsizetype(std::min<qint64>(tags_.left() / 2, 1 << 20)));
     doc_ = std::make_unique<Document>(app);
     // a fresh drawing brings its own tables; the file's replace them
     doc_->Layers().items().clear();
