@@ -26,15 +26,17 @@ struct Prim {
     // step along the line (closed: both ways), drawn to the view's edges;
     // Mask: an outline filled with the background over what came before.
     enum Kind : quint8 { Path, WidePath, Fill, Dot, Text, Mark, Image, Strokes, Endless, Mask };
+    // widest first, so that a part takes half a cache line
+    double width = 0;             // wide path, drawing units; a point's angle (mark)
+    QRgb colour = 0;
+    quint32 first = 0, count = 0; // points of the item
+    int text = -1;                // text run of the item; image run (image)
+    int pattern = -1;             // linetype pattern of a path (item's patterns)
     Kind kind = Path;
     bool closed = false;
     bool sameArea = false; // a Fill loop filled with the Fill before it, as one area by the even-odd rule
-    QRgb colour = 0;
-    quint32 first = 0, count = 0; // points of the item
-    double width = 0;             // wide path, drawing units; a point's angle (mark)
-    int text = -1;                // text run of the item; image run (image)
-    int pattern = -1;             // linetype pattern of a path (item's patterns)
 };
+static_assert(sizeof(Prim) == 32);
 // A line of text: its box, width w and height h in its own units, mapped
 // to drawing units by m (x = m0 u + m1 v + m4, y = m2 u + m3 v + m5).
 struct TextRun {
