@@ -500,7 +500,7 @@ TEST(KindPicturesByHand, NoteLettersKeptByTheWindow)
         auto letters = [](const scene::Item& item) {
             QStringList out;
             for (const scene::TextRun& r : item.texts)
-                out.append(QString(r.text.constData(), r.text.size())); // read, not shared
+                out.append(item.lettersOf(r).toString()); // read, not shared
             return out;
         };
         scene::Item alone, inBlock;
@@ -510,6 +510,7 @@ TEST(KindPicturesByHand, NoteLettersKeptByTheWindow)
         EXPECT_EQ(letters(inBlock), expected + expected) << c.name;
         scene::Item copy;
         copy.texts = alone.texts;
+        copy.letters = alone.letters;
         alone = scene::Item{};
         note->setTextString(QStringLiteral("changed"));
         EXPECT_FALSE(note->shape().empty()) << c.name; // laid out again, the old layout let go

@@ -376,13 +376,26 @@ struct Builder final : cad::DrawSink {
         item.prims.push_back(p);
     }
 
+    // The first run's letters are shared with the text they came from;
+    // later ones follow them in the item's letters.
     void textRun(const QString& s, double w, double h, const Map& local, const Map& t, QRgb colour)
     {
         if (s.isEmpty() || h <= 0)
             return;
+        const quint32 from = quint32(item.letters.size());
+        if (item.letters.isEmpty())
+            item.letters = s;
+        else
+            item.letters.append(s);
+        placeRun(from, s, w, h, local, t, colour);
+    }
+    // A run of letters placed at `from` in the item's.
+    void placeRun(quint32 from, QStringView s, double w, double h, const Map& local, const Map& t, QRgb colour)
+    {
         const Map m = t.then(local);
         TextRun run;
-        run.text = s;
+        run.from = from;
+        run.size = quint32(s.size());
         run.w = w > 0 ? w : h * cad::textUnits(s);
         run.h = h;
         run.m[0] = m.a;
@@ -399,7 +412,7 @@ struct Builder final : cad::DrawSink {
         p.kind = Prim::Text;
         p.colour = colour;
         p.text = int(item.texts.size());
-        item.texts.push_back(std::move(run));
+        item.texts.push_back(run);
         item.prims.push_back(p);
     }
 
@@ -533,9 +546,9 @@ struct Builder final : cad::DrawSink {
 
     void text(const cad::TextLine& line) override { placeText(line, cur.t, colourOf(line.colour)); }
 
-    // Room for a note's parts is made at once, and its lines' letters are
-    // pieces of one string held by its first line's: a sheet of notes makes
-    // a few blocks for each note, not a few for each of its lines.
+    // Room for a note's parts is made at once, and its lines' letters go
+    // one after another into its item's: a sheet of notes makes a few
+    // blocks for each note, not a few for each of its lines.
     void note(const cad::NoteLayout& layout, const Pt2& at, double rotation) override
     {
         const size_t runs = layout.runCount(), rules = layout.ruleCount();
@@ -543,40 +556,30 @@ struct Builder final : cad::DrawSink {
         size_t shown = 0;
         for (size_t i = 0; i < runs; ++i)
             if (layout.shows(i)) {
-                letters += layout.letters(i).size() + 1;
+                letters += layout.letters(i).size();
                 ++shown;
             }
         if (cur.depth == 0) { // in a block, room made for each note would undo the lists' doubling
             item.texts.reserve(item.texts.size() + shown);
             item.prims.reserve(item.prims.size() + shown + rules);
             item.pts.reserve(item.pts.size() + 2 * rules);
+            item.letters.reserve(item.letters.size() + letters);
         }
-        // each line's letters and a null: cut short to its own, the first
-        // line's string keeps the whole block, which the others read in place
-        QString all(letters, Qt::Uninitialized);
-        QChar* end = all.data();
         // its lines share its turn, and mostly one lean
         const double cs = std::cos(rotation), sn = std::sin(rotation);
         double oblique = 0, k = 0;
         for (size_t i = 0; i < runs; ++i) {
             const QStringView s = layout.letters(i);
-            cad::TextLine l = layout.run(i, at, rotation, false);
+            const cad::TextLine l = layout.run(i, at, rotation, false);
             if (s.isEmpty() || l.h <= 0) // as textRun leaves it out
                 continue;
-            std::copy(s.begin(), s.end(), end);
-            end[s.size()] = QChar();
-            if (!all.isEmpty()) {
-                all.truncate(s.size());
-                l.text = std::move(all);
-            } else {
-                l.text = QString::fromRawData(end, s.size());
-            }
-            end += s.size() + 1;
             if (std::bit_cast<quint64>(l.oblique) != std::bit_cast<quint64>(oblique)) {
                 oblique = l.oblique;
                 k = std::tan(oblique);
             }
-            textRun(l.text, l.w, l.h, l.frame(cs, sn, k), cur.t, colourOf(l.colour));
+            const quint32 from = quint32(item.letters.size());
+            item.letters.append(s);
+            placeRun(from, s, l.w, l.h, l.frame(cs, sn, k), cur.t, colourOf(l.colour));
         }
         for (size_t i = 0; i < rules; ++i) {
             const cad::MTextLayout::Rule placed = layout.rule(i, at, rotation);

@@ -38,13 +38,15 @@ struct Prim {
 };
 static_assert(sizeof(Prim) == 32);
 // A line of text: its box, width w and height h in its own units, mapped
-// to drawing units by m (x = m0 u + m1 v + m4, y = m2 u + m3 v + m5).
+// to drawing units by m (x = m0 u + m1 v + m4, y = m2 u + m3 v + m5), and
+// its letters, size of them from `from` in its item's letters. Its letters
+// held apart leave a sheet of notes' paint and its end only the geometry
+// to read.
 struct TextRun {
-    QString text;
     double m[6] = {1, 0, 0, 1, 0, 0};
     double w = 0, h = 0;
     mutable double advance100 = -1; // the font's advance at 100 px, measured once
-    mutable bool wide = false;      // holds ideographs
+    quint32 from = 0, size = 0;
 };
 // A raster image: its picture, its pixel (column, row from the top)
 // to drawing map as a text run's m, and its clip outline (drawing units).
@@ -80,6 +82,8 @@ struct Item {
     std::vector<cad::Pt2> pts;
     std::vector<Prim> prims;
     std::vector<TextRun> texts;
+    QString letters; // its texts', one after another
+    QStringView lettersOf(const TextRun& r) const { return QStringView(letters).sliced(r.from, r.size); }
     // Few entities carry dashes or pictures: kept apart so that every
     // item of a big drawing stays small to make and to walk.
     struct Rare {

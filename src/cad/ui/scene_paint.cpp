@@ -580,13 +580,16 @@ private:
             return;
         }
         ++stats_.texts;
+        const QStringView view = a.it.lettersOf(r);
+        const QString letters = QString::fromRawData(view.data(), view.size());
         if (r.advance100 < 0) {
             QFont ref = baseFont();
             ref.setPixelSize(100);
-            r.advance100 = std::max(1.0, QFontMetricsF(ref).horizontalAdvance(r.text));
-            r.wide = std::any_of(r.text.begin(), r.text.end(), [](QChar c) { return c.unicode() >= 0x1100; });
+            r.advance100 = std::max(1.0, QFontMetricsF(ref).horizontalAdvance(letters));
         }
-        const GlyphFit& fit = r.wide ? glyphs().cjk : glyphs().latin;
+        // told again at each paint rather than kept: few texts are read at once
+        const bool wide = std::any_of(view.begin(), view.end(), [](QChar c) { return c.unicode() >= 0x1100; });
+        const GlyphFit& fit = wide ? glyphs().cjk : glyphs().latin;
         const int px = std::max(1, int(std::lround(std::min(up * fit.emPerHeight, 4000.0))));
         const double kx = r.w / (r.advance100 * px / 100.0); // box units per font pixel
         const double kv = r.h * fit.emPerHeight / px;
@@ -595,7 +598,7 @@ private:
         painter_.setTransform(t);
         painter_.setFont(font(px));
         painter_.setPen(ink(a.p.colour));
-        painter_.drawText(QPointF(0, -fit.raise * px), r.text);
+        painter_.drawText(QPointF(0, -fit.raise * px), letters);
         painter_.resetTransform();
     }
 
