@@ -132,6 +132,15 @@ public:
         }
     }
 
+    // Room for about so many strokes, made at once: a list grown by
+    // doubling leaves each of its smaller rooms behind, a sheet's strokes
+    // held twice over in the heap. Pages past those filled stay untouched.
+    void expect(size_t strokes)
+    {
+        lines_.v.reserve(strokes);
+        lines_.tag.reserve(strokes);
+    }
+
     // The batched strokes and dots, drawn and let go: a colour's in one
     // call each, the colours in the order they first came.
     void finish()
@@ -650,6 +659,11 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     const double markSize = pointSizePixels(doc_ ? doc_->GetVariable(QStringLiteral("PDSIZE")).toDouble() : 0, s,
                                             view.height);
     Painter paint(painter, view, paper_, pdmode, markSize, stats_);
+    size_t strokes = 0; // at most a stroke to a path's point, but in a pattern
+    for (int index : shown)
+        for (const Prim& p : items_[index].prims)
+            strokes += p.kind == Prim::Path ? p.count : 0;
+    paint.expect(strokes);
     // selected on screen, or highlighted by a command until it says otherwise
     for (int index : shown)
         paint.item(items_[index], lit(items_[index]));
