@@ -5,6 +5,7 @@
 #include "cad/model/entity_kinds.h"
 #include "cad/model/text_layout.h"
 #include "cad/model/geom_boundary.h"
+#include "cad/model/geom_spline.h"
 #include "cad/model/handle_map.h"
 #include "cad/model/undo.h"
 #include "cad/ui/cad_scene.h"
@@ -988,6 +989,33 @@ TEST(CadKinds, BoxIsWhatIsDrawnAndAWindowAroundItPicksIt)
         SelectionSet& s = doc.SelectionSets().Add(QStringLiteral("w"));
         s.Select(SelectWindow, {around.minX, around.minY, 0}, {around.maxX, around.maxY, 0});
         EXPECT_EQ(s.entities(), std::vector<Entity*>{e}) << c.what;
+    }
+}
+
+// A spline drawn through its fit points may swing out past them and past
+// what control points it has: its box holds the curve drawn, so that views
+// and windows of boxes find it whole.
+TEST(CadKinds, ASplineThroughItsFitPointsIsBoxedWhole)
+{
+    const std::vector<Pt2> fit{{0, 0}, {1, 0}, {2, 10}, {3, 0}, {4, 0}};
+    const std::optional<geom::Nurbs> drawn = geom::curveThrough(fit, {0, 0}, {0, 0});
+    ASSERT_TRUE(drawn);
+    const Box curve = geom::curveBox(*drawn);
+    ASSERT_LT(curve.minY, -0.01) << "the curve dips below its points";
+    const struct {
+        const char* what;
+        const char* controls; // too few for a curve of degree 3
+    } cases[] = {
+        {"fit points alone", ""},
+        {"fit points beside two control points", " 10\r\n1\r\n 20\r\n1\r\n 10\r\n3\r\n 20\r\n1\r\n"},
+    };
+    for (const auto& c : cases) {
+        QByteArray record = QByteArray("SPLINE\r\n  8\r\n0\r\n 70\r\n8\r\n 71\r\n3\r\n 74\r\n5\r\n") + c.controls;
+        for (const Pt2& p : fit)
+            record += " 11\r\n" + QByteArray::number(p.x) + "\r\n 21\r\n" + QByteArray::number(p.y) + "\r\n";
+        Host h;
+        const Box box = keptEntity(h, record.constData())->box();
+        EXPECT_TRUE(curve.inside(box)) << c.what << ": " << box.minY << " above " << curve.minY;
     }
 }
 

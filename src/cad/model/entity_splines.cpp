@@ -1,7 +1,8 @@
 // Splines and ellipses kept as read: a spline drawn as the curve of its
 // control points and knots (fit points only: the curve through them), an
 // ellipse as its arc. A spline is bounded by its control and fit points
-// (its curve stays within them), an ellipse by its whole turn.
+// and by what holds the curve drawn (the convex hull of the control points
+// of a curve of positive weights), an ellipse by its whole turn.
 #include "cad/model/entity_kept.h"
 
 #include "cad/model/entity_draw.h"
@@ -88,13 +89,23 @@ void drawSpline(const Entity& e, DrawSink& s)
         s.path(c.controls, false);
 }
 
+// Its control and fit points; a curve drawn through its fit points, which
+// may swing out past them, by its own control points too.
 Box splineBox(const Entity& e)
 {
     const PackedGroups& g = e.data().rare().foreignBody;
     Box b;
-    for (int code : {10, 11})
-        for (const Pt2& p : points(g, code))
+    for (const Pt2& p : points(g, 10))
+        b.add(p.x, p.y);
+    const std::vector<Pt2> fit = points(g, 11);
+    for (const Pt2& p : fit)
+        b.add(p.x, p.y);
+    if (fit.size() > 1) {
+        geom::Nurbs c;
+        splineCurve(g, c);
+        for (const Pt2& p : c.controls)
             b.add(p.x, p.y);
+    }
     return b;
 }
 
