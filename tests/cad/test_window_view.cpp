@@ -1,6 +1,7 @@
 // The drawing window's view: what it paints, where a click lands in the
 // drawing, and how zooming sets what is seen.
 #include "cad/cad.h"
+#include "cad/model/geom_spline.h"
 #include "platform/paths.h"
 #include "window_person.h"
 
@@ -430,4 +431,171 @@ TEST(CadWindow, ZoomExtentsKeepsTheOutermostLinesInside)
     EXPECT_EQ(h.app.view().minX, 0);
     EXPECT_EQ(h.app.view().maxX, 300);
     EXPECT_EQ(h.app.events().last(), QStringLiteral("ZoomExtents"));
+}
+
+namespace {
+
+// A drawing file of these splines (colour 1) in model space, and of those
+// in block B, referenced once by the placement given.
+QByteArray splinesDxf(const std::vector<geom::Nurbs>& shown, const std::vector<geom::Nurbs>& inBlock = {},
+                      const Affine& placement = {})
+{
+    QByteArray dxf;
+    const auto put = [&dxf](int code, const QByteArray& value) {
+        dxf += QByteArray::number(code).rightJustified(3, ' ') + "\r\n" + value + "\r\n";
+    };
+    const auto num = [](double v) { return QByteArray::number(v, 'g', 17); };
+    const auto spline = [&](const geom::Nurbs& c) {
+        put(0, "SPLINE");
+        put(8, "0");
+        put(62, "1");
+        put(70, c.weights.empty() ? "8" : "12");
+        put(71, QByteArray::number(c.degree));
+        put(72, QByteArray::number(c.knots.size()));
+        put(73, QByteArray::number(c.controls.size()));
+        for (double k : c.knots)
+            put(40, num(k));
+        for (double w : c.weights)
+            put(41, num(w));
+        for (const Pt2& q : c.controls) {
+            put(10, num(q.x));
+            put(20, num(q.y));
+        }
+    };
+    put(0, "SECTION");
+    put(2, "BLOCKS");
+    put(0, "BLOCK");
+    put(8, "0");
+    put(2, "B");
+    put(70, "0");
+    put(10, "0");
+    put(20, "0");
+    for (const geom::Nurbs& c : inBlock)
+        spline(c);
+    put(0, "ENDBLK");
+    put(0, "ENDSEC");
+    put(0, "SECTION");
+    put(2, "ENTITIES");
+    for (const geom::Nurbs& c : shown)
+        spline(c);
+    if (!inBlock.empty()) {
+        put(0, "INSERT");
+        put(8, "0");
+        put(2, "B");
+        put(10, num(placement.tx));
+        put(20, num(placement.ty));
+        const double scale = std::hypot(placement.a, placement.c);
+        put(41, num(scale));
+        put(42, num(scale));
+        put(50, num(std::atan2(placement.c, placement.a) * 180 / M_PI));
+    }
+    put(0, "ENDSEC");
+    put(0, "EOF");
+    return dxf;
+}
+
+Document& openDxf(Host& h, const QByteArray& dxf)
+{
+    QDir().mkpath(paths::resolve(QStringLiteral("d:\\maps")));
+    QFile f(paths::resolve(QStringLiteral("d:\\maps\\splines.dxf")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dxf);
+    f.close();
+    return h.app.DocumentsOpen(QStringLiteral("d:\\maps\\splines.dxf"));
+}
+
+// A cubic over one span, or a quadratic with weights.
+geom::Nurbs bezier(std::vector<Pt2> controls, std::vector<double> weights = {})
+{
+    const int degree = int(controls.size()) - 1;
+    std::vector<double> knots(size_t(degree) + 1, 0.0);
+    knots.insert(knots.end(), size_t(degree) + 1, 1.0);
+    return geom::Nurbs{degree, std::move(knots), std::move(controls), std::move(weights)};
+}
+
+} // namespace
+
+// A scene's extents are its curves' extremes, which their control points
+// may overreach far, whatever order the curves come in and wherever a
+// block places them; so they stay after a paint, and a fresh scene finds
+// the same.
+TEST(CadScene, ExtentsAreTheCurvesExtremes)
+{
+    std::vector<geom::Nurbs> rising; // each reaching further above the one before
+    for (int k = 0; k < 30; ++k)
+        rising.push_back(bezier({{0, 2.0 * k}, {10, 2.0 * k + 10 + k}, {20, 2.0 * k}}));
+    const Affine turned{0, -2, 2, 0, 100, 50}; // a quarter turn, twice the size
+    const struct {
+        const char* what;
+        std::vector<geom::Nurbs> shown, inBlock;
+        Affine placement;
+    } cases[] = {
+        {"a cubic whose control points overreach it", {bezier({{0, 0}, {10, 30}, {20, -30}, {30, 0}})}, {}, {}},
+        {"a far control point of little weight", {bezier({{0, 0}, {5, 1000}, {10, 0}}, {1, 0.001, 1})}, {}, {}},
+        {"curves rising in the order they come", rising, {}, {}},
+        {"curves of a block turned by its reference",
+         {bezier({{0, 0}, {10, 5}, {20, 0}})},
+         {bezier({{0, 0}, {10, 30}, {20, -30}, {30, 0}}), bezier({{0, 0}, {5, 1000}, {10, 0}}, {1, 0.001, 1})},
+         turned},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        Document& doc = openDxf(h, splinesDxf(c.shown, c.inBlock, c.placement));
+        Box want;
+        for (const geom::Nurbs& n : c.shown)
+            want.add(geom::curveBox(n));
+        for (geom::Nurbs n : c.inBlock) {
+            for (Pt2& q : n.controls)
+                q = {c.placement.a * q.x + c.placement.b * q.y + c.placement.tx,
+                     c.placement.c * q.x + c.placement.d * q.y + c.placement.ty};
+            want.add(geom::curveBox(n));
+        }
+        DrawingScene scene;
+        scene.setDocument(&doc);
+        const Box first = scene.extents();
+        ViewTransform view;
+        view.width = view.height = 200;
+        view.fit(first);
+        test::sceneImage(scene, view);
+        DrawingScene fresh;
+        fresh.setDocument(&doc);
+        const double tol = 1e-9 * std::max(want.maxX - want.minX, want.maxY - want.minY);
+        for (const auto& [when, got] : {std::pair{"before a paint", first}, {"after it", scene.extents()},
+                                        {"afresh", fresh.extents()}}) {
+            EXPECT_NEAR(got.minX, want.minX, tol) << c.what << ", " << when;
+            EXPECT_NEAR(got.minY, want.minY, tol) << c.what << ", " << when;
+            EXPECT_NEAR(got.maxX, want.maxX, tol) << c.what << ", " << when;
+            EXPECT_NEAR(got.maxY, want.maxY, tol) << c.what << ", " << when;
+        }
+    }
+}
+
+// A curve smaller than a pixel or two shows as a dot at the middle of its
+// extremes, not of its control points: one whose control point of little
+// weight reaches far off, and one whose control points stay within a dot.
+TEST(CadScene, ASmallCurveIsADotAtTheMiddleOfItsExtremes)
+{
+    // two pixels a unit: its extremes' middle (50.15, 39.7) lands at
+    // (100.3, 120.6), pixel (100, 121); its control points' middle more
+    // than half a pixel above
+    const struct {
+        const char* what;
+        double reach; // of the middle control point above the ends
+    } cases[] = {
+        {"its control points' box many pixels tall", 30},
+        {"its control points' box within a dot", 0.7},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        // a diagonal across the sheet makes its extents
+        Document& doc = openDxf(h, splinesDxf({bezier({{0, 0}, {30, 30}, {70, 70}, {100, 100}}),
+                                               bezier({{49.85, 39.7}, {50.15, 39.7 + c.reach}, {50.45, 39.7}}, {1, 1e-6, 1})}));
+        DrawingScene scene;
+        scene.setDocument(&doc);
+        ViewTransform view;
+        view.width = view.height = 200;
+        view.fit(scene.extents()); // as an opened drawing is first shown
+        const QImage around = test::sceneImage(scene, view).copy(90, 111, 20, 20);
+        EXPECT_EQ(litArea(around, aciColour(1)), QRect(10, 10, 1, 1)) << c.what;
+    }
 }

@@ -80,6 +80,11 @@ public:
     // them only once it shows the hatch large enough takes the loops and
     // says true, and draws the entity again when it needs the strokes.
     virtual bool patternLater(const Shape& loops) = 0;
+    // A curve known before it is read only by a box that holds it where the
+    // entity stands (its own plane taken): a sink that bounds it so until
+    // it is shown, and reads it then, says true and draws the entity again
+    // when it needs the curve.
+    virtual bool curveLater(const Box& holds) = 0;
     // A hatch drawn as its outline because its pattern is neither carried
     // nor known: told once for each name.
     virtual void unknownPattern(const QString& name) = 0;

@@ -80,6 +80,9 @@ std::vector<Pt2> splinePoints(const PackedGroups& g, int segsPerSpan)
 
 void drawSpline(const Entity& e, DrawSink& s)
 {
+    // its box holds what is drawn: a sheet of them is bounded before a view without reading them
+    if (s.curveLater(e.box()))
+        return;
     // a sheet of splines is drawn in the room of its largest, not in an allocation for each
     thread_local geom::Nurbs c;
     splineCurve(e.data().rare().foreignBody, c);

@@ -328,9 +328,16 @@ void DrawingScene::settle(Item& item)
 // flattened as finely as asked; each keeps the box it is filed by (its
 // loops', which holds its strokes; its curves' extremes, as before), and
 // one whose pattern misses its loops still shows as a dot while small.
+//
+// A loose item stays loose unless it may show as a dot, which stands at
+// the middle of its box: then it is measured. Its points lie on its curves,
+// within their extremes; a view's pixel is less than eight times the
+// tolerance, so points as far apart as twelve show it larger than a dot.
 void DrawingScene::develop(const std::vector<int>& indexes, const scene::Fineness& fineness)
 {
     std::optional<scene::Layers> layers;
+    const double small = fineness.seen ? 12 * fineness.tol() : 0;
+    const auto across = [](const Box& b) { return std::max(b.maxX - b.minX, b.maxY - b.minY); };
     for (int i : indexes) {
         Item& item = items_[size_t(i)];
         if (!item.later && !item.curved)
@@ -339,16 +346,33 @@ void DrawingScene::develop(const std::vector<int>& indexes, const scene::Finenes
             layers.emplace(*doc_, paper_);
         const Box box = item.box;
         const QRgb colour = item.firstColour;
+        const bool loose = item.loose;
         Entity* e = item.entity;
-        item = Item{};
-        item.entity = e;
-        scene::buildItem(*doc_, *layers, item, e, said_, false, fineness, &box);
+        bool measured = loose && across(box) < small;
+        for (;;) {
+            item = Item{};
+            item.entity = e;
+            scene::buildItem(*doc_, *layers, item, e, said_, false, fineness, measured ? nullptr : &box);
+            if (!loose || measured)
+                break;
+            Box drawn;
+            for (const Pt2& p : item.pts)
+                drawn.add(p.x, p.y);
+            if (across(drawn) >= small)
+                break;
+            measured = true;
+        }
         settle(item);
-        item.box = box;
+        if (!measured || !item.box.valid()) {
+            item.box = box;
+            item.loose = loose;
+        }
         if (!item.live) {
             item.live = true;
             item.firstColour = colour;
         }
+        if (measured)
+            file(i); // by its own box
     }
 }
 
@@ -363,6 +387,7 @@ void DrawingScene::rebuild()
     moves_.clear();
     stale_ = false;
     extentsKnown_ = false;
+    loose_ = false;
     if (!doc_)
         return;
     const scene::Layers layers(*doc_, paper_);
@@ -374,16 +399,71 @@ void DrawingScene::rebuild()
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_[i];
         item.entity = all[i];
-        scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_);
+        scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_, nullptr, true);
         settle(item);
         if (item.live) {
             ++live_;
+            loose_ = loose_ || item.loose;
             if (item.endless)
                 endless_.insert(int(i));
         }
     }
     extents_ = layGrid();
-    extentsKnown_ = true;
+    extentsKnown_ = !loose_;
+}
+
+// The live items' extents. A loose item is measured only when its box
+// reaches out of what the others make: on a sheet of curves, those at its
+// edges. The furthest each way go first, so that the rest mostly lie
+// within them whatever order the drawing holds them in.
+Box DrawingScene::measureExtents()
+{
+    Box exact;
+    std::vector<int> loose;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (const Item& it = items_[i]; it.live && it.loose)
+            loose.push_back(int(i));
+        else if (it.live)
+            exact.add(it.box);
+    loose_ = !loose.empty();
+    if (!loose_)
+        return exact;
+    const scene::Layers layers(*doc_, paper_);
+    const auto furthest = [&](auto reach) {
+        return *std::max_element(loose.begin(), loose.end(),
+                                 [&](int a, int b) { return reach(items_[size_t(a)].box) < reach(items_[size_t(b)].box); });
+    };
+    const int seeds[] = {furthest([](const Box& b) { return -b.minX; }), furthest([](const Box& b) { return -b.minY; }),
+                         furthest([](const Box& b) { return b.maxX; }), furthest([](const Box& b) { return b.maxY; })};
+    for (int i : seeds)
+        if (items_[size_t(i)].loose) {
+            measure(i, layers);
+            exact.add(items_[size_t(i)].box);
+        }
+    for (int i : loose) {
+        const Item& it = items_[size_t(i)];
+        if (it.loose && !it.box.inside(exact)) {
+            measure(i, layers);
+            exact.add(items_[size_t(i)].box);
+        }
+    }
+    return exact;
+}
+
+// A loose item built again to the extremes of its curves (flattened as
+// the last view asked, if any), filed again by that box.
+void DrawingScene::measure(int index, const scene::Layers& layers)
+{
+    Item& item = items_[size_t(index)];
+    Entity* e = item.entity;
+    const bool was = item.live;
+    unfile(index);
+    item = Item{};
+    item.entity = e;
+    scene::buildItem(*doc_, layers, item, e, said_, true, fineness_);
+    settle(item);
+    live_ += int(item.live) - int(was);
+    file(index);
 }
 
 // A record held to be changed may change after it was read: what is read
@@ -486,7 +566,7 @@ std::vector<int> DrawingScene::near(const Box& area)
     };
     if (!gridLaid_ && !most()) {
         const Box extent = layGrid();
-        if (!extentsKnown_) {
+        if (!extentsKnown_ && !loose_) {
             extents_ = extent;
             extentsKnown_ = true;
         }
@@ -533,10 +613,7 @@ Box DrawingScene::extents()
 {
     ensure();
     if (!extentsKnown_) {
-        extents_ = Box{};
-        for (const Item& it : items_)
-            if (it.live)
-                extents_.add(it.box);
+        extents_ = measureExtents();
         extentsKnown_ = true;
     }
     return extents_;

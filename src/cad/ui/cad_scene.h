@@ -20,6 +20,9 @@ class QPainter;
 
 namespace kelvor {
 
+namespace scene {
+struct Layers;
+}
 
 // Drawing coordinates onto a widget: the drawing point at the widget's
 // centre and the pixels per drawing unit. Drawing y points up, widget y down.
@@ -106,6 +109,8 @@ private:
     void file(int index);
     void unfile(int index);
     cad::Box layGrid();
+    cad::Box measureExtents();
+    void measure(int index, const scene::Layers& layers);
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
     QHash<const cad::Entity*, int>& slotMap();
@@ -138,6 +143,7 @@ private:
     // the shown items' extents, kept as items are made again (a zoom per change stays cheap)
     cad::Box extents_;
     bool extentsKnown_ = false;
+    bool loose_ = false; // some live item may be loose (its box reaching past its curves)
     cad::BoxGrid grid_; // live items' boxes by index
     bool gridLaid_ = false; // the grid holds every live item where it now lies
     // how finely the last view asked for curves; none before the first

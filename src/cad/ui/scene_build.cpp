@@ -259,7 +259,7 @@ struct Builder final : cad::DrawSink {
     };
 
     Builder(cad::Document& doc, const Layers& layers, Item& item, QStringList& said, bool later,
-            const Fineness& fineness, const Box* filed)
+            const Fineness& fineness, const Box* filed, bool curvesLater)
         : doc(doc)
         , layers(layers)
         , item(item)
@@ -267,6 +267,7 @@ struct Builder final : cad::DrawSink {
         , later(later)
         , fineness(fineness)
         , filed(filed)
+        , curvesLater(curvesLater)
     {
     }
 
@@ -277,6 +278,7 @@ struct Builder final : cad::DrawSink {
     const bool later; // a top-level pattern hatch's strokes left for later
     const Fineness& fineness;
     const Box* const filed; // the item's box, known: its curves are not bounded
+    const bool curvesLater; // before a view, curves bounded by their entities' boxes
     Piece cur;
     double tiny = 0; // drawing units: references smaller show as their box
 
@@ -521,6 +523,28 @@ struct Builder final : cad::DrawSink {
         path(flat, false, cur.colour, t, true);
         item.box.add(box);
         item.curved = true;
+    }
+
+    // Before any view, a curve its entity's box holds is bounded by that
+    // box, placed, and shows as a dot at its middle: a sheet of them is
+    // read once, when first shown, and its extremes measured only where
+    // they make the extents or a dot's place.
+    bool curveLater(const Box& holds) override
+    {
+        if (!curvesLater || fineness.seen || !holds.valid() || !holds.finite())
+            return false;
+        const Map& t = cur.outer;
+        Box placed;
+        for (const Pt2& q : {Pt2{holds.minX, holds.minY}, Pt2{holds.maxX, holds.minY}, Pt2{holds.maxX, holds.maxY},
+                             Pt2{holds.minX, holds.maxY}}) {
+            const Pt2 w = t.at(q.x, q.y);
+            placed.add(w.x, w.y);
+        }
+        path({{(placed.minX + placed.maxX) / 2, (placed.minY + placed.maxY) / 2}}, false, cur.colour, t, true);
+        item.box.add(placed);
+        item.curved = true;
+        item.loose = true;
+        return true;
     }
 
     // Drawn at its style's size as the view shows it.
@@ -859,9 +883,9 @@ struct Builder final : cad::DrawSink {
 } // namespace
 
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, Entity* e, QStringList& said,
-               bool patternsLater, const Fineness& fineness, const Box* filed)
+               bool patternsLater, const Fineness& fineness, const Box* filed, bool curvesLater)
 {
-    Builder b(doc, layers, item, said, patternsLater, fineness, filed);
+    Builder b(doc, layers, item, said, patternsLater, fineness, filed, curvesLater);
     b.add(e, Map{}, QString(), aciColour(7), 0);
     if (item.curved && fineness.sharp.valid() && !(filed ? *filed : item.box).inside(fineness.sharp))
         item.rareParts().sharp = fineness.sharp;

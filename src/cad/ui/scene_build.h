@@ -108,9 +108,12 @@ quint64 layerFingerprint(cad::Document& doc, std::optional<quint64> layers = std
 // With patternsLater, a pattern hatch's strokes are left for later (its
 // item's `later`): most of a big drawing's hatches are first seen as dots.
 // Its curves are flattened as finely as `fineness` asks; with none seen
-// yet, only bounded. `filed`: the box the item is already filed by, which
-// holds its curves' extremes: they are not bounded again.
+// yet, only bounded; with curvesLater too, a curve whose entity holds it in
+// a box known without reading it is bounded by that box (the item `loose`)
+// and read when first shown. `filed`: the box the item is already filed
+// by, which holds its curves' extremes: they are not bounded again.
 void buildItem(cad::Document& doc, const Layers& layers, Item& item, cad::Entity* e, QStringList& said,
-               bool patternsLater, const Fineness& fineness, const cad::Box* filed = nullptr);
+               bool patternsLater, const Fineness& fineness, const cad::Box* filed = nullptr,
+               bool curvesLater = false);
 
 } // namespace kelvor::scene

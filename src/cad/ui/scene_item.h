@@ -114,6 +114,10 @@ struct Item {
     // it holds curves, flattened to within 2^fineStep drawing units of
     // them; kUnflattened: only bounded, drawn as their ends until seen
     bool curved = false;
+    // its box holds its curves but may reach past them, as they were
+    // bounded before a view without being read: measured where that shows
+    // (the extents, a dot's place)
+    bool loose = false;
     static constexpr qint16 kUnflattened = -32768;
     qint16 fineStep = kUnflattened;
     QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny

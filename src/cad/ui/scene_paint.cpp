@@ -650,7 +650,8 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     std::vector<int> larger;
     for (int index : shown)
         if (const Item& it = items_[index];
-            (it.later || scene::flattenedOtherwise(it, fineness_)) && (pixelsAcross(it, s) >= kDotPixels || lit(it)))
+            (it.later || scene::flattenedOtherwise(it, fineness_))
+            && (pixelsAcross(it, s) >= kDotPixels || lit(it) || it.loose)) // a loose one's dot is placed once measured
             larger.push_back(index);
     develop(larger, fineness_);
 
