@@ -92,18 +92,26 @@ void drawSpline(const Entity& e, DrawSink& s)
         s.path(c.controls, false);
 }
 
-// Its control and fit points; a curve drawn through its fit points, which
-// may swing out past them, by its own control points too.
+// Its control and fit points, read as points() reads them but in one walk
+// (a sheet's first paint bounds every spline so); a curve drawn through its
+// fit points, which may swing out past them, by its own control points too.
 Box splineBox(const Entity& e)
 {
     const PackedGroups& g = e.data().rare().foreignBody;
     Box b;
-    for (const Pt2& p : points(g, 10))
-        b.add(p.x, p.y);
-    const std::vector<Pt2> fit = points(g, 11);
-    for (const Pt2& p : fit)
-        b.add(p.x, p.y);
-    if (fit.size() > 1) {
+    size_t fit = 0;
+    std::optional<double> x;
+    int xCode = 0;
+    for (const KeptView& k : g) {
+        if (x && k.code == xCode + 10)
+            if (const auto y = keptNumber(k)) {
+                b.add(*x, *y);
+                fit += xCode == 11;
+            }
+        xCode = k.code;
+        x = k.code == 10 || k.code == 11 ? keptNumber(k) : std::nullopt;
+    }
+    if (fit > 1) {
         geom::Nurbs c;
         splineCurve(g, c);
         for (const Pt2& p : c.controls)
