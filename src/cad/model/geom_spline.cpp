@@ -678,7 +678,14 @@ void flatten(const Nurbs& c, double tol, const Box& sharp, std::vector<Pt2>& out
 {
     if (!c.valid() || !(tol > 0))
         return;
-    Chords chords(tol, sharp, out);
+    // Control points all within `sharp` hold every piece and every half of
+    // one there (of positive weights, their points are blends of them):
+    // none need its hull weighed against it.
+    Box controls;
+    for (const Pt2& q : c.controls)
+        controls.add(q.x, q.y);
+    const Box everywhere;
+    Chords chords(tol, controls.inside(sharp) ? everywhere : sharp, out);
     if (c.degree > kPieceDegree) {
         const std::vector<Pt2> pts = nurbsPoints(c, 16);
         if (pts.empty())
