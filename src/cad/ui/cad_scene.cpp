@@ -299,6 +299,11 @@ Box DrawingScene::layGrid()
             boxes[i] = items_[i].box;
             extent.add(boxes[i]);
         }
+    return layGrid(std::move(boxes), extent);
+}
+
+Box DrawingScene::layGrid(std::vector<Box> boxes, const Box& extent)
+{
     Box ext = extent;
     if (!ext.valid())
         ext.add(0, 0);
@@ -395,9 +400,13 @@ void DrawingScene::rebuild()
     layersPrint_ = layers.layersPrint;
     layerChanges_ = changesSeen();
     const std::vector<Entity*> all = space().entities();
-    items_.resize(all.size());
+    // each item made where it stays and its box taken for the grid while
+    // at hand: a sheet larger than the cache is walked once, not thrice
+    items_.reserve(all.size());
+    std::vector<Box> boxes(all.size());
+    Box extent;
     for (size_t i = 0; i < all.size(); ++i) {
-        Item& item = items_[i];
+        Item& item = items_.emplace_back();
         item.entity = all[i];
         scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_, nullptr, true);
         settle(item);
@@ -406,9 +415,11 @@ void DrawingScene::rebuild()
             loose_ = loose_ || item.loose;
             if (item.endless)
                 endless_.insert(int(i));
+            boxes[i] = item.box;
+            extent.add(item.box);
         }
     }
-    extents_ = layGrid();
+    extents_ = layGrid(std::move(boxes), extent);
     extentsKnown_ = !loose_;
 }
 

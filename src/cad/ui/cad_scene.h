@@ -111,6 +111,7 @@ private:
     cad::Box layGrid();
     cad::Box measureExtents();
     void measure(int index, const scene::Layers& layers);
+    cad::Box layGrid(std::vector<cad::Box> boxes, const cad::Box& extent); // the live items' boxes and theirs
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
     QHash<const cad::Entity*, int>& slotMap();

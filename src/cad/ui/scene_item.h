@@ -79,6 +79,28 @@ struct Fineness {
 struct Item {
     cad::Entity* entity = nullptr;
     cad::Box box;
+    // What a walk over every item reads (to file, find and paint it small)
+    // stands first, beside its box; its parts after.
+    bool live = false;
+    bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
+    bool markFirst = false; // its first part is a point style
+    bool endless = false;   // runs without end: drawn in every view
+    // a pattern hatch shown by its loops until drawn large enough to show
+    // its strokes, made then (develop); its box is its loops'
+    bool later = false;
+    // its parts do not follow a turn and shift of its entity (a point's
+    // mark in a block, a hatch's pattern, a linetype's upright texts): made again
+    bool fixed = false;
+    // it holds curves, flattened to within 2^fineStep drawing units of
+    // them; kUnflattened: only bounded, drawn as their ends until seen
+    bool curved = false;
+    // its box holds its curves but may reach past them, as they were
+    // bounded before a view without being read: measured where that shows
+    // (the extents, a dot's place)
+    bool loose = false;
+    static constexpr qint16 kUnflattened = -32768;
+    qint16 fineStep = kUnflattened;
+    QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
     std::vector<cad::Pt2> pts;
     std::vector<Prim> prims;
     std::vector<TextRun> texts;
@@ -101,26 +123,6 @@ struct Item {
             rare = std::make_unique<Rare>();
         return *rare;
     }
-    bool live = false;
-    bool lit = false; // highlighted by a command: read here, as painting must not visit every entity
-    bool markFirst = false; // its first part is a point style
-    bool endless = false;   // runs without end: drawn in every view
-    // a pattern hatch shown by its loops until drawn large enough to show
-    // its strokes, made then (develop); its box is its loops'
-    bool later = false;
-    // its parts do not follow a turn and shift of its entity (a point's
-    // mark in a block, a hatch's pattern, a linetype's upright texts): made again
-    bool fixed = false;
-    // it holds curves, flattened to within 2^fineStep drawing units of
-    // them; kUnflattened: only bounded, drawn as their ends until seen
-    bool curved = false;
-    // its box holds its curves but may reach past them, as they were
-    // bounded before a view without being read: measured where that shows
-    // (the extents, a dot's place)
-    bool loose = false;
-    static constexpr qint16 kUnflattened = -32768;
-    qint16 fineStep = kUnflattened;
-    QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
 };
 
 // How finely a view of that scale (pixels a drawing unit) showing
