@@ -160,6 +160,10 @@ public:
     bool shows(size_t run) const { return runsAt()[run].to > runsAt()[run].from; } // a letter
     // A run's letters, kept in the layout or in the text it was made from.
     QStringView letters(size_t run) const;
+    // The text it was made from, and whether every run's letters are a
+    // piece of it (none kept in the layout).
+    const QString& text() const { return raw_; }
+    bool lettersInText() const { return letters_ < 0; }
     // Its parts placed at insertion and turned by rotation: a run (its
     // letters only when asked for), a rule, its box, or all of them.
     TextLine run(size_t i, const Pt2& insertion, double rotation, bool letters = true) const;

@@ -570,12 +570,16 @@ struct Builder final : cad::DrawSink {
 
     void text(const cad::TextLine& line) override { placeText(line, cur.t, colourOf(line.colour)); }
 
-    // Room for a note's parts is made at once, and its lines' letters go
-    // one after another into its item's: a sheet of notes makes a few
-    // blocks for each note, not a few for each of its lines.
+    // Room for a note's parts is made at once, and its lines' letters are
+    // read where its text holds them, or else go one after another into
+    // its item's: a sheet of notes makes a block or two for each note, not
+    // a few for each of its lines.
     void note(const cad::NoteLayout& layout, const Pt2& at, double rotation) override
     {
         const size_t runs = layout.runCount(), rules = layout.ruleCount();
+        const bool shared = layout.lettersInText() && item.letters.isEmpty();
+        if (shared)
+            item.letters = layout.text();
         qsizetype letters = 0;
         size_t shown = 0;
         for (size_t i = 0; i < runs; ++i)
@@ -587,7 +591,8 @@ struct Builder final : cad::DrawSink {
             item.texts.reserve(item.texts.size() + shown);
             item.prims.reserve(item.prims.size() + shown + rules);
             item.pts.reserve(item.pts.size() + 2 * rules);
-            item.letters.reserve(item.letters.size() + letters);
+            if (!shared)
+                item.letters.reserve(item.letters.size() + letters);
         }
         // its lines share its turn, and mostly one lean
         const double cs = std::cos(rotation), sn = std::sin(rotation);
@@ -601,8 +606,9 @@ struct Builder final : cad::DrawSink {
                 oblique = l.oblique;
                 k = std::tan(oblique);
             }
-            const quint32 from = quint32(item.letters.size());
-            item.letters.append(s);
+            const quint32 from = quint32(shared ? s.data() - item.letters.constData() : item.letters.size());
+            if (!shared)
+                item.letters.append(s);
             placeRun(from, s, l.w, l.h, l.frame(cs, sn, k), cur.t, colourOf(l.colour));
         }
         for (size_t i = 0; i < rules; ++i) {
