@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvor;
@@ -504,13 +505,32 @@ Document& openDxf(Host& h, const QByteArray& dxf)
     return h.app.DocumentsOpen(QStringLiteral("d:\\maps\\splines.dxf"));
 }
 
-// A cubic over one span, or a quadratic with weights.
-geom::Nurbs bezier(std::vector<Pt2> controls, std::vector<double> weights = {})
+// A cubic over these control points (weights: none, or one each), its
+// knots clamped and evenly spaced.
+geom::Nurbs cubic(std::vector<Pt2> controls, std::vector<double> weights = {})
 {
-    const int degree = int(controls.size()) - 1;
-    std::vector<double> knots(size_t(degree) + 1, 0.0);
-    knots.insert(knots.end(), size_t(degree) + 1, 1.0);
-    return geom::Nurbs{degree, std::move(knots), std::move(controls), std::move(weights)};
+    const int n = int(controls.size());
+    std::vector<double> knots(4, 0.0);
+    for (int k = 1; k < n - 3; ++k)
+        knots.push_back(k);
+    knots.insert(knots.end(), 4, double(n - 3));
+    return geom::Nurbs{3, std::move(knots), std::move(controls), std::move(weights)};
+}
+
+// Forty control points along from x0 to x1 at height y, each by
+// rise(i) above it, of weight weight(i): a spline long enough to be read
+// only when shown.
+geom::Nurbs along(double x0, double x1, double y, const std::function<double(int)>& rise,
+                  const std::function<double(int)>& weight = {})
+{
+    std::vector<Pt2> controls;
+    std::vector<double> weights;
+    for (int i = 0; i < 40; ++i) {
+        controls.push_back({x0 + (x1 - x0) * i / 39, y + rise(i)});
+        if (weight)
+            weights.push_back(weight(i));
+    }
+    return cubic(std::move(controls), std::move(weights));
 }
 
 } // namespace
@@ -521,21 +541,27 @@ geom::Nurbs bezier(std::vector<Pt2> controls, std::vector<double> weights = {})
 // the same.
 TEST(CadScene, ExtentsAreTheCurvesExtremes)
 {
+    // the ends on the line, the points between far to either side
+    const auto zigzag = [](double height) {
+        return [height](int i) { return i == 0 || i == 39 ? 0.0 : i % 2 ? height : -height; };
+    };
+    const auto far = [](int i) { return i == 20 ? 1000.0 : 0.0; };
+    const auto light = [](int i) { return i == 20 ? 0.001 : 1.0; };
     std::vector<geom::Nurbs> rising; // each reaching further above the one before
     for (int k = 0; k < 30; ++k)
-        rising.push_back(bezier({{0, 2.0 * k}, {10, 2.0 * k + 10 + k}, {20, 2.0 * k}}));
+        rising.push_back(along(0, 20, 2.0 * k, [k](int i) { return i % 2 && i != 39 ? 10.0 + k : 0.0; }));
     const Affine turned{0, -2, 2, 0, 100, 50}; // a quarter turn, twice the size
     const struct {
         const char* what;
         std::vector<geom::Nurbs> shown, inBlock;
         Affine placement;
     } cases[] = {
-        {"a cubic whose control points overreach it", {bezier({{0, 0}, {10, 30}, {20, -30}, {30, 0}})}, {}, {}},
-        {"a far control point of little weight", {bezier({{0, 0}, {5, 1000}, {10, 0}}, {1, 0.001, 1})}, {}, {}},
+        {"a zigzag whose control points overreach it", {along(0, 30, 0, zigzag(30))}, {}, {}},
+        {"a far control point of little weight", {along(0, 10, 0, far, light)}, {}, {}},
         {"curves rising in the order they come", rising, {}, {}},
         {"curves of a block turned by its reference",
-         {bezier({{0, 0}, {10, 5}, {20, 0}})},
-         {bezier({{0, 0}, {10, 30}, {20, -30}, {30, 0}}), bezier({{0, 0}, {5, 1000}, {10, 0}}, {1, 0.001, 1})},
+         {along(0, 20, 0, zigzag(5))},
+         {along(0, 30, 0, zigzag(30)), along(0, 10, 0, far, light)},
          turned},
     };
     for (const auto& c : cases) {
@@ -588,8 +614,10 @@ TEST(CadScene, ASmallCurveIsADotAtTheMiddleOfItsExtremes)
     for (const auto& c : cases) {
         Host h;
         // a diagonal across the sheet makes its extents
-        Document& doc = openDxf(h, splinesDxf({bezier({{0, 0}, {30, 30}, {70, 70}, {100, 100}}),
-                                               bezier({{49.85, 39.7}, {50.15, 39.7 + c.reach}, {50.45, 39.7}}, {1, 1e-6, 1})}));
+        Document& doc =
+            openDxf(h, splinesDxf({along(0, 100, 0, [](int i) { return 100.0 * i / 39; }),
+                                   along(49.85, 50.45, 39.7, [&](int i) { return i == 20 ? c.reach : 0.0; },
+                                         [](int i) { return i == 20 ? 1e-6 : 1.0; })}));
         DrawingScene scene;
         scene.setDocument(&doc);
         ViewTransform view;

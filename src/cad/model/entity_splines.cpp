@@ -78,14 +78,19 @@ std::vector<Pt2> splinePoints(const PackedGroups& g, int segsPerSpan)
     return pts.empty() ? std::move(c.controls) : pts;
 }
 
+// Control points from which a spline is left to be read when first shown:
+// a shorter one costs less to read at once than to come back to.
+constexpr double kReadLater = 32;
+
 void drawSpline(const Entity& e, DrawSink& s)
 {
+    const PackedGroups& g = e.data().rare().foreignBody;
     // its box holds what is drawn: a sheet of them is bounded before a view without reading them
-    if (s.curveLater(e.box()))
+    if (first(g, 73, 0) >= kReadLater && s.curveLater(e.box()))
         return;
     // a sheet of splines is drawn in the room of its largest, not in an allocation for each
     thread_local geom::Nurbs c;
-    splineCurve(e.data().rare().foreignBody, c);
+    splineCurve(g, c);
     if (c.valid())
         s.curve(c);
     else if (!c.controls.empty())

@@ -376,8 +376,8 @@ void DrawingScene::develop(const std::vector<int>& indexes, const scene::Finenes
             item.live = true;
             item.firstColour = colour;
         }
-        if (measured)
-            file(i); // by its own box
+        if (measured && !item.box.inside(box))
+            file(i); // past the box it was filed by, in rounding
     }
 }
 
@@ -448,33 +448,47 @@ Box DrawingScene::measureExtents()
                          furthest([](const Box& b) { return b.maxX; }), furthest([](const Box& b) { return b.maxY; })};
     for (int i : seeds)
         if (items_[size_t(i)].loose) {
-            measure(i, layers);
+            measure(i, layers, fineness_);
             exact.add(items_[size_t(i)].box);
         }
     for (int i : loose) {
         const Item& it = items_[size_t(i)];
         if (it.loose && !it.box.inside(exact)) {
-            measure(i, layers);
+            measure(i, layers, fineness_);
             exact.add(items_[size_t(i)].box);
         }
     }
     return exact;
 }
 
-// A loose item built again to the extremes of its curves (flattened as
-// the last view asked, if any), filed again by that box.
-void DrawingScene::measure(int index, const scene::Layers& layers)
+// Loose items too small to show but as dots, measured for their dots'
+// places, their curves not flattened: a dot needs none.
+void DrawingScene::measureDots(const std::vector<int>& indexes)
+{
+    if (indexes.empty())
+        return;
+    const scene::Layers layers(*doc_, paper_);
+    for (int i : indexes)
+        measure(i, layers, scene::Fineness{});
+}
+
+// A loose item built again to the extremes of its curves, flattened as
+// finely as asked (if at all); the box it was filed by holds them.
+void DrawingScene::measure(int index, const scene::Layers& layers, const scene::Fineness& fineness)
 {
     Item& item = items_[size_t(index)];
     Entity* e = item.entity;
     const bool was = item.live;
-    unfile(index);
+    const Box filed = item.box;
     item = Item{};
     item.entity = e;
-    scene::buildItem(*doc_, layers, item, e, said_, true, fineness_);
+    scene::buildItem(*doc_, layers, item, e, said_, true, fineness);
     settle(item);
     live_ += int(item.live) - int(was);
-    file(index);
+    if (!item.live)
+        unfile(index);
+    else if (!item.box.inside(filed))
+        file(index); // past the box it was filed by, in rounding
 }
 
 // A record held to be changed may change after it was read: what is read

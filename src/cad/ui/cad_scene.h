@@ -110,7 +110,8 @@ private:
     void unfile(int index);
     cad::Box layGrid();
     cad::Box measureExtents();
-    void measure(int index, const scene::Layers& layers);
+    void measure(int index, const scene::Layers& layers, const scene::Fineness& fineness);
+    void measureDots(const std::vector<int>& indexes);
     cad::Box layGrid(std::vector<cad::Box> boxes, const cad::Box& extent); // the live items' boxes and theirs
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);

@@ -647,13 +647,16 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     vis.add(vis.maxX + half, vis.maxY + half);
     const std::vector<int> shown = near(vis);
     auto lit = [&](const Item& it) { return (!highlighted.empty() && highlighted.count(it.entity)) || it.lit; };
-    std::vector<int> larger;
+    std::vector<int> larger, dots;
     for (int index : shown)
-        if (const Item& it = items_[index];
-            (it.later || scene::flattenedOtherwise(it, fineness_))
-            && (pixelsAcross(it, s) >= kDotPixels || lit(it) || it.loose)) // a loose one's dot is placed once measured
-            larger.push_back(index);
+        if (const Item& it = items_[index]; it.later || scene::flattenedOtherwise(it, fineness_)) {
+            if (pixelsAcross(it, s) >= kDotPixels || lit(it))
+                larger.push_back(index);
+            else if (it.loose) // its dot stands at the middle of its curves' extremes
+                dots.push_back(index);
+        }
     develop(larger, fineness_);
+    measureDots(dots);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;
