@@ -294,6 +294,45 @@ TEST(CadWindow, ChangesOfAHeldLayerShow)
         }
 }
 
+// A layer's name no entity holds any longer is given back as another drawing
+// closes, and its number may come again for another name; an entity put on
+// a layer of that name is drawn with that layer, not with the one the number
+// stood for when the layers were last read.
+TEST(CadWindow, ALayerNameGivenBackAndTakenAgainIsNotMistaken)
+{
+    struct Restore {
+        ~Restore() { EntityName::setLimitForTest(4194304); }
+    } restore;
+    EntityName::setLimitForTest(EntityName::held() + 64); // every close gives names back
+    auto other = std::make_unique<Document>();
+    other->Layers().Add(QStringLiteral("GONE"));
+    other->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0})->setLayer(QStringLiteral("GONE"));
+    QByteArray dxf = test::dxfGroups({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}});
+    const struct {
+        const char* name;
+        const char* aci;
+    } layers[] = {{"0", "7"}, {"GONE", "1"}, {"NEW", "5"}};
+    for (const auto& l : layers)
+        dxf += test::dxfGroups({{0, "LAYER"}, {2, l.name}, {70, "0"}, {62, l.aci}});
+    dxf += test::dxfGroups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"},
+                            {10, "10"}, {20, "50"}, {11, "90"}, {21, "50"}, {0, "ENDSEC"}, {0, "EOF"}});
+    const std::unique_ptr<Document> read = readDxfBytes(dxf);
+    Document& doc = *read;
+    DrawingScene scene;
+    scene.setDocument(&doc);
+    ViewTransform view;
+    view.width = view.height = 200;
+    view.fit(Box{0, 0, 100, 100});
+    test::sceneImage(scene, view); // the layers read while the name is held
+    other.reset();
+    Entity* line = doc.ModelSpace().AddLine({10, 60, 0}, {90, 60, 0});
+    line->setLayer(QStringLiteral("NEW"));
+    scene.entityChanged(line, false); // as the window is told
+    const QImage image = test::sceneImage(scene, view);
+    EXPECT_GT(litCount(image, qRgb(0, 0, 255)), 50);
+    EXPECT_EQ(litCount(image, qRgb(255, 0, 0)), 0);
+}
+
 TEST(CadWindow, BlocksWidthsAndTextsArePainted)
 {
     Host h;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +150,81 @@ template class Table<TextStyle>;
 template class Table<RegisteredApplication>;
 
 // ---------------------------------------------------------------- Document
+
+namespace {
+
+// The true colour a layer's kept groups hold (420), as the window reads an entity's.
+std::optional<quint32> keptTrueColour(const KeptGroups& kept)
+{
+    for (const KeptGroup& g : kept)
+        if (g.code == 420) {
+            bool ok = false;
+            const qint64 v = g.value.trimmed().toLongLong(&ok);
+            if (ok && v >= 0)
+                return quint32(v) & 0xffffff;
+        }
+    return std::nullopt;
+}
+
+// The CAD program prints neither a layer marked not to plot (290 = 0) nor
+// Defpoints, which holds the dimensions' definition points.
+bool layerPlots(const Layer& l)
+{
+    if (l.Name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::none_of(l.kept.begin(), l.kept.end(),
+                        [](const KeptGroup& g) { return g.code == 290 && g.value.trimmed() == "0"; });
+}
+
+} // namespace
+
+void Document::tablesRead()
+{
+    letGo(false);
+    layerLooks();
+}
+
+const LayerLooks& Document::layerLooks() const
+{
+    if (looksAt_ == layers_.changes() && !layers_.held())
+        return looks_;
+    const std::vector<Layer>& layers = layers_.items();
+    looks_.all.assign(layers.size(), {});
+    looks_.byName.assign(EntityName::span(), 0);
+    quint64 h = 1469598103934665603ull;
+    const auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    constexpr size_t kRun = 256; // names looked up at a time
+    std::array<const QString*, kRun> names;
+    std::array<quint32, kRun> ids;
+    for (size_t from = 0; from < layers.size(); from += kRun) {
+        const size_t count = std::min(kRun, layers.size() - from);
+        for (size_t j = 0; j < count; ++j)
+            names[j] = &layers[from + j].Name;
+        EntityName::find(std::span(names.data(), count), ids.data());
+        for (size_t j = 0; j < count; ++j) {
+            const Layer& l = layers[from + j];
+            LayerLook& k = looks_.all[from + j];
+            k.aci = qint16(std::clamp(l.Color, -32768, 32767));
+            const std::optional<quint32> rgb = keptTrueColour(l.kept);
+            k.hasRgb = rgb.has_value();
+            k.rgb = rgb.value_or(0);
+            k.shown = l.LayerOn && !l.Freeze && l.Color >= 0;
+            k.plots = layerPlots(l);
+            // the first of a name written twice is found
+            if (ids[j] < looks_.byName.size() && looks_.byName[ids[j]] == 0)
+                looks_.byName[ids[j]] = quint32(from + j + 1);
+            mix(qHash(l.Name));
+            mix(qHash(l.Linetype));
+            mix(quint64(k.rgb) << 32 | quint32(quint16(k.aci)) << 8 | quint32(k.hasRgb) << 2 | quint32(k.shown) << 1 |
+                quint32(k.plots));
+        }
+    }
+    mix(layers.size());
+    looks_.print = h;
+    // a record held may change after this walk: what it read is not kept
+    looksAt_ = layers_.held() ? ~quint64(0) : layers_.changes();
+    return looks_;
+}
 
 void Document::letGo(bool byCommand)
 {

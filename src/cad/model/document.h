@@ -78,6 +78,10 @@ public:
     Table<cad::TextStyle>& TextStyles() { return styles_; }
     Table<RegisteredApplication>& RegisteredApplications() { return appids_; }
     const Table<cad::Layer>& Layers() const { return layers_; }
+    // What a window draws each layer with, taken again from the records
+    // only when one was handed out to be changed since, or may still be
+    // changed where it is held.
+    const LayerLooks& layerLooks() const;
     Group& GroupsAdd(const QString& name);
     Group& groupAsRead(const QString& name); // a name a file holds, as Table::addAsRead
     Group* findGroup(const QString& name);
@@ -195,8 +199,10 @@ public:
     const std::vector<Entity*>& previousSelection() const;
     void setPreviousSelection(SelectionList list) { previous_ = std::move(list); }
     void ensureStandardTables();
-    // The drawing was read: its reader holds none of the table records it filled.
-    void tablesRead() { letGo(false); }
+    // The drawing was read: its reader holds none of the table records it
+    // filled. What the window draws each layer with is taken now, while the
+    // first paint is still to come.
+    void tablesRead();
 
     // The drawing's undo history (see UndoHistory): kept across saves,
     // dropped when the drawing closes.
@@ -272,6 +278,8 @@ private:
     Table<cad::Linetype> linetypes_{this, TablePart::Linetypes};
     Table<cad::TextStyle> styles_{this, TablePart::Styles};
     Table<RegisteredApplication> appids_{this, TablePart::Appids};
+    mutable LayerLooks looks_;
+    mutable quint64 looksAt_ = ~quint64(0); // the layer table's changes when looks_ was taken
     std::vector<std::unique_ptr<Group>> groups_;
     // Groups by case-folded name: a command that makes one group per line
     // of a real sheet would otherwise test every name made before.

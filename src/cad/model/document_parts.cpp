@@ -49,6 +49,9 @@ void Document::giveBackNames()
         d->byHandle_.forEach(entity);
         d->unlisted_.forEach(entity);
         d->history_->forEachState([&](const EntityState& s) { mark(s.data.placed().style.name()); });
+        for (quint32 id = 0; id < d->looks_.byName.size(); ++id) // numbers its layers' looks are found by
+            if (d->looks_.byName[id])
+                mark(EntityName{id});
     }
     EntityName::keepOnly(held);
 }

@@ -36,6 +36,14 @@ public:
             return *it;
         return add(name);
     }
+    void find(std::span<const QString* const> names, quint32* ids)
+    {
+        std::lock_guard lock(mutex_);
+        for (const QString* name : names) {
+            const auto it = ids_.constFind(*name);
+            *ids++ = it == ids_.cend() ? ~quint32(0) : *it;
+        }
+    }
     const QString& text(quint32 id) const
     {
         return chunks_[id / Chunk].load(std::memory_order_acquire)[id % Chunk];
@@ -147,6 +155,11 @@ EntityName EntityName::of(const QString& name)
     const quint32 id = pool.id(name);
     seen[next++ % seen.size()] = {name, id};
     return {id};
+}
+
+void EntityName::find(std::span<const QString* const> names, quint32* ids)
+{
+    namePool().find(names, ids);
 }
 
 const QString& EntityName::text() const

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <new>
 #include <utility>
 #include <vector>
@@ -62,6 +63,9 @@ struct KeptInPlace {
 struct EntityName {
     quint32 id = 0; // 0 "0", 1 "ByLayer", 2 "Standard", 3 ""
     static EntityName of(const QString& name);
+    // The number of each name some drawing holds, ~0 for one none holds:
+    // none is taken for it.
+    static void find(std::span<const QString* const> names, quint32* ids);
     const QString& text() const;
     friend bool operator==(EntityName, EntityName) = default;
 
@@ -133,6 +137,7 @@ public:
     QString dxfName() const;        // "LINE", "LWPOLYLINE", "POLYLINE", ...
     int EntityType() const;         // the automation type number (8 circle, 24 lightweight polyline ...)
     QString Layer() const;
+    EntityName layerName() const { return layer_; } // as the layer table spells it, or as read
     void setLayer(const QString& name);       // fails when the drawing lacks the layer
     QString Linetype() const;                 // "ByLayer", "ByBlock" or a name
     void setLinetype(const QString& name);    // fails when the drawing lacks the linetype

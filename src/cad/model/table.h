@@ -11,6 +11,32 @@ class Document;
 // history only when a command touched it.
 enum class TablePart : quint8 { Layers, Linetypes, Styles, Appids, Vars, Blocks, Groups };
 
+// What a window draws a layer with, read out of its record: kept beside the
+// layer table, in its order, so that a paint of a drawing of 100,000 layers
+// reads a few bytes of each rather than its record, name and kept groups
+// scattered over the heap.
+struct LayerLook {
+    quint32 rgb = 0; // its true colour (420) as 0xRRGGBB, when hasRgb
+    qint16 aci = 7;
+    bool hasRgb : 1 = false;
+    bool shown : 1 = true; // on, thawed and its colour not negative
+    bool plots : 1 = true; // neither Defpoints nor marked not to plot (290 = 0)
+};
+
+struct LayerLooks {
+    std::vector<LayerLook> all; // in the table's order
+    // The place + 1 in `all` of the first layer named as an entity names it
+    // (by EntityName's number), 0 when none: an entity finds its layer
+    // without a string hashed or compared.
+    std::vector<quint32> byName;
+    quint64 print = 0; // of every look and name, which changes when any does
+    const LayerLook* of(quint32 nameId) const
+    {
+        const quint32 i = nameId < byName.size() ? byName[nameId] : 0;
+        return i ? &all[i - 1] : nullptr;
+    }
+};
+
 // A table of named records; names compare without regard to case, and a
 // name is found in constant time (a drawing may hold 100,000 layers). The
 // records may be changed through items(), so the index by name is made

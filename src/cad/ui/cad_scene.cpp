@@ -397,8 +397,6 @@ void DrawingScene::rebuild()
         return;
     const scene::Layers layers(*doc_, paper_);
     layerPrint_ = layers.print;
-    layersPrint_ = layers.layersPrint;
-    layerChanges_ = changesSeen();
     const std::vector<Entity*> all = space().entities();
     // each item made where it stays and its box taken for the grid while
     // at hand: a sheet larger than the cache is walked once, not thrice
@@ -491,22 +489,10 @@ void DrawingScene::measure(int index, const scene::Layers& layers, const scene::
         file(index); // past the box it was filed by, in rounding
 }
 
-// A record held to be changed may change after it was read: what is read
-// then is trusted no longer than the walk.
-quint64 DrawingScene::changesSeen() const
-{
-    const cad::Table<cad::Layer>& table = std::as_const(*doc_).Layers();
-    return table.held() ? kHeld : table.changes();
-}
-
 void DrawingScene::ensure()
 {
-    if (!stale_ && doc_) {
-        const quint64 seen = changesSeen();
-        const bool same = seen == layerChanges_ && seen != kHeld;
-        stale_ = scene::layerFingerprint(*doc_, same ? std::optional(layersPrint_) : std::nullopt) != layerPrint_;
-        layerChanges_ = seen;
-    }
+    if (!stale_ && doc_)
+        stale_ = scene::layerFingerprint(*doc_) != layerPrint_;
     if (stale_) {
         rebuild();
         return;

@@ -123,12 +123,6 @@ private:
     bool paper_ = false;
     bool stale_ = true;
     quint64 layerPrint_ = 0;
-    // The layer table's part of it, and the table's changes when it was
-    // taken: the walk over 100,000 layers is not made again while none
-    // was handed out to be changed since.
-    quint64 layersPrint_ = 0, layerChanges_ = 0;
-    static constexpr quint64 kHeld = ~quint64(0);
-    quint64 changesSeen() const;
     std::vector<Item> items_;
     QHash<const cad::Entity*, int> slot_; // live items by entity, once slotted_; open addressing
     bool slotted_ = false;

@@ -11,15 +11,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
 
 namespace kelvor {
 
-QRgb aciColour(int aci)
+namespace {
+
+QRgb aciShade(int aci)
 {
-    aci = std::abs(aci);
     static const QRgb base[10] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),   qRgb(255, 255, 0), qRgb(0, 255, 0),
                                   qRgb(0, 255, 255),   qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(255, 255, 255),
                                   qRgb(128, 128, 128), qRgb(192, 192, 192)};
@@ -29,8 +31,6 @@ QRgb aciColour(int aci)
         static const int grey[6] = {51, 91, 132, 173, 214, 255};
         return qRgb(grey[aci - 250], grey[aci - 250], grey[aci - 250]);
     }
-    if (aci > 255)
-        return base[7];
     // 10..249: 24 hues of 15 degrees; the last digit steps the value down in
     // pairs, odd digits are the pale half-saturated shade
     static const double value[5] = {255, 204, 153, 127, 76};
@@ -45,6 +45,21 @@ QRgb aciColour(int aci)
         return int(low + (v - low) * f);
     };
     return qRgb(channel(0), channel(-120), channel(-240));
+}
+
+} // namespace
+
+// Each entity's colour is looked up here: worked out once for every index.
+QRgb aciColour(int aci)
+{
+    static const std::array<QRgb, 256> shades = [] {
+        std::array<QRgb, 256> all{};
+        for (int i = 0; i < 256; ++i)
+            all[size_t(i)] = aciShade(i);
+        return all;
+    }();
+    aci = std::abs(aci);
+    return aci > 255 ? shades[7] : shades[size_t(aci)];
 }
 
 namespace scene {
@@ -124,62 +139,30 @@ std::optional<QRgb> trueColour(const cad::Entity& e)
 
 namespace {
 
-// What a scene is built with of the tables and variables, hashed: layer by
-// layer as they are walked, then the rest.
-struct Print {
-    quint64 h = 1469598103934665603ull;
-    void mix(quint64 v) { h = (h ^ v) * 1099511628211ull; }
-    // the groups kept as read whole, not the true colour and the mark not
-    // to plot read out of them: this runs before every paint, over every layer
-    void layer(const cad::Layer& l, size_t nameHash)
-    {
-        mix(nameHash);
-        mix(quint64(l.Color + 1000));
-        mix(l.LayerOn ? 3 : 5);
-        mix(l.Freeze ? 7 : 11);
-        mix(qHash(l.Linetype));
-        for (const cad::KeptGroup& g : l.kept) {
-            mix(quint64(g.code + 19));
-            mix(qHash(g.value));
-        }
-        mix(l.kept.size());
+// What every item is built with besides the layers, hashed onto their part:
+// linetype scale and patterns, image frames.
+quint64 restPrint(cad::Document& doc, quint64 h)
+{
+    const auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
+    mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
+    mix(quint64(doc.GetVariable(QStringLiteral("FILLMODE")).toInt() + 17));
+    for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
+        mix(qHash(t.Name));
+        for (double d : t.pattern)
+            mix(qHash(d));
     }
-    // what every item is built with: linetype scale and patterns, image frames
-    quint64 rest(cad::Document& doc)
-    {
-        mix(qHash(doc.GetVariable(QStringLiteral("LTSCALE")).toDouble()));
-        mix(quint64(doc.GetVariable(QStringLiteral("IMAGEFRAME")).toInt() + 13));
-        mix(quint64(doc.GetVariable(QStringLiteral("FILLMODE")).toInt() + 17));
-        for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
-            mix(qHash(t.Name));
-            for (double d : t.pattern)
-                mix(qHash(d));
-        }
-        return h;
-    }
-};
+    return h;
+}
 
 } // namespace
 
-// Each layer is visited once: a drawing of 100,000 layers holds them past
-// the cache, and every further walk over them waits on memory.
 Layers::Layers(cad::Document& doc, bool paper)
-    : table(std::as_const(doc).Layers())
+    : looks(std::as_const(doc).layerLooks())
+    , table(std::as_const(doc).Layers())
+    , paper(paper)
 {
-    Print p;
-    std::vector<quint32> hashes;
-    hashes.reserve(table.items().size());
-    all.reserve(table.items().size());
-    for (const cad::Layer& l : table.items()) {
-        const size_t h = qHash(l.Name);
-        hashes.push_back(quint32(h));
-        p.layer(l, h);
-        all.push_back(L{l.Color, l.LayerOn && !l.Freeze && l.Color >= 0 && (!paper || plots(l)), &l.Linetype,
-                        trueColour(l.kept).value_or(aciColour(l.Color))});
-    }
-    layersPrint = p.h;
-    print = p.rest(doc);
-    spell(hashes);
+    print = restPrint(doc, looks.print);
     const double ltscale = doc.GetVariable(QStringLiteral("LTSCALE")).toDouble();
     for (const cad::Linetype& t : std::as_const(doc.Linetypes()).items()) {
         std::vector<double> pattern;
@@ -196,42 +179,32 @@ Layers::Layers(cad::Document& doc, bool paper)
     fills = doc.GetVariable(QStringLiteral("FILLMODE")).toInt() != 0;
 }
 
-void Layers::spell(const std::vector<quint32>& hashes)
+// The layer's record is not read: only its linetype's name is handed on.
+Layers::L Layers::lookOf(const cad::LayerLook* k) const
 {
-    size_t size = 64;
-    while (size < 2 * hashes.size())
-        size *= 2;
-    spelt.assign(size, 0);
-    for (size_t i = 0; i < hashes.size(); ++i) {
-        size_t at = hashes[i] & (size - 1);
-        while (spelt[at] != 0) // the first of a name written twice is found
-            at = (at + 1) & (size - 1);
-        spelt[at] = quint64(hashes[i]) << 32 | (i + 1);
-    }
+    if (!k)
+        return {};
+    const QRgb colour = k->hasRgb ? qRgb(int(k->rgb >> 16) & 0xff, int(k->rgb >> 8) & 0xff, int(k->rgb) & 0xff)
+                                  : aciColour(k->aci);
+    return {k->aci, k->shown && (!paper || k->plots), &table.items()[size_t(k - looks.all.data())].Linetype, colour};
 }
 
-const Layers::L& Layers::of(const QString& name) const
+Layers::L Layers::of(cad::EntityName name) const
 {
-    static const L none;
-    const std::vector<cad::Layer>& layers = table.items();
-    const quint32 h = quint32(qHash(name));
-    for (size_t at = h & (spelt.size() - 1); spelt[at] != 0; at = (at + 1) & (spelt.size() - 1))
-        if (quint32(spelt[at] >> 32) == h)
-            if (const size_t i = size_t(quint32(spelt[at])) - 1; layers[i].Name == name)
-                return all[i];
-    const cad::Layer* l = table.find(name); // in another case
-    return l ? all[size_t(l - layers.data())] : none;
+    if (const cad::LayerLook* k = looks.of(name.id))
+        return lookOf(k);
+    return of(name.text()); // spelt otherwise than the table does, or a name new since the looks were taken
 }
 
-quint64 layerFingerprint(cad::Document& doc, std::optional<quint64> layers)
+Layers::L Layers::of(const QString& name) const
 {
-    Print p;
-    if (layers)
-        p.h = *layers;
-    else
-        for (const cad::Layer& l : std::as_const(doc.Layers()).items())
-            p.layer(l, qHash(l.Name));
-    return p.rest(doc);
+    const cad::Layer* l = table.find(name);
+    return lookOf(l ? &looks.all[size_t(l - table.items().data())] : nullptr);
+}
+
+quint64 layerFingerprint(cad::Document& doc)
+{
+    return restPrint(doc, std::as_const(doc).layerLooks().print);
 }
 
 namespace {
@@ -251,7 +224,7 @@ struct Builder final : cad::DrawSink {
     struct Piece {
         Map t;
         QRgb colour = 0;
-        QString layer;
+        cad::EntityName layer;
         int depth = 0;
         std::vector<double> dashes; // drawing units; empty: solid
         std::vector<DashText> texts; // of a complex linetype
@@ -324,7 +297,7 @@ struct Builder final : cad::DrawSink {
     }
     // The linetype an entity draws with when not ByBlock: its own, or its
     // layer's for ByLayer; upper case, as the tables are keyed.
-    QString linetypeKey(const QString& linetype, const QString& layer) const
+    QString linetypeKey(const QString& linetype, cad::EntityName layer) const
     {
         const bool byLayer = linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0;
         static const QString continuous = QStringLiteral("Continuous");
@@ -334,7 +307,7 @@ struct Builder final : cad::DrawSink {
 
     // The pattern of a linetype name as the entity resolves it: its own,
     // its layer's for ByLayer, the inserting reference's for ByBlock.
-    std::vector<double> patternOf(const QString& linetype, const QString& layer, const std::vector<double>& byBlock,
+    std::vector<double> patternOf(const QString& linetype, cad::EntityName layer, const std::vector<double>& byBlock,
                                   double scale) const
     {
         if (isByBlock(linetype))
@@ -348,7 +321,7 @@ struct Builder final : cad::DrawSink {
     }
 
     // The texts of the same linetype, resolved and scaled the same way.
-    std::vector<DashText> textsOf(const QString& linetype, const QString& layer,
+    std::vector<DashText> textsOf(const QString& linetype, cad::EntityName layer,
                                                 const std::vector<DashText>& byBlock,
                                                 double scale) const
     {
@@ -459,16 +432,16 @@ struct Builder final : cad::DrawSink {
         }
     }
 
-    void add(Entity* e, const Map& t, const QString& parentLayer, QRgb parentColour, int depth,
+    void add(Entity* e, const Map& t, cad::EntityName parentLayer, QRgb parentColour, int depth,
              const std::vector<double>& parentDashes = {},
              const std::vector<DashText>& parentTexts = {})
     {
         if (!e->Visible() || e->isErased())
             return;
-        QString layerName = e->Layer();
-        if (depth > 0 && layerName == QLatin1String("0"))
+        cad::EntityName layerName = e->layerName();
+        if (depth > 0 && layerName == cad::EntityName{0}) // "0"
             layerName = parentLayer;
-        const Layers::L& l = layers.of(layerName);
+        const Layers::L l = layers.of(layerName);
         if (!l.shown)
             return;
         const int aci = e->Color();
@@ -701,7 +674,7 @@ struct Builder final : cad::DrawSink {
 
     void attribute(const cad::TextLine& line, const QString& layer, int aci, const Map& plane) override
     {
-        const Layers::L& l = layers.of(layer);
+        const Layers::L l = layers.of(layer);
         if (!l.shown)
             return;
         const QRgb c = aci == cad::ColorByLayer ? l.colour : (aci == 0 ? cur.colour : aciColour(aci));
@@ -892,7 +865,7 @@ void buildItem(cad::Document& doc, const Layers& layers, Item& item, Entity* e, 
                bool patternsLater, const Fineness& fineness, const Box* filed, bool curvesLater)
 {
     Builder b(doc, layers, item, said, patternsLater, fineness, filed, curvesLater);
-    b.add(e, Map{}, QString(), aciColour(7), 0);
+    b.add(e, Map{}, cad::EntityName{0}, aciColour(7), 0);
     if (item.curved && fineness.sharp.valid() && !(filed ? *filed : item.box).inside(fineness.sharp))
         item.rareParts().sharp = fineness.sharp;
 }

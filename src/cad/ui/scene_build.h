@@ -31,35 +31,25 @@ struct Layers {
         const QString* linetype = nullptr;
         QRgb colour = aciColour(7); // its true colour (420), else its index's
     };
-    std::vector<L> all; // in the layer table's order
+    // The drawing's own, kept with its layer table: a build reads a few
+    // bytes of each layer it draws, and makes nothing for each.
+    const cad::LayerLooks& looks;
     const cad::Table<cad::Layer>& table;
-    // Where each name as written stands in the table, by its hash: open
-    // addressing, at most half full, hash << 32 | position + 1 (0 free).
-    // Every entity looks its layer up; a drawing of a layer for each
-    // entity spreads a hash of strings past the cache, this stays near.
-    std::vector<quint64> spelt;
+    const bool paper;
     QHash<QString, std::vector<double>> patterns; // by linetype name, upper-cased; LTSCALE applied
     QHash<QString, std::vector<DashText>> texts; // of complex linetypes, the same way
     bool frames = true;                           // IMAGEFRAME 1 or 2
     bool fills = true;                            // FILLMODE 1: solids and solid hatches filled
-    // The fingerprint of what was read (see layerFingerprint), taken on
-    // the same walk over the layers, and its part over the layer table.
-    quint64 print = 0, layersPrint = 0;
+    // The fingerprint of what was read (see layerFingerprint).
+    quint64 print = 0;
     // On paper the layers not to plot are not shown.
     explicit Layers(cad::Document& doc, bool paper = false);
-    // The CAD program prints neither a layer marked not to plot (290 = 0)
-    // nor Defpoints, which holds the dimensions' definition points.
-    static bool plots(const cad::Layer& l)
-    {
-        if (l.Name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) == 0)
-            return false;
-        return std::none_of(l.kept.begin(), l.kept.end(),
-                            [](const cad::KeptGroup& g) { return g.code == 290 && g.value.trimmed() == "0"; });
-    }
 
-    // A layer by its name in any case; one the table lacks is white, shown and continuous.
-    const L& of(const QString& name) const;
-    void spell(const std::vector<quint32>& hashes);
+    // A layer as an entity names it, or by its name in any case; one the
+    // table lacks is white, shown and continuous.
+    L of(cad::EntityName name) const;
+    L of(const QString& name) const;
+    L lookOf(const cad::LayerLook* k) const;
 
     // The text elements of a linetype (flag 2 of group 74); shapes are not
     // drawn. A style of fixed height scales it, else the scale is the height.
@@ -99,9 +89,8 @@ struct Layers {
     }
 };
 
-// A fingerprint of what Layers reads: when it changes, every item is built
-// again. `layers`: its part over the layer table, when that is known unchanged.
-quint64 layerFingerprint(cad::Document& doc, std::optional<quint64> layers = std::nullopt);
+// A fingerprint of what Layers reads: when it changes, every item is built again.
+quint64 layerFingerprint(cad::Document& doc);
 
 // Builds the item of a top-level entity of the shown block; what the
 // drawing tells its command line on the way is said once, noted in `said`.
