@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <cmath>
 #include <limits>
@@ -154,14 +155,19 @@ template class Table<RegisteredApplication>;
 namespace {
 
 // The true colour a layer's kept groups hold (420), as the window reads an entity's.
+// Read as a decimal number, blanks around it, as QByteArray::toLongLong
+// reads it but without its locale's detour: a drawing read takes this for
+// each of its layers.
 std::optional<quint32> keptTrueColour(const KeptGroups& kept)
 {
     for (const KeptGroup& g : kept)
         if (g.code == 420) {
-            bool ok = false;
-            const qint64 v = g.value.trimmed().toLongLong(&ok);
-            if (ok && v >= 0)
-                return quint32(v) & 0xffffff;
+            const QByteArrayView v = QByteArrayView(g.value).trimmed();
+            const char* from = v.data() + (v.startsWith('+') && v.size() > 1 && v[1] != '-' ? 1 : 0);
+            qint64 n = -1;
+            const auto [end, fault] = std::from_chars(from, v.data() + v.size(), n);
+            if (fault == std::errc() && end == v.data() + v.size() && n >= 0)
+                return quint32(n) & 0xffffff;
         }
     return std::nullopt;
 }
@@ -170,7 +176,7 @@ std::optional<quint32> keptTrueColour(const KeptGroups& kept)
 // Defpoints, which holds the dimensions' definition points.
 bool layerPlots(const Layer& l)
 {
-    if (l.Name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) == 0)
+    if (l.Name.size() == 9 && l.Name.compare(QLatin1String("Defpoints"), Qt::CaseInsensitive) == 0)
         return false;
     return std::none_of(l.kept.begin(), l.kept.end(),
                         [](const KeptGroup& g) { return g.code == 290 && g.value.trimmed() == "0"; });
@@ -213,7 +219,8 @@ const LayerLooks& Document::layerLooks() const
             // the first of a name written twice is found
             if (ids[j] < looks_.byName.size() && looks_.byName[ids[j]] == 0)
                 looks_.byName[ids[j]] = quint32(from + j + 1);
-            mix(qHash(l.Name));
+            // a name some drawing holds is told by its number, which it keeps while these looks do
+            mix(ids[j] != ~quint32(0) ? ids[j] : qHash(l.Name) << 32);
             mix(qHash(l.Linetype));
             mix(quint64(k.rgb) << 32 | quint32(quint16(k.aci)) << 8 | quint32(k.hasRgb) << 2 | quint32(k.shown) << 1 |
                 quint32(k.plots));
