@@ -648,25 +648,31 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     const std::vector<int> shown = near(vis);
     auto lit = [&](const Item& it) { return (!highlighted.empty() && highlighted.count(it.entity)) || it.lit; };
     std::vector<int> larger, dots;
-    for (int index : shown)
-        if (const Item& it = items_[index]; it.later || scene::flattenedOtherwise(it, fineness_)) {
-            if (pixelsAcross(it, s) >= kDotPixels || lit(it))
+    // at most a stroke to a point of each item larger than a dot, but in a
+    // pattern: counted as the items are walked here, a dot's parts unvisited
+    size_t strokes = 0;
+    for (int index : shown) {
+        const Item& it = items_[index];
+        const bool large = pixelsAcross(it, s) >= kDotPixels || lit(it);
+        if (it.later || scene::flattenedOtherwise(it, fineness_)) {
+            if (large)
                 larger.push_back(index);
             else if (it.loose) // its dot stands at the middle of its curves' extremes
                 dots.push_back(index);
+        } else if (large) {
+            strokes += it.pts.size();
         }
+    }
     develop(larger, fineness_);
     measureDots(dots);
+    for (int index : larger)
+        strokes += items_[index].pts.size();
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int pdmode = doc_ ? doc_->GetVariable(QStringLiteral("PDMODE")).toInt() : 0;
     const double markSize = pointSizePixels(doc_ ? doc_->GetVariable(QStringLiteral("PDSIZE")).toDouble() : 0, s,
                                             view.height);
     Painter paint(painter, view, paper_, pdmode, markSize, stats_);
-    size_t strokes = 0; // at most a stroke to a path's point, but in a pattern
-    for (int index : shown)
-        for (const Prim& p : items_[index].prims)
-            strokes += p.kind == Prim::Path ? p.count : 0;
     paint.expect(strokes);
     // selected on screen, or highlighted by a command until it says otherwise
     for (int index : shown)
