@@ -154,24 +154,6 @@ template class Table<RegisteredApplication>;
 
 namespace {
 
-// The true colour a layer's kept groups hold (420), as the window reads an entity's.
-// Read as a decimal number, blanks around it, as QByteArray::toLongLong
-// reads it but without its locale's detour: a drawing read takes this for
-// each of its layers.
-std::optional<quint32> keptTrueColour(const KeptGroups& kept)
-{
-    for (const KeptGroup& g : kept)
-        if (g.code == 420) {
-            const QByteArrayView v = QByteArrayView(g.value).trimmed();
-            const char* from = v.data() + (v.startsWith('+') && v.size() > 1 && v[1] != '-' ? 1 : 0);
-            qint64 n = -1;
-            const auto [end, fault] = std::from_chars(from, v.data() + v.size(), n);
-            if (fault == std::errc() && end == v.data() + v.size() && n >= 0)
-                return quint32(n) & 0xffffff;
-        }
-    return std::nullopt;
-}
-
 // The CAD program prints neither a layer marked not to plot (290 = 0) nor
 // Defpoints, which holds the dimensions' definition points.
 bool layerPlots(const Layer& l)

@@ -1,5 +1,6 @@
 #include "cad/model/kept_groups.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -199,6 +200,17 @@ void PackedGroups::views(std::vector<KeptView>& out) const
     out.reserve(size());
     for (const KeptView& k : *this)
         out.push_back(k);
+}
+
+std::optional<quint32> trueColourValue(QByteArrayView v)
+{
+    v = v.trimmed();
+    const char* from = v.data() + (v.startsWith('+') && v.size() > 1 && v[1] != '-' ? 1 : 0);
+    qint64 n = -1;
+    const auto [end, fault] = std::from_chars(from, v.data() + v.size(), n);
+    if (fault != std::errc() || end != v.data() + v.size() || n < 0)
+        return std::nullopt;
+    return quint32(n) & 0xffffff;
 }
 
 } // namespace kelvor::cad

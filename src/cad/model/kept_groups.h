@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvor::cad {
@@ -98,5 +99,24 @@ private:
     // (a byte, or the mark and a quint32); then its bytes
     std::unique_ptr<char[]> bytes_;
 };
+
+// A true colour's value (420) as 0xRRGGBB: a decimal number, blanks around
+// it, as QByteArray::toLongLong reads one but without its locale's detour.
+std::optional<quint32> trueColourValue(QByteArrayView v);
+
+// The first true colour among kept groups that holds one; with common,
+// only among those before the first subclass marker (100).
+template <class Groups>
+std::optional<quint32> keptTrueColour(const Groups& kept, bool common = false)
+{
+    for (const auto& g : kept) {
+        if (common && g.code == 100)
+            break;
+        if (g.code == 420)
+            if (const std::optional<quint32> v = trueColourValue(QByteArrayView(g.value)))
+                return v;
+    }
+    return std::nullopt;
+}
 
 } // namespace kelvor::cad

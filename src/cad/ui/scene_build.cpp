@@ -103,27 +103,16 @@ QImage pictureOf(cad::Document& doc, const QString& name)
 
 namespace {
 
-template <class Groups>
-std::optional<QRgb> colourIn(const Groups& kept, bool common)
+std::optional<QRgb> asRgb(std::optional<quint32> v)
 {
-    for (const auto& g : kept) {
-        if (common && g.code == 100)
-            break;
-        if (g.code == 420) {
-            bool ok = false;
-            const qint64 v = g.value.trimmed().toLongLong(&ok);
-            if (ok && v >= 0)
-                return qRgb(int(v >> 16) & 0xff, int(v >> 8) & 0xff, int(v) & 0xff);
-        }
-    }
-    return std::nullopt;
+    return v ? std::optional<QRgb>(qRgb(int(*v >> 16) & 0xff, int(*v >> 8) & 0xff, int(*v) & 0xff)) : std::nullopt;
 }
 
 } // namespace
 
 std::optional<QRgb> trueColour(const cad::KeptGroups& kept, bool common)
 {
-    return colourIn(kept, common);
+    return asRgb(cad::keptTrueColour(kept, common));
 }
 
 std::optional<QRgb> trueColour(const cad::Entity& e)
@@ -133,8 +122,8 @@ std::optional<QRgb> trueColour(const cad::Entity& e)
         return std::nullopt;
     for (const cad::KeptInPlace& k : d.rare().kept)
         if (k.group.code == 420)
-            return trueColour(cad::KeptGroups{k.group});
-    return e.kind() == EntityKind::Foreign ? colourIn(d.rare().foreignBody, true) : std::nullopt;
+            return asRgb(cad::trueColourValue(k.group.value));
+    return e.kind() == EntityKind::Foreign ? asRgb(cad::keptTrueColour(d.rare().foreignBody, true)) : std::nullopt;
 }
 
 namespace {
