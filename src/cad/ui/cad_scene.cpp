@@ -304,15 +304,23 @@ Box DrawingScene::layGrid()
 
 Box DrawingScene::layGrid(std::vector<Box> boxes, const Box& extent)
 {
+    shapeGrid(extent);
+    grid_.fill(std::move(boxes));
+    gridLaid_ = true;
+    return extent;
+}
+
+// The grid's cells over the extent, empty: enough for near() to tell how
+// much of the drawing a view covers before the grid is laid.
+void DrawingScene::shapeGrid(const Box& extent)
+{
     Box ext = extent;
     if (!ext.valid())
         ext.add(0, 0);
     const double w = std::max(ext.maxX - ext.minX, 1e-6), h = std::max(ext.maxY - ext.minY, 1e-6);
     const double cells = std::clamp(double(items_.size()) / 4.0, 1.0, 1024.0 * 1024.0);
     grid_.reset(ext, std::max(std::sqrt(w) * std::sqrt(h / cells), std::max(w, h) / 1024.0), 1024, 64);
-    grid_.fill(std::move(boxes));
-    gridLaid_ = true;
-    return extent;
+    gridLaid_ = false;
 }
 
 // After an item is built. Painting a whole drawing turns most items into
@@ -393,15 +401,15 @@ void DrawingScene::rebuild()
     stale_ = false;
     extentsKnown_ = false;
     loose_ = false;
+    gridLaid_ = false;
     if (!doc_)
         return;
     const scene::Layers layers(*doc_, paper_);
     layerPrint_ = layers.print;
     const std::vector<Entity*> all = space().entities();
-    // each item made where it stays and its box taken for the grid while
-    // at hand: a sheet larger than the cache is walked once, not thrice
+    // each item made where it stays and its extent taken while at hand: a
+    // sheet larger than the cache is walked once, not twice
     items_.reserve(all.size());
-    std::vector<Box> boxes(all.size());
     Box extent;
     for (size_t i = 0; i < all.size(); ++i) {
         Item& item = items_.emplace_back();
@@ -413,11 +421,13 @@ void DrawingScene::rebuild()
             loose_ = loose_ || item.loose;
             if (item.endless)
                 endless_.insert(int(i));
-            boxes[i] = item.box;
             extent.add(item.box);
         }
     }
-    extents_ = layGrid(std::move(boxes), extent);
+    // The grid is laid when a view first needs it (see near()): a first
+    // paint of the whole drawing walks every item and never queries it.
+    shapeGrid(extent);
+    extents_ = extent;
     extentsKnown_ = !loose_;
 }
 
@@ -564,7 +574,8 @@ void DrawingScene::regridIfOutgrown()
 
 // The live items whose box meets area, in drawing order: a walk over them
 // all when the area covers much of the grid, else the grid's cells, laid
-// first when a big motion left it behind.
+// first when not laid since the build or a big motion (its cells' shape
+// alone tells how much the area covers).
 std::vector<int> DrawingScene::near(const Box& area)
 {
     std::vector<int> out;

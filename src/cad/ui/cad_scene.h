@@ -113,6 +113,7 @@ private:
     void measure(int index, const scene::Layers& layers, const scene::Fineness& fineness);
     void measureDots(const std::vector<int>& indexes);
     cad::Box layGrid(std::vector<cad::Box> boxes, const cad::Box& extent); // the live items' boxes and theirs
+    void shapeGrid(const cad::Box& extent);
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
     QHash<const cad::Entity*, int>& slotMap();
