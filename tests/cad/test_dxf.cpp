@@ -329,6 +329,35 @@ TEST(CadDxf, UnknownSectionsAreSkippedUnknownEntitiesKept)
     EXPECT_TRUE(saved.contains("  8\r\n0\r\n 70\r\n8\r\n"));
 }
 
+// A spline's and a hatch's numbers, whatever the form of their text, are
+// saved as they were read.
+TEST(CadDxf, KeptNumbersAreSavedAsRead)
+{
+    Document d;
+    d.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    QByteArray bytes = dxfBytes(d);
+    const QByteArray spline = "  0\r\nSPLINE\r\n  5\r\nFF1\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbSpline\r\n"
+                              " 70\r\n     8\r\n 71\r\n1\r\n 72\r\n4\r\n 73\r\n2\r\n 74\r\n0\r\n"
+                              " 40\r\n0.0\r\n 40\r\n-0.0\r\n 40\r\n1.0E+00\r\n 40\r\n+1\r\n"
+                              " 10\r\n534123.4567\r\n 20\r\n  2551300.5  \r\n 30\r\n1e-7\r\n"
+                              " 10\r\n534124.45670000001\r\n 20\r\n2.5513005E+06\r\n 30\r\n\r\n";
+    const QByteArray hatch = "  0\r\nHATCH\r\n  5\r\nFF2\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n"
+                             " 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n210\r\n0.0\r\n220\r\n0.0\r\n230\r\n1.0\r\n"
+                             "  2\r\nSOLID\r\n 70\r\n1\r\n 71\r\n0\r\n 91\r\n1\r\n 92\r\n3\r\n 72\r\n0\r\n 73\r\n1\r\n"
+                             " 93\r\n3\r\n 10\r\n534600.0\r\n 20\r\n-2551300\r\n 10\r\n 534610.25\r\n 20\r\n2551300.\r\n"
+                             " 10\r\n5.3461e5\r\n 20\r\n2551310.125\r\n 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 98\r\n0\r\n";
+    bytes.insert(bytes.indexOf("  0\r\nENDSEC", bytes.indexOf("ENTITIES")), spline + hatch);
+    const std::unique_ptr<Document> back = readDxfBytes(bytes);
+    ASSERT_EQ(back->ModelSpace().Count(), 3);
+    EXPECT_EQ(back->ModelSpace().Item(2)->dxfName(), QStringLiteral("HATCH"));
+    const QByteArray saved = dxfBytes(*back);
+    const auto from = [&saved](const char* marker) { return saved.mid(saved.indexOf(marker)); };
+    EXPECT_TRUE(from("100\r\nAcDbSpline").startsWith(spline.mid(spline.indexOf("100\r\nAcDbSpline"))))
+        << from("100\r\nAcDbSpline").left(spline.size()).toStdString();
+    EXPECT_TRUE(from("100\r\nAcDbHatch").startsWith(hatch.mid(hatch.indexOf("100\r\nAcDbHatch"))))
+        << from("100\r\nAcDbHatch").left(hatch.size()).toStdString();
+}
+
 // A text's style is held by the id of its spelling: names that differ only
 // in case, names in Chinese and a layer's name stay apart and go back as
 // read, beside a text of the default style.

@@ -577,6 +577,78 @@ TEST(CadKeptGroups, PackedGroupsComeBackAsRead)
     }
 }
 
+// A point's, knot's or weight's value comes back as the very bytes it was,
+// whether its text is a number's or not, of any length; walked, copied
+// while walked, unpacked or seen all at once.
+TEST(CadKeptGroups, NumbersComeBackAsTheirText)
+{
+    const struct {
+        const char* what;
+        QByteArray value;
+    } cases[] = {
+        {"a plain decimal", "534123.4567"},
+        {"a negative one", "-2551300.125"},
+        {"blanks before", "   12.5"},
+        {"blanks after", "12.5   "},
+        {"an exponent", "1.0E+05"},
+        {"a small exponent", "1e-7"},
+        {"a plus", "+1"},
+        {"a negative zero", "-0.0"},
+        {"an odd number of characters", "0.5"},
+        {"one character", "7"},
+        {"every character a number's text has", "0123456789.-+Ee "},
+        {"31 characters", QByteArray(30, '9') + "."},
+        {"32 characters", QByteArray(31, '1') + "."},
+        {"300 characters", QByteArray(300, '4')},
+        {"empty", ""},
+        {"no number", "AcDbSpline"},
+        {"a comma", "1,5"},
+        {"a tab", "\t1.5"},
+        {"a line's end", "1.5\r"},
+        {"GBK bytes", "\xb7\xbf" "1"},
+        {"a byte whose low bits are a digit's", "\xb1\x30"},
+    };
+    for (const int code : {10, 20, 30, 40, 41, 11, 21, 31, 42, 1, 40000}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << code << ": " << c.what);
+            const KeptGroups groups{{70, "     8"}, {code, c.value}, {code, "2.25"}, {code, c.value}, {20, "-1"}};
+            const PackedGroups packed(groups);
+            EXPECT_EQ(packed.unpacked(), groups);
+            size_t i = 0;
+            for (const KeptView& k : packed) {
+                ASSERT_LT(i, groups.size());
+                EXPECT_EQ(k.code, groups[i].code);
+                EXPECT_EQ(k.value, QByteArrayView(groups[i].value));
+                ++i;
+            }
+            EXPECT_EQ(i, groups.size());
+            // a copy of a walk sees its group after the walk has moved on
+            PackedGroups::const_iterator walk = std::next(packed.begin());
+            const PackedGroups::const_iterator copy = walk;
+            PackedGroups::const_iterator later;
+            later = ++walk;
+            EXPECT_EQ(copy->value, QByteArrayView(c.value));
+            EXPECT_EQ(later->value, QByteArrayView("2.25"));
+            ++walk;
+            EXPECT_EQ(later->value, QByteArrayView("2.25"));
+            KeptGroups walked;
+            packed.walk([&walked](const PackedGroups::Held& k) {
+                char room[32];
+                walked.push_back({k.code, k.text(room).toByteArray()});
+            });
+            EXPECT_EQ(walked, groups);
+            std::vector<KeptView> views;
+            std::vector<char> text;
+            packed.views(views, text);
+            ASSERT_EQ(views.size(), groups.size());
+            for (size_t j = 0; j < groups.size(); ++j) {
+                EXPECT_EQ(views[j].code, groups[j].code);
+                EXPECT_EQ(views[j].value, QByteArrayView(groups[j].value)) << j;
+            }
+        }
+    }
+}
+
 // A change to packed groups is kept, and a copy keeps the groups it had.
 TEST(CadKeptGroups, AnEditIsPackedAgain)
 {
@@ -625,6 +697,15 @@ TEST(CadKeptGroups, NumbersAreTheNearestDoubles)
         {"--1", std::nullopt},
         {"1e400", std::nullopt},
         {"nan", std::nullopt},
+        {"-.5", -0.5},
+        {"+5.", 5.0},
+        {"-1.5E+2", -150.0},
+        {"1234567890123456", 1234567890123456.0},
+        {"12345678901234567.5", 12345678901234567.5},
+        {"+", std::nullopt},
+        {"1-2", std::nullopt},
+        {"1.0e", std::nullopt},
+        {"  ", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -634,6 +715,15 @@ TEST(CadKeptGroups, NumbersAreTheNearestDoubles)
             EXPECT_EQ(*v, *c.number);
             EXPECT_EQ(std::signbit(*v), std::signbit(*c.number));
         }
+        // read where it is packed, the same
+        PackedGroups(KeptGroups{{10, c.text}}).walk([&v](const PackedGroups::Held& k) {
+            const std::optional<double> held = keptNumber(k);
+            ASSERT_EQ(held.has_value(), v.has_value());
+            if (held) {
+                EXPECT_EQ(*held, *v);
+                EXPECT_EQ(std::signbit(*held), std::signbit(*v));
+            }
+        });
     }
 }
 

@@ -19,13 +19,14 @@ namespace {
 
 using namespace kept;
 
-// A hatch's groups seen in place, walked by their places.
+// A hatch's groups seen, walked by their places.
 using Groups = std::vector<KeptView>;
 
-Groups viewsOf(const Entity& e)
+// Its numbers held two characters a byte spelled out in text, where g sees them.
+Groups viewsOf(const Entity& e, std::vector<char>& text)
 {
     Groups g;
-    e.data().rare().foreignBody.views(g);
+    e.data().rare().foreignBody.views(g, text);
     return g;
 }
 
@@ -292,7 +293,8 @@ const std::vector<geom::PatternLine>& namedPattern(const Document& doc, const Ha
 // plane, which the sink places (objectPlane).
 void drawHatch(const Entity& e, DrawSink& s)
 {
-    const Groups g = viewsOf(e);
+    std::vector<char> text;
+    const Groups g = viewsOf(e, text);
     Shape loops;
     hatchPaths(g, loops);
     const HatchFill f = hatchFill(g);
@@ -324,7 +326,8 @@ void drawHatch(const Entity& e, DrawSink& s)
 // own plane.
 Box hatchBox(const Entity& e)
 {
-    const Groups g = viewsOf(e);
+    std::vector<char> text;
+    const Groups g = viewsOf(e, text);
     Shape paths;
     std::vector<Pt2> hull;
     hatchPaths(g, paths, &hull);

@@ -181,6 +181,14 @@ inline std::optional<double> keptNumber(const KeptView& g)
     double v = 0;
     return keptNumber(g.value, v) ? std::optional<double>(v) : std::nullopt;
 }
+inline std::optional<double> keptNumber(const PackedGroups::Held& g)
+{
+    double v = 0;
+    if (g.plainNumber(v))
+        return v;
+    char room[32];
+    return keptNumber(g.text(room), v) ? std::optional<double>(v) : std::nullopt;
+}
 
 // An mtext's direction as its file gave it (11, 21 among the groups kept
 // as read): where it stands, readers take it over the rotation (50).

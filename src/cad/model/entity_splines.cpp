@@ -36,13 +36,13 @@ void splineCurve(const PackedGroups& g, geom::Nurbs& c)
     // one walk over the groups: a point is its x (10, 11) with its y (20, 21) right after
     double x = 0;
     int xCode = 0; // of the group before when it held a number, else 0
-    for (const KeptView& k : g) {
+    g.walk([&](const PackedGroups::Held& k) {
         const int code = k.code;
         if (code == 10 || code == 11) {
             const std::optional<double> v = keptNumber(k);
             x = v.value_or(0);
             xCode = v ? code : 0;
-            continue;
+            return;
         }
         if ((code == 20 || code == 21) && code == xCode + 10) {
             if (const auto y = keptNumber(k))
@@ -54,7 +54,7 @@ void splineCurve(const PackedGroups& g, geom::Nurbs& c)
             flags = keptNumber(k);
         }
         xCode = 0;
-    }
+    });
     if (!(int(flags.value_or(0)) & 4))
         c.weights.clear();
     if (c.valid() || fit.size() <= 1)
@@ -107,7 +107,7 @@ Box splineBox(const Entity& e)
     size_t fit = 0;
     std::optional<double> x;
     int xCode = 0;
-    for (const KeptView& k : g) {
+    g.walk([&](const PackedGroups::Held& k) {
         if (x && k.code == xCode + 10)
             if (const auto y = keptNumber(k)) {
                 b.add(*x, *y);
@@ -115,7 +115,7 @@ Box splineBox(const Entity& e)
             }
         xCode = k.code;
         x = k.code == 10 || k.code == 11 ? keptNumber(k) : std::nullopt;
-    }
+    });
     if (fit > 1) {
         geom::Nurbs c;
         splineCurve(g, c);

@@ -17,7 +17,8 @@ struct KeptGroup {
 };
 using KeptGroups = std::vector<KeptGroup>;
 
-// A kept group seen where it is packed: valid while the packing stands unchanged.
+// A kept group seen where it is packed, or spelled out beside it (see
+// PackedGroups): valid while both stand unchanged.
 struct KeptView {
     int code = 0;
     QByteArrayView value;
@@ -25,7 +26,8 @@ struct KeptView {
 
 // Groups kept as read, packed in one block of their codes and bytes: a
 // hatch or a spline of a thousand points pays for what the file gave, not
-// for a string and its header for each group. Read them in order, or
+// for a string and its header for each group. A point's, knot's or
+// weight's number is held two characters a byte. Read them in order, or
 // unpacked; a change unpacks, changes and packs again.
 class PackedGroups {
 public:
@@ -47,8 +49,40 @@ public:
     bool empty() const { return !bytes_; }
     size_t size() const;
     KeptGroups unpacked() const;
-    // Each group seen in place, into out (cleared first).
-    void views(std::vector<KeptView>& out) const;
+    // Each group seen, into out (cleared first): the values held two
+    // characters a byte are spelled out in text, which out's views need.
+    void views(std::vector<KeptView>& out, std::vector<char>& text) const;
+    // A group as walk() shows it: its value read where it is held.
+    class Held {
+    public:
+        int code = 0;
+        // Its number read where it is held two characters a byte, when its
+        // text is a plain decimal (a sign, digits, a point between digits,
+        // at most 15 digits), as keptNumber reads one; else false.
+        bool plainNumber(double& v) const;
+        // Its text, where it is held or spelled out in room.
+        QByteArrayView text(char (&room)[32]) const;
+
+    private:
+        bool plainNumberLong(double& v) const;
+        friend class PackedGroups;
+        const char* at_ = nullptr;
+        qsizetype size_ = 0;
+        bool nibbles_ = false;
+    };
+    // f(const Held&) on each group in order: numbers read with no text
+    // spelled out on the way, as a sheet's first paint reads them all.
+    template <class F>
+    void walk(F&& f) const
+    {
+        if (!bytes_)
+            return;
+        Held h;
+        for (const char *p = groupsBegin(), *end = groupsEnd(); p != end;) {
+            p = held(p, h);
+            f(static_cast<const Held&>(h));
+        }
+    }
     // f(KeptGroups&) on the groups unpacked; what it leaves is packed again.
     template <class F>
     auto edit(F&& f)
@@ -71,6 +105,9 @@ public:
         using reference = const KeptView&;
         const_iterator() = default;
         const_iterator(const char* at, const char* end) : at_(at), end_(end) { read(); }
+        // a value spelled out in the iterator is seen in the copy's own
+        const_iterator(const const_iterator& o) { *this = o; }
+        const_iterator& operator=(const const_iterator& o);
         const KeptView& operator*() const { return view_; }
         const KeptView* operator->() const { return &view_; }
         const_iterator& operator++()
@@ -87,16 +124,22 @@ public:
         const char* end_ = nullptr;
         const char* next_ = nullptr;
         KeptView view_;
+        char text_[32]; // the value held two characters a byte, spelled out: valid until ++
     };
     const_iterator begin() const;
     const_iterator end() const;
 
 private:
     void pack(const KeptGroups& g);
+    const char* groupsBegin() const;
+    const char* groupsEnd() const;
+    // The group at p into h; where the next one starts.
+    static const char* held(const char* p, Held& h);
     // their byte count and group count (quint32 each), then each group:
-    // one byte for a point's, knot's or weight's code and a size below 32,
-    // or the mark, its code (qint16, or the mark and a qint32) and its size
-    // (a byte, or the mark and a quint32); then its bytes
+    // one byte for a point's, knot's or weight's code and the length below
+    // 32 of its number's text, then that text two characters a byte; or
+    // the mark, its code (qint16, or the mark and a qint32) and its size (a
+    // byte, or the mark and a quint32), then its bytes; then eight zeros
     std::unique_ptr<char[]> bytes_;
 };
 
