@@ -509,8 +509,7 @@ TEST(KindPicturesByHand, NoteLettersKeptByTheWindow)
         EXPECT_EQ(letters(alone), expected) << c.name;
         EXPECT_EQ(letters(inBlock), expected + expected) << c.name;
         scene::Item copy;
-        copy.texts = alone.texts;
-        copy.letters = alone.letters;
+        copy.texts = alone.texts; // its letters with it
         alone = scene::Item{};
         note->setTextString(QStringLiteral("changed"));
         EXPECT_FALSE(note->shape().empty()) << c.name; // laid out again, the old layout let go
@@ -554,6 +553,96 @@ TEST(KindPicturesByHand, NoteLinesPlacedByTheirLayout)
             for (int k = 0; k < 6; ++k)
                 EXPECT_NEAR(item.texts[i].m[k], want[k], 1e-9) << c.name << " line " << i << " term " << k;
         }
+    }
+}
+
+// An item's points stand in the item up to two, then in a block of their
+// own: what it holds is kept as it outgrows its room, through copies and
+// moves, and when a point of its own is added as the block it stands in
+// is let go.
+TEST(KindPicturesByHand, ItemPointsKeptAsTheyOutgrowTheItem)
+{
+    using Points = scene::Few<Pt2, 2>;
+    const struct {
+        const char* name;
+        int count;
+    } cases[] = {{"none", 0}, {"one", 1}, {"two, its room", 2}, {"four, a full block", 4}, {"many", 37}};
+    for (const auto& c : cases) {
+        Points pts;
+        std::vector<Pt2> want;
+        for (int i = 0; i < c.count; ++i) {
+            pts.push_back({double(i), -0.5 * i});
+            want.push_back({double(i), -0.5 * i});
+        }
+        if (!want.empty()) {
+            pts.push_back(pts.back());
+            want.push_back(want.back());
+        }
+        const auto same = [&](const Points& got, const char* how) {
+            ASSERT_EQ(got.size(), want.size()) << c.name << ", " << how;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_TRUE(got[i].x == want[i].x && got[i].y == want[i].y) << c.name << ", " << how << ": point " << i;
+        };
+        same(pts, "made");
+        Points copy = pts;
+        same(copy, "copied");
+        Points moved = std::move(pts);
+        same(moved, "moved");
+        EXPECT_TRUE(pts.empty()) << c.name << ": moved from";
+        pts.push_back({1, 1});
+        EXPECT_EQ(pts.size(), 1u) << c.name << ": used again after the move";
+        Points over;
+        for (int i = 0; i < 5; ++i)
+            over.push_back({-1, -1});
+        over = copy;
+        same(over, "copied over a block");
+        over = std::move(moved);
+        same(over, "moved over");
+        copy = Points{};
+        EXPECT_TRUE(copy.empty()) << c.name << ": emptied";
+    }
+}
+
+// An item's text runs and their letters share one block, made when the
+// first comes and moved as more come: each run and the letters are kept
+// through its growth, copies and moves, and a run of its own added as the
+// block it stands in is let go.
+TEST(KindPicturesByHand, ItemTextRunsKeptAsTheyGrow)
+{
+    const struct {
+        const char* name;
+        int count;
+    } cases[] = {{"none", 0}, {"one", 1}, {"two", 2}, {"four, a full block", 4}, {"many", 21}};
+    for (const auto& c : cases) {
+        scene::TextRuns runs;
+        std::vector<double> want; // each run's width
+        for (int i = 0; i < c.count; ++i) {
+            scene::TextRun r;
+            r.w = i + 0.25;
+            r.from = quint32(runs.letters().size());
+            r.size = 1;
+            runs.letters().append(QChar(u'a' + i % 26));
+            runs.push_back(r);
+            want.push_back(r.w);
+        }
+        if (!want.empty()) {
+            runs.push_back(runs[runs.size() - 1]);
+            want.push_back(want.back());
+        }
+        const auto same = [&](const scene::TextRuns& got, const char* how) {
+            ASSERT_EQ(got.size(), want.size()) << c.name << ", " << how;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_EQ(got[i].w, want[i]) << c.name << ", " << how << ": run " << i;
+            EXPECT_EQ(got.letters().size(), qsizetype(c.count)) << c.name << ", " << how << ": letters";
+        };
+        same(runs, "made");
+        scene::TextRuns copy = runs;
+        same(copy, "copied");
+        scene::TextRuns moved = std::move(runs);
+        same(moved, "moved");
+        EXPECT_TRUE(runs.empty() && runs.letters().isEmpty()) << c.name << ": moved from";
+        copy = std::move(moved);
+        same(copy, "moved over");
     }
 }
 

@@ -126,7 +126,7 @@ void carryMap(double (&m)[6], const cad::PlaneMap& motion)
 Box boxOf(const scene::Item& item)
 {
     Box box;
-    const auto add = [&](const std::vector<Pt2>& pts, size_t first, size_t count) {
+    const auto add = [&](const auto& pts, size_t first, size_t count) {
         for (size_t i = first; i < first + count; ++i)
             box.add(pts[i].x, pts[i].y);
     };

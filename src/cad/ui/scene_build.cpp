@@ -346,11 +346,12 @@ struct Builder final : cad::DrawSink {
     {
         if (s.isEmpty() || h <= 0)
             return;
-        const quint32 from = quint32(item.letters.size());
-        if (item.letters.isEmpty())
-            item.letters = s;
+        QString& letters = item.texts.letters();
+        const quint32 from = quint32(letters.size());
+        if (letters.isEmpty())
+            letters = s;
         else
-            item.letters.append(s);
+            letters.append(s);
         placeRun(from, s, w, h, local, t, colour);
     }
     // A run of letters placed at `from` in the item's.
@@ -539,9 +540,11 @@ struct Builder final : cad::DrawSink {
     void note(const cad::NoteLayout& layout, const Pt2& at, double rotation) override
     {
         const size_t runs = layout.runCount(), rules = layout.ruleCount();
-        const bool shared = layout.lettersInText() && item.letters.isEmpty();
+        // asked for each time: the block they stand in moves as runs come
+        const auto held = [this]() -> QString& { return item.texts.letters(); };
+        const bool shared = layout.lettersInText() && held().isEmpty();
         if (shared)
-            item.letters = layout.text();
+            held() = layout.text();
         qsizetype letters = 0;
         size_t shown = 0;
         for (size_t i = 0; i < runs; ++i)
@@ -554,7 +557,7 @@ struct Builder final : cad::DrawSink {
             item.prims.reserve(item.prims.size() + shown + rules);
             item.pts.reserve(item.pts.size() + 2 * rules);
             if (!shared)
-                item.letters.reserve(item.letters.size() + letters);
+                held().reserve(held().size() + letters);
         }
         // its lines share its turn, and mostly one lean
         const double cs = std::cos(rotation), sn = std::sin(rotation);
@@ -568,9 +571,9 @@ struct Builder final : cad::DrawSink {
                 oblique = l.oblique;
                 k = std::tan(oblique);
             }
-            const quint32 from = quint32(shared ? s.data() - item.letters.constData() : item.letters.size());
+            const quint32 from = quint32(shared ? s.data() - held().constData() : held().size());
             if (!shared)
-                item.letters.append(s);
+                held().append(s);
             placeRun(from, s, l.w, l.h, l.frame(cs, sn, k), cur.t, colourOf(l.colour));
         }
         for (size_t i = 0; i < rules; ++i) {

@@ -7,7 +7,12 @@
 #include <QImage>
 #include <QRgb>
 #include <QString>
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kelvor {
@@ -48,6 +53,98 @@ struct TextRun {
     mutable double advance100 = -1; // the font's advance at 100 px, measured once
     quint32 from = 0, size = 0;
 };
+// An item's text runs and their letters, one after another, in one block
+// of the heap, and none for the many items without: a note takes one
+// block for both, as its runs alone took.
+class TextRuns {
+public:
+    TextRuns() = default;
+    TextRuns(const TextRuns& o)
+    {
+        if (!o.b_)
+            return;
+        reserve(o.size());
+        b_->letters = o.b_->letters;
+        if (o.size())
+            std::memcpy(static_cast<void*>(runs()), o.runs(), o.size() * sizeof(TextRun));
+        b_->size = o.b_->size;
+    }
+    TextRuns(TextRuns&& o) noexcept
+        : b_(std::exchange(o.b_, nullptr))
+    {
+    }
+    TextRuns& operator=(TextRuns o) noexcept
+    {
+        std::swap(b_, o.b_);
+        return *this;
+    }
+    ~TextRuns() { drop(b_); }
+
+    size_t size() const { return b_ ? b_->size : 0; }
+    bool empty() const { return size() == 0; }
+    TextRun& operator[](size_t i) { return runs()[i]; }
+    const TextRun& operator[](size_t i) const { return runs()[i]; }
+    TextRun* begin() { return b_ ? runs() : nullptr; }
+    TextRun* end() { return begin() + size(); }
+    const TextRun* begin() const { return b_ ? runs() : nullptr; }
+    const TextRun* end() const { return begin() + size(); }
+    void push_back(const TextRun& r)
+    {
+        const TextRun copy = r; // r may stand in what a growth lets go
+        if (size() == capacity())
+            grow(size() + 1);
+        runs()[b_->size++] = copy;
+    }
+    void reserve(size_t n)
+    {
+        if (!b_ || n > b_->cap)
+            grow(n);
+    }
+    QString& letters()
+    {
+        if (!b_)
+            grow(0);
+        return b_->letters;
+    }
+    const QString& letters() const
+    {
+        static const QString none;
+        return b_ ? b_->letters : none;
+    }
+
+private:
+    struct Head {
+        QString letters;
+        quint32 size = 0, cap = 0;
+    };
+    static constexpr size_t kRuns = (sizeof(Head) + alignof(TextRun) - 1) / alignof(TextRun) * alignof(TextRun);
+    size_t capacity() const { return b_ ? b_->cap : 0; }
+    TextRun* runs() { return reinterpret_cast<TextRun*>(reinterpret_cast<char*>(b_) + kRuns); }
+    const TextRun* runs() const { return reinterpret_cast<const TextRun*>(reinterpret_cast<const char*>(b_) + kRuns); }
+    void grow(size_t need)
+    {
+        const size_t cap = std::max(need, 2 * capacity());
+        Head* b = new (::operator new(kRuns + cap * sizeof(TextRun))) Head;
+        b->cap = quint32(cap);
+        if (b_) {
+            b->letters = std::move(b_->letters);
+            b->size = b_->size;
+            if (b_->size)
+                std::memcpy(reinterpret_cast<char*>(b) + kRuns, runs(), b_->size * sizeof(TextRun));
+            drop(b_);
+        }
+        b_ = b;
+    }
+    static void drop(Head* b)
+    {
+        if (!b)
+            return;
+        b->~Head();
+        ::operator delete(b);
+    }
+    static_assert(std::is_trivially_copyable_v<TextRun> && std::is_trivially_destructible_v<TextRun>);
+    Head* b_ = nullptr;
+};
 // A raster image: its picture, its pixel (column, row from the top)
 // to drawing map as a text run's m, and its clip outline (drawing units).
 struct ImageRun {
@@ -76,6 +173,108 @@ struct Fineness {
     double tol() const;
 };
 
+// A list whose first N elements stand in its owner: most items of a big
+// drawing are a line or a point, one part of one or two points, made,
+// walked and dropped with no block of their own. For elements copied as
+// bytes alone.
+template <class T, quint32 N>
+class Few {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Few() = default;
+    Few(const Few& o) { append(o.data(), o.size_); }
+    Few(Few&& o) noexcept { take(o); }
+    Few& operator=(const Few& o)
+    {
+        if (this != &o) {
+            size_ = 0;
+            append(o.data(), o.size_);
+        }
+        return *this;
+    }
+    Few& operator=(Few&& o) noexcept
+    {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~Few() { release(); }
+
+    T* data() { return cap_ > N ? out_ : reinterpret_cast<T*>(in_); }
+    const T* data() const { return cap_ > N ? out_ : reinterpret_cast<const T*>(in_); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* begin() { return data(); }
+    T* end() { return data() + size_; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size_; }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size_ - 1]; }
+    const T& back() const { return data()[size_ - 1]; }
+    void push_back(const T& v)
+    {
+        const T copy = v; // v may stand in what a growth lets go
+        if (size_ == cap_)
+            grow(size_t(size_) + 1);
+        data()[size_++] = copy;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    void reserve(size_t n)
+    {
+        if (n > cap_)
+            grow(n);
+    }
+
+private:
+    void append(const T* from, size_t n)
+    {
+        reserve(size_ + n);
+        if (n)
+            std::memcpy(static_cast<void*>(data() + size_), from, n * sizeof(T));
+        size_ += quint32(n);
+    }
+    void grow(size_t need)
+    {
+        const size_t cap = std::max(need, 2 * size_t(cap_));
+        T* p = static_cast<T*>(::operator new(cap * sizeof(T)));
+        if (size_)
+            std::memcpy(static_cast<void*>(p), data(), size_ * sizeof(T));
+        release();
+        out_ = p;
+        cap_ = quint32(cap);
+    }
+    void release()
+    {
+        if (cap_ > N)
+            ::operator delete(out_);
+        cap_ = N;
+    }
+    void take(Few& o)
+    {
+        size_ = o.size_;
+        cap_ = o.cap_;
+        if (cap_ > N)
+            out_ = o.out_;
+        else if (size_)
+            std::memcpy(in_, o.in_, size_ * sizeof(T));
+        o.size_ = 0;
+        o.cap_ = N;
+    }
+
+    union {
+        alignas(T) unsigned char in_[N * sizeof(T)];
+        T* out_;
+    };
+    quint32 size_ = 0, cap_ = N;
+};
+
 struct Item {
     cad::Entity* entity = nullptr;
     cad::Box box;
@@ -101,11 +300,10 @@ struct Item {
     static constexpr qint16 kUnflattened = -32768;
     qint16 fineStep = kUnflattened;
     QRgb firstColour = 0;   // of its first part: the dot it shows as when tiny
-    std::vector<cad::Pt2> pts;
-    std::vector<Prim> prims;
-    std::vector<TextRun> texts;
-    QString letters; // its texts', one after another
-    QStringView lettersOf(const TextRun& r) const { return QStringView(letters).sliced(r.from, r.size); }
+    Few<cad::Pt2, 2> pts;
+    Few<Prim, 1> prims;
+    TextRuns texts;
+    QStringView lettersOf(const TextRun& r) const { return QStringView(texts.letters()).sliced(r.from, r.size); }
     // Few entities carry dashes or pictures: kept apart so that every
     // item of a big drawing stays small to make and to walk.
     struct Rare {
@@ -124,6 +322,10 @@ struct Item {
         return *rare;
     }
 };
+
+// no larger than it was with its parts in blocks of their own: a big
+// drawing's items stay in one block of the heap, not a map of their own
+static_assert(sizeof(Item) <= 160);
 
 // How finely a view of that scale (pixels a drawing unit) showing
 // `visible` asks for curves: sharp over the cells of a grid of powers of
