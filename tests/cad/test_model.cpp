@@ -579,7 +579,7 @@ TEST(CadKeptGroups, PackedGroupsComeBackAsRead)
 
 // A point's, knot's or weight's value comes back as the very bytes it was,
 // whether its text is a number's or not, of any length; walked, copied
-// while walked, unpacked or seen all at once.
+// while walked, unpacked or held all at once.
 TEST(CadKeptGroups, NumbersComeBackAsTheirText)
 {
     const struct {
@@ -637,13 +637,13 @@ TEST(CadKeptGroups, NumbersComeBackAsTheirText)
                 walked.push_back({k.code, k.text(room).toByteArray()});
             });
             EXPECT_EQ(walked, groups);
-            std::vector<KeptView> views;
-            std::vector<char> text;
-            packed.views(views, text);
-            ASSERT_EQ(views.size(), groups.size());
-            for (size_t j = 0; j < groups.size(); ++j) {
-                EXPECT_EQ(views[j].code, groups[j].code);
-                EXPECT_EQ(views[j].value, QByteArrayView(groups[j].value)) << j;
+            std::vector<PackedGroups::Held> held{{}};
+            packed.heldGroups(held);
+            ASSERT_EQ(held.size(), groups.size());
+            for (size_t j = groups.size(); j-- > 0;) {
+                char room[32];
+                EXPECT_EQ(held[j].code, groups[j].code);
+                EXPECT_EQ(held[j].text(room), QByteArrayView(groups[j].value)) << j;
             }
         }
     }

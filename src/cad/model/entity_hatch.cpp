@@ -19,14 +19,13 @@ namespace {
 
 using namespace kept;
 
-// A hatch's groups seen, walked by their places.
-using Groups = std::vector<KeptView>;
+// A hatch's groups as held, walked by their places.
+using Groups = std::vector<PackedGroups::Held>;
 
-// Its numbers held two characters a byte spelled out in text, where g sees them.
-Groups viewsOf(const Entity& e, std::vector<char>& text)
+Groups groupsOf(const Entity& e)
 {
     Groups g;
-    e.data().rare().foreignBody.views(g, text);
+    e.data().rare().foreignBody.heldGroups(g);
     return g;
 }
 
@@ -218,8 +217,8 @@ HatchFill hatchFill(const Groups& g)
     HatchFill f;
     size_t i = 0;
     for (; i < g.size() && g[i].code != 91; ++i) {
-        if (g[i].code == 2)
-            f.name = g[i].value.trimmed().toByteArray();
+        if (char room[32]; g[i].code == 2)
+            f.name = g[i].text(room).trimmed().toByteArray();
         else if (g[i].code == 70)
             f.solid = keptNumber(g[i]).value_or(0) != 0;
     }
@@ -293,8 +292,7 @@ const std::vector<geom::PatternLine>& namedPattern(const Document& doc, const Ha
 // plane, which the sink places (objectPlane).
 void drawHatch(const Entity& e, DrawSink& s)
 {
-    std::vector<char> text;
-    const Groups g = viewsOf(e, text);
+    const Groups g = groupsOf(e);
     Shape loops;
     hatchPaths(g, loops);
     const HatchFill f = hatchFill(g);
@@ -326,8 +324,7 @@ void drawHatch(const Entity& e, DrawSink& s)
 // own plane.
 Box hatchBox(const Entity& e)
 {
-    std::vector<char> text;
-    const Groups g = viewsOf(e, text);
+    const Groups g = groupsOf(e);
     Shape paths;
     std::vector<Pt2> hull;
     hatchPaths(g, paths, &hull);

@@ -242,7 +242,7 @@ PackedGroups::const_iterator& PackedGroups::const_iterator::operator=(const cons
     return *this;
 }
 
-const char* PackedGroups::held(const char* p, Held& h)
+const char* PackedGroups::readHeld(const char* p, Held& h)
 {
     const quint8 b = load<quint8>(p);
     if (b != kOtherGroup) {
@@ -368,7 +368,7 @@ void PackedGroups::const_iterator::read()
     if (at_ == end_)
         return;
     Held h;
-    next_ = held(at_, h);
+    next_ = readHeld(at_, h);
     view_.code = h.code;
     view_.value = h.text(text_);
 }
@@ -397,27 +397,11 @@ KeptGroups PackedGroups::unpacked() const
     return g;
 }
 
-void PackedGroups::views(std::vector<KeptView>& out, std::vector<char>& text) const
+void PackedGroups::heldGroups(std::vector<Held>& out) const
 {
     out.clear();
-    text.clear();
     out.reserve(size());
-    const auto inPacking = [this](const KeptView& k) {
-        const auto at = reinterpret_cast<quintptr>(k.value.data()), from = reinterpret_cast<quintptr>(bytes_.get());
-        return at >= from && at <= from + kHead + head(bytes_.get(), 0);
-    };
-    // the spelled values are gathered first, then seen where they stand
-    for (const KeptView& k : *this) {
-        if (!inPacking(k))
-            text.insert(text.end(), k.value.begin(), k.value.end());
-        out.push_back(k);
-    }
-    size_t at = 0;
-    for (KeptView& k : out)
-        if (!inPacking(k)) {
-            k.value = QByteArrayView(text.data() + at, k.value.size());
-            at += size_t(k.value.size());
-        }
+    walk([&out](const Held& h) { out.push_back(h); });
 }
 
 std::optional<quint32> trueColourValue(QByteArrayView v)

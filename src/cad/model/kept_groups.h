@@ -49,9 +49,6 @@ public:
     bool empty() const { return !bytes_; }
     size_t size() const;
     KeptGroups unpacked() const;
-    // Each group seen, into out (cleared first): the values held two
-    // characters a byte are spelled out in text, which out's views need.
-    void views(std::vector<KeptView>& out, std::vector<char>& text) const;
     // A group as walk() shows it: its value read where it is held.
     class Held {
     public:
@@ -70,6 +67,9 @@ public:
         qsizetype size_ = 0;
         bool nibbles_ = false;
     };
+    // Each group as walk() shows it, into out (cleared first), to be read
+    // in any order while the packing stands unchanged.
+    void heldGroups(std::vector<Held>& out) const;
     // f(const Held&) on each group in order: numbers read with no text
     // spelled out on the way, as a sheet's first paint reads them all.
     template <class F>
@@ -79,7 +79,7 @@ public:
             return;
         Held h;
         for (const char *p = groupsBegin(), *end = groupsEnd(); p != end;) {
-            p = held(p, h);
+            p = readHeld(p, h);
             f(static_cast<const Held&>(h));
         }
     }
@@ -134,7 +134,7 @@ private:
     const char* groupsBegin() const;
     const char* groupsEnd() const;
     // The group at p into h; where the next one starts.
-    static const char* held(const char* p, Held& h);
+    static const char* readHeld(const char* p, Held& h);
     // their byte count and group count (quint32 each), then each group:
     // one byte for a point's, knot's or weight's code and the length below
     // 32 of its number's text, then that text two characters a byte; or
