@@ -695,6 +695,7 @@ TEST(CadKeptGroups, NumbersAreTheNearestDoubles)
         {"12a", std::nullopt},
         {"1,5", std::nullopt},
         {"--1", std::nullopt},
+        {"+-1", std::nullopt}, // a plus then a minus is no number
         {"1e400", std::nullopt},
         {"nan", std::nullopt},
         {"-.5", -0.5},

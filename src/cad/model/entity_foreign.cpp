@@ -218,8 +218,11 @@ bool plainDecimal(QByteArrayView s, double& v)
 [[gnu::noinline]] bool anyNumber(QByteArrayView s, double& v)
 {
     s = s.trimmed();
-    if (s.startsWith('+'))
+    if (s.startsWith('+')) {
         s = s.sliced(1);
+        if (s.startsWith('-')) // from_chars would take the minus after it
+            return false;
+    }
     double read = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), read);
     if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(read))
