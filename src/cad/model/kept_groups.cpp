@@ -289,8 +289,8 @@ bool PackedGroups::Held::plainNumber(double& v) const
     constexpr quint64 kPoint = 10, kMinus = 11, kPlus = 12;
     constexpr quint64 kBytes = 0x0F0F0F0F0F0F0F0F, kTop = 0x8080808080808080, kAbove9 = 0x7676767676767676;
     size_t n = size_t(size_);
-    if (!nibbles_ || n == 0 || n > 16)
-        return plainNumberLong(v);
+    if (!nibbles_ || n == 0 || n > 16) // a rare longer one is read from its text
+        return false;
     quint64 x;
     std::memcpy(&x, at_, sizeof x); // the slack after the groups allows it
     x = qFromLittleEndian(x);
@@ -323,41 +323,6 @@ bool PackedGroups::Held::plainNumber(double& v) const
     x = (x & 0x0000FFFF0000FFFF) * 10000 + ((x >> 16) & 0x0000FFFF0000FFFF);
     x = (x & 0xFFFFFFFF) * 100000000 + (x >> 32);
     v = double(x) / kTens[after];
-    if (minus)
-        v = -v;
-    return true;
-}
-
-// A text of 17 characters, nibble by nibble.
-bool PackedGroups::Held::plainNumberLong(double& v) const
-{
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr unsigned kPoint = 10, kMinus = 11, kPlus = 12;
-    const size_t n = size_t(size_);
-    if (!nibbles_ || n == 0 || n > 17) // 15 digits, a sign and a point
-        return false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(at_);
-    const auto nibble = [bytes](size_t i) { return unsigned(bytes[i / 2] >> (i % 2 * 4)) & 15; };
-    size_t i = 0;
-    const bool minus = nibble(0) == kMinus;
-    if (minus || nibble(0) == kPlus)
-        ++i;
-    const size_t first = i;
-    size_t point = 0; // none when 0: a point is never first
-    quint64 whole = 0; // 17 digits at most: no overflow
-    for (; i < n; ++i) {
-        if (const unsigned d = nibble(i); d < 10)
-            whole = whole * 10 + d;
-        else if (d == kPoint && !point)
-            point = i + 1;
-        else
-            return false;
-    }
-    const size_t digits = n - first - (point ? 1 : 0);
-    if (digits == 0 || digits > 15 || point == first + 1 || point == n)
-        return false;
-    v = point ? double(whole) / kTens[n - point] : double(whole);
     if (minus)
         v = -v;
     return true;

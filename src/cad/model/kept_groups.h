@@ -54,14 +54,14 @@ public:
     public:
         int code = 0;
         // Its number read where it is held two characters a byte, when its
-        // text is a plain decimal (a sign, digits, a point between digits,
-        // at most 15 digits), as keptNumber reads one; else false.
+        // text is a plain decimal of at most 16 characters (a sign, digits,
+        // a point between digits), as keptNumber reads one; else false, and
+        // keptNumber reads its text.
         bool plainNumber(double& v) const;
         // Its text, where it is held or spelled out in room.
         QByteArrayView text(char (&room)[32]) const;
 
     private:
-        bool plainNumberLong(double& v) const;
         friend class PackedGroups;
         const char* at_ = nullptr;
         qsizetype size_ = 0;
