@@ -4,6 +4,7 @@
 // entity; every refusal names the line of the file it met.
 #include "cad/dxf/dxf.h"
 #include "cad/dxf/dxf_text.h"
+#include "cad/model/kept_groups.h"
 #include "cad/model/entity.h"
 #include "platform/regular_file.h"
 
@@ -73,38 +74,6 @@ inline bool is(const Pair& p, const char* s)
 }
 
 QString outOfRange(const Pair& p);
-
-// A number as programs mostly write one ("-540989.721"): fifteen digits at
-// most, no exponent. Its digits and ten to the power of its decimals are
-// doubles exactly, so their one division rounds as a full parse of the
-// text does (Clinger's fast path); false for any other text.
-inline bool plainDecimal(QByteArrayView v, double& d)
-{
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = v.data();
-    const char* const end = p + v.size();
-    const bool negative = p < end && *p == '-';
-    p += negative;
-    quint64 w = 0;
-    int digits = 0, decimals = -1; // -1: no point yet
-    for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            w = w * 10 + quint64(*p - '0');
-            ++digits;
-            decimals += decimals >= 0;
-        } else if (*p == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || digits > 15)
-        return false;
-    d = double(w) / kTens[std::max(decimals, 0)];
-    d = negative ? -d : d;
-    return true;
-}
 
 // The value as a finite number; blanks around it and a plus sign are taken.
 inline double real(const Pair& p)

@@ -178,42 +178,6 @@ std::optional<double> keptNumber(const KeptGroup& g)
 
 namespace {
 
-// A plain decimal text (a sign, digits, a point between digits) of at most
-// 15 digits: the whole of its digits and the power of ten it stands over
-// are both exact as doubles, so their one division rounds as from_chars
-// does (Clinger's fast path); false for any other text. Most numbers of a
-// drawing are such, and a drawing's first paint reads every one of them.
-bool plainDecimal(QByteArrayView s, double& v)
-{
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (s.isEmpty() || s.size() > 17) // 15 digits, a sign and a point
-        return false;
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    const bool minus = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    const char* const first = p;
-    const char* point = nullptr;
-    quint64 whole = 0; // 17 digits at most: no overflow
-    for (; p != end; ++p) {
-        if (const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0'; d < 10)
-            whole = whole * 10 + d;
-        else if (*p == '.' && !point)
-            point = p;
-        else
-            return false;
-    }
-    const qsizetype digits = end - first - (point ? 1 : 0);
-    if (digits == 0 || digits > 15 || point == first || point == end - 1)
-        return false;
-    v = point ? double(whole) / kTens[end - point - 1] : double(whole);
-    if (minus)
-        v = -v;
-    return true;
-}
-
 // Any other text, with its blanks, a plus or an exponent.
 [[gnu::noinline]] bool anyNumber(QByteArrayView s, double& v)
 {
