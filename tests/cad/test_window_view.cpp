@@ -666,3 +666,48 @@ TEST(CadScene, ASmallCurveIsADotAtTheMiddleOfItsExtremes)
         EXPECT_EQ(litArea(around, aciColour(1)), QRect(10, 10, 1, 1)) << c.what;
     }
 }
+
+// A view holding the whole drawing shows every item without looking at
+// each: after an entity is erased or leaves the items shown, such a view
+// draws and counts only what a scene made afresh draws and counts.
+TEST(CadScene, AViewOfItAllShowsOnlyWhatIsLeft)
+{
+    const struct {
+        const char* what;
+        void (*change)(Entity&);
+        bool gone; // as the window is told
+    } cases[] = {
+        {"erased", [](Entity& e) { e.Delete(); }, true},
+        {"erased, told as changed", [](Entity& e) { e.Delete(); }, false},
+        {"put on a layer that is off", [](Entity& e) { e.setLayer(QStringLiteral("OFF")); }, false},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.app.beginCommand();
+        h.doc().Layers().Add(QStringLiteral("OFF")).LayerOn = false;
+        for (int i = 0; i < 5; ++i) // the middle one off the extents' edges
+            h.ms().AddLine({10.0 * i, 5.0 + i, 0}, {10.0 * i + 5, 20.0 + i, 0})->setColor(1 + i);
+        h.app.endCommand();
+        DrawingScene scene;
+        scene.setDocument(&h.doc());
+        ViewTransform view;
+        view.width = view.height = 200;
+        view.fit(scene.extents(), 10);
+        test::sceneImage(scene, view);
+        h.app.beginCommand();
+        Entity* middle = h.ms().Item(2);
+        c.change(*middle);
+        h.app.endCommand();
+        scene.entityChanged(middle, c.gone);
+        const QImage image = test::sceneImage(scene, view);
+        DrawingScene fresh;
+        fresh.setDocument(&h.doc());
+        EXPECT_EQ(image, test::sceneImage(fresh, view)) << c.what;
+        const DrawingScene::Stats& got = scene.lastStats();
+        const DrawingScene::Stats& want = fresh.lastStats();
+        EXPECT_EQ(got.items, 4) << c.what;
+        EXPECT_EQ(got.drawn, want.drawn) << c.what;
+        EXPECT_EQ(got.dots, want.dots) << c.what;
+        EXPECT_EQ(got.segments, want.segments) << c.what;
+    }
+}

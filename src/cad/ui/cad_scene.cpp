@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace kelvor {
@@ -84,6 +85,7 @@ void DrawingScene::entityChanged(Entity* e, bool gone)
             if (items_[index].box.onEdgeOf(extents_))
                 extentsKnown_ = false;
             items_[index] = Item{};
+            whole_ = false;
             slot_.erase(it);
             --live_;
         }
@@ -251,6 +253,7 @@ void DrawingScene::follow()
             if (item.box.onEdgeOf(extents_))
                 extentsKnown_ = false;
             carry(item, move.motion);
+            keepWhole(item);
             extents_.add(item.box);
             carried.push_back(int(slot));
         };
@@ -384,6 +387,7 @@ void DrawingScene::develop(const std::vector<int>& indexes, const scene::Finenes
             item.live = true;
             item.firstColour = colour;
         }
+        keepWhole(item);
         if (measured && !item.box.inside(box))
             file(i); // past the box it was filed by, in rounding
     }
@@ -402,6 +406,7 @@ void DrawingScene::rebuild()
     extentsKnown_ = false;
     loose_ = false;
     gridLaid_ = false;
+    whole_ = true;
     if (!doc_)
         return;
     const scene::Layers layers(*doc_, paper_);
@@ -416,6 +421,7 @@ void DrawingScene::rebuild()
         item.entity = all[i];
         scene::buildItem(*doc_, layers, item, all[i], said_, true, fineness_, nullptr, true);
         settle(item);
+        keepWhole(item);
         if (item.live) {
             ++live_;
             loose_ = loose_ || item.loose;
@@ -492,6 +498,7 @@ void DrawingScene::measure(int index, const scene::Layers& layers, const scene::
     item.entity = e;
     scene::buildItem(*doc_, layers, item, e, said_, true, fineness);
     settle(item);
+    keepWhole(item);
     live_ += int(item.live) - int(was);
     if (!item.live)
         unfile(index);
@@ -550,6 +557,7 @@ void DrawingScene::ensure()
             scene::buildItem(*doc_, layers, item, e, said_, true, fineness_);
         }
         settle(item);
+        keepWhole(item);
         live_ += int(item.live);
         if (item.live) {
             extents_.add(item.box);
@@ -572,15 +580,22 @@ void DrawingScene::regridIfOutgrown()
     layGrid(); // the drawing has grown past the grid
 }
 
-// The live items whose box meets area, in drawing order: a walk over them
-// all when the area covers much of the grid, else the grid's cells, laid
-// first when not laid since the build or a big motion (its cells' shape
-// alone tells how much the area covers).
+// The live items whose box meets area, in drawing order: every item when
+// the area holds the extents of them all, each of them live and bounded; a
+// walk over them all when the area covers much of the grid, else the grid's
+// cells, laid first when not laid since the build or a big motion (its
+// cells' shape alone tells how much the area covers).
 std::vector<int> DrawingScene::near(const Box& area)
 {
     std::vector<int> out;
     if (!area.valid())
         return out;
+    if (whole_ && extentsKnown_ && extents_.inside(area)) {
+        // a big drawing's items, read again here, have left the cache
+        out.resize(items_.size());
+        std::iota(out.begin(), out.end(), 0);
+        return out;
+    }
     const auto most = [&] {
         const long long touched = (long long)(grid_.cellX(area.maxX) - grid_.cellX(area.minX) + 1)
             * (grid_.cellY(area.maxY) - grid_.cellY(area.minY) + 1);

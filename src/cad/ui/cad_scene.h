@@ -116,6 +116,7 @@ private:
     void shapeGrid(const cad::Box& extent);
     void regridIfOutgrown();
     std::vector<int> near(const cad::Box& area);
+    void keepWhole(const Item& item) { whole_ = whole_ && item.live && (item.endless || item.box.valid()); }
     QHash<const cad::Entity*, int>& slotMap();
 
     cad::Block& space() const;
@@ -141,6 +142,9 @@ private:
     cad::Box extents_;
     bool extentsKnown_ = false;
     bool loose_ = false; // some live item may be loose (its box reaching past its curves)
+    // every item is live and bounded or endless: a view of the extents
+    // shows them all, with none read to learn so
+    bool whole_ = false;
     cad::BoxGrid grid_; // live items' boxes by index
     bool gridLaid_ = false; // the grid holds every live item where it now lies
     // how finely the last view asked for curves; none before the first
