@@ -651,7 +651,11 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     // at most a stroke to a point of each item larger than a dot, but in a
     // pattern: counted as the items are walked here, a dot's parts unvisited
     size_t strokes = 0;
-    for (int index : shown) {
+    // Walked from the last item back: after a build of a sheet larger than
+    // the cache it holds the last ones made still, and what this walk reads
+    // last, the first, is what the paint reads first.
+    for (auto at = shown.rbegin(); at != shown.rend(); ++at) {
+        const int index = *at;
         const Item& it = items_[index];
         const bool large = pixelsAcross(it, s) >= kDotPixels || lit(it);
         if (it.later || scene::flattenedOtherwise(it, fineness_)) {
@@ -663,6 +667,8 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
             strokes += it.pts.size();
         }
     }
+    std::reverse(larger.begin(), larger.end());
+    std::reverse(dots.begin(), dots.end());
     develop(larger, fineness_);
     measureDots(dots);
     for (int index : larger)
