@@ -313,6 +313,8 @@ void BM_ManyLayersFirstPaint(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["peak_MB"] = (kelvor::bench::statusKb("VmHWM:") - before) / 1024.0;
+    if (const QString dir = qEnvironmentVariable("KELVOR_BENCH_PICTURE"); !dir.isEmpty())
+        image.save(QDir(dir).filePath(QStringLiteral("many_layers_%1.png").arg(state.range(0))));
 }
 BENCHMARK(BM_ManyLayersFirstPaint)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
