@@ -411,7 +411,9 @@ void DrawingScene::rebuild()
         return;
     const scene::Layers layers(*doc_, paper_);
     layerPrint_ = layers.print;
-    const std::vector<Entity*> all = space().entities();
+    // not copied: a build changes no block, and a copy of a big drawing's
+    // list is one more thing that pushes its items out of the cache
+    const std::vector<Entity*>& all = space().listed();
     // each item made where it stays and its extent taken while at hand: a
     // sheet larger than the cache is walked once, not twice
     items_.reserve(all.size());
