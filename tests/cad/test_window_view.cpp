@@ -711,3 +711,54 @@ TEST(CadScene, AViewOfItAllShowsOnlyWhatIsLeft)
         EXPECT_EQ(got.segments, want.segments) << c.what;
     }
 }
+
+// Strokes are drawn a colour at a time, the colours in the order they first
+// come: each line keeps its own colour however the colours interleave, and
+// where two cross, the colour that came later lies on top.
+TEST(CadScene, StrokesKeepTheirColoursHoweverTheyInterleave)
+{
+    const struct {
+        const char* what;
+        std::vector<int> colours; // of the lines from the bottom up
+    } cases[] = {
+        {"each colour in one run", {1, 1, 5, 5, 3}},
+        {"colours coming back", {1, 5, 1, 3, 5, 1}},
+        {"every other line", {1, 5, 1, 5, 1, 5}},
+    };
+    for (const auto& c : cases) {
+        Host h;
+        h.app.beginCommand();
+        for (size_t i = 0; i < c.colours.size(); ++i)
+            h.ms().AddLine({0, 10.0 * i, 0}, {100, 10.0 * i, 0})->setColor(c.colours[i]);
+        h.ms().AddLine({50, -5, 0}, {50, 10.0 * c.colours.size() - 5, 0})->setColor(c.colours[1]); // across them all
+        h.app.endCommand();
+        DrawingScene scene;
+        scene.setDocument(&h.doc());
+        ViewTransform view;
+        view.width = view.height = 200;
+        view.fit(scene.extents(), 10);
+        const QImage image = test::sceneImage(scene, view);
+        // where a line drawn through (x, y) lies on screen: the lit pixel nearest
+        const auto lit = [&](QPoint p, QPoint step) {
+            for (int d : {0, 1, -1, 2, -2})
+                if (const QPoint q = p + d * step; image.valid(q) && image.pixel(q) != qRgb(0, 0, 0))
+                    return q;
+            return p;
+        };
+        const auto firstOf = [&](int colour) {
+            return std::find(c.colours.begin(), c.colours.end(), colour) - c.colours.begin();
+        };
+        const int across = lit(view.toScreen(50, 5).toPoint(), {1, 0}).x();
+        for (size_t i = 0; i < c.colours.size(); ++i) {
+            const QPoint at = lit(view.toScreen(25, 10.0 * i).toPoint(), {0, 1});
+            EXPECT_EQ(image.pixel(at), aciColour(c.colours[i])) << c.what << ", line " << i;
+            const int top = firstOf(c.colours[i]) <= firstOf(c.colours[1]) ? c.colours[1] : c.colours[i];
+            EXPECT_EQ(image.pixel(across, at.y()), aciColour(top)) << c.what << ", crossing line " << i;
+            const QPoint between = view.toScreen(50, 10.0 * i + 5).toPoint();
+            if (i + 1 < c.colours.size()) {
+                EXPECT_EQ(image.pixel(across, between.y()), aciColour(c.colours[1])) << c.what << ", above line " << i;
+            }
+        }
+        EXPECT_EQ(scene.lastStats().segments, int(c.colours.size()) + 1) << c.what;
+    }
+}

@@ -151,8 +151,8 @@ public:
         if (!std::is_sorted(touched_.begin(), touched_.end()))
             std::sort(touched_.begin(), touched_.end());
         for (Pending<QLineF>* p : {&lines_, &dashed_})
-            group(*p);
-        group(dots_);
+            gather(*p);
+        gather(dots_);
         for (const int b : touched_) {
             const QRgb c = colours_[size_t(b)];
             if (const int n = lines_.count[b]) {
@@ -181,18 +181,28 @@ private:
     // Strokes or dots waiting to be drawn, each beside its batch (colour).
     // Held in one list, not one for each colour: a drawing of a true
     // colour for each layer brings nearly a colour for each item.
+    // A batch's entries that came one after another, as most do, are
+    // drawn where they stand; only a batch others came between is gathered.
     template <class T>
     struct Pending {
         std::vector<T> v;
         std::vector<int> tag;   // v's batches; v grows first, tagged after
         std::vector<int> count; // by batch, since the last finish
-        std::vector<int> end;   // by batch, in grouped
-        std::vector<T> grouped; // v by batch, each in its order
-        const T* of(int b) const { return grouped.data() + end[size_t(b)] - count[size_t(b)]; }
+        // by batch: where its first entry stands in v; -1 - that while
+        // others came between its entries, then -1 - where its gathered end
+        std::vector<int> at;
+        bool split = false; // some batch is
+        std::vector<T> gathered; // the split batches' entries, by batch, each in its order
+        const T* of(int b) const
+        {
+            const int a = at[size_t(b)];
+            return a >= 0 ? v.data() + a : gathered.data() + (-1 - a) - count[size_t(b)];
+        }
         void clear()
         {
             v.clear();
             tag.clear();
+            split = false;
         }
     };
     // A part of an item as it is painted: its points and what it adds to,
@@ -236,10 +246,10 @@ private:
             slots_[i] = quint64(c) << 32 | colours_.size();
             for (Pending<QLineF>* p : {&lines_, &dashed_}) {
                 p->count.push_back(0);
-                p->end.push_back(0);
+                p->at.push_back(0);
             }
             dots_.count.push_back(0);
-            dots_.end.push_back(0);
+            dots_.at.push_back(0);
         }
         lastColour_ = c;
         return lastBatch_ = int(quint32(slots_[i])) - 1;
@@ -266,27 +276,32 @@ private:
         const size_t i = size_t(b);
         if (lines_.count[i] == 0 && dashed_.count[i] == 0 && dots_.count[i] == 0)
             touched_.push_back(b);
+        if (p.count[i] == 0) {
+            p.at[i] = int(p.tag.size());
+        } else if (p.at[i] >= 0 && p.tag.back() != b) {
+            p.at[i] = -1 - p.at[i];
+            p.split = true;
+        }
         p.count[i] += int(added);
         p.tag.resize(p.v.size(), b);
     }
-    // p's entries by batch, in the batches' order, each in its own order:
-    // of one batch, as a view of one colour's are, they stand as they came.
+    // The split batches' entries gathered, in the batches' order, each in
+    // its own order as they came.
     template <class T>
-    void group(Pending<T>& p)
+    void gather(Pending<T>& p)
     {
-        if (touched_.size() == 1) {
-            p.end[size_t(touched_[0])] = int(p.v.size());
-            std::swap(p.grouped, p.v);
+        if (!p.split)
             return;
-        }
-        int at = 0;
-        for (const int b : touched_) {
-            p.end[size_t(b)] = at;
-            at += p.count[size_t(b)];
-        }
-        p.grouped.resize(p.v.size());
+        int end = 0;
+        for (const int b : touched_)
+            if (const size_t i = size_t(b); p.count[i] && p.at[i] < 0) {
+                p.at[i] = -1 - end;
+                end += p.count[i];
+            }
+        p.gathered.resize(size_t(end));
         for (size_t k = 0; k < p.v.size(); ++k)
-            p.grouped[size_t(p.end[size_t(p.tag[k])]++)] = p.v[k];
+            if (int& a = p.at[size_t(p.tag[k])]; a < 0)
+                p.gathered[size_t(-1 - a--)] = p.v[k];
     }
     double sx(double x) const { return (x - view_.cx) * s_ + w2_; }
     double sy(double y) const { return h2_ - (y - view_.cy) * s_; }
