@@ -3,11 +3,14 @@
 // it), select-all with a layer filter, a small window-polygon selection;
 // the open of drawings as another program writes them, with the memory each
 // entity holds, beside a reader that keeps nothing (dxflib, when present);
-// the open of a sheet of notes beside that of the same strings as texts.
+// the open of a sheet of notes beside that of the same strings as texts;
+// one spline of a sheet of them flattened, and the sheet's splines boxed.
 #include "big_drawing.h"
 #include "cad/cad.h"
 #include "cad/host/cmd_commands.h"
+#include "cad/model/entity_kinds.h"
 #include "cad/model/geom_snap.h"
+#include "cad/model/geom_spline.h"
 
 #include "foreign_drawing.h"
 #include "process_memory.h"
@@ -280,6 +283,51 @@ void BM_DxflibReadForeignSplines(benchmark::State& state)
 }
 BENCHMARK(BM_DxflibReadForeignSplines)->Apply(splineSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
+
+// One of the sheet's splines as ezdxf_drawing.py makes it: a thousand
+// control points a unit apart, wavering three units across.
+geom::Nurbs sheetSpline()
+{
+    geom::Nurbs c;
+    c.knots.assign(3, 0.0);
+    for (int k = 0; k < 998; ++k)
+        c.knots.push_back(k);
+    c.knots.insert(c.knots.end(), 3, 997.0);
+    for (int k = 0; k < 1000; ++k)
+        c.controls.push_back({7024.721 + k, 3513.02 + (k * 7919 % 13) / 4.0});
+    return c;
+}
+
+// That spline flattened as the sheet's first paint flattens it (its
+// extents: a pixel some ten units) and as a zoom to a tenth of it does.
+void BM_FlattenSheetSpline(benchmark::State& state)
+{
+    const geom::Nurbs c = sheetSpline();
+    const double tol = state.range(0) == 0 ? 2 : 0.25;
+    std::vector<Pt2> out;
+    for (auto _ : state) {
+        out.clear();
+        geom::flatten(c, tol, {}, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points"] = double(out.size());
+}
+BENCHMARK(BM_FlattenSheetSpline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The box of each spline of a sheet of twenty as read, from the numbers
+// its groups hold: what a first paint reads to place them.
+void BM_SheetSplineBoxes(benchmark::State& state)
+{
+    const QString path = foreignDrawing(state, kelvor::bench::splineSheet(20), 1000);
+    if (path.isEmpty())
+        return;
+    const std::unique_ptr<Document> d = readDxf(path);
+    const std::vector<Entity*> splines = d->ModelSpace().entities();
+    for (auto _ : state)
+        for (const Entity* e : splines)
+            benchmark::DoNotOptimize(rowOf(*e).box(*e));
+}
+BENCHMARK(BM_SheetSplineBoxes)->Unit(benchmark::kMicrosecond);
 
 // The first window selection after opening: the index is built inside.
 void BM_FirstWindowSelection(benchmark::State& state)

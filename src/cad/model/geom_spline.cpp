@@ -373,23 +373,27 @@ public:
         out_.push_back(p);
         anchor(p);
     }
-    // The piece from the last point on, of degree p.
+    // The piece from the last point on, of degree p. Its points are seen
+    // where they are needed: an array of them for the highest degree, set
+    // to zeros at each piece, cost more than the rest of the work.
     void piece(const Homogeneous* b, int p, int halvings = 0)
     {
-        Pt2 q[kPieceDegree + 1];
-        for (int i = 0; i <= p; ++i)
-            q[i] = seen(b[i]);
-        const Box hull = sharp_.valid() ? hullBox(q, p + 1) : Box{};
+        Box hull;
+        if (sharp_.valid())
+            for (int i = 0; i <= p; ++i) {
+                const Pt2 q = seen(b[i]);
+                hull.add(q.x, q.y);
+            }
         const bool off = sharp_.valid() && !hull.intersects(sharp_);
-        if (off ? away(hull, q[p]) : near(q + 1, p))
+        if (off ? away(hull, seen(b[p])) : near(b + 1, p))
             return;
         if (run_ != Run::None) {
             settle();
-            if (off ? away(hull, q[p]) : near(q + 1, p))
+            if (off ? away(hull, seen(b[p])) : near(b + 1, p))
                 return;
         }
         if (off || halvings >= kHalvings) {
-            chord(q[p]);
+            chord(seen(b[p]));
             return;
         }
         Homogeneous left[kPieceDegree + 1], right[kPieceDegree + 1];
@@ -434,15 +438,17 @@ private:
         out_.push_back(end_);
         anchor(end_);
     }
-    // The run taken on over points q[0 .. n - 1], the last its new end.
-    bool near(const Pt2* q, int n)
+    // The run taken on over points b[0 .. n - 1], the last its new end.
+    bool near(const Homogeneous* b, int n)
     {
         if (run_ == Run::Away)
             return false;
         Wedge w = wedge_;
         double endSlope = 0, endReach = 0; // the reach squared
+        Pt2 q;
         for (int i = 0; i < n; ++i) {
-            const double cx = q[i].x - anchor_.x, cy = q[i].y - anchor_.y;
+            q = seen(b[i]);
+            const double cx = q.x - anchor_.x, cy = q.y - anchor_.y;
             const double r2 = cx * cx + cy * cy;
             if (i == n - 1)
                 endReach = r2;
@@ -470,7 +476,7 @@ private:
         if (endReach < w.reach || (endReach > tol_ && (endSlope < w.lo || endSlope > w.hi)))
             return false;
         wedge_ = w;
-        end_ = q[n - 1];
+        end_ = q;
         run_ = Run::Near;
         return true;
     }
