@@ -135,10 +135,20 @@ public:
     // Room for about so many strokes, made at once: a list grown by
     // doubling leaves each of its smaller rooms behind, a sheet's strokes
     // held twice over in the heap. Pages past those filled stay untouched.
-    void expect(size_t strokes)
+    // So for as many colours as items shown: a drawing of a true colour for
+    // each layer comes near that, and one of a few colours touches a page.
+    void expect(size_t strokes, size_t items)
     {
         lines_.v.reserve(strokes);
         lines_.tag.reserve(strokes);
+        colours_.reserve(items);
+        touched_.reserve(items);
+        for (Pending<QLineF>* p : {&lines_, &dashed_}) {
+            p->count.reserve(items);
+            p->at.reserve(items);
+        }
+        dots_.count.reserve(items);
+        dots_.at.reserve(items);
     }
 
     // The batched strokes and dots, drawn and let go: a colour's in one
@@ -694,7 +704,7 @@ void DrawingScene::render(QPainter& painter, const ViewTransform& view,
     const double markSize = pointSizePixels(doc_ ? doc_->GetVariable(QStringLiteral("PDSIZE")).toDouble() : 0, s,
                                             view.height);
     Painter paint(painter, view, paper_, pdmode, markSize, stats_);
-    paint.expect(strokes);
+    paint.expect(strokes, shown.size());
     // selected on screen, or highlighted by a command until it says otherwise
     for (int index : shown)
         paint.item(items_[index], lit(items_[index]));
