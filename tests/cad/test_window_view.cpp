@@ -18,6 +18,19 @@ using kelvor::test::Host;
 using kelvor::test::litArea;
 using kelvor::test::litCount;
 
+namespace {
+
+// A 200-pixel square view fitted to box, as the window fits one.
+ViewTransform squareView(const Box& box, int margin = 0)
+{
+    ViewTransform view;
+    view.width = view.height = 200;
+    view.fit(box, margin);
+    return view;
+}
+
+} // namespace
+
 TEST(CadWindowColours, IndexColoursFollowTheStandardTable)
 {
     struct Case {
@@ -250,9 +263,7 @@ TEST(CadWindow, ChangesOfAHeldLayerShow)
     h.app.endCommand();
     DrawingScene scene;
     scene.setDocument(&h.doc());
-    ViewTransform view;
-    view.width = view.height = 200;
-    view.fit(Box{0, 0, 100, 100});
+    const ViewTransform view = squareView(Box{0, 0, 100, 100});
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
     const struct {
         const char* what;
@@ -320,9 +331,7 @@ TEST(CadWindow, ALayerNameGivenBackAndTakenAgainIsNotMistaken)
     Document& doc = *read;
     DrawingScene scene;
     scene.setDocument(&doc);
-    ViewTransform view;
-    view.width = view.height = 200;
-    view.fit(Box{0, 0, 100, 100});
+    const ViewTransform view = squareView(Box{0, 0, 100, 100});
     test::sceneImage(scene, view); // the layers read while the name is held
     other.reset();
     Entity* line = doc.ModelSpace().AddLine({10, 60, 0}, {90, 60, 0});
@@ -618,9 +627,7 @@ TEST(CadScene, ExtentsAreTheCurvesExtremes)
         DrawingScene scene;
         scene.setDocument(&doc);
         const Box first = scene.extents();
-        ViewTransform view;
-        view.width = view.height = 200;
-        view.fit(first);
+        const ViewTransform view = squareView(first);
         test::sceneImage(scene, view);
         DrawingScene fresh;
         fresh.setDocument(&doc);
@@ -659,9 +666,7 @@ TEST(CadScene, ASmallCurveIsADotAtTheMiddleOfItsExtremes)
                                          [](int i) { return i == 20 ? 1e-6 : 1.0; })}));
         DrawingScene scene;
         scene.setDocument(&doc);
-        ViewTransform view;
-        view.width = view.height = 200;
-        view.fit(scene.extents()); // as an opened drawing is first shown
+        const ViewTransform view = squareView(scene.extents()); // as an opened drawing is first shown
         const QImage around = test::sceneImage(scene, view).copy(90, 111, 20, 20);
         EXPECT_EQ(litArea(around, aciColour(1)), QRect(10, 10, 1, 1)) << c.what;
     }
@@ -690,9 +695,7 @@ TEST(CadScene, AViewOfItAllShowsOnlyWhatIsLeft)
         h.app.endCommand();
         DrawingScene scene;
         scene.setDocument(&h.doc());
-        ViewTransform view;
-        view.width = view.height = 200;
-        view.fit(scene.extents(), 10);
+        const ViewTransform view = squareView(scene.extents(), 10);
         test::sceneImage(scene, view);
         h.app.beginCommand();
         Entity* middle = h.ms().Item(2);
@@ -734,9 +737,7 @@ TEST(CadScene, StrokesKeepTheirColoursHoweverTheyInterleave)
         h.app.endCommand();
         DrawingScene scene;
         scene.setDocument(&h.doc());
-        ViewTransform view;
-        view.width = view.height = 200;
-        view.fit(scene.extents(), 10);
+        const ViewTransform view = squareView(scene.extents(), 10);
         const QImage image = test::sceneImage(scene, view);
         // where a line drawn through (x, y) lies on screen: the lit pixel nearest
         const auto lit = [&](QPoint p, QPoint step) {
